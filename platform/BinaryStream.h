@@ -1,0 +1,86 @@
+// Little-endian binary data in memory: a writer that grows a buffer (with seek, so an index
+// written earlier can be patched) and a reader over bytes that never reads past their end.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+static_assert(std::endian::native == std::endian::little, "the suite's files are little-endian");
+
+class CBinaryWriter {
+public:
+    size_t Position() const { return m_pos; }
+    size_t Size() const { return m_data.size(); }
+    // Moves the write position; seeking past the end pads with zeros.
+    void Seek(size_t pos);
+    void WriteBytes(const void* data, size_t size);
+    void WriteBytes(std::string_view bytes) { WriteBytes(bytes.data(), bytes.size()); }
+    template <typename T> void Write(T value)
+    {
+        static_assert(std::is_arithmetic_v<T>);
+        WriteBytes(&value, sizeof value);
+    }
+    void WriteInt32(int32_t v) { Write(v); }
+    void WriteFloat(float v) { Write(v); }
+    void WriteDouble(double v) { Write(v); }
+    template <typename T> void WriteArray(const T* values, size_t count)
+    {
+        static_assert(std::is_arithmetic_v<T>);
+        WriteBytes(values, count * sizeof(T));
+    }
+    // UTF-8 text as UTF-16LE units, no terminator.
+    void WriteUtf16(std::string_view text);
+    const std::string& Bytes() const { return m_data; }
+    std::string TakeBytes() { return std::move(m_data); }
+    // Writes the buffer through a temporary file; false keeps the old file.
+    bool SaveToFile(const std::string& path) const;
+
+private:
+    std::string m_data;
+    size_t m_pos = 0;
+};
+
+class CBinaryReader {
+public:
+    CBinaryReader() = default;
+    explicit CBinaryReader(std::string bytes) : m_data(std::move(bytes)) {}
+    // False when the file cannot be read (or is larger than maxBytes).
+    bool LoadFile(const std::string& path, size_t maxBytes = size_t(1) << 32);
+
+    size_t Position() const { return m_pos; }
+    size_t Size() const { return m_data.size(); }
+    size_t Remaining() const { return m_data.size() - m_pos; }
+    bool AtEnd() const { return m_pos >= m_data.size(); }
+    // False (position unchanged) when pos lies past the end.
+    bool Seek(size_t pos);
+    bool Skip(size_t count);
+    // Each read is all or nothing: on a short read it returns false and consumes nothing.
+    bool ReadBytes(void* out, size_t size);
+    bool ReadBytes(std::string& out, size_t size);
+    template <typename T> bool Read(T& value)
+    {
+        static_assert(std::is_arithmetic_v<T>);
+        return ReadBytes(&value, sizeof value);
+    }
+    bool ReadInt32(int32_t& v) { return Read(v); }
+    bool ReadFloat(float& v) { return Read(v); }
+    bool ReadDouble(double& v) { return Read(v); }
+    template <typename T> bool ReadArray(T* values, size_t count)
+    {
+        static_assert(std::is_arithmetic_v<T>);
+        if (count > Remaining() / sizeof(T))
+            return false;
+        return ReadBytes(values, count * sizeof(T));
+    }
+    // `units` UTF-16LE units as UTF-8.
+    bool ReadUtf16(std::string& text, size_t units);
+    std::string_view View() const { return m_data; }
+
+private:
+    std::string m_data;
+    size_t m_pos = 0;
+};

@@ -1,0 +1,218 @@
+#include "platform/Encoding.h"
+
+#include <cerrno>
+#include <iconv.h>
+
+namespace {
+
+void AppendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// Decodes one code point at text[i], advancing i; malformed sequences give U+FFFD and advance by one.
+char32_t NextUtf8(std::string_view text, size_t& i)
+{
+    auto b = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    unsigned char c0 = b(i);
+    if (c0 < 0x80) {
+        ++i;
+        return c0;
+    }
+    int len = (c0 >= 0xC2 && c0 <= 0xDF) ? 2 : (c0 >= 0xE0 && c0 <= 0xEF) ? 3 : (c0 >= 0xF0 && c0 <= 0xF4) ? 4 : 0;
+    if (len == 0 || i + len > text.size()) {
+        ++i;
+        return kReplacement;
+    }
+    char32_t c = c0 & (0xFF >> (len + 1));
+    for (int k = 1; k < len; ++k) {
+        unsigned char ck = b(i + k);
+        if ((ck & 0xC0) != 0x80) {
+            ++i;
+            return kReplacement;
+        }
+        c = (c << 6) | (ck & 0x3F);
+    }
+    bool overlong = (len == 3 && c < 0x800) || (len == 4 && c < 0x10000);
+    if (overlong || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+        ++i;
+        return kReplacement;
+    }
+    i += len;
+    return c;
+}
+
+// Runs one iconv conversion over the whole input. Undecodable input is replaced by `bad` in the
+// output's own encoding and skipped by one byte.
+std::string IconvAll(const char* to, const char* from, std::string_view in, std::string_view bad)
+{
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return {};
+    std::string out;
+    out.reserve(in.size() * 2);
+    char* src = const_cast<char*>(in.data());
+    size_t srcLeft = in.size();
+    char buf[4096];
+    while (srcLeft > 0) {
+        char* dst = buf;
+        size_t dstLeft = sizeof buf;
+        size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+        out.append(buf, static_cast<size_t>(dst - buf));
+        if (r == static_cast<size_t>(-1)) {
+            if (errno == E2BIG)
+                continue;
+            // EILSEQ or EINVAL (a cut sequence at the end): replace one byte and go on.
+            out.append(bad);
+            ++src;
+            --srcLeft;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    char* dst = buf;
+    size_t dstLeft = sizeof buf;
+    iconv(cd, nullptr, nullptr, &dst, &dstLeft);
+    out.append(buf, static_cast<size_t>(dst - buf));
+    iconv_close(cd);
+    return out;
+}
+
+} // namespace
+
+std::u16string Utf8ToUtf16(std::string_view text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        char32_t c = NextUtf8(text, i);
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (c >> 10));
+            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(c);
+        }
+    }
+    return out;
+}
+
+std::string Utf16ToUtf8(std::u16string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = kReplacement;
+        }
+        AppendUtf8(out, c);
+    }
+    return out;
+}
+
+std::string Utf16LeBytesToUtf8(std::string_view bytes)
+{
+    std::u16string units(bytes.size() / 2, u'\0');
+    for (size_t k = 0; k < units.size(); ++k)
+        units[k] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * k]) |
+                                         (static_cast<unsigned char>(bytes[2 * k + 1]) << 8));
+    return Utf16ToUtf8(units);
+}
+
+std::string Utf8ToUtf16LeBytes(std::string_view text)
+{
+    std::u16string units = Utf8ToUtf16(text);
+    std::string out(units.size() * 2, '\0');
+    for (size_t k = 0; k < units.size(); ++k) {
+        out[2 * k] = static_cast<char>(units[k] & 0xFF);
+        out[2 * k + 1] = static_cast<char>(units[k] >> 8);
+    }
+    return out;
+}
+
+std::string Cp932ToUtf8(std::string_view bytes)
+{
+    bool ascii = true;
+    for (char c : bytes)
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii)
+        return std::string(bytes);
+    return IconvAll("UTF-8", "CP932", bytes, "\xEF\xBF\xBD");
+}
+
+std::string Utf8ToCp932(std::string_view text)
+{
+    bool ascii = true;
+    for (char c : text)
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii)
+        return std::string(text);
+    // Go through UTF-16 so that a character without a CP932 form is replaced whole, not per byte.
+    std::string out;
+    std::u16string units = Utf8ToUtf16(text);
+    iconv_t cd = iconv_open("CP932", "UTF-16LE");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return {};
+    for (size_t i = 0; i < units.size(); ++i) {
+        char16_t pair[2] = {units[i], 0};
+        size_t n = 1;
+        if (units[i] >= 0xD800 && units[i] <= 0xDBFF && i + 1 < units.size()) {
+            pair[1] = units[++i];
+            n = 2;
+        }
+        char* src = reinterpret_cast<char*>(pair);
+        size_t srcLeft = n * 2;
+        char buf[16];
+        char* dst = buf;
+        size_t dstLeft = sizeof buf;
+        if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) == static_cast<size_t>(-1)) {
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            out += '?';
+        } else {
+            out.append(buf, static_cast<size_t>(dst - buf));
+        }
+    }
+    iconv_close(cd);
+    return out;
+}
+
+bool IsValidUtf8(std::string_view bytes)
+{
+    size_t i = 0;
+    while (i < bytes.size()) {
+        size_t before = i;
+        char32_t c = NextUtf8(bytes, i);
+        if (c == kReplacement && !(i - before == 3 && bytes.substr(before, 3) == "\xEF\xBF\xBD"))
+            return false;
+    }
+    return true;
+}
+
+std::string DecodeUnicodeText(std::string_view bytes)
+{
+    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        return std::string(bytes.substr(3));
+    if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE")
+        return Utf16LeBytesToUtf8(bytes.substr(2));
+    return Utf16LeBytesToUtf8(bytes);
+}

@@ -1,0 +1,90 @@
+#include "platform/Paths.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string Env(const char* name)
+{
+    const char* v = std::getenv(name);
+    return (v != nullptr && *v != '\0') ? std::string(v) : std::string();
+}
+
+std::string Root() { return Env("QUELLION_HOME"); }
+
+} // namespace
+
+std::string JoinPath(std::string_view folder, std::string_view name)
+{
+    if (folder.empty())
+        return std::string(name);
+    std::string out(folder);
+    if (out.back() != '/' && out.back() != '\\')
+        out += '/';
+    out += name;
+    return out;
+}
+
+size_t FindLastSeparator(std::string_view path) { return path.find_last_of("/\\"); }
+
+std::string HomeFolder()
+{
+    std::string root = Root();
+    if (!root.empty())
+        return root;
+    std::string home = Env("HOME");
+    if (!home.empty())
+        return home;
+    if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr)
+        return pw->pw_dir;
+    return "/tmp";
+}
+
+std::string TemporalDataFolder() { return JoinPath(HomeFolder(), "QuellionTemporalData"); }
+
+std::string ConfigFolder()
+{
+    std::string root = Root();
+    if (!root.empty())
+        return JoinPath(JoinPath(root, "config"), "quellion");
+    std::string xdg = Env("XDG_CONFIG_HOME");
+    return JoinPath(xdg.empty() ? JoinPath(HomeFolder(), ".config") : xdg, "quellion");
+}
+
+std::string BrannockDataFolder()
+{
+    std::string root = Root();
+    std::string base;
+    if (!root.empty())
+        base = JoinPath(root, "data");
+    else {
+        base = Env("XDG_DATA_HOME");
+        if (base.empty())
+            base = JoinPath(HomeFolder(), ".local/share");
+    }
+    return JoinPath(JoinPath(base, "quellion"), "brannock");
+}
+
+bool EnsureFolder(const std::string& folder)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder, ec))
+        return true;
+    std::filesystem::create_directories(folder, ec);
+    if (!std::filesystem::is_directory(folder, ec))
+        return false;
+    chmod(folder.c_str(), 0700);
+    return true;
+}
+
+bool IsOwnDirectory(const std::string& path)
+{
+    struct stat st{};
+    if (path.empty() || stat(path.c_str(), &st) != 0)
+        return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == getuid();
+}

@@ -1,0 +1,28 @@
+// Path joining and the suite's fixed folders.
+// Suite files may carry Windows paths, so separators are '/' or '\\' wherever a path is split.
+// When QUELLION_HOME is set it roots every fixed folder (tests point it at a temporary folder).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// folder + separator + name; an empty folder gives the name alone.
+std::string JoinPath(std::string_view folder, std::string_view name);
+
+// Position of the last '/' or '\\', or std::string_view::npos.
+size_t FindLastSeparator(std::string_view path);
+
+// The user's home, or $QUELLION_HOME when set.
+std::string HomeFolder();
+// Default data folder of the suite (stands in for "c:\QuellionTemporalData").
+std::string TemporalDataFolder();
+// Folder of the settings store and the key file.
+std::string ConfigFolder();
+// Brannock's data folder.
+std::string BrannockDataFolder();
+
+// Creates the folder and its parents with mode 0700 when missing; true when it exists afterwards.
+bool EnsureFolder(const std::string& folder);
+
+// True when the path names an existing directory owned by the current user.
+bool IsOwnDirectory(const std::string& path);

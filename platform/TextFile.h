@@ -1,0 +1,62 @@
+// Line-oriented text files of the suite.
+// Written with CR LF line ends, as the suite's Windows programs wrote them; read with LF or CR LF.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class CAtomicFileWriter;
+
+enum class TextEncoding {
+    Cp932, // the suite's 8-bit files
+    Utf8,
+};
+
+// Writes through a temporary file that replaces the target on Close().
+class CTextWriter {
+public:
+    CTextWriter();
+    explicit CTextWriter(const std::string& path, TextEncoding encoding = TextEncoding::Cp932);
+    ~CTextWriter(); // without Close() the target is left as it was
+    CTextWriter(const CTextWriter&) = delete;
+    CTextWriter& operator=(const CTextWriter&) = delete;
+
+    bool Open(const std::string& path, TextEncoding encoding = TextEncoding::Cp932);
+    bool IsOpen() const;
+    // UTF-8 text; every "\n" is written as CR LF.
+    void Write(std::string_view text);
+    void Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Commits the file; false when anything failed (the old file then stays).
+    bool Close();
+
+private:
+    std::unique_ptr<CAtomicFileWriter> m_file;
+    TextEncoding m_encoding = TextEncoding::Cp932;
+    std::string m_pending;
+    bool m_lastWasCr = false;
+    void FlushPending(bool force);
+};
+
+enum class TextDecoding {
+    Raw,         // bytes as they are
+    Cp932,       // 8-bit suite text converted to UTF-8
+    UnicodeText, // UTF-8 BOM: UTF-8; UTF-16LE BOM or no BOM: UTF-16LE
+};
+
+// Reads a file, or a text in memory, line by line; the line end (LF or CR LF) is not part of a line.
+class CLineReader {
+public:
+    CLineReader() = default;
+    bool Open(const std::string& path, TextDecoding decoding = TextDecoding::Cp932);
+    void SetText(std::string text); // already decoded (UTF-8)
+    bool IsOpen() const { return m_open; }
+    // False at the end of the text. A last line without a line end is still a line.
+    bool ReadLine(std::string& line);
+
+private:
+    std::string m_text;
+    size_t m_pos = 0;
+    bool m_open = false;
+};
