@@ -1,0 +1,35 @@
+// Single values kept in the user's settings: Voxtra's own profile (key "Quellion Applications",
+// application "Strovik3D") and the suite's shared key "SOFTWARE\Quellion Applications", which
+// Brannock reads and writes too. Shared values are stored as text: integers "%d", floats "%f".
+// An unreadable store reads as absent and writes nothing; no call throws.
+#pragma once
+
+#include <string>
+
+struct CBedrockParameters;
+
+// Profile, section "General" unless given.
+void WriteProfileFloat(const std::string& key, float value);
+// Leaves `value` rounded to "%f" when absent, unchanged when the stored text does not parse.
+void GetProfileFloat(const std::string& key, float& value);
+int GetProfileInt(const std::string& section, const std::string& key, int defaultValue);
+void WriteProfileInt(const std::string& section, const std::string& key, int value);
+std::string GetProfileString(const std::string& section, const std::string& key, const std::string& defaultValue);
+void WriteProfileString(const std::string& section, const std::string& key, const std::string& value);
+
+// Shared key. Readers return 1 when the value was read, 0 when absent (value set to 0, 0.0, "").
+int GetAppRegistryInt(const std::string& name, int& value);
+int GetAppRegistryFloat(const std::string& name, float& value);
+int GetAppRegistryString(const std::string& name, std::string& text);
+void SetAppRegistryInt(const std::string& name, int value);
+void SetAppRegistryFloat(const std::string& name, float value);
+void SetAppRegistryString(const std::string& name, const std::string& text);
+
+// Passwords under the shared key, encrypted for the current user. A value that is absent or does
+// not decrypt gives an empty text and false.
+bool GetAppRegistryProtectedString(const std::string& name, std::string& text);
+void SetAppRegistryProtectedString(const std::string& name, const std::string& text);
+
+// Profile "DepthToBeAveraged" and "fMinimumDepth"; shared "fBedrockVelocity",
+// "fBedrockVelocitySlope", "fBedrockVelocityMax".
+void SaveBedrockParameters(const CBedrockParameters& parameters);
