@@ -1,0 +1,563 @@
+#include "platform/SettingsStore.h"
+
+#include "platform/Paths.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+
+// An attempt already waits the busy timeout; a few more cover a writer that keeps the lock
+// through one timeout (a long batch of the other program).
+constexpr int kAttempts = 3;
+
+const char* const kSchema = "CREATE TABLE IF NOT EXISTS keys("
+                            " path TEXT NOT NULL COLLATE NOCASE PRIMARY KEY) WITHOUT ROWID;"
+                            "CREATE TABLE IF NOT EXISTS vals("
+                            " key TEXT NOT NULL COLLATE NOCASE,"
+                            " name TEXT NOT NULL COLLATE NOCASE,"
+                            " type INTEGER NOT NULL,"
+                            " data,"
+                            " PRIMARY KEY(key, name)) WITHOUT ROWID;";
+
+bool IsBusy(int rc)
+{
+    return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+}
+
+// Codes after which the connection is not worth keeping: the next call opens the file afresh.
+bool IsFatal(int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_PROTOCOL:
+    case SQLITE_SCHEMA:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Backoff(int attempt)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(5 * (attempt + 1)));
+}
+
+// "a\\b\\\\c\\" -> "a\\b\\c"; nullopt for a path the registry would refuse.
+std::optional<std::string> NormalizeKeyPath(std::string_view path)
+{
+    if (path.size() > CSettingsStore::kMaxKeyPathBytes || path.find('\0') != std::string_view::npos)
+        return std::nullopt;
+    std::string out;
+    size_t pos = 0;
+    while (pos <= path.size()) {
+        size_t end = path.find('\\', pos);
+        if (end == std::string_view::npos)
+            end = path.size();
+        std::string_view part = path.substr(pos, end - pos);
+        if (part.size() > CSettingsStore::kMaxKeyComponentBytes)
+            return std::nullopt;
+        if (!part.empty()) {
+            if (!out.empty())
+                out += '\\';
+            out += part;
+        }
+        pos = end + 1;
+    }
+    if (out.empty())
+        return std::nullopt;
+    return out;
+}
+
+bool IsValidName(std::string_view name)
+{
+    return name.size() <= CSettingsStore::kMaxNameBytes && name.find('\0') == std::string_view::npos;
+}
+
+// Makes the file ours and private before SQLite opens it; SQLite gives its -wal and -shm files
+// the mode of the database file.
+bool PrepareFile(const std::string& path)
+{
+    size_t sep = FindLastSeparator(path);
+    if (sep != std::string::npos && sep > 0) {
+        std::string folder = path.substr(0, sep);
+        if (!EnsureFolder(folder) || !IsOwnDirectory(folder))
+            return false;
+    }
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    struct stat st {
+    };
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid();
+    if (ok && (st.st_mode & 07777) != 0600)
+        ok = fchmod(fd, 0600) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Resets a statement after use so it holds no read snapshot between calls.
+class CStatementUse
+{
+public:
+    explicit CStatementUse(sqlite3_stmt* stmt) : m_stmt(stmt) {}
+    ~CStatementUse()
+    {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
+    CStatementUse(const CStatementUse&) = delete;
+    CStatementUse& operator=(const CStatementUse&) = delete;
+    sqlite3_stmt* operator->() const { return m_stmt; }
+    operator sqlite3_stmt*() const { return m_stmt; }
+
+private:
+    sqlite3_stmt* m_stmt;
+};
+
+void BindText(sqlite3_stmt* stmt, int index, std::string_view text)
+{
+    // A null pointer would bind SQL NULL, not an empty text.
+    sqlite3_bind_text(stmt, index, text.data() != nullptr ? text.data() : "", static_cast<int>(text.size()),
+                      SQLITE_TRANSIENT);
+}
+
+// Reads a value row (type, data at columns `first` and `first + 1`); nullopt when the row does
+// not hold a well-formed value of a known type.
+std::optional<CSettingValue> ReadValue(sqlite3_stmt* stmt, int first)
+{
+    int type = sqlite3_column_int(stmt, first);
+    int storage = sqlite3_column_type(stmt, first + 1);
+    CSettingValue value;
+    switch (type) {
+    case static_cast<int>(CSettingType::Text):
+    case static_cast<int>(CSettingType::Binary): {
+        bool text = type == static_cast<int>(CSettingType::Text);
+        if (storage != (text ? SQLITE_TEXT : SQLITE_BLOB))
+            return std::nullopt;
+        const void* bytes = text ? static_cast<const void*>(sqlite3_column_text(stmt, first + 1))
+                                 : sqlite3_column_blob(stmt, first + 1);
+        int size = sqlite3_column_bytes(stmt, first + 1);
+        if (size < 0 || static_cast<size_t>(size) > CSettingsStore::kMaxValueBytes)
+            return std::nullopt;
+        value.type = text ? CSettingType::Text : CSettingType::Binary;
+        if (size > 0 && bytes != nullptr)
+            value.data.assign(static_cast<const char*>(bytes), static_cast<size_t>(size));
+        return value;
+    }
+    case static_cast<int>(CSettingType::Dword): {
+        if (storage != SQLITE_INTEGER)
+            return std::nullopt;
+        sqlite3_int64 v = sqlite3_column_int64(stmt, first + 1);
+        if (v < 0 || v > 0xffffffffLL)
+            return std::nullopt;
+        value.type = CSettingType::Dword;
+        value.dword = static_cast<uint32_t>(v);
+        return value;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+// One open connection with its prepared statements. Used only under the store's mutex.
+class CSettingsStore::CImpl
+{
+public:
+    ~CImpl()
+    {
+        for (sqlite3_stmt* stmt : m_statements)
+            sqlite3_finalize(stmt);
+        if (m_db != nullptr)
+            sqlite3_close_v2(m_db);
+    }
+
+    static std::unique_ptr<CImpl> Open(const std::string& path, int busyTimeoutMs)
+    {
+        if (path.empty() || !PrepareFile(path))
+            return nullptr;
+        auto impl = std::make_unique<CImpl>();
+        int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW;
+        if (sqlite3_open_v2(path.c_str(), &impl->m_db, flags, nullptr) != SQLITE_OK)
+            return nullptr;
+        sqlite3_extended_result_codes(impl->m_db, 1);
+        sqlite3_busy_timeout(impl->m_db, busyTimeoutMs);
+        if (!impl->Configure() || !impl->Prepare())
+            return nullptr;
+        return impl;
+    }
+
+    bool Broken() const { return m_broken; }
+
+    // One step of a statement, retried while another connection holds the lock.
+    int Step(sqlite3_stmt* stmt)
+    {
+        int rc = SQLITE_BUSY;
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
+            rc = sqlite3_step(stmt);
+            if (!IsBusy(rc))
+                break;
+            sqlite3_reset(stmt);
+            Backoff(attempt);
+        }
+        Note(rc);
+        return rc;
+    }
+
+    bool Exec(const char* sql)
+    {
+        int rc = SQLITE_BUSY;
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
+            rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+            if (!IsBusy(rc))
+                break;
+            Backoff(attempt);
+        }
+        Note(rc);
+        return rc == SQLITE_OK;
+    }
+
+    bool InTransaction() const { return sqlite3_get_autocommit(m_db) == 0; }
+
+    // Runs `body` inside a write transaction: its own one, or the batch's when one is open.
+    template <class F> bool Write(F&& body)
+    {
+        if (InTransaction())
+            return body();
+        if (!Exec("BEGIN IMMEDIATE"))
+            return false;
+        if (!body()) {
+            Exec("ROLLBACK");
+            return false;
+        }
+        if (Exec("COMMIT"))
+            return true;
+        if (InTransaction())
+            Exec("ROLLBACK");
+        return false;
+    }
+
+    bool KeyExists(const std::string& path)
+    {
+        CStatementUse s(m_statements[kKeyExists]);
+        BindText(s, 1, path);
+        return Step(s) == SQLITE_ROW;
+    }
+
+    // Inside a write transaction: the key and each missing parent.
+    bool InsertKeyAndParents(const std::string& path)
+    {
+        for (size_t pos = path.find('\\');; pos = path.find('\\', pos + 1)) {
+            CStatementUse s(m_statements[kInsertKey]);
+            BindText(s, 1, std::string_view(path).substr(0, pos));
+            if (Step(s) != SQLITE_DONE)
+                return false;
+            if (pos == std::string::npos)
+                return true;
+        }
+    }
+
+    bool DeleteKey(const std::string& path)
+    {
+        // Subkeys are the paths between "path\" and "path]" (']' follows '\\'); NOCASE folds only
+        // letters, so the range holds exactly the paths below the key.
+        std::string low = path + '\\';
+        std::string high = path + ']';
+        for (int which : {kDeleteKeyValues, kDeleteKeys}) {
+            CStatementUse s(m_statements[which]);
+            BindText(s, 1, path);
+            BindText(s, 2, low);
+            BindText(s, 3, high);
+            if (Step(s) != SQLITE_DONE)
+                return false;
+        }
+        return true;
+    }
+
+    std::optional<CSettingValue> GetValue(const std::string& key, std::string_view name)
+    {
+        CStatementUse s(m_statements[kGetValue]);
+        BindText(s, 1, key);
+        BindText(s, 2, name);
+        if (Step(s) != SQLITE_ROW)
+            return std::nullopt;
+        return ReadValue(s, 0);
+    }
+
+    bool SetValue(const std::string& key, std::string_view name, const CSettingValue& value)
+    {
+        CStatementUse s(m_statements[kSetValue]);
+        BindText(s, 1, key);
+        BindText(s, 2, name);
+        sqlite3_bind_int(s, 3, static_cast<int>(value.type));
+        switch (value.type) {
+        case CSettingType::Text:
+            BindText(s, 4, value.data);
+            break;
+        case CSettingType::Binary:
+            sqlite3_bind_blob(s, 4, value.data.data(), static_cast<int>(value.data.size()), SQLITE_TRANSIENT);
+            break;
+        case CSettingType::Dword:
+            sqlite3_bind_int64(s, 4, static_cast<sqlite3_int64>(value.dword));
+            break;
+        }
+        return Step(s) == SQLITE_DONE;
+    }
+
+    bool DeleteValue(const std::string& key, std::string_view name)
+    {
+        CStatementUse s(m_statements[kDeleteValue]);
+        BindText(s, 1, key);
+        BindText(s, 2, name);
+        return Step(s) == SQLITE_DONE;
+    }
+
+    std::vector<std::pair<std::string, CSettingValue>> EnumValues(const std::string& key)
+    {
+        std::vector<std::pair<std::string, CSettingValue>> out;
+        CStatementUse s(m_statements[kEnumValues]);
+        BindText(s, 1, key);
+        while (Step(s) == SQLITE_ROW) {
+            const unsigned char* name = sqlite3_column_text(s, 0);
+            int size = sqlite3_column_bytes(s, 0);
+            if (name == nullptr || size < 0 || static_cast<size_t>(size) > kMaxNameBytes)
+                continue;
+            if (std::optional<CSettingValue> value = ReadValue(s, 1))
+                out.emplace_back(std::string(reinterpret_cast<const char*>(name), static_cast<size_t>(size)),
+                                 std::move(*value));
+        }
+        return out;
+    }
+
+private:
+    enum {
+        kKeyExists,
+        kInsertKey,
+        kDeleteKeyValues,
+        kDeleteKeys,
+        kGetValue,
+        kSetValue,
+        kDeleteValue,
+        kEnumValues,
+        kCount
+    };
+
+    void Note(int rc)
+    {
+        if (IsFatal(rc))
+            m_broken = true;
+    }
+
+    bool Configure()
+    {
+        // Reading the schema first also tells a damaged or foreign file (SQLITE_NOTADB) at once.
+        if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=NORMAL"))
+            return false;
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(m_db, "SELECT count(*) FROM sqlite_master WHERE name IN ('keys','vals')", -1,
+                               &stmt, nullptr) != SQLITE_OK)
+            return false;
+        int rc = Step(stmt);
+        bool present = rc == SQLITE_ROW && sqlite3_column_int(stmt, 0) == 2;
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_ROW)
+            return false;
+        if (present)
+            return true;
+        return Write([this] { return Exec(kSchema); });
+    }
+
+    bool Prepare()
+    {
+        static const char* const sql[kCount] = {
+            "SELECT 1 FROM keys WHERE path = ?1",
+            "INSERT OR IGNORE INTO keys(path) VALUES(?1)",
+            "DELETE FROM vals WHERE key = ?1 OR (key > ?2 AND key < ?3)",
+            "DELETE FROM keys WHERE path = ?1 OR (path > ?2 AND path < ?3)",
+            "SELECT type, data FROM vals WHERE key = ?1 AND name = ?2",
+            "INSERT INTO vals(key, name, type, data) VALUES(?1, ?2, ?3, ?4)"
+            " ON CONFLICT(key, name) DO UPDATE SET type = excluded.type, data = excluded.data",
+            "DELETE FROM vals WHERE key = ?1 AND name = ?2",
+            "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY name",
+        };
+        for (int i = 0; i < kCount; ++i) {
+            if (sqlite3_prepare_v3(m_db, sql[i], -1, SQLITE_PREPARE_PERSISTENT, &m_statements[i], nullptr) !=
+                SQLITE_OK)
+                return false;
+        }
+        return true;
+    }
+
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_statements[kCount] = {};
+    bool m_broken = false;
+};
+
+CSettingsStore::CSettingsStore(std::string path, int busyTimeoutMs)
+    : m_path(std::move(path)), m_busyTimeoutMs(busyTimeoutMs)
+{
+}
+
+CSettingsStore::~CSettingsStore() = default;
+
+std::string CSettingsStore::DefaultPath()
+{
+    return JoinPath(ConfigFolder(), "settings.db");
+}
+
+CSettingsStore& CSettingsStore::Instance()
+{
+    static CSettingsStore* instance = new CSettingsStore(DefaultPath());
+    return *instance;
+}
+
+void CSettingsStore::Reopen(std::string path)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_impl.reset();
+    m_path = std::move(path);
+}
+
+namespace
+{
+
+// Opens the connection when there is none (or the last one failed badly); null when unusable.
+template <class Impl> Impl* Connection(std::unique_ptr<Impl>& impl, const std::string& path, int timeoutMs)
+{
+    if (impl && impl->Broken())
+        impl.reset();
+    if (!impl)
+        impl = Impl::Open(path, timeoutMs);
+    return impl.get();
+}
+
+} // namespace
+
+bool CSettingsStore::IsAvailable()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return Connection(m_impl, m_path, m_busyTimeoutMs) != nullptr;
+}
+
+bool CSettingsStore::KeyExists(std::string_view keyPath)
+{
+    std::optional<std::string> key = NormalizeKeyPath(keyPath);
+    if (!key)
+        return false;
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    CImpl* db = Connection(m_impl, m_path, m_busyTimeoutMs);
+    return db != nullptr && db->KeyExists(*key);
+}
+
+bool CSettingsStore::CreateKey(std::string_view keyPath)
+{
+    std::optional<std::string> key = NormalizeKeyPath(keyPath);
+    if (!key)
+        return false;
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    CImpl* db = Connection(m_impl, m_path, m_busyTimeoutMs);
+    if (db == nullptr)
+        return false;
+    // Readers create the key too; checking first keeps them from taking the write lock.
+    if (db->KeyExists(*key))
+        return true;
+    return db->Write([&] { return db->InsertKeyAndParents(*key); });
+}
+
+bool CSettingsStore::DeleteKey(std::string_view keyPath)
+{
+    std::optional<std::string> key = NormalizeKeyPath(keyPath);
+    if (!key)
+        return false;
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    CImpl* db = Connection(m_impl, m_path, m_busyTimeoutMs);
+    return db != nullptr && db->Write([&] { return db->DeleteKey(*key); });
+}
+
+std::optional<CSettingValue> CSettingsStore::GetValue(std::string_view keyPath, std::string_view name)
+{
+    std::optional<std::string> key = NormalizeKeyPath(keyPath);
+    if (!key || !IsValidName(name))
+        return std::nullopt;
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    CImpl* db = Connection(m_impl, m_path, m_busyTimeoutMs);
+    if (db == nullptr)
+        return std::nullopt;
+    return db->GetValue(*key, name);
+}
+
+bool CSettingsStore::SetValue(std::string_view keyPath, std::string_view name, const CSettingValue& value)
+{
+    std::optional<std::string> key = NormalizeKeyPath(keyPath);
+    if (!key || !IsValidName(name) || value.data.size() > kMaxValueBytes)
+        return false;
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    CImpl* db = Connection(m_impl, m_path, m_busyTimeoutMs);
+    return db != nullptr &&
+           db->Write([&] { return db->InsertKeyAndParents(*key) && db->SetValue(*key, name, value); });
+}
+
+bool CSettingsStore::DeleteValue(std::string_view keyPath, std::string_view name)
+{
+    std::optional<std::string> key = NormalizeKeyPath(keyPath);
+    if (!key || !IsValidName(name))
+        return false;
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    CImpl* db = Connection(m_impl, m_path, m_busyTimeoutMs);
+    return db != nullptr && db->Write([&] { return db->DeleteValue(*key, name); });
+}
+
+std::vector<std::pair<std::string, CSettingValue>> CSettingsStore::EnumValues(std::string_view keyPath)
+{
+    std::optional<std::string> key = NormalizeKeyPath(keyPath);
+    if (!key)
+        return {};
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    CImpl* db = Connection(m_impl, m_path, m_busyTimeoutMs);
+    if (db == nullptr)
+        return {};
+    return db->EnumValues(*key);
+}
+
+void CSettingsStore::BeginBatch()
+{
+    // Held until EndBatch: the batch's transaction belongs to this thread alone.
+    m_mutex.lock();
+    if (m_batchDepth++ > 0)
+        return;
+    CImpl* db = Connection(m_impl, m_path, m_busyTimeoutMs);
+    // When the transaction cannot begin, the writes of the batch commit one by one.
+    if (db != nullptr && !db->InTransaction())
+        db->Exec("BEGIN IMMEDIATE");
+}
+
+void CSettingsStore::EndBatch()
+{
+    if (--m_batchDepth == 0 && m_impl && !m_impl->Broken() && m_impl->InTransaction()) {
+        if (!m_impl->Exec("COMMIT") && m_impl->InTransaction())
+            m_impl->Exec("ROLLBACK");
+    }
+    m_mutex.unlock();
+}
+
+CSettingsBatch::CSettingsBatch(CSettingsStore& store) : m_store(store)
+{
+    m_store.BeginBatch();
+}
+
+CSettingsBatch::~CSettingsBatch()
+{
+    m_store.EndBatch();
+}

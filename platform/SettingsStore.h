@@ -1,0 +1,107 @@
+// The per-user settings store that stands in for the registry: a tree of keys, each holding named,
+// typed values (text, dword, binary), kept in one SQLite file (ConfigFolder()/"settings.db", mode
+// 0600) that Voxtra and Brannock share.
+//
+// Key paths are registry-style, components separated by '\\' ("SOFTWARE\Quellion Applications");
+// empty components are dropped. Key paths and value names compare without regard to ASCII case, as
+// registry names do, so "Software\Quellion Applications\Strovik3D\General" (Voxtra's profile) is a
+// subkey of the shared key "SOFTWARE\Quellion Applications".
+//
+// Names are opaque data: they are bound as SQL parameters and never become a path or SQL text.
+// Every call is safe from several threads, and two processes may write at once (WAL, busy
+// timeout and retries). A store that cannot be opened, is damaged or stays locked behaves as an
+// empty store that ignores writes: no call throws, nothing crashes, and the next call tries again.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// The registry's type numbers, so the stored form reads like the values it replaces.
+enum class CSettingType : int { Text = 1, Binary = 3, Dword = 4 };
+
+struct CSettingValue {
+    CSettingType type = CSettingType::Text;
+    std::string data;   // Text: UTF-8 without terminator; Binary: the bytes; unused for Dword
+    uint32_t dword = 0; // Dword only
+
+    static CSettingValue Text(std::string text) { return {CSettingType::Text, std::move(text), 0}; }
+    static CSettingValue Binary(std::string bytes) { return {CSettingType::Binary, std::move(bytes), 0}; }
+    static CSettingValue Dword(uint32_t value) { return {CSettingType::Dword, {}, value}; }
+};
+
+class CSettingsStore
+{
+public:
+    // Limits of what is written and accepted on reading (the registry's own limits).
+    static constexpr size_t kMaxNameBytes = 16383;
+    static constexpr size_t kMaxKeyComponentBytes = 255;
+    static constexpr size_t kMaxKeyPathBytes = 4096;
+    static constexpr size_t kMaxValueBytes = size_t(1) << 20;
+
+    // Opens lazily, at the first call that needs the file. `busyTimeoutMs` bounds how long one
+    // attempt waits for another writer.
+    explicit CSettingsStore(std::string path, int busyTimeoutMs = 2000);
+    ~CSettingsStore();
+    CSettingsStore(const CSettingsStore&) = delete;
+    CSettingsStore& operator=(const CSettingsStore&) = delete;
+
+    // The process's store at ConfigFolder()/"settings.db", made at first use (also during static
+    // initialisation) and never destroyed, so it outlives every static object that writes
+    // settings at exit.
+    static CSettingsStore& Instance();
+    static std::string DefaultPath();
+
+    // Closes the file and continues at another one (tests point the process's store elsewhere).
+    void Reopen(std::string path);
+    const std::string& Path() const { return m_path; }
+    // True when the file is open and usable now (tries to open it).
+    bool IsAvailable();
+
+    bool KeyExists(std::string_view keyPath);
+    // Creates the key and its missing parents; true when it exists afterwards.
+    bool CreateKey(std::string_view keyPath);
+    // The key, its values and all its subkeys.
+    bool DeleteKey(std::string_view keyPath);
+
+    // Absent when the key or value does not exist or the store is unusable.
+    std::optional<CSettingValue> GetValue(std::string_view keyPath, std::string_view name);
+    // Creates the key when missing and replaces any earlier value; false when nothing was stored.
+    bool SetValue(std::string_view keyPath, std::string_view name, const CSettingValue& value);
+    bool DeleteValue(std::string_view keyPath, std::string_view name);
+    // The key's values ordered by name; empty when the key does not exist.
+    std::vector<std::pair<std::string, CSettingValue>> EnumValues(std::string_view keyPath);
+
+private:
+    friend class CSettingsBatch;
+    class CImpl;
+
+    void BeginBatch();
+    void EndBatch();
+
+    std::recursive_mutex m_mutex;
+    std::string m_path;
+    int m_busyTimeoutMs;
+    std::unique_ptr<CImpl> m_impl;
+    int m_batchDepth = 0;
+};
+
+// Groups many writes into one transaction: the writes of a batch cost one commit, not one each.
+// The batch commits in its destructor; batches nest. While a batch is open, other threads' calls on
+// the same store wait, so keep batches short and never wait for another thread inside one.
+class CSettingsBatch
+{
+public:
+    explicit CSettingsBatch(CSettingsStore& store = CSettingsStore::Instance());
+    ~CSettingsBatch();
+    CSettingsBatch(const CSettingsBatch&) = delete;
+    CSettingsBatch& operator=(const CSettingsBatch&) = delete;
+
+private:
+    CSettingsStore& m_store;
+};

@@ -1,0 +1,449 @@
+#include "platform/SettingsStore.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/Paths.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+const char* const kKey = "SOFTWARE\\Quellion Applications";
+
+// A folder of its own for each test below the test program's QUELLION_HOME.
+std::string TestFolder()
+{
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::string folder = JoinPath(JoinPath(HomeFolder(), "store-tests"), name);
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    EnsureFolder(folder);
+    return folder;
+}
+
+unsigned Mode(const std::string& path)
+{
+    struct stat st {
+    };
+    return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+bool SameValue(const CSettingValue& a, const CSettingValue& b)
+{
+    return a.type == b.type && a.data == b.data && a.dword == b.dword;
+}
+
+// Writes `count` distinct values "<prefix><i>" = "<i>"; the number of failed writes.
+int WriteMany(CSettingsStore& store, const std::string& prefix, int count)
+{
+    int failed = 0;
+    for (int i = 0; i < count; ++i)
+        failed +=
+            store.SetValue(kKey, prefix + std::to_string(i), CSettingValue::Text(std::to_string(i))) ? 0 : 1;
+    return failed;
+}
+
+void ExpectAllPresent(CSettingsStore& store, const std::string& prefix, int count)
+{
+    int missing = 0;
+    for (int i = 0; i < count; ++i) {
+        std::optional<CSettingValue> v = store.GetValue(kKey, prefix + std::to_string(i));
+        missing += (v && v->type == CSettingType::Text && v->data == std::to_string(i)) ? 0 : 1;
+    }
+    EXPECT_EQ(missing, 0) << prefix;
+}
+
+TEST(SettingsStore, EachTypeRoundTripsAndAWriteReplacesTheEarlierValue)
+{
+    CSettingsStore store(JoinPath(TestFolder(), "settings.db"));
+    const struct {
+        const char* name;
+        CSettingValue value;
+    } cases[] = {
+        {"text", CSettingValue::Text("450.000000")},
+        {"empty text", CSettingValue::Text("")},
+        {"unicode text", CSettingValue::Text("\xe5\x9c\xb0\xe7\x9b\xa4 \xf0\x9f\x98\x80")},
+        {"dword 0", CSettingValue::Dword(0)},
+        {"dword max", CSettingValue::Dword(0xffffffffu)},
+        {"binary", CSettingValue::Binary(std::string("\0\x01\xff\0", 4))},
+        {"empty binary", CSettingValue::Binary("")},
+        {"", CSettingValue::Text("the key's default value")},
+    };
+    for (const auto& c : cases)
+        ASSERT_TRUE(store.SetValue(kKey, c.name, c.value)) << c.name;
+    for (const auto& c : cases) {
+        std::optional<CSettingValue> got = store.GetValue(kKey, c.name);
+        ASSERT_TRUE(got.has_value()) << c.name;
+        EXPECT_TRUE(SameValue(*got, c.value)) << c.name;
+    }
+    // A later write of another type replaces the value whole.
+    ASSERT_TRUE(store.SetValue(kKey, "text", CSettingValue::Dword(7)));
+    std::optional<CSettingValue> got = store.GetValue(kKey, "text");
+    ASSERT_TRUE(got.has_value());
+    EXPECT_TRUE(SameValue(*got, CSettingValue::Dword(7)));
+    EXPECT_FALSE(store.GetValue(kKey, "never written").has_value());
+    EXPECT_FALSE(store.GetValue("SOFTWARE\\No Such Key", "text").has_value());
+}
+
+TEST(SettingsStore, NamesIgnoreCaseAndEmptyPathComponentsAsTheRegistryDoes)
+{
+    CSettingsStore store(JoinPath(TestFolder(), "settings.db"));
+    ASSERT_TRUE(store.SetValue("Software\\Quellion Applications\\Strovik3D\\General", "CellSizeX",
+                               CSettingValue::Text("1.0")));
+    const char* spellings[] = {"SOFTWARE\\QUELLION APPLICATIONS\\strovik3d\\general",
+                               "\\Software\\\\Quellion Applications\\Strovik3D\\General\\"};
+    for (const char* key : spellings) {
+        std::optional<CSettingValue> got = store.GetValue(key, "cellsizex");
+        ASSERT_TRUE(got.has_value()) << key;
+        EXPECT_EQ(got->data, "1.0");
+    }
+    // Writing under another spelling replaces the one value.
+    ASSERT_TRUE(store.SetValue("software\\quellion applications\\strovik3d\\GENERAL", "CELLSIZEX",
+                               CSettingValue::Text("2.0")));
+    EXPECT_EQ(store.EnumValues("Software\\Quellion Applications\\Strovik3D\\General").size(), 1u);
+    // The profile is a subkey of the shared key.
+    EXPECT_TRUE(store.KeyExists(kKey));
+    EXPECT_TRUE(store.KeyExists("Software\\Quellion Applications\\Strovik3D"));
+}
+
+TEST(SettingsStore, DeleteKeyTakesItsSubkeysButNoKeyThatMerelySharesItsPrefix)
+{
+    CSettingsStore store(JoinPath(TestFolder(), "settings.db"));
+    const char* doomed[] = {"A\\B", "A\\B\\C", "a\\b\\c\\d"};
+    const char* kept[] = {"A", "A\\BC", "A\\B]x", "A\\B C", "AB"};
+    for (const char* key : doomed)
+        ASSERT_TRUE(store.SetValue(key, "v", CSettingValue::Text(key)));
+    for (const char* key : kept)
+        ASSERT_TRUE(store.SetValue(key, "v", CSettingValue::Text(key)));
+
+    ASSERT_TRUE(store.DeleteKey("a\\B"));
+    for (const char* key : doomed) {
+        EXPECT_FALSE(store.KeyExists(key)) << key;
+        EXPECT_FALSE(store.GetValue(key, "v").has_value()) << key;
+    }
+    for (const char* key : kept) {
+        std::optional<CSettingValue> got = store.GetValue(key, "v");
+        ASSERT_TRUE(got.has_value()) << key;
+        EXPECT_EQ(got->data, key);
+    }
+    // Deleting what is not there is no error.
+    EXPECT_TRUE(store.DeleteKey("A\\B"));
+}
+
+TEST(SettingsStore, CreateKeyMakesTheParentsAndDeleteValueLeavesTheKey)
+{
+    CSettingsStore store(JoinPath(TestFolder(), "settings.db"));
+    EXPECT_FALSE(store.KeyExists(kKey));
+    ASSERT_TRUE(store.CreateKey("SOFTWARE\\Quellion Applications\\Strovik3D\\General"));
+    EXPECT_TRUE(store.KeyExists("SOFTWARE"));
+    EXPECT_TRUE(store.KeyExists(kKey));
+    EXPECT_TRUE(store.EnumValues(kKey).empty());
+
+    ASSERT_TRUE(store.SetValue(kKey, "Language", CSettingValue::Text("1")));
+    ASSERT_TRUE(store.DeleteValue(kKey, "language"));
+    EXPECT_FALSE(store.GetValue(kKey, "Language").has_value());
+    EXPECT_TRUE(store.KeyExists(kKey));
+}
+
+TEST(SettingsStore, EnumValuesListsTheKeysOwnValuesByName)
+{
+    CSettingsStore store(JoinPath(TestFolder(), "settings.db"));
+    ASSERT_TRUE(store.SetValue(kKey, "b", CSettingValue::Dword(2)));
+    ASSERT_TRUE(store.SetValue(kKey, "a", CSettingValue::Text("1")));
+    ASSERT_TRUE(store.SetValue(kKey, "c", CSettingValue::Binary("3")));
+    ASSERT_TRUE(store.SetValue("SOFTWARE\\Quellion Applications\\Sub", "z", CSettingValue::Text("sub")));
+    auto values = store.EnumValues(kKey);
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(values[0].first, "a");
+    EXPECT_TRUE(SameValue(values[0].second, CSettingValue::Text("1")));
+    EXPECT_EQ(values[1].first, "b");
+    EXPECT_TRUE(SameValue(values[1].second, CSettingValue::Dword(2)));
+    EXPECT_EQ(values[2].first, "c");
+    EXPECT_TRUE(SameValue(values[2].second, CSettingValue::Binary("3")));
+    EXPECT_TRUE(store.EnumValues("SOFTWARE\\Nothing").empty());
+}
+
+// Value names are built from file content ("SOIL_COLOR_%s_RED"): they must stay data.
+TEST(SettingsStore, HostileNamesAreStoredAsDataNeverAsSqlOrPaths)
+{
+    std::string folder = TestFolder();
+    CSettingsStore store(JoinPath(folder, "settings.db"));
+    ASSERT_TRUE(store.SetValue(kKey, "keep", CSettingValue::Text("kept")));
+    const char* names[] = {"SOIL_COLOR_x'); DROP TABLE vals; --_RED", "SOIL_COLOR_\" OR 1=1 --_GREEN",
+                           "SOIL_COLOR_../../escape_BLUE", "SOIL_COLOR_%s%n%d_RED", "?1 ?2 :name @x $y"};
+    for (const char* name : names)
+        ASSERT_TRUE(store.SetValue(kKey, name, CSettingValue::Text(name))) << name;
+    ASSERT_TRUE(store.SetValue("SOFTWARE\\x'); DROP TABLE keys; --\\..\\..", "v", CSettingValue::Text("k")));
+    for (const char* name : names) {
+        std::optional<CSettingValue> got = store.GetValue(kKey, name);
+        ASSERT_TRUE(got.has_value()) << name;
+        EXPECT_EQ(got->data, name);
+    }
+    EXPECT_EQ(store.GetValue(kKey, "keep")->data, "kept");
+    EXPECT_EQ(store.EnumValues(kKey).size(), std::size(names) + 1);
+    // Nothing but the store's own files appeared.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename().string().rfind("settings.db", 0), 0u) << entry.path();
+}
+
+TEST(SettingsStore, RefusesPathsNamesAndValuesBeyondTheRegistryLimits)
+{
+    CSettingsStore store(JoinPath(TestFolder(), "settings.db"));
+    const struct {
+        const char* what;
+        std::string key;
+        std::string name;
+        size_t valueBytes;
+    } cases[] = {
+        {"empty key path", "", "v", 1},
+        {"key path of separators only", "\\\\", "v", 1},
+        {"key component too long", "A\\" + std::string(CSettingsStore::kMaxKeyComponentBytes + 1, 'k'), "v",
+         1},
+        {"key path too long", std::string(CSettingsStore::kMaxKeyPathBytes + 1, '\\') + "A", "v", 1},
+        {"zero in key path", std::string("A\0B", 3), "v", 1},
+        {"zero in name", kKey, std::string("n\0m", 3), 1},
+        {"name too long", kKey, std::string(CSettingsStore::kMaxNameBytes + 1, 'n'), 1},
+        {"value too large", kKey, "v", CSettingsStore::kMaxValueBytes + 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(store.SetValue(c.key, c.name, CSettingValue::Text(std::string(c.valueBytes, 'x'))))
+            << c.what;
+        EXPECT_FALSE(store.GetValue(c.key, c.name).has_value()) << c.what;
+    }
+    EXPECT_TRUE(store.EnumValues(kKey).empty());
+    // The limits themselves are accepted.
+    EXPECT_TRUE(store.SetValue(kKey, std::string(CSettingsStore::kMaxNameBytes, 'n'),
+                               CSettingValue::Text(std::string(CSettingsStore::kMaxValueBytes, 'x'))));
+}
+
+TEST(SettingsStore, FileIsPrivateToTheUserAndItsFolderToo)
+{
+    std::string folder = JoinPath(TestFolder(), "new/config");
+    std::string path = JoinPath(folder, "settings.db");
+    {
+        CSettingsStore store(path);
+        ASSERT_TRUE(store.SetValue(kKey, "v", CSettingValue::Text("1")));
+        EXPECT_EQ(Mode(path), 0600u);
+        EXPECT_EQ(Mode(path + "-wal"), 0600u);
+        EXPECT_EQ(Mode(folder), 0700u);
+    }
+    // A store file that someone made readable is made private again when opened.
+    ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+    CSettingsStore store(path);
+    EXPECT_TRUE(store.GetValue(kKey, "v").has_value());
+    EXPECT_EQ(Mode(path), 0600u);
+}
+
+TEST(SettingsStore, DamagedOrUnreadableStoreReadsAsAbsentAndIsLeftAsItWas)
+{
+    std::string folder = TestFolder();
+    std::string garbage(8192, '\0');
+    for (size_t i = 0; i < garbage.size(); ++i)
+        garbage[i] = static_cast<char>((i * 7919u) >> 3);
+    std::string damaged = JoinPath(folder, "damaged.db");
+    ASSERT_TRUE(WriteFileAtomically(damaged, garbage));
+    // A store whose file is a folder, and one whose folder is a file.
+    std::string isFolder = JoinPath(folder, "folder.db");
+    ASSERT_TRUE(EnsureFolder(isFolder));
+    std::string blocker = JoinPath(folder, "plain-file");
+    ASSERT_TRUE(WriteFileAtomically(blocker, "x"));
+    // A valid database of another program.
+    std::string foreign = JoinPath(folder, "foreign.db");
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(foreign.c_str(), &db), SQLITE_OK);
+        sqlite3_exec(db, "CREATE TABLE vals(x); CREATE TABLE keys(y);", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+
+    for (const std::string& path : {damaged, isFolder, JoinPath(blocker, "settings.db"), foreign}) {
+        CSettingsStore store(path, 50);
+        EXPECT_FALSE(store.IsAvailable()) << path;
+        EXPECT_FALSE(store.GetValue(kKey, "v").has_value()) << path;
+        EXPECT_FALSE(store.SetValue(kKey, "v", CSettingValue::Text("1"))) << path;
+        EXPECT_FALSE(store.CreateKey(kKey)) << path;
+        EXPECT_FALSE(store.KeyExists(kKey)) << path;
+        EXPECT_FALSE(store.DeleteKey(kKey)) << path;
+        EXPECT_TRUE(store.EnumValues(kKey).empty()) << path;
+        CSettingsBatch batch(store);
+        EXPECT_FALSE(store.SetValue(kKey, "in batch", CSettingValue::Text("1"))) << path;
+    }
+    std::string after;
+    ASSERT_TRUE(ReadWholeFile(damaged, after));
+    EXPECT_EQ(after, garbage);
+}
+
+TEST(SettingsStore, LockedStoreReadsAsAbsentAndWorksAgainOnceReleased)
+{
+    std::string path = JoinPath(TestFolder(), "settings.db");
+    {
+        CSettingsStore writer(path);
+        ASSERT_TRUE(writer.SetValue(kKey, "v", CSettingValue::Text("before")));
+    }
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder,
+                           "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;"
+                           "UPDATE vals SET data = 'held' WHERE name = 'v';",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+
+    CSettingsStore store(path, 20);
+    EXPECT_FALSE(store.GetValue(kKey, "v").has_value());
+    EXPECT_FALSE(store.SetValue(kKey, "w", CSettingValue::Text("1")));
+
+    sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    std::optional<CSettingValue> got = store.GetValue(kKey, "v");
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->data, "held");
+    EXPECT_TRUE(store.SetValue(kKey, "w", CSettingValue::Text("1")));
+}
+
+TEST(SettingsStore, WritesWaitForAnotherWriterAndReadsGoOnMeanwhile)
+{
+    std::string path = JoinPath(TestFolder(), "settings.db");
+    CSettingsStore store(path);
+    ASSERT_TRUE(store.SetValue(kKey, "v", CSettingValue::Text("1")));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread release([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    // Readers are not blocked by a writer; the write goes through once the other commits.
+    EXPECT_TRUE(store.GetValue(kKey, "v").has_value());
+    EXPECT_TRUE(store.SetValue(kKey, "w", CSettingValue::Text("2")));
+    release.join();
+    sqlite3_close(other);
+    EXPECT_EQ(store.GetValue(kKey, "w")->data, "2");
+}
+
+TEST(SettingsStore, ThreadsWritingAtOnceLoseNoValue)
+{
+    std::string path = JoinPath(TestFolder(), "settings.db");
+    constexpr int kThreads = 8;
+    constexpr int kEach = 500;
+    CSettingsStore shared(path);
+    std::vector<std::thread> threads;
+    std::vector<int> failures(2 * kThreads, 0);
+    for (int t = 0; t < kThreads; ++t) {
+        // Half share one store object, half have a connection of their own.
+        threads.emplace_back(
+            [&, t] { failures[t] = WriteMany(shared, "shared" + std::to_string(t) + "_", kEach); });
+        threads.emplace_back([&, t] {
+            CSettingsStore own(path);
+            failures[kThreads + t] = WriteMany(own, "own" + std::to_string(t) + "_", kEach);
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int f : failures)
+        EXPECT_EQ(f, 0);
+    CSettingsStore check(path);
+    for (int t = 0; t < kThreads; ++t) {
+        ExpectAllPresent(check, "shared" + std::to_string(t) + "_", kEach);
+        ExpectAllPresent(check, "own" + std::to_string(t) + "_", kEach);
+    }
+    EXPECT_EQ(check.EnumValues(kKey).size(), size_t(2 * kThreads * kEach));
+}
+
+// Both programs write the shared key; here two processes make the store file and write to it at
+// the same moment, one value at a time and in batches.
+TEST(SettingsStore, TwoProcessesWritingAtOnceLoseNoValue)
+{
+    std::string path = JoinPath(TestFolder(), "settings.db");
+    constexpr int kEach = 500;
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    auto work = [&](const std::string& prefix) {
+        char byte = 0;
+        if (read(go[0], &byte, 1) != 1) // both start when the parent writes two bytes
+            return -1;
+        CSettingsStore store(path);
+        int failed = WriteMany(store, prefix + "single_", kEach);
+        for (int b = 0; b < 5; ++b) {
+            CSettingsBatch batch(store);
+            failed += WriteMany(store, prefix + "batch" + std::to_string(b) + "_", kEach / 5);
+        }
+        return failed;
+    };
+    if (child == 0) {
+        int failed = work("child_");
+        _exit(failed == 0 ? 0 : 1);
+    }
+    ASSERT_EQ(write(go[1], "gg", 2), 2);
+    int parentFailed = work("parent_");
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(go[0]);
+    close(go[1]);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(parentFailed, 0);
+
+    CSettingsStore check(path);
+    for (const char* who : {"child_", "parent_"}) {
+        ExpectAllPresent(check, std::string(who) + "single_", kEach);
+        for (int b = 0; b < 5; ++b)
+            ExpectAllPresent(check, std::string(who) + "batch" + std::to_string(b) + "_", kEach / 5);
+    }
+    EXPECT_EQ(check.EnumValues(kKey).size(), size_t(4 * kEach));
+}
+
+TEST(SettingsStore, BatchCommitsOnceAtItsEndAndNestedBatchesJoinTheOuterOne)
+{
+    std::string path = JoinPath(TestFolder(), "settings.db");
+    CSettingsStore store(path);
+    CSettingsStore other(path);
+    ASSERT_TRUE(store.SetValue(kKey, "v", CSettingValue::Text("old")));
+    {
+        CSettingsBatch outer(store);
+        ASSERT_EQ(WriteMany(store, "profile_", 1000), 0);
+        {
+            CSettingsBatch inner(store);
+            ASSERT_TRUE(store.SetValue(kKey, "v", CSettingValue::Text("new")));
+        }
+        // Written values are visible inside the batch, and to nobody else before its end.
+        EXPECT_EQ(store.GetValue(kKey, "v")->data, "new");
+        EXPECT_EQ(other.GetValue(kKey, "v")->data, "old");
+        EXPECT_FALSE(other.GetValue(kKey, "profile_999").has_value());
+    }
+    EXPECT_EQ(other.GetValue(kKey, "v")->data, "new");
+    ExpectAllPresent(other, "profile_", 1000);
+}
+
+TEST(SettingsStore, ReopenMovesTheStoreToAnotherFile)
+{
+    std::string folder = TestFolder();
+    CSettingsStore store(JoinPath(folder, "a.db"));
+    ASSERT_TRUE(store.SetValue(kKey, "v", CSettingValue::Text("a")));
+    store.Reopen(JoinPath(folder, "b.db"));
+    EXPECT_EQ(store.Path(), JoinPath(folder, "b.db"));
+    EXPECT_FALSE(store.GetValue(kKey, "v").has_value());
+    ASSERT_TRUE(store.SetValue(kKey, "v", CSettingValue::Text("b")));
+    store.Reopen(JoinPath(folder, "a.db"));
+    EXPECT_EQ(store.GetValue(kKey, "v")->data, "a");
+}
+
+TEST(SettingsStore, TheProcessStoreLivesInTheConfigFolder)
+{
+    EXPECT_EQ(CSettingsStore::DefaultPath(), JoinPath(ConfigFolder(), "settings.db"));
+    EXPECT_EQ(&CSettingsStore::Instance(), &CSettingsStore::Instance());
+    EXPECT_EQ(CSettingsStore::Instance().Path(), CSettingsStore::DefaultPath());
+}
+
+} // namespace
