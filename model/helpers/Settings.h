@@ -2,7 +2,14 @@
 // application "Strovik3D") and the suite's shared key "SOFTWARE\Quellion Applications", which
 // Brannock reads and writes too. Shared values are stored as text: integers "%d", floats "%f".
 // An unreadable store reads as absent and writes nothing; no call throws.
+//
+// Keys of the settings store (platform/SettingsStore.h): the shared key as named above, and each
+// profile section as "Software\Quellion Applications\Strovik3D\<section>" (a subkey of the shared
+// key, names ignoring case, as on the registry).
+// Many writes in a row (the profile at exit, the metadata block) belong in one CSettingsBatch.
 #pragma once
+
+#include "platform/SettingsStore.h"
 
 #include <string>
 
@@ -14,7 +21,8 @@ void WriteProfileFloat(const std::string& key, float value);
 void GetProfileFloat(const std::string& key, float& value);
 int GetProfileInt(const std::string& section, const std::string& key, int defaultValue);
 void WriteProfileInt(const std::string& section, const std::string& key, int value);
-std::string GetProfileString(const std::string& section, const std::string& key, const std::string& defaultValue);
+std::string GetProfileString(const std::string& section, const std::string& key,
+                             const std::string& defaultValue);
 void WriteProfileString(const std::string& section, const std::string& key, const std::string& value);
 
 // Shared key. Readers return 1 when the value was read, 0 when absent (value set to 0, 0.0, "").
