@@ -1,5 +1,7 @@
 // Every test program runs with its own settings and data folders, so no test reads or
 // writes the user's real settings.
+#include "platform/SettingsStore.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,6 +17,8 @@ int main(int argc, char** argv)
     if (home == nullptr)
         return 2;
     setenv("QUELLION_HOME", home, 1);
+    // The store may have been opened during static initialisation under the old root.
+    CSettingsStore::Instance().Reopen(CSettingsStore::DefaultPath());
     int rc = RUN_ALL_TESTS();
     std::error_code ec;
     std::filesystem::remove_all(home, ec);
