@@ -13,7 +13,8 @@ CAtomicFileWriter::CAtomicFileWriter(std::string path) : m_path(std::move(path))
     size_t sep = FindLastSeparator(m_path);
     std::string folder = sep == std::string::npos ? "." : m_path.substr(0, sep == 0 ? 1 : sep);
     std::string name = sep == std::string::npos ? m_path : m_path.substr(sep + 1);
-    std::string tmpl = JoinPath(folder, "." + name + ".tmp-XXXXXX");
+    // The temporary name must stay within NAME_MAX even when the target's name nearly fills it.
+    std::string tmpl = JoinPath(folder, "." + name.substr(0, 200) + ".tmp-XXXXXX");
     int fd = mkstemp(tmpl.data());
     if (fd < 0)
         return;
