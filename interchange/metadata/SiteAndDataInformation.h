@@ -1,0 +1,67 @@
+// The survey metadata block of a model or a section: investigation, site, survey (with acquisition
+// and analysis), database record and job. The document's block also has a location record
+// attached, which the block neither owns nor stores.
+//
+// Stored forms: the archive form inside each .geo section record and the counted-string form
+// inside the .md3 file. A reader that meets damaged or short data leaves the block as it was.
+//
+// Destroying a block remembers its investigation and job values as the defaults of new blocks.
+#pragma once
+
+#include "interchange/metadata/DatabaseInformation.h"
+#include "interchange/metadata/InvestigationInformation.h"
+#include "interchange/metadata/JobInformation.h"
+#include "interchange/metadata/SiteInformation.h"
+#include "interchange/metadata/SurveyInformation.h"
+
+#include <cstdint>
+#include <span>
+
+class CArchive;
+class CBinaryReader;
+class CBinaryWriter;
+class CLocationInformation;
+
+namespace pugi
+{
+class xml_node;
+}
+class CStandardXMLTag3D;
+class CXmlElement;
+
+class CSiteAndDataInformation
+{
+public:
+    CSiteAndDataInformation();
+    ~CSiteAndDataInformation();
+    CSiteAndDataInformation(const CSiteAndDataInformation&) = delete;
+    // Copies every stored field; the attached location record stays as it was.
+    CSiteAndDataInformation& operator=(const CSiteAndDataInformation& other);
+
+    // Archive form. Store records the acquisition and analysis positions in streamIndex[1] and
+    // [2]. Load throws CArchiveException on damaged data, the block unchanged; the acquisition's
+    // further text is read only for versions above 30.
+    void Store(CArchive& ar, std::span<int32_t, 20> streamIndex) const;
+    void Load(CArchive& ar, int version);
+
+    // .md3 form. ReadFile returns false on damaged data, the block unchanged; the acquisition's
+    // further text is read only for versions above 30.
+    void WriteFile(CBinaryWriter& file) const;
+    bool ReadFile(CBinaryReader& file, int version);
+
+    // Standard XML form: the groups "investigation", "investigation_site", "survey" and
+    // "database_information" under `header`. The reader takes the groups in any order (a group
+    // met twice is read twice) and passes over other nodes; `first` is the first node of the
+    // header's content. DOM failures throw CXmlException.
+    void WriteXml(CXmlElement& header, const CStandardXMLTag3D& tags) const;
+    void ReadXml(pugi::xml_node first, const CStandardXMLTag3D& tags);
+
+    int32_t m_versionA = 1;
+    int32_t m_versionB = 1;
+    CInvestigationInformation m_investigation;
+    CSiteInformation m_site;
+    CSurveyInformation m_survey{0};
+    CDatabaseInformation m_database;
+    CJobInformation m_job;
+    CLocationInformation* m_locationInformation = nullptr;
+};
