@@ -1,0 +1,3 @@
+#include "model/DataSetTable.h"
+
+CDataSetTable g_dataSetTable;

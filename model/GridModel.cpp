@@ -1,0 +1,222 @@
+#include "model/GridModel.h"
+
+#include "interchange/georef/GeoReference.h"
+#include "model/Language.h"
+#include "model/helpers/NumericArrays.h"
+#include "model/helpers/Settings.h"
+
+#include <cmath>
+#include <limits>
+#include <new>
+
+namespace
+{
+
+const std::string kGeneral = "General";
+
+// The block size for nx x ny x nz cells, or ends the process when it cannot be had.
+size_t CellBlockSize(int nx, int ny, int nz)
+{
+    size_t count = static_cast<size_t>(nx) * static_cast<size_t>(ny);
+    if (ny != 0 && count / static_cast<size_t>(ny) != static_cast<size_t>(nx))
+        AllocationFailure();
+    size_t cells = count * static_cast<size_t>(nz);
+    if (nz != 0 && cells / static_cast<size_t>(nz) != count)
+        AllocationFailure();
+    if (cells > std::numeric_limits<size_t>::max() / sizeof(CGridCellFlags))
+        AllocationFailure();
+    return cells;
+}
+
+int32_t TruncateToInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= static_cast<double>(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    if (value <= static_cast<double>(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(value);
+}
+
+} // namespace
+
+CGridModel::CGridModel()
+{
+    lengthUnit = "m";
+    sBedrockSoilName.clear();
+    LoadSettings();
+
+    GetAppRegistryInt("iUnit", iUnit);
+    if (g_language != 1) {
+        std::string unit;
+        GetAppRegistryString("UNIT", unit);
+        lengthUnit = (unit.find('m') != std::string::npos && iUnit != 1) ? "m" : "ft";
+    }
+    propertyUnit = lengthUnit + "/sec";
+    lengthUnit = GetProfileString(kGeneral, "Unit", lengthUnit);
+    propertyUnit = GetProfileString(kGeneral, "PropertyUnit", propertyUnit);
+    propertyName = "S-wave velocity";
+    propertyName = GetProfileString(kGeneral, "Property", propertyName);
+}
+
+CGridModel::~CGridModel() = default;
+
+void CGridModel::LoadSettings()
+{
+    GetProfileFloat("CellSizeHOrg", CellSizeHOrg);
+    GetProfileFloat("CellSizeVOrg", CellSizeVOrg);
+    GetProfileFloat("Iterpolation_pm1", Iterpolation_pm1);
+    GetProfileFloat("Iterpolation_pm2", Iterpolation_pm2);
+    GetProfileFloat("Iterpolation_alpha", Iterpolation_alpha);
+    bShowElevationForBedrock = GetProfileInt(kGeneral, "bShowElevationForBedrock", bShowElevationForBedrock);
+    sBedrockSoilName = GetProfileString(kGeneral, "sBedrockSoilName", sBedrockSoilName);
+    GetProfileFloat("MaximumDistance", MaximumDistance);
+}
+
+void CGridModel::SaveSettings() const
+{
+    WriteProfileFloat("CellSizeHOrg", CellSizeHOrg);
+    WriteProfileFloat("CellSizeVOrg", CellSizeVOrg);
+    WriteProfileFloat("Iterpolation_pm1", Iterpolation_pm1);
+    WriteProfileFloat("Iterpolation_pm2", Iterpolation_pm2);
+    WriteProfileFloat("Iterpolation_alpha", Iterpolation_alpha);
+    WriteProfileInt(kGeneral, "bShowElevationForBedrock", bShowElevationForBedrock);
+    WriteProfileString(kGeneral, "sBedrockSoilName", sBedrockSoilName);
+    WriteProfileFloat("MaximumDistance", MaximumDistance);
+    WriteProfileString(kGeneral, "PropertyUnit", propertyUnit);
+    WriteProfileString(kGeneral, "Property", propertyName);
+}
+
+void CGridModel::Allocate(int nx, int ny, int nz)
+{
+    nx = std::max(nx, 0);
+    ny = std::max(ny, 0);
+    nz = std::max(nz, 0);
+    std::vector<float> values;
+    try {
+        values.assign(CellBlockSize(nx, ny, nz), kMissingValue);
+    } catch (const std::bad_alloc&) {
+        AllocationFailure();
+    }
+    InstallCells(nx, ny, nz, std::move(values));
+}
+
+void CGridModel::InstallCells(int nx, int ny, int nz, std::vector<float>&& values)
+{
+    try {
+        // Release first, so that the old and the new flag blocks are never held together.
+        m_flags.clear();
+        m_flags.shrink_to_fit();
+        m_flags.resize(values.size());
+    } catch (const std::bad_alloc&) {
+        AllocationFailure();
+    }
+    m_values = std::move(values);
+    NX = m_allocatedNX = nx;
+    NY = m_allocatedNY = ny;
+    NZ = m_allocatedNZ = nz;
+    m_allocated = 1;
+    maskedCellCount = 0;
+
+    // A map of another lateral size describes no column of this grid.
+    auto dropIfStale = [&](auto& map) {
+        if (map.Exists() && !map.Fits(nx, ny))
+            map.Release();
+    };
+    if (surfaceMap.Exists() && !surfaceMap.Fits(nx, ny))
+        surfaceRangeCached = 0;
+    dropIfStale(surfaceMap);
+    dropIfStale(boundaryMap);
+    dropIfStale(averageMap);
+    dropIfStale(minReliableDepth);
+    dropIfStale(maxReliableDepth);
+    dropIfStale(topIndexMap);
+    dropIfStale(distanceMap);
+    if (!minReliableDepth.Exists() || !maxReliableDepth.Exists())
+        hasReliability = 0;
+}
+
+void CGridModel::GetSurfaceElevationRange(float& minimum, float& maximum)
+{
+    if (surfaceRangeCached && MapFits(surfaceMap)) {
+        minimum = surfaceMinimum;
+        maximum = surfaceMaximum;
+        return;
+    }
+    minimum = 1.0e8f;
+    maximum = -1.0e8f;
+    if (!MapFits(surfaceMap))
+        return;
+    for (int i = 0; i < NX; ++i) {
+        for (int j = 0; j < NY; ++j) {
+            float z = surfaceMap(i, j);
+            if (z < minimum)
+                minimum = z;
+            if (z > maximum)
+                maximum = z;
+        }
+    }
+    surfaceMinimum = minimum;
+    surfaceMaximum = maximum;
+    surfaceRangeCached = 1;
+}
+
+bool CGridModel::ComputeTopCellIndex()
+{
+    if (!MapFits(surfaceMap) || !(DZ > 0.0f) || !std::isfinite(DZ)) {
+        topIndexMap.Release();
+        return false;
+    }
+    topIndexMap.Allocate(NX, NY, 0);
+    float minimum, maximum;
+    GetSurfaceElevationRange(minimum, maximum);
+    for (int i = 0; i < NX; ++i)
+        for (int j = 0; j < NY; ++j)
+            topIndexMap(i, j) = TruncateToInt((maximum - surfaceMap(i, j)) / DZ);
+    zmax = maximum;
+    return true;
+}
+
+int CGridModel::FlagCellsBelowThreshold(float threshold)
+{
+    if (!m_allocated)
+        return 0;
+    hiddenCellCount = 0;
+    exposedFaceCount = 0;
+    const int nx = m_allocatedNX, ny = m_allocatedNY, nz = m_allocatedNZ;
+    const size_t strideJ = static_cast<size_t>(nz);
+    const size_t strideI = static_cast<size_t>(ny) * strideJ;
+    const float* v = m_values.data();
+    const CGridCellFlags* f = m_flags.data();
+    size_t c = 0;
+    for (int i = 0; i < nx; ++i) {
+        for (int j = 0; j < ny; ++j) {
+            for (int k = 0; k < nz; ++k, ++c) {
+                CGridCellFlags& cell = m_flags[c];
+                cell.faceUp = cell.faceDown = cell.faceJMinus = cell.faceJPlus = cell.faceIMinus =
+                    cell.faceIPlus = 0;
+                if (v[c] <= threshold) {
+                    cell.state = CGridCellFlags::Hidden;
+                    ++hiddenCellCount;
+                    continue;
+                }
+                cell.state = CGridCellFlags::Shown;
+                auto flag = [&](int32_t& face, bool exposed) {
+                    if (!exposed)
+                        return;
+                    face = 1;
+                    cell.state = CGridCellFlags::ShownWithFaces;
+                    ++exposedFaceCount;
+                };
+                flag(cell.faceUp, k > 0 && v[c - 1] <= threshold);
+                flag(cell.faceDown, k < nz - 1 && v[c + 1] <= threshold);
+                flag(cell.faceJMinus, j > 0 && (v[c - strideJ] <= threshold || f[c - strideJ].masked));
+                flag(cell.faceJPlus, j < ny - 1 && (v[c + strideJ] <= threshold || f[c + strideJ].masked));
+                flag(cell.faceIMinus, i > 0 && (v[c - strideI] <= threshold || f[c - strideI].masked));
+                flag(cell.faceIPlus, i < nx - 1 && (v[c + strideI] <= threshold || f[c + strideI].masked));
+            }
+        }
+    }
+    return 1;
+}

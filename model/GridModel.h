@@ -1,0 +1,157 @@
+// The program's one 3D grid model: NX x NY x NZ float cells (velocity, resistivity or another
+// named property) below a surface topography, with per-column maps, a display flag record per
+// cell, extents and cell sizes, unit and property texts and the model's survey metadata.
+//
+// Cells (i, j, k): i = 0..NX-1 along x, j = 0..NY-1 along y, k = 0..NZ-1 downwards; layer k
+// spans the elevations zmax - (k+1) DZ to zmax - k DZ. Values and flag records each lie in one
+// contiguous block addressed [i][j][k] (k fastest). Lengths are in the length unit ("m" or
+// "ft"); -1e8 marks a missing cell or map entry.
+//
+// Allocate replaces the cells and flags. A column map keeps the dimensions it was made with;
+// Allocate drops every map whose dimensions differ from the new NX x NY, so a map that exists
+// with the grid's dimensions (MapFits) is one of this grid. No cell or map access checks its
+// indices in a release build; callers stay inside the grid.
+#pragma once
+
+#include "model/ColumnMap.h"
+#include "model/GridCellFlags.h"
+
+#include <array>
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CGeoReference;
+class CStandardXMLTag3D;
+class CXmlElement;
+
+inline constexpr float kMissingValue = -1.0e8f;
+
+class CGridModel
+{
+public:
+    static constexpr int kMaxWaypoints = 256;
+    static constexpr int kMaxSoilNames = 256;
+
+    // Defaults, then the shared "iUnit" and "UNIT" and the profile values (see LoadSettings).
+    CGridModel();
+    ~CGridModel();
+    CGridModel(const CGridModel&) = delete;
+    CGridModel& operator=(const CGridModel&) = delete;
+
+    // Profile section "General": "CellSizeHOrg", "CellSizeVOrg", "Iterpolation_pm1",
+    // "Iterpolation_pm2", "Iterpolation_alpha", "bShowElevationForBedrock",
+    // "sBedrockSoilName", "MaximumDistance"; an absent value keeps the current one.
+    void LoadSettings();
+    // The eight values plus "PropertyUnit" and "Property".
+    void SaveSettings() const;
+
+    // New cells (all kMissingValue) and flag records (all 0) for nx x ny x nz; sets NX, NY, NZ
+    // and the allocated dimensions (the model size record is the caller's). Negative
+    // dimensions count as 0. Maps of another lateral size are released. Running out of memory
+    // ends the process with exit code 10.
+    void Allocate(int nx, int ny, int nz);
+
+    // Limits of the surface map, cached until surfaceRangeCached is cleared; 1e8 / -1e8 (not
+    // cached) while no surface map of this grid exists.
+    void GetSurfaceElevationRange(float& minimum, float& maximum);
+    // Builds the top index map (whole cells between the grid top and the surface) and sets zmax
+    // to the highest surface point. False, with no top index map and zmax unchanged, when there
+    // is no surface map of this grid or DZ is not a positive number.
+    bool ComputeTopCellIndex();
+    // Classifies every cell against the threshold: hidden at or below it, otherwise shown, with
+    // a face flagged towards each neighbour inside the grid that is hidden (or, across i and j,
+    // masked). Faces of an earlier classification are cleared first. 0 when no cells were ever
+    // allocated, else 1.
+    int FlagCellsBelowThreshold(float threshold);
+
+    // Standard XML cube form (defined with the standard XML document). ReadXmlBody reads the
+    // whole cube before it changes anything: 1 when cells were read, 0 for a cube of no cells,
+    // -1 when the cube is refused (the model unchanged, `problem` says why).
+    void WriteXmlBody(CXmlElement& model3d, const CStandardXMLTag3D& tags) const;
+    int ReadXmlBody(const CXmlElement& model3d, const CStandardXMLTag3D& tags, float threshold,
+                    std::string& problem);
+
+    // Cells, [i][j][k] in the allocated block.
+    float& Value(int i, int j, int k) { return m_values[CellIndex(i, j, k)]; }
+    float Value(int i, int j, int k) const { return m_values[CellIndex(i, j, k)]; }
+    CGridCellFlags& CellFlags(int i, int j, int k) { return m_flags[CellIndex(i, j, k)]; }
+    const CGridCellFlags& CellFlags(int i, int j, int k) const { return m_flags[CellIndex(i, j, k)]; }
+    // The whole blocks, i outermost and k innermost, for whole-array reads and writes.
+    float* Values() { return m_values.data(); }
+    const float* Values() const { return m_values.data(); }
+    size_t CellCount() const { return m_values.size(); }
+
+    bool IsAllocated() const { return m_allocated != 0; }
+    int AllocatedNX() const { return m_allocatedNX; }
+    int AllocatedNY() const { return m_allocatedNY; }
+    int AllocatedNZ() const { return m_allocatedNZ; }
+    // True when the cell block matches NX x NY x NZ (also for an empty model).
+    bool CellsFit() const { return m_allocatedNX == NX && m_allocatedNY == NY && m_allocatedNZ == NZ; }
+    template <typename T> bool MapFits(const CColumnMap<T>& map) const { return map.Fits(NX, NY); }
+
+    // Fields, in the model's own order.
+    float Iterpolation_pm1 = 0.5f; // gridder parameters
+    float Iterpolation_pm2 = 0.5f;
+    float Iterpolation_alpha = 32.0f;
+    std::array<int32_t, 20> blockOffsets{}; // the .md3 block-offset table
+    int32_t iUnit = 0;                      // 1: lengths in feet
+    std::string lengthUnit = "m";
+    std::string propertyUnit = "m/sec";
+    std::string propertyName = "S-wave velocity";
+    int32_t hiddenCellCount = 0;  // cells at or below the threshold at the last classification
+    int32_t exposedFaceCount = 0; // faces flagged by the last classification
+    int32_t maskedCellCount = 0;  // cells masked by the last distance mask
+    float MaximumDistance = 1.0e9f;
+    int32_t valueColumn = 0;       // 0 value, 1 standard deviation, 2 minimum, 3 maximum
+    CColumnMap<float> surfaceMap;  // ground elevation
+    CColumnMap<float> boundaryMap; // depth of the layer boundary below the surface
+    CColumnMap<float> averageMap;
+    int32_t reliabilityInUse = 0;
+    int32_t hasReliability = 0; // 1 when both reliable depth maps exist
+    CColumnMap<double> minReliableDepth;
+    CColumnMap<double> maxReliableDepth;
+    CColumnMap<int32_t> topIndexMap; // whole cells between the grid top and the surface
+    float xmin = 0, xmax = 0, ymin = 0, ymax = 0, zmin = 0, zmax = 0;
+    int32_t NX = 0, NY = 0, NZ = 0;
+    float cellSize = 0;                            // horizontal, min(DX, DY)
+    int32_t modelNX = 0, modelNY = 0, modelNZ = 0; // the dimensions as stored in a model file
+    float DX = 0, DY = 0, DZ = 0;
+    int32_t topographyPointCount = 0; // > 0 when a surface map exists
+    int32_t topographyBuilt = 0;
+    std::unique_ptr<CGeoReference> geoReference;     // the model's own copy; absent until a file brings one
+    int32_t sliceYZ = 0, sliceXZ = 0, slicePlan = 0; // current slices of orientations 2, 1, 0
+    int32_t bShowElevationForBedrock = 0;
+    int32_t logCount = 0;
+    std::vector<std::string> soilNames;        // at most kMaxSoilNames, kept sorted
+    std::vector<std::string> soilExplanations; // at most kMaxSoilNames
+    std::string sBedrockSoilName;
+    int32_t waypointCount = 0; // at most kMaxWaypoints
+    std::array<double, kMaxWaypoints> waypointX{};
+    std::array<double, kMaxWaypoints> waypointY{};
+    int32_t surfaceRangeCached = 0;
+    float airValue = 1.0e-6f;
+    CColumnMap<float> distanceMap; // plan distance to the nearest data point; -1 = none
+    float CellSizeHOrg = 2.5f;
+    float CellSizeVOrg = 2.5f;
+    float surfaceMinimum = 0, surfaceMaximum = 0;
+
+private:
+    size_t CellIndex(int i, int j, int k) const
+    {
+        assert(i >= 0 && i < m_allocatedNX && j >= 0 && j < m_allocatedNY && k >= 0 && k < m_allocatedNZ);
+        return (static_cast<size_t>(i) * static_cast<size_t>(m_allocatedNY) + static_cast<size_t>(j)) *
+                   static_cast<size_t>(m_allocatedNZ) +
+               static_cast<size_t>(k);
+    }
+    // Installs a complete block of nx x ny x nz values with fresh flag records.
+    void InstallCells(int nx, int ny, int nz, std::vector<float>&& values);
+
+    std::vector<float> m_values;
+    std::vector<CGridCellFlags> m_flags;
+    int32_t m_allocated = 0;
+    int32_t m_allocatedNX = 0, m_allocatedNY = 0, m_allocatedNZ = 0;
+};

@@ -1,0 +1,3 @@
+#include "model/Language.h"
+
+int g_language = 0;

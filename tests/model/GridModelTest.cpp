@@ -1,0 +1,346 @@
+#include "model/GridModel.h"
+
+#include "model/Language.h"
+#include "model/helpers/Settings.h"
+#include "platform/SettingsStore.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace
+{
+
+class GridModelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CSettingsStore::Instance().DeleteKey("SOFTWARE\\Quellion Applications");
+        g_language = 0;
+    }
+    void TearDown() override { g_language = 0; }
+};
+
+// A model of nx x ny x nz cells all holding `value`.
+void Fill(CGridModel& model, int nx, int ny, int nz, float value)
+{
+    model.Allocate(nx, ny, nz);
+    for (size_t c = 0; c < model.CellCount(); ++c)
+        model.Values()[c] = value;
+}
+
+} // namespace
+
+TEST_F(GridModelTest, ConstructorDefaults)
+{
+    CGridModel model;
+    EXPECT_EQ(model.Iterpolation_pm1, 0.5f);
+    EXPECT_EQ(model.Iterpolation_pm2, 0.5f);
+    EXPECT_EQ(model.Iterpolation_alpha, 32.0f);
+    EXPECT_EQ(model.MaximumDistance, 1.0e9f);
+    EXPECT_EQ(model.CellSizeHOrg, 2.5f);
+    EXPECT_EQ(model.CellSizeVOrg, 2.5f);
+    EXPECT_EQ(model.propertyName, "S-wave velocity");
+    EXPECT_EQ(model.airValue, 1.0e-6f);
+    EXPECT_EQ(model.bShowElevationForBedrock, 0);
+    EXPECT_EQ(model.sBedrockSoilName, "");
+    EXPECT_EQ(model.NX + model.NY + model.NZ, 0);
+    EXPECT_FALSE(model.IsAllocated());
+    EXPECT_EQ(model.CellCount(), 0u);
+    EXPECT_FALSE(model.surfaceMap.Exists());
+    EXPECT_FALSE(model.topIndexMap.Exists());
+    EXPECT_EQ(model.geoReference, nullptr);
+    EXPECT_EQ(model.waypointCount, 0);
+    EXPECT_EQ(model.DZ, 0.0f);
+}
+
+TEST_F(GridModelTest, ConstructorUnitRule)
+{
+    struct Case {
+        int language;
+        std::optional<std::string> sharedUnit;
+        std::optional<int> sharedIUnit;
+        std::optional<std::string> profileUnit, profilePropertyUnit, profileProperty;
+        const char* lengthUnit;
+        const char* propertyUnit;
+        const char* propertyName;
+    } cases[] = {
+        {0, {}, {}, {}, {}, {}, "ft", "ft/sec", "S-wave velocity"},
+        {0, "", {}, {}, {}, {}, "ft", "ft/sec", "S-wave velocity"},
+        {0, "m", 0, {}, {}, {}, "m", "m/sec", "S-wave velocity"},
+        {0, "m", {}, {}, {}, {}, "m", "m/sec", "S-wave velocity"},
+        {0, "m", 1, {}, {}, {}, "ft", "ft/sec", "S-wave velocity"},
+        {0, "meter", 0, {}, {}, {}, "m", "m/sec", "S-wave velocity"},
+        {0, "ft", 0, {}, {}, {}, "ft", "ft/sec", "S-wave velocity"},
+        {0, "M", 0, {}, {}, {}, "ft", "ft/sec", "S-wave velocity"},
+        {1, {}, {}, {}, {}, {}, "m", "m/sec", "S-wave velocity"},
+        {1, "ft", 1, {}, {}, {}, "m", "m/sec", "S-wave velocity"},
+        {0, "m", 0, "km", {}, {}, "km", "m/sec", "S-wave velocity"},
+        {0, {}, {}, {}, "ohm-m", "Resistivity", "ft", "ohm-m", "Resistivity"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "language " << c.language << " UNIT " << c.sharedUnit.value_or("(absent)")
+                     << " iUnit " << c.sharedIUnit.value_or(-1));
+        SetUp();
+        g_language = c.language;
+        if (c.sharedUnit)
+            SetAppRegistryString("UNIT", *c.sharedUnit);
+        if (c.sharedIUnit)
+            SetAppRegistryInt("iUnit", *c.sharedIUnit);
+        if (c.profileUnit)
+            WriteProfileString("General", "Unit", *c.profileUnit);
+        if (c.profilePropertyUnit)
+            WriteProfileString("General", "PropertyUnit", *c.profilePropertyUnit);
+        if (c.profileProperty)
+            WriteProfileString("General", "Property", *c.profileProperty);
+        CGridModel model;
+        EXPECT_EQ(model.lengthUnit, c.lengthUnit);
+        EXPECT_EQ(model.propertyUnit, c.propertyUnit);
+        EXPECT_EQ(model.propertyName, c.propertyName);
+        EXPECT_EQ(model.iUnit, c.sharedIUnit.value_or(0));
+    }
+}
+
+TEST_F(GridModelTest, SettingsRoundTripThroughTheProfile)
+{
+    {
+        CGridModel model;
+        model.CellSizeHOrg = 5.0f;
+        model.CellSizeVOrg = 0.25f;
+        model.Iterpolation_pm1 = 0.1234567f;
+        model.Iterpolation_pm2 = 2.0f;
+        model.Iterpolation_alpha = 16.0f;
+        model.bShowElevationForBedrock = 1;
+        model.sBedrockSoilName = "Rock";
+        model.MaximumDistance = 250.0f;
+        model.propertyUnit = "ohm-m";
+        model.propertyName = "Resistivity";
+        model.SaveSettings();
+    }
+    CGridModel model;
+    EXPECT_EQ(model.CellSizeHOrg, 5.0f);
+    EXPECT_EQ(model.CellSizeVOrg, 0.25f);
+    EXPECT_EQ(model.Iterpolation_pm1, 0.123457f); // kept as "%f" text
+    EXPECT_EQ(model.Iterpolation_pm2, 2.0f);
+    EXPECT_EQ(model.Iterpolation_alpha, 16.0f);
+    EXPECT_EQ(model.bShowElevationForBedrock, 1);
+    EXPECT_EQ(model.sBedrockSoilName, "Rock");
+    EXPECT_EQ(model.MaximumDistance, 250.0f);
+    EXPECT_EQ(model.propertyUnit, "ohm-m");
+    EXPECT_EQ(model.propertyName, "Resistivity");
+}
+
+TEST_F(GridModelTest, UnparsableProfileValueKeepsTheCurrentValue)
+{
+    WriteProfileString("General", "MaximumDistance", "far");
+    WriteProfileString("General", "Iterpolation_alpha", "");
+    CGridModel model;
+    EXPECT_EQ(model.MaximumDistance, 1.0e9f);
+    EXPECT_EQ(model.Iterpolation_alpha, 32.0f);
+}
+
+TEST_F(GridModelTest, AllocateGivesFreshCellsAndFlagsEachTime)
+{
+    CGridModel model;
+    const int sizes[][3] = {{2, 3, 4}, {5, 1, 2}, {0, 4, 4}, {3, 3, 3}};
+    for (const auto& s : sizes) {
+        SCOPED_TRACE(testing::Message() << s[0] << "x" << s[1] << "x" << s[2]);
+        if (model.IsAllocated() && model.CellCount() > 0) {
+            model.Values()[0] = 7.0f;
+            model.CellFlags(0, 0, 0) = {2, 1, 1, 1, 1, 1, 1, 1};
+        }
+        model.Allocate(s[0], s[1], s[2]);
+        EXPECT_EQ(model.NX, s[0]);
+        EXPECT_EQ(model.AllocatedNY(), s[1]);
+        EXPECT_TRUE(model.CellsFit());
+        ASSERT_EQ(model.CellCount(), static_cast<size_t>(s[0] * s[1] * s[2]));
+        for (int i = 0; i < s[0]; ++i)
+            for (int j = 0; j < s[1]; ++j)
+                for (int k = 0; k < s[2]; ++k) {
+                    EXPECT_EQ(model.Value(i, j, k), kMissingValue);
+                    const CGridCellFlags& f = model.CellFlags(i, j, k);
+                    EXPECT_EQ(f.state + f.faceUp + f.faceDown + f.faceJMinus + f.faceJPlus + f.faceIMinus +
+                                  f.faceIPlus + f.masked,
+                              0);
+                }
+    }
+    model.Allocate(-4, 2, 2);
+    EXPECT_EQ(model.NX, 0);
+    EXPECT_EQ(model.CellCount(), 0u);
+}
+
+TEST_F(GridModelTest, CellsAreAddressedWithKFastest)
+{
+    CGridModel model;
+    model.Allocate(2, 3, 4);
+    model.Value(1, 2, 3) = 5.0f;
+    model.Value(1, 0, 0) = 6.0f;
+    EXPECT_EQ(model.Values()[(1 * 3 + 2) * 4 + 3], 5.0f);
+    EXPECT_EQ(model.Values()[12], 6.0f);
+}
+
+TEST_F(GridModelTest, AllocateDropsOnlyMapsOfAnotherLateralSize)
+{
+    CGridModel model;
+    model.Allocate(4, 3, 2);
+    model.surfaceMap.Allocate(4, 3, 10.0f);
+    model.boundaryMap.Allocate(4, 3);
+    model.distanceMap.Allocate(4, 3, -1.0f);
+    model.minReliableDepth.Allocate(4, 3);
+    model.maxReliableDepth.Allocate(4, 3);
+    model.hasReliability = 1;
+    float lo, hi;
+    model.GetSurfaceElevationRange(lo, hi);
+    ASSERT_EQ(model.surfaceRangeCached, 1);
+
+    model.Allocate(4, 3, 9); // a new NZ keeps every column map
+    EXPECT_TRUE(model.MapFits(model.surfaceMap));
+    EXPECT_TRUE(model.MapFits(model.distanceMap));
+    EXPECT_EQ(model.surfaceRangeCached, 1);
+    EXPECT_EQ(model.hasReliability, 1);
+
+    model.Allocate(5, 3, 9);
+    for (bool exists : {model.surfaceMap.Exists(), model.boundaryMap.Exists(), model.distanceMap.Exists(),
+                        model.minReliableDepth.Exists(), model.maxReliableDepth.Exists()})
+        EXPECT_FALSE(exists);
+    EXPECT_EQ(model.surfaceRangeCached, 0);
+    EXPECT_EQ(model.hasReliability, 0);
+    model.GetSurfaceElevationRange(lo, hi);
+    EXPECT_EQ(lo, 1.0e8f);
+    EXPECT_EQ(hi, -1.0e8f);
+}
+
+TEST_F(GridModelTest, SurfaceRangeIsCachedUntilTheFlagIsCleared)
+{
+    CGridModel model;
+    model.Allocate(2, 2, 1);
+    model.surfaceMap.Allocate(2, 2);
+    model.surfaceMap(0, 0) = 12.0f;
+    model.surfaceMap(1, 1) = -3.0f;
+    float lo, hi;
+    model.GetSurfaceElevationRange(lo, hi);
+    EXPECT_EQ(lo, -3.0f);
+    EXPECT_EQ(hi, 12.0f);
+    model.surfaceMap(0, 1) = 50.0f;
+    model.GetSurfaceElevationRange(lo, hi);
+    EXPECT_EQ(hi, 12.0f);
+    model.surfaceRangeCached = 0;
+    model.GetSurfaceElevationRange(lo, hi);
+    EXPECT_EQ(hi, 50.0f);
+}
+
+TEST_F(GridModelTest, TopCellIndexTruncatesTowardZero)
+{
+    struct Case {
+        float elevation;
+        int32_t top;
+    } cases[] = {{100.0f, 0}, {99.0f, 0}, {98.0f, 1}, {94.2f, 2}, {91.9f, 4}, {60.0f, 20}};
+    CGridModel model;
+    model.Allocate(1, 6, 5);
+    model.DZ = 2.0f;
+    model.surfaceMap.Allocate(1, 6);
+    for (int j = 0; j < 6; ++j)
+        model.surfaceMap(0, j) = cases[j].elevation;
+    ASSERT_TRUE(model.ComputeTopCellIndex());
+    EXPECT_EQ(model.zmax, 100.0f);
+    for (int j = 0; j < 6; ++j)
+        EXPECT_EQ(model.topIndexMap(0, j), cases[j].top) << cases[j].elevation;
+    EXPECT_TRUE(model.MapFits(model.topIndexMap));
+}
+
+TEST_F(GridModelTest, TopCellIndexRefusesAZeroLayerThicknessOrAMissingSurface)
+{
+    CGridModel model;
+    model.Allocate(2, 2, 2);
+    model.zmax = 7.0f;
+    model.DZ = 1.0f;
+    EXPECT_FALSE(model.ComputeTopCellIndex()); // no surface map
+    model.surfaceMap.Allocate(2, 2, 5.0f);
+    for (float dz : {0.0f, -1.0f}) {
+        model.DZ = dz;
+        EXPECT_FALSE(model.ComputeTopCellIndex());
+        EXPECT_FALSE(model.topIndexMap.Exists());
+        EXPECT_EQ(model.zmax, 7.0f);
+    }
+    model.DZ = 1.0f;
+    model.surfaceMap.Allocate(3, 2, 5.0f); // left by a grid of another size
+    EXPECT_FALSE(model.ComputeTopCellIndex());
+}
+
+TEST_F(GridModelTest, ClassificationFlagsFacesTowardsHiddenAndMaskedNeighbours)
+{
+    CGridModel model;
+    Fill(model, 3, 3, 3, 10.0f);
+    model.Value(1, 1, 1) = 1.0f; // at the threshold: hidden
+    for (int k = 0; k < 3; ++k)
+        model.CellFlags(0, 0, k).masked = 1;
+    ASSERT_EQ(model.FlagCellsBelowThreshold(1.0f), 1);
+
+    // Expected faces as {i, j, k, up, down, j-, j+, i-, i+}; every other cell has none.
+    struct Faces {
+        int i, j, k, up, down, jm, jp, im, ip;
+    } expected[] = {
+        {1, 1, 0, 0, 1, 0, 0, 0, 0}, {1, 1, 2, 1, 0, 0, 0, 0, 0}, {1, 0, 1, 0, 0, 0, 1, 1, 0},
+        {1, 2, 1, 0, 0, 1, 0, 0, 0}, {0, 1, 1, 0, 0, 1, 0, 0, 1}, {2, 1, 1, 0, 0, 0, 0, 1, 0},
+        {1, 0, 0, 0, 0, 0, 0, 1, 0}, {1, 0, 2, 0, 0, 0, 0, 1, 0}, {0, 1, 0, 0, 0, 1, 0, 0, 0},
+        {0, 1, 2, 0, 0, 1, 0, 0, 0},
+    };
+    EXPECT_EQ(model.hiddenCellCount, 1);
+    EXPECT_EQ(model.exposedFaceCount, 12);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 3; ++k) {
+                SCOPED_TRACE(testing::Message() << i << "," << j << "," << k);
+                Faces want{i, j, k, 0, 0, 0, 0, 0, 0};
+                for (const Faces& e : expected)
+                    if (e.i == i && e.j == j && e.k == k)
+                        want = e;
+                const CGridCellFlags& f = model.CellFlags(i, j, k);
+                int faces = want.up + want.down + want.jm + want.jp + want.im + want.ip;
+                int state = (i == 1 && j == 1 && k == 1) ? 1 : faces > 0 ? 2 : 0;
+                EXPECT_EQ(f.state, state);
+                EXPECT_EQ(f.faceUp, want.up);
+                EXPECT_EQ(f.faceDown, want.down);
+                EXPECT_EQ(f.faceJMinus, want.jm);
+                EXPECT_EQ(f.faceJPlus, want.jp);
+                EXPECT_EQ(f.faceIMinus, want.im);
+                EXPECT_EQ(f.faceIPlus, want.ip);
+            }
+
+    // Under a lower threshold the hidden cell shows again and its neighbours keep no stale face.
+    ASSERT_EQ(model.FlagCellsBelowThreshold(0.5f), 1);
+    EXPECT_EQ(model.hiddenCellCount, 0);
+    EXPECT_EQ(model.exposedFaceCount, 6); // the masked column's neighbours only
+    EXPECT_EQ(model.CellFlags(1, 1, 0).faceDown, 0);
+    EXPECT_EQ(model.CellFlags(1, 1, 0).state, 0);
+    EXPECT_EQ(model.CellFlags(1, 1, 1).state, 0);
+    EXPECT_EQ(model.CellFlags(1, 0, 1).faceJPlus, 0);
+    EXPECT_EQ(model.CellFlags(1, 0, 1).faceIMinus, 1);
+    EXPECT_EQ(model.CellFlags(1, 0, 1).state, 2);
+    EXPECT_EQ(model.CellFlags(0, 0, 1).masked, 1);
+}
+
+TEST_F(GridModelTest, ClassificationNeverFlagsOuterFaces)
+{
+    CGridModel model;
+    Fill(model, 2, 3, 4, 5.0f);
+    ASSERT_EQ(model.FlagCellsBelowThreshold(4.0f), 1);
+    EXPECT_EQ(model.hiddenCellCount, 0);
+    EXPECT_EQ(model.exposedFaceCount, 0);
+    for (size_t i = 0; i < 2; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 4; ++k)
+                EXPECT_EQ(model.CellFlags(static_cast<int>(i), j, k).state, 0);
+
+    ASSERT_EQ(model.FlagCellsBelowThreshold(5.0f), 1); // every cell hidden: no face at all
+    EXPECT_EQ(model.hiddenCellCount, 24);
+    EXPECT_EQ(model.exposedFaceCount, 0);
+}
+
+TEST_F(GridModelTest, ClassificationWithoutCellsReturnsZero)
+{
+    CGridModel model;
+    EXPECT_EQ(model.FlagCellsBelowThreshold(0.0f), 0);
+}
