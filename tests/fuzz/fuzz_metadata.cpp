@@ -1,0 +1,89 @@
+// The metadata block's archive and .md3 readers and the site label's raw and text readers on
+// arbitrary bytes: a read either succeeds or fails leaving the record exactly as it was.
+#include "interchange/metadata/SiteAndDataInformation.h"
+#include "model/records/SiteLabel.h"
+#include "platform/Archive.h"
+#include "platform/SettingsStore.h"
+#include "platform/TextFile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace
+{
+
+std::string BlockBytes(const CSiteAndDataInformation& block)
+{
+    CBinaryWriter out;
+    block.WriteFile(out);
+    return out.TakeBytes();
+}
+
+std::string LabelBytes(const CSiteLabel& label)
+{
+    CBinaryWriter out;
+    label.WriteRaw(out);
+    return out.TakeBytes();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // New blocks read the profile and save to it when destroyed: keep that off the user's store.
+    std::string tmpl = (std::filesystem::temp_directory_path() / "quellion-fuzz-XXXXXX").string();
+    if (char* home = mkdtemp(tmpl.data())) {
+        setenv("QUELLION_HOME", home, 1);
+        CSettingsStore::Instance().Reopen(CSettingsStore::DefaultPath());
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    // One block for the whole run: building and destroying one costs settings writes.
+    static CSiteAndDataInformation* block = new CSiteAndDataInformation();
+
+    for (int version : {27, 31}) {
+        std::string before = BlockBytes(*block);
+        CBinaryReader in(bytes);
+        if (!block->ReadFile(in, version) && BlockBytes(*block) != before)
+            __builtin_trap();
+    }
+    for (int version : {20, 30, 31}) {
+        std::string before = BlockBytes(*block);
+        CBinaryReader in(bytes);
+        CArchive ar(in);
+        try {
+            block->Load(ar, version);
+        } catch (const CArchiveException&) {
+            if (BlockBytes(*block) != before)
+                __builtin_trap();
+        }
+    }
+
+    CBinaryReader raw(bytes);
+    CSiteLabel label;
+    for (;;) {
+        std::string before = LabelBytes(label);
+        if (label.ReadRaw(raw) == 0) {
+            if (LabelBytes(label) != before)
+                __builtin_trap();
+            break;
+        }
+        if (label.m_siteName.size() > 3 * CSiteLabel::kMaxNameUnits)
+            __builtin_trap();
+    }
+    for (int version : {7, 12, 13, 15, 17, 18}) {
+        CLineReader text;
+        text.SetText(bytes);
+        CSiteLabel fromText;
+        while (fromText.ReadText(text, version) == 1) {
+        }
+    }
+    return 0;
+}
