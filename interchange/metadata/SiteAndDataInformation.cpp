@@ -41,6 +41,23 @@ void CSiteAndDataInformation::Store(CArchive& ar, std::span<int32_t, 20> streamI
 
 void CSiteAndDataInformation::Load(CArchive& ar, int version)
 {
+    if (version < kWholeBlockVersion) {
+        CJobInformation job(m_job);
+        job.Load(ar);
+        CInvestigationInformation investigation(m_investigation);
+        investigation.Load(ar);
+        CSurveyInformation survey(m_survey);
+        if (version > 16) {
+            survey.Load(ar, version);
+        } else {
+            survey.m_acquisition.Load(ar, version);
+            survey.m_analysis.Load(ar);
+        }
+        m_job = std::move(job);
+        m_investigation = std::move(investigation);
+        m_survey = std::move(survey);
+        return;
+    }
     int32_t versionA = 0;
     int32_t versionB = 0;
     ar >> versionA >> versionB;

@@ -42,7 +42,11 @@ public:
     // [2]. Load throws CArchiveException on damaged data, the block unchanged; the acquisition's
     // further text is read only for versions above 30.
     void Store(CArchive& ar, std::span<int32_t, 20> streamIndex) const;
+    // `version` is the section record's. Records older than 28 hold only some parts: the job,
+    // the investigation, then the survey record (above 16) or the acquisition and analysis
+    // records; the other fields keep their values.
     void Load(CArchive& ar, int version);
+    static constexpr int kWholeBlockVersion = 28;
 
     // .md3 form. ReadFile returns false on damaged data, the block unchanged; the acquisition's
     // further text is read only for versions above 30.

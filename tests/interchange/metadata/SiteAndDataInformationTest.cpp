@@ -323,6 +323,59 @@ TEST(SiteAndDataInformation, AssignmentKeepsTheAttachedLocationRecord)
     ExpectSame(target, source);
 }
 
+TEST(SiteAndDataInformation, Load_OldSectionRecordsHoldOnlySomeParts)
+{
+    // Version 20: job, investigation, survey record. Version 12: job, investigation, acquisition
+    // and analysis records. Acquisition records before 31 have no further text.
+    CByteBuilder job;
+    job.I32(2023).I32(9).Archived(u"Of").Archived(u"Jn");
+    CByteBuilder investigation;
+    investigation.Archived(u"P").Archived(u"調査").Archived(u"").Archived(u"Co").Archived(u"Ap").Archived(
+        u"St");
+    CByteBuilder records;
+    records.Archived(u"Op").Archived(u"2020/01/02").Archived(u"Me").Archived(u"In");
+    records.Archived(u"An").Archived(u"Am").Archived(u"Sw").Archived(u"Fb");
+    const std::string v20 = job.Bytes() + investigation.Bytes() +
+                            CByteBuilder().I32(7).Archived(u"SW3D").Bytes() + records.Bytes();
+    const std::string v12 = job.Bytes() + investigation.Bytes() + records.Bytes();
+
+    for (const auto& [version, bytes] : {std::pair{20, v20}, std::pair{12, v12}}) {
+        CSiteAndDataInformation expected;
+        Fill(expected);
+        CSiteAndDataInformation block;
+        Fill(block);
+        // What old records do not hold keeps its value.
+        block.m_versionA = expected.m_versionA = 1;
+        block.m_site.m_name = expected.m_site.m_name = "kept";
+        block.m_database.m_databaseId = expected.m_database.m_databaseId = 5;
+        block.m_survey.m_acquisition.m_furtherText = expected.m_survey.m_acquisition.m_furtherText = "kept";
+        if (version == 12) {
+            block.m_survey.m_methodIndex = expected.m_survey.m_methodIndex = 2;
+            block.m_survey.m_methodText = expected.m_survey.m_methodText = "old";
+        }
+        // Different values before the read, so the read is what sets them.
+        block.m_job = CJobInformation();
+        block.m_investigation = CInvestigationInformation();
+        block.m_survey.m_analysis.m_analyst = "before";
+        CBinaryReader in(bytes);
+        CArchive ar(in);
+        block.Load(ar, version);
+        EXPECT_TRUE(in.AtEnd()) << version;
+        ExpectSame(block, expected);
+
+        for (size_t cut = 0; cut < bytes.size(); ++cut) {
+            CSiteAndDataInformation damaged;
+            Fill(damaged);
+            CSiteAndDataInformation reference;
+            Fill(reference);
+            CBinaryReader short_(bytes.substr(0, cut));
+            CArchive sar(short_);
+            EXPECT_THROW(damaged.Load(sar, version), CArchiveException);
+            ExpectSame(damaged, reference);
+        }
+    }
+}
+
 using SiteAndDataInformationProfile = FreshProfile;
 
 TEST_F(SiteAndDataInformationProfile, NewBlockWithoutProfileHasTheDefaults)
