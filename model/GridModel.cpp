@@ -1,6 +1,7 @@
 #include "model/GridModel.h"
 
 #include "interchange/georef/GeoReference.h"
+#include "interchange/metadata/SiteAndDataInformation.h"
 #include "model/Language.h"
 #include "model/helpers/NumericArrays.h"
 #include "model/helpers/Settings.h"
@@ -41,7 +42,7 @@ int32_t TruncateToInt(double value)
 
 } // namespace
 
-CGridModel::CGridModel()
+CGridModel::CGridModel() : metadata(std::make_unique<CSiteAndDataInformation>())
 {
     lengthUnit = "m";
     sBedrockSoilName.clear();

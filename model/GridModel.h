@@ -25,6 +25,7 @@
 #include <vector>
 
 class CGeoReference;
+class CSiteAndDataInformation;
 class CStandardXMLTag3D;
 class CXmlElement;
 
@@ -125,6 +126,7 @@ public:
     std::unique_ptr<CGeoReference> geoReference;     // the model's own copy; absent until a file brings one
     int32_t sliceYZ = 0, sliceXZ = 0, slicePlan = 0; // current slices of orientations 2, 1, 0
     int32_t bShowElevationForBedrock = 0;
+    std::unique_ptr<CSiteAndDataInformation> metadata;
     int32_t logCount = 0;
     std::vector<std::string> soilNames;        // at most kMaxSoilNames, kept sorted
     std::vector<std::string> soilExplanations; // at most kMaxSoilNames

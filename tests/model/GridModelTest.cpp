@@ -51,6 +51,7 @@ TEST_F(GridModelTest, ConstructorDefaults)
     EXPECT_FALSE(model.surfaceMap.Exists());
     EXPECT_FALSE(model.topIndexMap.Exists());
     EXPECT_EQ(model.geoReference, nullptr);
+    EXPECT_NE(model.metadata, nullptr);
     EXPECT_EQ(model.waypointCount, 0);
     EXPECT_EQ(model.DZ, 0.0f);
 }

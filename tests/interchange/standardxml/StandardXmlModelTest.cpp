@@ -1,0 +1,363 @@
+#include "interchange/standardxml/StandardXmlModel.h"
+
+#include "interchange/metadata/SiteAndDataInformation.h"
+#include "interchange/xml/XmlTestSupport.h"
+#include "model/GridModel.h"
+#include "platform/UserInteraction.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+
+using xmltest::ReadBytes;
+using xmltest::TempPath;
+using xmltest::WriteBytes;
+
+namespace
+{
+
+// A model of nx x ny x nz cells whose values tell their indices, with extents and sizes set.
+void MakeModel(CGridModel& model, int nx, int ny, int nz)
+{
+    model.Allocate(nx, ny, nz);
+    model.modelNX = nx;
+    model.modelNY = ny;
+    model.modelNZ = nz;
+    model.DX = 2.5f;
+    model.DY = 5.0f;
+    model.DZ = 1.25f;
+    model.xmin = -100.0f;
+    model.xmax = model.xmin + nx * model.DX;
+    model.ymin = 20.5f;
+    model.ymax = model.ymin + ny * model.DY;
+    model.zmax = 48.0f;
+    model.zmin = model.zmax - nz * model.DZ;
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < ny; ++j)
+            for (int k = 0; k < nz; ++k)
+                model.Value(i, j, k) = 1000.0f * i + 10.0f * j + k + 0.25f;
+}
+
+void ExpectSameModel(const CGridModel& a, const CGridModel& b)
+{
+    EXPECT_EQ(a.NX, b.NX);
+    EXPECT_EQ(a.NY, b.NY);
+    EXPECT_EQ(a.NZ, b.NZ);
+    EXPECT_EQ(a.DX, b.DX);
+    EXPECT_EQ(a.DY, b.DY);
+    EXPECT_EQ(a.DZ, b.DZ);
+    EXPECT_EQ(a.xmin, b.xmin);
+    EXPECT_EQ(a.xmax, b.xmax);
+    EXPECT_EQ(a.ymin, b.ymin);
+    EXPECT_EQ(a.ymax, b.ymax);
+    EXPECT_EQ(a.zmin, b.zmin);
+    EXPECT_EQ(a.zmax, b.zmax);
+    ASSERT_EQ(a.CellCount(), b.CellCount());
+    for (size_t c = 0; c < a.CellCount(); ++c)
+        ASSERT_EQ(a.Values()[c], b.Values()[c]) << "cell " << c;
+}
+
+// A block whose every field the XML form carries differs from the defaults.
+void FillBlock(CSiteAndDataInformation& block)
+{
+    block.m_investigation.m_project = "Dam & levee <A>";
+    block.m_investigation.m_investigationName = "Second survey";
+    block.m_investigation.m_client = "\xE5\x9C\xB0\xE7\x9B\xA4"; // "地盤"
+    block.m_investigation.m_contractor = "Contractor Ltd.";
+    block.m_investigation.m_application = "Foundation";
+    block.m_investigation.m_site = "North bank";
+    block.m_site.m_latitude = 35.681236;
+    block.m_site.m_longitude = 139.767125;
+    block.m_site.m_elevation = 12.5f;
+    block.m_site.m_name = "Station square";
+    block.m_survey.m_methodText = "RESISTIVITY3D";
+    block.m_survey.m_methodIndex = 1;
+    block.m_survey.m_acquisition.m_operator = "Operator A";
+    block.m_survey.m_acquisition.m_acquisitionDate = "2020-12-01";
+    block.m_survey.m_acquisition.m_method = "Dipole-dipole";
+    block.m_survey.m_acquisition.m_instrument = "Meter 3";
+    block.m_survey.m_analysis.m_analyst = "Analyst B";
+    block.m_survey.m_analysis.m_method = "Inversion";
+    block.m_survey.m_analysis.m_software = "Voxtra";
+    block.m_database.m_databaseName = "survey-db";
+    block.m_database.m_fileName = "model.md3";
+    block.m_database.m_folderPath = "/data/surveys";
+    block.m_database.m_databaseId = 42;
+}
+
+std::string Body(const std::string& file)
+{
+    size_t at = file.find("<site>");
+    return at == std::string::npos ? file : file.substr(at);
+}
+
+} // namespace
+
+TEST(StandardXmlModel, WritesTheDocumentExactly)
+{
+    CScriptedUserInteraction ui;
+    CGridModel model;
+    MakeModel(model, 1, 2, 1);
+    std::string path = TempPath("golden.xml");
+    ASSERT_EQ(SaveModelToStandardXml(path, nullptr, &model), 1);
+    EXPECT_EQ(ReadBytes(path),
+              "<?xml version=\"1.0\"?>\r\n"
+              "<!--ZAV CORPORTION STANDARD XML MODEL 3D-->\r\n"
+              "<site><database><database>ZAV_CORPORATION.STANDARD.FORMAT.2020.12</database></database>"
+              "<header/><model_3d><cube><cube_nx>1</cube_nx><cube_ny>2</cube_ny><cube_nz>1</cube_nz>"
+              "<cube_dx>2.500000</cube_dx><cube_dy>5.000000</cube_dy><cube_dz>1.250000</cube_dz>"
+              "<cube_x_min>-100.000000</cube_x_min><cube_x_max>-97.500000</cube_x_max>"
+              "<cube_y_min>20.500000</cube_y_min><cube_y_max>30.500000</cube_y_max>"
+              "<cube_z_min>46.750000</cube_z_min><cube_z_max>48.000000</cube_z_max>"
+              "<cube_data i=\"0\" j=\"0\" k=\"0\">0.250000</cube_data>"
+              "<cube_data i=\"0\" j=\"1\" k=\"0\">10.250000</cube_data>"
+              "</cube></model_3d></site>\r\n");
+    EXPECT_TRUE(ui.Messages().empty());
+}
+
+TEST(StandardXmlModel, CellsAreWrittenWithKInnermost)
+{
+    CScriptedUserInteraction ui;
+    CGridModel model;
+    MakeModel(model, 1, 2, 2);
+    std::string path = TempPath("order.xml");
+    ASSERT_EQ(SaveModelToStandardXml(path, nullptr, &model), 1);
+    std::string file = ReadBytes(path);
+    std::regex cell("<cube_data i=\"(\\d)\" j=\"(\\d)\" k=\"(\\d)\">");
+    std::string order;
+    for (auto it = std::sregex_iterator(file.begin(), file.end(), cell); it != std::sregex_iterator(); ++it)
+        order += (*it)[1].str() + (*it)[2].str() + (*it)[3].str() + " ";
+    EXPECT_EQ(order, "000 001 010 011 ");
+}
+
+TEST(StandardXmlModel, HeaderFileWithoutModelHoldsOnlyDatabaseAndHeader)
+{
+    CScriptedUserInteraction ui;
+    std::string path = TempPath("header_info.xml");
+    ASSERT_EQ(SaveModelToStandardXml(path, nullptr, nullptr), 1);
+    EXPECT_EQ(Body(ReadBytes(path)), "<site><database><database>ZAV_CORPORATION.STANDARD.FORMAT.2020.12"
+                                     "</database></database><header/></site>\r\n");
+}
+
+TEST(StandardXmlModel, ModelRoundTrip)
+{
+    CScriptedUserInteraction ui;
+    CGridModel written;
+    MakeModel(written, 4, 3, 5);
+    written.Value(2, 1, 3) = kMissingValue;
+    std::string path = TempPath("roundtrip.xml");
+    ASSERT_EQ(SaveModelToStandardXml(path, nullptr, &written), 1);
+
+    CGridModel read;
+    read.Allocate(7, 7, 7); // an older model with maps of its own size
+    read.surfaceMap.Allocate(7, 7, 3.0f);
+    read.distanceMap.Allocate(7, 7, -1.0f);
+    read.sliceXZ = 4;
+    ASSERT_EQ(OpenModelFromStandardXml(path, nullptr, read, 1500.0f), 0);
+    ExpectSameModel(written, read);
+    EXPECT_EQ(read.modelNX, 4);
+    EXPECT_EQ(read.modelNZ, 5);
+    EXPECT_TRUE(read.CellsFit());
+    EXPECT_FALSE(read.surfaceMap.Exists());
+    EXPECT_FALSE(read.distanceMap.Exists());
+    EXPECT_EQ(read.sliceXZ, 0);
+    // Cells 0..1999 hold i = 0 and i = 1 (values below 1500), plus the missing cell.
+    EXPECT_EQ(read.hiddenCellCount, 2 * 3 * 5 + 1);
+    EXPECT_EQ(read.CellFlags(2, 1, 2).faceDown, 1);
+    EXPECT_TRUE(ui.Messages().empty());
+}
+
+TEST(StandardXmlModel, ModelHeaderAndMetadataRoundTrip)
+{
+    CScriptedUserInteraction ui;
+    CGridModel written;
+    MakeModel(written, 2, 3, 2);
+    CSiteAndDataInformation out;
+    FillBlock(out);
+    std::string path = TempPath("with-header.xml");
+    ASSERT_EQ(SaveModelToStandardXml(path, &out, &written), 1);
+
+    CGridModel read;
+    CSiteAndDataInformation in;
+    ASSERT_EQ(OpenModelFromStandardXml(path, &in, read, 0.0f), 0);
+    ExpectSameModel(written, read);
+    EXPECT_EQ(in.m_investigation.m_project, out.m_investigation.m_project);
+    EXPECT_EQ(in.m_investigation.m_investigationName, out.m_investigation.m_investigationName);
+    EXPECT_EQ(in.m_investigation.m_client, out.m_investigation.m_client);
+    EXPECT_EQ(in.m_investigation.m_contractor, out.m_investigation.m_contractor);
+    EXPECT_EQ(in.m_investigation.m_application, out.m_investigation.m_application);
+    EXPECT_EQ(in.m_investigation.m_site, out.m_investigation.m_site);
+    EXPECT_EQ(in.m_site.m_latitude, out.m_site.m_latitude);
+    EXPECT_EQ(in.m_site.m_longitude, out.m_site.m_longitude);
+    EXPECT_EQ(in.m_site.m_elevation, out.m_site.m_elevation);
+    EXPECT_EQ(in.m_site.m_name, out.m_site.m_name);
+    EXPECT_EQ(in.m_survey.m_methodText, "RESISTIVITY3D");
+    EXPECT_EQ(in.m_survey.m_methodIndex, 6); // recomputed from the text, not carried
+    EXPECT_EQ(in.m_survey.m_acquisition.m_operator, out.m_survey.m_acquisition.m_operator);
+    EXPECT_EQ(in.m_survey.m_acquisition.m_acquisitionDate, out.m_survey.m_acquisition.m_acquisitionDate);
+    EXPECT_EQ(in.m_survey.m_acquisition.m_method, out.m_survey.m_acquisition.m_method);
+    EXPECT_EQ(in.m_survey.m_acquisition.m_instrument, out.m_survey.m_acquisition.m_instrument);
+    EXPECT_EQ(in.m_survey.m_analysis.m_analyst, out.m_survey.m_analysis.m_analyst);
+    EXPECT_EQ(in.m_survey.m_analysis.m_method, out.m_survey.m_analysis.m_method);
+    EXPECT_EQ(in.m_survey.m_analysis.m_software, out.m_survey.m_analysis.m_software);
+    EXPECT_EQ(in.m_database.m_databaseName, out.m_database.m_databaseName);
+    EXPECT_EQ(in.m_database.m_fileName, out.m_database.m_fileName);
+    EXPECT_EQ(in.m_database.m_folderPath, out.m_database.m_folderPath);
+    EXPECT_EQ(in.m_database.m_databaseId, 42);
+
+    // The header's leaves end their lines; nothing else in the root is separated.
+    std::string file = ReadBytes(path);
+    EXPECT_NE(
+        file.find(
+            "<header><investigation><project>Dam &amp; levee &lt;A&gt;</project>\n<investigation_name>"),
+        std::string::npos);
+    EXPECT_NE(file.find("</database_information></header><model_3d><cube>"), std::string::npos);
+    EXPECT_TRUE(ui.Messages().empty());
+}
+
+TEST(StandardXmlModel, RefusedCubeLeavesTheMetadataAsItWas)
+{
+    CScriptedUserInteraction ui;
+    std::string path = TempPath("bad-cube-with-header.xml");
+    WriteBytes(path, "<site><header><investigation><project>New</project></investigation></header>"
+                     "<model_3d><cube><cube_nx>1</cube_nx></cube></model_3d></site>");
+    CGridModel model;
+    CSiteAndDataInformation block;
+    block.m_investigation.m_project = "Old";
+    EXPECT_EQ(OpenModelFromStandardXml(path, &block, model, 0.0f), -1);
+    EXPECT_EQ(block.m_investigation.m_project, "Old");
+}
+
+TEST(StandardXmlModel, EmptyModelRoundTrips)
+{
+    CScriptedUserInteraction ui;
+    CGridModel empty;
+    std::string path = TempPath("empty-model.xml");
+    ASSERT_EQ(SaveModelToStandardXml(path, nullptr, &empty), 1);
+    CGridModel read;
+    MakeModel(read, 2, 2, 2);
+    EXPECT_EQ(OpenModelFromStandardXml(path, nullptr, read, 0.0f), 0);
+    EXPECT_EQ(read.NX, 0);
+    EXPECT_EQ(read.CellCount(), 0u);
+}
+
+TEST(StandardXmlModel, ReadsAHandWrittenIndentedDocument)
+{
+    CScriptedUserInteraction ui;
+    CGridModel model;
+    CSiteAndDataInformation block;
+    block.m_investigation.m_client = "Kept";
+    ASSERT_EQ(OpenModelFromStandardXml(std::string(QUELLION_FIXTURES) + "/standardxml/small_model.xml",
+                                       &block, model, 200.0f),
+              0);
+    EXPECT_EQ(block.m_investigation.m_project, "Hand-written");
+    EXPECT_EQ(block.m_investigation.m_client, "Kept"); // an element without text keeps the field
+    EXPECT_EQ(block.m_site.m_latitude, 35.5);
+    EXPECT_EQ(block.m_site.m_longitude, 139.25);
+    EXPECT_EQ(block.m_survey.m_methodIndex, 6);
+    EXPECT_EQ(block.m_survey.m_analysis.m_analyst, "Hand");
+    EXPECT_TRUE(ui.Messages().empty());
+    EXPECT_EQ(model.NX, 2);
+    EXPECT_EQ(model.NY, 1);
+    EXPECT_EQ(model.NZ, 3);
+    EXPECT_EQ(model.DX, 5.0f);
+    EXPECT_EQ(model.DZ, 2.5f);
+    EXPECT_EQ(model.xmin, -10.0f);
+    EXPECT_EQ(model.ymin, 100.5f);
+    EXPECT_EQ(model.zmax, 50.0f);
+    // Cells take the values in document order, whatever their attributes say.
+    const float expected[] = {150.0f, 200.5f, 250.0f, kMissingValue, 300.25f, 1000.0f};
+    ASSERT_EQ(model.CellCount(), 6u);
+    for (size_t c = 0; c < 6; ++c)
+        EXPECT_EQ(model.Values()[c], expected[c]) << c;
+    EXPECT_EQ(model.hiddenCellCount, 2);
+}
+
+TEST(StandardXmlModel, RefusedDocumentLeavesTheModelAsItWas)
+{
+    const std::string head = "<site><database><database>X</database></database><header/>";
+    const std::string sizes =
+        "<cube_dx>1</cube_dx><cube_dy>1</cube_dy><cube_dz>1</cube_dz>"
+        "<cube_x_min>0</cube_x_min><cube_x_max>1</cube_x_max><cube_y_min>0</cube_y_min>"
+        "<cube_y_max>1</cube_y_max><cube_z_min>0</cube_z_min><cube_z_max>1</cube_z_max>";
+    auto cube = [&](const std::string& dims, const std::string& cells) {
+        return head + "<model_3d><cube>" + dims + sizes + cells + "</cube></model_3d></site>";
+    };
+    const std::string one = "<cube_nx>1</cube_nx><cube_ny>1</cube_ny><cube_nz>2</cube_nz>";
+    const std::string twoCells = "<cube_data>1</cube_data><cube_data>2</cube_data>";
+    struct Case {
+        const char* what;
+        std::string document;
+        const char* reason; // part of the message
+    } cases[] = {
+        {"not XML", "this is not XML", "was not read"},
+        {"not well-formed", head + "<model_3d><cube></model_3d></site>", "was not read"},
+        {"no model_3d", head + "</site>", "\"model_3d\""},
+        {"no cube", head + "<model_3d/></site>", "\"cube\""},
+        {"missing cube_nz", cube("<cube_nx>1</cube_nx><cube_ny>1</cube_ny>", twoCells), "\"cube_nz\""},
+        {"unparsable size",
+         cube(one, twoCells).replace(cube(one, twoCells).find("<cube_dx>1"), 10, "<cube_dx>x"),
+         "\"cube_dx\""},
+        {"empty size", cube("<cube_nx></cube_nx><cube_ny>1</cube_ny><cube_nz>2</cube_nz>", twoCells),
+         "\"cube_nx\""},
+        {"fewer cells", cube(one, "<cube_data>1</cube_data>"), "holds 1"},
+        {"more cells", cube(one, twoCells + "<cube_data>3</cube_data>"), "holds 3"},
+        {"cell not a number", cube(one, "<cube_data>1</cube_data><cube_data>fast</cube_data>"), "cell 1"},
+        {"cell without text", cube(one, "<cube_data>1</cube_data><cube_data/>"), "cell 1"},
+        {"negative size", cube("<cube_nx>-1</cube_nx><cube_ny>1</cube_ny><cube_nz>-2</cube_nz>", twoCells),
+         "not valid"},
+        {"2 GB declared",
+         cube("<cube_nx>2000</cube_nx><cube_ny>1000</cube_ny><cube_nz>1000</cube_nz>", twoCells), "holds 2"},
+        {"beyond int32",
+         cube("<cube_nx>2000000</cube_nx><cube_ny>2000000</cube_ny><cube_nz>2000000</cube_nz>", twoCells),
+         "holds 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CScriptedUserInteraction ui;
+        CGridModel model, before;
+        MakeModel(model, 3, 2, 2);
+        MakeModel(before, 3, 2, 2);
+        model.surfaceMap.Allocate(3, 2, 9.0f);
+        std::string path = TempPath("bad.xml");
+        WriteBytes(path, c.document);
+        EXPECT_EQ(OpenModelFromStandardXml(path, nullptr, model, 0.0f), -1);
+        ExpectSameModel(before, model);
+        EXPECT_TRUE(model.MapFits(model.surfaceMap));
+        EXPECT_EQ(model.modelNX, 3);
+        ASSERT_EQ(ui.Messages().size(), 1u);
+        EXPECT_NE(ui.Messages()[0].find(c.reason), std::string::npos) << ui.Messages()[0];
+    }
+}
+
+TEST(StandardXmlModel, FailedSaveKeepsTheOldFileAndSaysSo)
+{
+    CScriptedUserInteraction ui;
+    CGridModel model;
+    MakeModel(model, 1, 1, 1);
+    EXPECT_EQ(SaveModelToStandardXml(TempPath("missing-folder/model.xml"), nullptr, &model), 0);
+    ASSERT_EQ(ui.Messages().size(), 1u);
+
+    // A model whose dimensions were changed without new cells is not written.
+    std::string path = TempPath("kept-model.xml");
+    WriteBytes(path, "old");
+    model.NX = 5;
+    EXPECT_EQ(SaveModelToStandardXml(path, nullptr, &model), 0);
+    EXPECT_EQ(ReadBytes(path), "old");
+    EXPECT_EQ(ui.Messages().size(), 2u);
+}
+
+TEST(StandardXmlModel, XmllintAcceptsWhatWeWrite)
+{
+    if (std::system("xmllint --version >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xmllint is not installed";
+    CScriptedUserInteraction ui;
+    CGridModel model;
+    MakeModel(model, 2, 2, 3);
+    CSiteAndDataInformation block;
+    FillBlock(block);
+    std::string path = TempPath("lint.xml");
+    ASSERT_EQ(SaveModelToStandardXml(path, &block, &model), 1);
+    EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0);
+}
