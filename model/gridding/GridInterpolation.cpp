@@ -1,0 +1,293 @@
+#include "model/gridding/GridInterpolation.h"
+
+#include "model/gridding/BandedCholesky.h"
+#include "model/gridding/SparseNormalSolver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace
+{
+
+constexpr double kRowTolerance = 1e-6;
+constexpr float kRegionalLimit = 1e10f;
+
+void ReportNotSolved()
+{
+    std::fputs("Can not solve \n", stdout);
+    std::fflush(stdout);
+}
+
+// Memory runs out: the numeric code ends the process, as its matrix allocators do.
+[[noreturn]] void MemoryExhausted()
+{
+    std::fputs("allocation failure 2 in fmatrix()\n", stdout);
+    std::fflush(stdout);
+    std::exit(10);
+}
+
+// A request larger than the machine's memory is refused before it is tried, so that the failure
+// is the same everywhere (an overcommitting kernel would accept it and fail later).
+void RequireMemory(double bytes)
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && pageSize > 0 && bytes > static_cast<double>(pages) * static_cast<double>(pageSize))
+        MemoryExhausted();
+}
+
+} // namespace
+
+void CGridInterpolation::SetGrid(int nx, int ny, float dx, float dy)
+{
+    m_nx = nx;
+    m_ny = ny;
+    m_dx = dx;
+    m_dy = dy;
+    m_centreX.assign(static_cast<size_t>(std::max(nx, 0)), 0.0f);
+    m_centreY.assign(static_cast<size_t>(std::max(ny, 0)), 0.0f);
+    for (int i = 0; i < nx; ++i)
+        m_centreX[static_cast<size_t>(i)] = static_cast<float>(i) * dx + dx / 2.0f;
+    for (int j = 0; j < ny; ++j)
+        m_centreY[static_cast<size_t>(j)] = static_cast<float>(j) * dy + dy / 2.0f;
+    if (nx > 0) {
+        m_firstCentreX = m_centreX.front();
+        m_lastCentreX = m_centreX.back();
+    }
+    if (ny > 0) {
+        m_firstCentreY = m_centreY.front();
+        m_lastCentreY = m_centreY.back();
+    }
+}
+
+bool CGridInterpolation::FieldsFit() const
+{
+    // One node in a direction leaves no bilinear cell to tie a point to.
+    if (m_nx < 2 || m_ny < 2)
+        return false;
+    if (m_centreX.size() != static_cast<size_t>(m_nx) || m_centreY.size() != static_cast<size_t>(m_ny))
+        return false;
+    if (!(std::isfinite(m_dx) && m_dx > 0.0f && std::isfinite(m_dy) && m_dy > 0.0f))
+        return false;
+    return m_y.size() == m_x.size() && m_value.size() == m_x.size();
+}
+
+void CGridInterpolation::Interpolate(std::vector<float>& result)
+{
+    m_status = 0;
+    if (!FieldsFit()) {
+        m_status = -2;
+        ReportNotSolved();
+        return;
+    }
+    const int64_t n = static_cast<int64_t>(m_nx) * m_ny;
+    // The equations with their penalty copy, the solver's levels and vectors, and the result
+    // matrices come to about 256 bytes a node.
+    RequireMemory(static_cast<double>(n) * 256.0);
+
+    try {
+        AssembleNormalEquations();
+        if (m_status < 0)
+            return;
+        if (m_solver == Solver::BandedReference)
+            SolveBandCholesky();
+        else
+            SolveSparse();
+        if (m_status < 0)
+            return;
+
+        result.assign(m_solution.begin(), m_solution.end());
+        if (m_outputMode == kResidual) {
+            SplitRegionalResidual(result);
+            for (float& r : m_residual)
+                if (r < 0.0f)
+                    r *= m_residualFactor;
+            result = m_residual;
+        } else if (m_outputMode == kRegional) {
+            SplitRegionalResidual(result);
+            result = m_regional;
+        }
+    } catch (const std::bad_alloc&) {
+        MemoryExhausted();
+    } catch (const std::length_error&) {
+        MemoryExhausted();
+    }
+}
+
+void CGridInterpolation::AssembleNormalEquations()
+{
+    m_equations.Reset(m_nx, m_ny);
+    const int64_t ny = m_ny;
+    auto var = [ny](int64_t i, int64_t j) { return i * ny + j; };
+
+    if (m_pm1 != 0.0f) {
+        for (int64_t j = 0; j < m_ny; ++j)
+            for (int64_t i = 0; i + 1 < m_nx; ++i) {
+                const int64_t p = var(i, j);
+                const int64_t q = p + ny;
+                m_equations.Add(p, p, m_pm1);
+                m_equations.Add(p, q, -m_pm1);
+                m_equations.Add(q, q, m_pm1);
+            }
+        for (int64_t i = 0; i < m_nx; ++i)
+            for (int64_t j = 0; j + 1 < m_ny; ++j) {
+                const int64_t p = var(i, j);
+                const int64_t q = p + 1;
+                m_equations.Add(p, p, m_pm1);
+                m_equations.Add(p, q, -m_pm1);
+                m_equations.Add(q, q, m_pm1);
+            }
+    }
+
+    if (m_pm2 != 0.0f) {
+        const float twice = 2.0f * m_pm2;
+        const float four = 4.0f * m_pm2;
+        auto triple = [&](int64_t a, int64_t step) {
+            const int64_t b = a + step;
+            const int64_t c = b + step;
+            m_equations.Add(a, a, m_pm2);
+            m_equations.Add(a, b, -twice);
+            m_equations.Add(a, c, m_pm2);
+            m_equations.Add(b, b, four);
+            m_equations.Add(b, c, -twice);
+            m_equations.Add(c, c, m_pm2);
+        };
+        for (int64_t j = 0; j < m_ny; ++j)
+            for (int64_t i = 1; i + 1 < m_nx; ++i)
+                triple(var(i - 1, j), ny);
+        for (int64_t i = 0; i < m_nx; ++i)
+            for (int64_t j = 1; j + 1 < m_ny; ++j)
+                triple(var(i, j - 1), 1);
+
+        for (int i = 0; i + 1 < m_nx; ++i)
+            for (int j = 0; j + 1 < m_ny; ++j)
+                AddBilinearTerm(twice, 1.0f, -1.0f, -1.0f, 1.0f, 0.0f, i, j);
+    }
+
+    m_equations.KeepPenalties();
+    AddDataTerms();
+}
+
+void CGridInterpolation::AddDataTerms()
+{
+    const float halfX = m_dx / 2.0f;
+    const float halfY = m_dy / 2.0f;
+    const float xLow = m_firstCentreX - halfX;
+    const float xHigh = m_lastCentreX + halfX;
+    const float yLow = m_firstCentreY - halfY;
+    const float yHigh = m_lastCentreY + halfY;
+
+    auto node = [](float offset, float size, int count) {
+        const double t = std::floor(static_cast<double>(offset / size) + kRowTolerance);
+        return static_cast<int>(std::clamp(t, 0.0, static_cast<double>(count - 2)));
+    };
+
+    for (size_t p = 0; p < m_x.size(); ++p) {
+        const float x = m_x[p];
+        const float y = m_y[p];
+        // Written so that a NaN coordinate is skipped too.
+        if (!(x >= xLow && x <= xHigh && y >= yLow && y <= yHigh))
+            continue;
+        const int i = node(x - m_firstCentreX, m_dx, m_nx);
+        const int j = node(y - m_firstCentreY, m_dy, m_ny);
+        const float J = (x - m_centreX[static_cast<size_t>(i)]) / m_dx;
+        const float K = (y - m_centreY[static_cast<size_t>(j)]) / m_dy;
+        const CGridNormalEquations::Observation o{
+            i, j, m_alpha, {(1.0f - J) * (1.0f - K), (1.0f - J) * K, J * (1.0f - K), J * K}};
+        AddBilinearTerm(o.w, o.b[0], o.b[1], o.b[2], o.b[3], m_value[p], i, j);
+        m_equations.LogObservation(o);
+    }
+}
+
+void CGridInterpolation::AddBilinearTerm(float w, float b1, float b2, float b3, float b4, float f, int i,
+                                         int j)
+{
+    const int64_t u1 = static_cast<int64_t>(i) * m_ny + j;
+    const int64_t u[4] = {u1, u1 + 1, u1 + m_ny, u1 + m_ny + 1};
+    const float b[4] = {b1, b2, b3, b4};
+    std::vector<float>& rhs = m_equations.Rhs();
+    for (int k = 0; k < 4; ++k) {
+        const float wk = w * b[k];
+        for (int l = k; l < 4; ++l)
+            m_equations.Add(u[k], u[l], wk * b[l]);
+        rhs[static_cast<size_t>(u[k])] += wk * f;
+    }
+}
+
+void CGridInterpolation::SolveBandCholesky()
+{
+    m_status = 0;
+    const int64_t n = m_equations.VariableCount();
+    const int64_t m = 2 * static_cast<int64_t>(m_ny);
+    const int64_t width = m + 1;
+    RequireMemory(static_cast<double>(n) * static_cast<double>(width) * sizeof(float));
+
+    std::vector<float> band(static_cast<size_t>(n) * static_cast<size_t>(width), 0.0f);
+    for (int64_t r = 0; r < n; ++r)
+        for (int slot = 0; slot < m_equations.OffsetCount(); ++slot)
+            if (r + m_equations.Offset(slot) < n)
+                band[static_cast<size_t>(r * width + m_equations.Offset(slot))] =
+                    m_equations.Element(r, slot);
+    std::vector<float> x = m_equations.Rhs();
+
+    m_status = ::SolveBandCholesky(band, n, m, x);
+    if (m_status < 0) {
+        ReportNotSolved();
+        return;
+    }
+    m_solution = std::move(x);
+}
+
+void CGridInterpolation::SolveSparse()
+{
+    m_status = 0;
+    CSparseNormalSolver local;
+    CSparseNormalSolver& solver = m_sparseSolver != nullptr ? *m_sparseSolver : local;
+    std::vector<float> x;
+    m_status = solver.Solve(m_equations, x);
+    if (m_status < 0) {
+        ReportNotSolved();
+        return;
+    }
+    m_solution = std::move(x);
+}
+
+void CGridInterpolation::SplitRegionalResidual(const std::vector<float>& result)
+{
+    const int nx = m_nx;
+    const int ny = m_ny;
+    const size_t n = static_cast<size_t>(nx) * static_cast<size_t>(ny);
+    m_regional.assign(n, 0.0f);
+    m_residual.assign(n, 0.0f);
+    if (result.size() < n)
+        return;
+    auto at = [&](int i, int j) { return result[static_cast<size_t>(i) * ny + j]; };
+    const int h = (m_window - 1) / 2;
+
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < ny; ++j) {
+            int hw = 0;
+            for (int k = 1; k <= h; ++k) {
+                if (i - k < 0 || i + k >= nx || j - k < 0 || j + k >= ny)
+                    break;
+                if (at(i - k, j - k) < kRegionalLimit && at(i + k, j + k) < kRegionalLimit &&
+                    at(i - k, j + k) < kRegionalLimit && at(i + k, j - k) < kRegionalLimit)
+                    ++hw;
+            }
+            double sum = 0.0;
+            int count = 0;
+            for (int a = std::max(0, i - hw); a <= std::min(nx - 1, i + hw); ++a)
+                for (int b = std::max(0, j - hw); b <= std::min(ny - 1, j + hw); ++b) {
+                    sum += at(a, b);
+                    ++count;
+                }
+            const size_t index = static_cast<size_t>(i) * ny + j;
+            m_regional[index] = static_cast<float>(sum / count);
+            m_residual[index] = at(i, j) - m_regional[index];
+        }
+}

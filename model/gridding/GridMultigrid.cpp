@@ -1,0 +1,694 @@
+#include "model/gridding/GridMultigrid.h"
+
+#include "model/gridding/GridNormalEquations.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+// The interior stencil loop reads many rows through pointers the compiler cannot prove apart;
+// none of them is written there.
+#if defined(__GNUC__) && !defined(__clang__)
+#define QUELLION_IVDEP _Pragma("GCC ivdep")
+#elif defined(__clang__)
+#define QUELLION_IVDEP _Pragma("clang loop vectorize(assume_safety)")
+#else
+#define QUELLION_IVDEP
+#endif
+
+namespace
+{
+
+constexpr double kMinPivot = 1e-10;
+
+// Stencil of every level: a node couples to nodes at most two steps away in each direction
+// (5 x 5). The upper half, as (di, dj) with the neighbour later in variable order.
+constexpr int kSlots = 13;
+constexpr int kDi[kSlots] = {0, 0, 0, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2};
+constexpr int kDj[kSlots] = {0, 1, 2, -2, -1, 0, 1, 2, -2, -1, 0, 1, 2};
+
+int SlotOf(int di, int dj)
+{
+    if (di < 0 || di > 2 || dj < -2 || dj > 2 || (di == 0 && dj < 0))
+        return -1;
+    return di == 0 ? dj : 3 + (di - 1) * 5 + (dj + 2);
+}
+
+// Coarsening stops below this many nodes; the coarsest grid is solved directly.
+constexpr int64_t kCoarsestNodes = 400;
+constexpr int kChebyshevDegree = 2;
+// The smoother damps the part of the spectrum of D^-1 A from lmax / ratio to lmax.
+constexpr double kChebyshevRatio = 20.0;
+constexpr double kTolerance = 1e-9; // on the residual, relative to the right-hand side
+constexpr int kMaxIterations = 400;
+
+struct Parent {
+    int index[2];
+    double weight[2];
+    int count;
+};
+
+// Bilinear interpolation in one direction: fine node f lies on coarse node f / 2 (even f) or
+// halfway between (odd f). A direction that is not coarsened maps onto itself.
+inline Parent ParentsOf(int f, bool coarsen)
+{
+    if (!coarsen)
+        return {{f, 0}, {1.0, 0.0}, 1};
+    if (f % 2 == 0)
+        return {{f / 2, 0}, {1.0, 0.0}, 1};
+    return {{(f - 1) / 2, (f + 1) / 2}, {0.5, 0.5}, 2};
+}
+
+inline int CoarseSize(int n, bool coarsen)
+{
+    return coarsen ? n / 2 + 1 : n;
+}
+
+struct Level {
+    int nx = 0;
+    int ny = 0;
+    int64_t n = 0;
+    bool coarsenX = false; // towards the next coarser level
+    bool coarsenY = false;
+    bool used[kSlots] = {};
+    std::vector<float> penalty; // kSlots x n, upper stencil of the penalty part
+    std::vector<float> a;       // kSlots x n, the operator of this solve
+    // The preconditioner works in single precision (the outer iteration in double).
+    std::vector<float> invDiag;
+    double lmax = 0.0;
+    std::vector<float> b, x, r, d, t, tmp;
+
+    float* Coef(int slot) { return a.data() + slot * n; }
+    const float* Coef(int slot) const { return a.data() + slot * n; }
+};
+
+// Slots the finest level uses (the gridder's 13-point stencil); coarse levels use all.
+constexpr int kFineSlots[] = {0, 1, 2, 4, 5, 6, 10};
+
+// Row i of y = A x with every term a separate contiguous loop over j; serves rows and columns
+// near the border, where terms drop out.
+template <typename T> void ApplyRowByTerms(const Level& L, const T* x, T* y, int i)
+{
+    const int nx = L.nx;
+    const int ny = L.ny;
+    T* __restrict yr = y + static_cast<int64_t>(i) * ny;
+    {
+        const float* __restrict c = L.Coef(0) + static_cast<int64_t>(i) * ny;
+        const T* __restrict xr = x + static_cast<int64_t>(i) * ny;
+        for (int j = 0; j < ny; ++j)
+            yr[j] = c[j] * xr[j];
+    }
+    for (int k = 1; k < kSlots; ++k) {
+        if (!L.used[k])
+            continue;
+        const int di = kDi[k];
+        const int dj = kDj[k];
+        const int jlo = std::max(0, -dj);
+        const int jhi = std::min(ny, ny - dj);
+        // Upper: row i couples to (i + di, j + dj) with its own coefficient.
+        if (i + di < nx) {
+            const float* __restrict c = L.Coef(k) + static_cast<int64_t>(i) * ny;
+            const T* __restrict xs = x + static_cast<int64_t>(i + di) * ny + dj;
+            for (int j = jlo; j < jhi; ++j)
+                yr[j] += c[j] * xs[j];
+        }
+        // Lower: row i is the partner (i0 + di, j0 + dj) of row i0 = i - di.
+        if (i - di >= 0) {
+            const float* __restrict c = L.Coef(k) + static_cast<int64_t>(i - di) * ny - dj;
+            const T* __restrict xs = x + static_cast<int64_t>(i - di) * ny - dj;
+            for (int j = jlo + dj; j < jhi + dj; ++j)
+                yr[j] += c[j] * xs[j];
+        }
+    }
+}
+
+// Element (i, j) of A x, any position.
+template <typename T> T ApplyElement(const Level& L, const T* x, int i, int j)
+{
+    const int64_t ny = L.ny;
+    const int64_t r = i * ny + j;
+    T sum = static_cast<T>(L.Coef(0)[r]) * x[r];
+    for (int k = 1; k < kSlots; ++k) {
+        if (!L.used[k])
+            continue;
+        const int di = kDi[k];
+        const int dj = kDj[k];
+        if (i + di < L.nx && j + dj >= 0 && j + dj < L.ny)
+            sum += static_cast<T>(L.Coef(k)[r]) * x[r + di * ny + dj];
+        if (i - di >= 0 && j - dj >= 0 && j - dj < L.ny) {
+            const int64_t s = r - di * ny - dj;
+            sum += static_cast<T>(L.Coef(k)[s]) * x[s];
+        }
+    }
+    return sum;
+}
+
+// Row i, columns jlo..jhi-1, away from every border: all terms of the slots present, summed in
+// registers.
+template <typename T, int Count>
+void ApplyInterior(const Level& L, const T* x, T* y, int i, int jlo, int jhi, const int (&slots)[Count])
+{
+    const int64_t ny = L.ny;
+    const float* cu[Count];
+    const T* xu[Count];
+    const float* cl[Count];
+    const T* xl[Count];
+    for (int t = 0; t < Count; ++t) {
+        const int k = slots[t];
+        cu[t] = L.Coef(k) + i * ny;
+        xu[t] = x + (i + kDi[k]) * ny + kDj[k];
+        cl[t] = L.Coef(k) + (i - kDi[k]) * ny - kDj[k];
+        xl[t] = x + (i - kDi[k]) * ny - kDj[k];
+    }
+    T* __restrict yr = y + i * ny;
+    QUELLION_IVDEP
+    for (int j = jlo; j < jhi; ++j) {
+        T sum = static_cast<T>(cu[0][j]) * xu[0][j];
+        for (int t = 1; t < Count; ++t)
+            sum += static_cast<T>(cu[t][j]) * xu[t][j] + static_cast<T>(cl[t][j]) * xl[t][j];
+        yr[j] = sum;
+    }
+}
+
+// y = A x.
+template <typename T> void Apply(const Level& L, const T* x, T* y)
+{
+    static constexpr int kAllSlots[kSlots] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    bool fine = true;
+    for (int k = 0; k < kSlots; ++k)
+        if (L.used[k] && std::find(std::begin(kFineSlots), std::end(kFineSlots), k) == std::end(kFineSlots))
+            fine = false;
+    const int nx = L.nx;
+    const int ny = L.ny;
+    for (int i = 0; i < nx; ++i) {
+        if (i < 2 || i >= nx - 2 || ny < 5) {
+            ApplyRowByTerms(L, x, y, i);
+            continue;
+        }
+        for (int j : {0, 1, ny - 2, ny - 1})
+            y[static_cast<int64_t>(i) * ny + j] = ApplyElement(L, x, i, j);
+        if (fine)
+            ApplyInterior(L, x, y, i, 2, ny - 2, kFineSlots);
+        else
+            ApplyInterior(L, x, y, i, 2, ny - 2, kAllSlots);
+    }
+}
+
+// A_coarse += the Galerkin product P^T A_fine P of one fine upper stencil.
+void Galerkin(const Level& f, const std::vector<float>& fa, const Level& c, std::vector<float>& result)
+{
+    std::vector<double> ca(static_cast<size_t>(kSlots * c.n), 0.0);
+    auto addUpper = [&](int pi, int pj, int qi, int qj, double value) {
+        if (qi * c.ny + qj < pi * c.ny + pj) {
+            std::swap(pi, qi);
+            std::swap(pj, qj);
+        }
+        const int slot = SlotOf(qi - pi, qj - pj);
+        if (slot < 0)
+            return; // beyond the stencil: cannot happen with bilinear transfer
+        ca[static_cast<size_t>(slot * c.n + static_cast<int64_t>(pi) * c.ny + pj)] += value;
+    };
+    for (int i = 0; i < f.nx; ++i) {
+        const Parent pi = ParentsOf(i, f.coarsenX);
+        for (int j = 0; j < f.ny; ++j) {
+            const Parent pj = ParentsOf(j, f.coarsenY);
+            const int64_t r = static_cast<int64_t>(i) * f.ny + j;
+            for (int k = 0; k < kSlots; ++k) {
+                const double v = fa[static_cast<size_t>(k * f.n + r)];
+                if (v == 0.0)
+                    continue;
+                const int i2 = i + kDi[k];
+                const int j2 = j + kDj[k];
+                if (i2 >= f.nx || j2 < 0 || j2 >= f.ny)
+                    continue;
+                const Parent qi = ParentsOf(i2, f.coarsenX);
+                const Parent qj = ParentsOf(j2, f.coarsenY);
+                for (int a = 0; a < pi.count; ++a)
+                    for (int b = 0; b < pj.count; ++b) {
+                        const double wp = v * pi.weight[a] * pj.weight[b];
+                        const int64_t p = static_cast<int64_t>(pi.index[a]) * c.ny + pj.index[b];
+                        for (int e = 0; e < qi.count; ++e)
+                            for (int g = 0; g < qj.count; ++g) {
+                                const double value = wp * qi.weight[e] * qj.weight[g];
+                                const int64_t q = static_cast<int64_t>(qi.index[e]) * c.ny + qj.index[g];
+                                if (k == 0) {
+                                    // Both orders of the pair come by: take each once.
+                                    if (p <= q)
+                                        addUpper(pi.index[a], pj.index[b], qi.index[e], qj.index[g], value);
+                                } else {
+                                    // The lower element (s, r) lands on the same coarse pair.
+                                    addUpper(pi.index[a], pj.index[b], qi.index[e], qj.index[g],
+                                             p == q ? 2.0 * value : value);
+                                }
+                            }
+                    }
+            }
+        }
+    }
+    result.assign(ca.begin(), ca.end());
+}
+
+// rc = P^T rf.
+void Restrict(Level& f, const Level& c, const float* rf, float* rc)
+{
+    f.tmp.assign(static_cast<size_t>(f.nx) * c.ny, 0.0f);
+    for (int i = 0; i < f.nx; ++i)
+        for (int j = 0; j < f.ny; ++j) {
+            const Parent pj = ParentsOf(j, f.coarsenY);
+            const float v = rf[static_cast<int64_t>(i) * f.ny + j];
+            for (int b = 0; b < pj.count; ++b)
+                f.tmp[static_cast<size_t>(i) * c.ny + pj.index[b]] += static_cast<float>(pj.weight[b]) * v;
+        }
+    std::fill(rc, rc + c.n, 0.0f);
+    for (int i = 0; i < f.nx; ++i) {
+        const Parent pi = ParentsOf(i, f.coarsenX);
+        const float* src = f.tmp.data() + static_cast<size_t>(i) * c.ny;
+        for (int a = 0; a < pi.count; ++a) {
+            float* dst = rc + static_cast<int64_t>(pi.index[a]) * c.ny;
+            const float w = static_cast<float>(pi.weight[a]);
+            for (int J = 0; J < c.ny; ++J)
+                dst[J] += w * src[J];
+        }
+    }
+}
+
+// xf += P xc.
+void ProlongAdd(Level& f, const Level& c, const float* xc, float* xf)
+{
+    f.tmp.assign(static_cast<size_t>(f.nx) * c.ny, 0.0f);
+    for (int i = 0; i < f.nx; ++i) {
+        const Parent pi = ParentsOf(i, f.coarsenX);
+        float* dst = f.tmp.data() + static_cast<size_t>(i) * c.ny;
+        for (int a = 0; a < pi.count; ++a) {
+            const float* src = xc + static_cast<int64_t>(pi.index[a]) * c.ny;
+            const float w = static_cast<float>(pi.weight[a]);
+            for (int J = 0; J < c.ny; ++J)
+                dst[J] += w * src[J];
+        }
+    }
+    for (int i = 0; i < f.nx; ++i)
+        for (int j = 0; j < f.ny; ++j) {
+            const Parent pj = ParentsOf(j, f.coarsenY);
+            float sum = 0.0f;
+            for (int b = 0; b < pj.count; ++b)
+                sum += static_cast<float>(pj.weight[b]) * f.tmp[static_cast<size_t>(i) * c.ny + pj.index[b]];
+            xf[static_cast<int64_t>(i) * f.ny + j] += sum;
+        }
+}
+
+// Dense band Cholesky in double precision of the coarsest level.
+struct CoarsestSolver {
+    int64_t n = 0;
+    int64_t m = 0;
+    std::vector<double> band;
+
+    bool Factor(const Level& L)
+    {
+        n = L.n;
+        m = std::min<int64_t>(n - 1, 2 * static_cast<int64_t>(L.ny) + 2);
+        const int64_t w = m + 1;
+        band.assign(static_cast<size_t>(n * w), 0.0);
+        for (int i = 0; i < L.nx; ++i)
+            for (int j = 0; j < L.ny; ++j) {
+                const int64_t r = static_cast<int64_t>(i) * L.ny + j;
+                for (int k = 0; k < kSlots; ++k) {
+                    const int i2 = i + kDi[k];
+                    const int j2 = j + kDj[k];
+                    if (i2 >= L.nx || j2 < 0 || j2 >= L.ny)
+                        continue;
+                    const int64_t s = static_cast<int64_t>(i2) * L.ny + j2;
+                    band[static_cast<size_t>(r * w + (s - r))] += L.Coef(k)[r];
+                }
+            }
+        for (int64_t r = 0; r < n; ++r) {
+            double* ur = band.data() + r * w;
+            if (!(ur[0] > kMinPivot))
+                return false;
+            const double diag = std::sqrt(ur[0]);
+            ur[0] = diag;
+            const int64_t reach = std::min(n - 1, r + m) - r;
+            for (int64_t d = 1; d <= reach; ++d)
+                ur[d] /= diag;
+            for (int64_t d = 1; d <= reach; ++d) {
+                const double c = ur[d];
+                double* ut = band.data() + (r + d) * w;
+                for (int64_t e = 0; e <= reach - d; ++e)
+                    ut[e] -= c * ur[d + e];
+            }
+        }
+        return true;
+    }
+
+    void Solve(const float* b, float* out) const
+    {
+        const int64_t w = m + 1;
+        std::vector<double> x(b, b + n);
+        for (int64_t r = 0; r < n; ++r) {
+            const double* ur = band.data() + r * w;
+            x[r] /= ur[0];
+            const int64_t reach = std::min(n - 1, r + m) - r;
+            for (int64_t d = 1; d <= reach; ++d)
+                x[r + d] -= ur[d] * x[r];
+        }
+        for (int64_t r = n - 1; r >= 0; --r) {
+            const double* ur = band.data() + r * w;
+            const int64_t reach = std::min(n - 1, r + m) - r;
+            double sum = x[r];
+            for (int64_t d = 1; d <= reach; ++d)
+                sum -= ur[d] * x[r + d];
+            x[r] = sum / ur[0];
+        }
+        std::copy(x.begin(), x.end(), out);
+    }
+};
+
+// Copies one upper matrix of the equations (the whole or its penalty part) into stencil form.
+void FromEquations(const CGridNormalEquations& eq, const std::vector<float>& upper, Level& L)
+{
+    L.a.assign(static_cast<size_t>(kSlots * L.n), 0.0f);
+    std::fill(std::begin(L.used), std::end(L.used), false);
+    const int ny = L.ny;
+    const int count = eq.OffsetCount();
+    std::vector<int> slotOf(static_cast<size_t>(count) * ny);
+    for (int e = 0; e < count; ++e)
+        for (int j = 0; j < ny; ++j) {
+            const int64_t t = j + eq.Offset(e);
+            const int slot = SlotOf(static_cast<int>(t / ny), static_cast<int>(t % ny) - j);
+            slotOf[static_cast<size_t>(e) * ny + j] = slot;
+            if (slot >= 0)
+                L.used[slot] = true;
+        }
+    for (int64_t r = 0; r < L.n; ++r) {
+        const int j = static_cast<int>(r % ny);
+        const float* row = upper.data() + r * count;
+        for (int e = 0; e < count; ++e) {
+            const int slot = slotOf[static_cast<size_t>(e) * ny + j];
+            // Couplings the gridder never makes (from one grid row's end to the next one's start).
+            if (slot >= 0)
+                L.a[static_cast<size_t>(slot * L.n + r)] = row[e];
+        }
+    }
+}
+
+// A data observation's weights on the nodes of one level: a patch of at most 3 x 3 nodes.
+struct Patch {
+    int i0;
+    int j0;
+    int si;
+    int sj;
+    double v[3][3];
+};
+
+Patch CoarsenPatch(const Patch& p, const Level& f)
+{
+    Patch c{};
+    c.i0 = f.coarsenX ? p.i0 / 2 : p.i0;
+    c.j0 = f.coarsenY ? p.j0 / 2 : p.j0;
+    c.si = f.coarsenX ? (p.i0 + p.si) / 2 - c.i0 + 1 : p.si;
+    c.sj = f.coarsenY ? (p.j0 + p.sj) / 2 - c.j0 + 1 : p.sj;
+    c.si = std::min(c.si, 3);
+    c.sj = std::min(c.sj, 3);
+    for (int a = 0; a < p.si; ++a) {
+        const Parent pi = ParentsOf(p.i0 + a, f.coarsenX);
+        for (int b = 0; b < p.sj; ++b) {
+            const double v = p.v[a][b];
+            if (v == 0.0)
+                continue;
+            const Parent pj = ParentsOf(p.j0 + b, f.coarsenY);
+            for (int e = 0; e < pi.count; ++e)
+                for (int g = 0; g < pj.count; ++g)
+                    c.v[pi.index[e] - c.i0][pj.index[g] - c.j0] += v * pi.weight[e] * pj.weight[g];
+        }
+    }
+    return c;
+}
+
+// A += w v v^T on the patch's nodes.
+void AddPatch(Level& L, const Patch& p, double w)
+{
+    for (int a = 0; a < p.si; ++a)
+        for (int b = 0; b < p.sj; ++b) {
+            const double va = p.v[a][b];
+            if (va == 0.0)
+                continue;
+            const int64_t r = static_cast<int64_t>(p.i0 + a) * L.ny + p.j0 + b;
+            for (int e = a; e < p.si; ++e)
+                for (int g = (e == a ? b : 0); g < p.sj; ++g) {
+                    const double vb = p.v[e][g];
+                    if (vb == 0.0)
+                        continue;
+                    const int slot = SlotOf(e - a, g - b);
+                    L.a[static_cast<size_t>(slot * L.n + r)] += static_cast<float>(w * va * vb);
+                }
+        }
+}
+
+double Dot(const std::vector<double>& a, const std::vector<double>& b)
+{
+    double s = 0.0;
+    for (size_t k = 0; k < a.size(); ++k)
+        s += a[k] * b[k];
+    return s;
+}
+
+} // namespace
+
+struct CGridMultigrid::Hierarchy {
+    int nx = 0;
+    int ny = 0;
+    std::vector<float> penalties; // the fine penalty part the coarse levels were built from
+    std::vector<Level> levels;
+    CoarsestSolver coarsest;
+
+    void Build(const CGridNormalEquations& eq)
+    {
+        nx = eq.Nx();
+        ny = eq.Ny();
+        penalties = eq.Penalties();
+        levels.clear();
+        Level fine;
+        fine.nx = nx;
+        fine.ny = ny;
+        fine.n = eq.VariableCount();
+        levels.push_back(std::move(fine));
+        while (true) {
+            Level& f = levels.back();
+            f.coarsenX = f.nx > 3;
+            f.coarsenY = f.ny > 3;
+            if (f.n <= kCoarsestNodes || !(f.coarsenX || f.coarsenY)) {
+                f.coarsenX = f.coarsenY = false;
+                break;
+            }
+            Level c;
+            c.nx = CoarseSize(f.nx, f.coarsenX);
+            c.ny = CoarseSize(f.ny, f.coarsenY);
+            c.n = static_cast<int64_t>(c.nx) * c.ny;
+            std::fill(std::begin(c.used), std::end(c.used), true);
+            levels.push_back(std::move(c));
+        }
+        // Coarse penalty operators, each from the one above.
+        if (levels.size() > 1) {
+            FromEquations(eq, penalties, levels[0]);
+            levels[0].penalty = std::move(levels[0].a);
+            for (size_t l = 1; l < levels.size(); ++l)
+                Galerkin(levels[l - 1], levels[l - 1].penalty, levels[l], levels[l].penalty);
+            levels[0].penalty.clear();
+        }
+        for (Level& L : levels) {
+            const size_t n = static_cast<size_t>(L.n);
+            L.b.resize(n);
+            L.x.resize(n);
+            L.r.resize(n);
+            L.d.resize(n);
+            L.t.resize(n);
+            L.invDiag.resize(n);
+        }
+    }
+
+    // This solve's operators on every level; Singular when the matrix is shown not positive
+    // definite, NotConverged when a coarse level is too weak to judge.
+    Outcome Prepare(const CGridNormalEquations& eq)
+    {
+        FromEquations(eq, eq.Upper(), levels[0]);
+        for (size_t l = 1; l < levels.size(); ++l)
+            levels[l].a = levels[l].penalty;
+        if (levels.size() > 1)
+            for (const CGridNormalEquations::Observation& o : eq.Observations()) {
+                Patch p{};
+                p.i0 = o.i;
+                p.j0 = o.j;
+                p.si = 2;
+                p.sj = 2;
+                p.v[0][0] = o.b[0];
+                p.v[0][1] = o.b[1];
+                p.v[1][0] = o.b[2];
+                p.v[1][1] = o.b[3];
+                for (size_t l = 1; l < levels.size(); ++l) {
+                    p = CoarsenPatch(p, levels[l - 1]);
+                    AddPatch(levels[l], p, o.w);
+                }
+            }
+
+        for (size_t l = 0; l < levels.size(); ++l) {
+            Level& L = levels[l];
+            const float* diag = L.Coef(0);
+            for (int64_t r = 0; r < L.n; ++r)
+                if (!(diag[r] > kMinPivot))
+                    return l == 0 ? Outcome::Singular : Outcome::NotConverged;
+            // Gershgorin bound of the spectrum of D^-1 A.
+            std::vector<float>& rowSum = L.t;
+            for (int64_t r = 0; r < L.n; ++r)
+                rowSum[static_cast<size_t>(r)] = diag[r];
+            for (int k = 1; k < kSlots; ++k) {
+                if (!L.used[k])
+                    continue;
+                for (int i = 0; i + kDi[k] < L.nx; ++i)
+                    for (int j = std::max(0, -kDj[k]); j < std::min(L.ny, L.ny - kDj[k]); ++j) {
+                        const int64_t r = static_cast<int64_t>(i) * L.ny + j;
+                        const int64_t s = static_cast<int64_t>(i + kDi[k]) * L.ny + j + kDj[k];
+                        const float v = std::fabs(L.Coef(k)[r]);
+                        rowSum[static_cast<size_t>(r)] += v;
+                        rowSum[static_cast<size_t>(s)] += v;
+                    }
+            }
+            L.lmax = 0.0;
+            for (int64_t r = 0; r < L.n; ++r) {
+                L.invDiag[static_cast<size_t>(r)] = static_cast<float>(1.0 / static_cast<double>(diag[r]));
+                L.lmax = std::max(L.lmax, static_cast<double>(rowSum[static_cast<size_t>(r)]) / diag[r]);
+            }
+        }
+        if (!coarsest.Factor(levels.back()))
+            return Outcome::Singular;
+        return Outcome::Solved;
+    }
+
+    // x += polynomial smoothing of A x = b.
+    void Smooth(Level& L, const float* b, float* x, bool zeroStart)
+    {
+        const size_t n = static_cast<size_t>(L.n);
+        const double lmin = L.lmax / kChebyshevRatio;
+        const double theta = 0.5 * (L.lmax + lmin);
+        const double delta = 0.5 * (L.lmax - lmin);
+        const double sigma = theta / delta;
+        double rho = 1.0 / sigma;
+        if (zeroStart) {
+            std::copy(b, b + n, L.r.begin());
+        } else {
+            Apply(L, x, L.t.data());
+            for (size_t k = 0; k < n; ++k)
+                L.r[k] = b[k] - L.t[k];
+        }
+        const float first = static_cast<float>(1.0 / theta);
+        for (size_t k = 0; k < n; ++k) {
+            L.d[k] = L.invDiag[k] * L.r[k] * first;
+            x[k] += L.d[k];
+        }
+        for (int step = 1; step < kChebyshevDegree; ++step) {
+            Apply(L, L.d.data(), L.t.data());
+            const double rhoNew = 1.0 / (2.0 * sigma - rho);
+            const float c1 = static_cast<float>(rhoNew * rho);
+            const float c2 = static_cast<float>(2.0 * rhoNew / delta);
+            for (size_t k = 0; k < n; ++k) {
+                L.r[k] -= L.t[k];
+                L.d[k] = c1 * L.d[k] + c2 * L.invDiag[k] * L.r[k];
+                x[k] += L.d[k];
+            }
+            rho = rhoNew;
+        }
+    }
+
+    // x = one V-cycle applied to b.
+    void Cycle(size_t l, const float* b, float* x)
+    {
+        Level& L = levels[l];
+        if (l + 1 == levels.size()) {
+            coarsest.Solve(b, x);
+            return;
+        }
+        Level& C = levels[l + 1];
+        const size_t n = static_cast<size_t>(L.n);
+        std::fill(x, x + n, 0.0f);
+        Smooth(L, b, x, true);
+        Apply(L, x, L.t.data());
+        for (size_t k = 0; k < n; ++k)
+            L.t[k] = b[k] - L.t[k];
+        Restrict(L, C, L.t.data(), C.b.data());
+        Cycle(l + 1, C.b.data(), C.x.data());
+        ProlongAdd(L, C, C.x.data(), x);
+        Smooth(L, b, x, false);
+    }
+};
+
+CGridMultigrid::CGridMultigrid() = default;
+CGridMultigrid::~CGridMultigrid() = default;
+
+CGridMultigrid::Outcome CGridMultigrid::Solve(const CGridNormalEquations& eq, std::vector<double>& x)
+{
+    m_lastIterations = 0;
+    const int64_t n = eq.VariableCount();
+    if (n <= 0 || eq.Penalties().size() != eq.Upper().size())
+        return Outcome::NotConverged;
+    if (!m_hierarchy || m_hierarchy->nx != eq.Nx() || m_hierarchy->ny != eq.Ny() ||
+        m_hierarchy->penalties != eq.Penalties()) {
+        m_hierarchy.reset();
+        auto h = std::make_unique<Hierarchy>();
+        h->Build(eq);
+        m_hierarchy = std::move(h);
+        ++m_setupCount;
+    }
+    Hierarchy& h = *m_hierarchy;
+    const Outcome prepared = h.Prepare(eq);
+    if (prepared != Outcome::Solved)
+        return prepared;
+
+    const size_t size = static_cast<size_t>(n);
+    const Level& fine = h.levels[0];
+    std::vector<double> b(eq.Rhs().begin(), eq.Rhs().end());
+    std::vector<double> solution(size, 0.0);
+    const double bnorm = std::sqrt(Dot(b, b));
+    if (bnorm == 0.0) {
+        x = std::move(solution);
+        return Outcome::Solved;
+    }
+    std::vector<double> r = b;
+    std::vector<double> z(size);
+    std::vector<double> p(size);
+    std::vector<double> q(size);
+    std::vector<float> rf(size);
+    std::vector<float> zf(size);
+    // z = M r through the single-precision cycle.
+    auto precondition = [&]() {
+        std::copy(r.begin(), r.end(), rf.begin());
+        h.Cycle(0, rf.data(), zf.data());
+        std::copy(zf.begin(), zf.end(), z.begin());
+    };
+    precondition();
+    p = z;
+    double rz = Dot(r, z);
+    for (int it = 1; it <= kMaxIterations; ++it) {
+        Apply(fine, p.data(), q.data());
+        const double pq = Dot(p, q);
+        if (!(pq > 0.0) || !(rz > 0.0))
+            return Outcome::NotConverged;
+        const double step = rz / pq;
+        for (size_t k = 0; k < size; ++k) {
+            solution[k] += step * p[k];
+            r[k] -= step * q[k];
+        }
+        m_lastIterations = it;
+        if (std::sqrt(Dot(r, r)) <= kTolerance * bnorm) {
+            x = std::move(solution);
+            return Outcome::Solved;
+        }
+        // Polak-Ribiere form: robust to the rounding of the single-precision preconditioner.
+        const double rzOld = Dot(r, z);
+        precondition();
+        const double rzNew = Dot(r, z);
+        const double beta = std::max(0.0, (rzNew - rzOld) / rz);
+        rz = rzNew;
+        for (size_t k = 0; k < size; ++k)
+            p[k] = z[k] + beta * p[k];
+    }
+    return Outcome::NotConverged;
+}

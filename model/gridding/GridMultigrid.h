@@ -1,0 +1,39 @@
+// Conjugate gradients in double precision on the gridder's normal equations, preconditioned by
+// one geometric multigrid V-cycle per step: the node grid is halved in each direction down to a
+// few hundred nodes (bilinear interpolation between levels, Galerkin coarse operators, Chebyshev
+// smoothing, a direct band solve on the coarsest grid). Work per solve is O(nx ny).
+// The coarse penalty operators depend only on the grid and the penalties, so they are built once
+// and reused while those stay; only the data observations are coarsened anew for each solve.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+class CGridNormalEquations;
+
+class CGridMultigrid
+{
+public:
+    enum class Outcome {
+        Solved,
+        Singular,    // the matrix is not positive definite (a pivot or diagonal not above 1e-10)
+        NotConverged // breakdown or too many steps: another solver has to decide
+    };
+
+    CGridMultigrid();
+    ~CGridMultigrid();
+    CGridMultigrid(const CGridMultigrid&) = delete;
+    CGridMultigrid& operator=(const CGridMultigrid&) = delete;
+
+    // x receives VariableCount() values when Solved.
+    Outcome Solve(const CGridNormalEquations& equations, std::vector<double>& x);
+
+    int LastIterations() const { return m_lastIterations; }
+    int SetupCount() const { return m_setupCount; }
+
+private:
+    struct Hierarchy;
+    std::unique_ptr<Hierarchy> m_hierarchy;
+    int m_lastIterations = 0;
+    int m_setupCount = 0;
+};

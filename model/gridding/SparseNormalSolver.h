@@ -1,0 +1,45 @@
+// The gridder's solver for its symmetric positive definite normal equations: conjugate gradients
+// with a geometric multigrid preconditioner (CGridMultigrid) to a residual of 1e-11, and, where
+// that does not converge, a sparse Cholesky factorisation in double precision with a
+// fill-reducing ordering. What depends only on the grid (the coarse penalty operators, the
+// ordering and symbolic analysis of the factorisation) is built when the grid changes and reused
+// for every further solve on it, one per depth level of a model.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CGridNormalEquations;
+class CGridMultigrid;
+
+class CSparseNormalSolver
+{
+public:
+    CSparseNormalSolver();
+    ~CSparseNormalSolver();
+    CSparseNormalSolver(const CSparseNormalSolver&) = delete;
+    CSparseNormalSolver& operator=(const CSparseNormalSolver&) = delete;
+
+    // Solves the equations; x receives VariableCount() values. Returns 0, or -2 when the matrix
+    // is not positive definite (a pivot not above 1e-10), x then untouched.
+    int Solve(const CGridNormalEquations& equations, std::vector<float>& x);
+
+    // Frees everything kept for the grid.
+    void Release();
+
+    // For tests and the benchmark: how often the grid-dependent set-up ran, and whether the
+    // last solve needed the factorisation.
+    int SetupCount() const;
+    bool LastSolveFactorised() const { return m_lastFactorised; }
+    // Forces the factorisation (the benchmark compares the two).
+    void SetFactoriseAlways(bool always) { m_factoriseAlways = always; }
+
+private:
+    struct Factorisation;
+    std::unique_ptr<CGridMultigrid> m_multigrid;
+    std::unique_ptr<Factorisation> m_factorisation;
+    int m_factorisationSetups = 0;
+    bool m_lastFactorised = false;
+    bool m_factoriseAlways = false;
+};
