@@ -25,6 +25,8 @@
 #include <vector>
 
 class CGeoReference;
+class CSurveyPoint;
+template <typename T> class CMatrix;
 class CSiteAndDataInformation;
 class CStandardXMLTag3D;
 class CXmlElement;
@@ -68,6 +70,10 @@ public:
     // masked). Faces of an earlier classification are cleared first. 0 when no cells were ever
     // allocated, else 1.
     int FlagCellsBelowThreshold(float threshold);
+    // Grids the points (x, y from the grid origin, z the value) onto the cell centres of result
+    // [1..nx][1..ny] by least squares (model/gridding); 0, or -2 with result untouched.
+    int InterpolateLayer(int nx, int ny, float dx, float dy, CMatrix<float>& result, const CSurveyPoint* points,
+                         int pointCount);
 
     // Standard XML cube form (defined with the standard XML document). ReadXmlBody reads the
     // whole cube before it changes anything: 1 when cells were read, 0 for a cube of no cells,
