@@ -1,0 +1,131 @@
+#include "model/GridModel.h"
+
+#include "model/gridding/GridInterpolation.h"
+#include "model/helpers/NumericArrays.h"
+#include "model/traveltime/SurveyPoint.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace
+{
+
+CSurveyPoint Point(float x, float y, float value)
+{
+    CSurveyPoint p;
+    p.x = x;
+    p.y = y;
+    p.z = value;
+    p.flag = 7; // ignored
+    return p;
+}
+
+TEST(InterpolateLayer, GridsOnlyPointsWithAPositionAndAValueAboveMinus10000)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<CSurveyPoint> kept = {Point(3.0f, 4.0f, 1200.0f), Point(11.0f, 2.5f, 1500.0f),
+                                            Point(6.0f, 13.0f, 900.0f), Point(1.0f, 9.0f, -9999.0f)};
+    std::vector<CSurveyPoint> all = kept;
+    for (const CSurveyPoint& dropped :
+         {Point(5.0f, 5.0f, -1e8f), Point(7.0f, 7.0f, -10000.0f), Point(nan, 5.0f, 100000.0f),
+          Point(5.0f, nan, 100000.0f), Point(inf, 5.0f, 100000.0f), Point(5.0f, -inf, 100000.0f),
+          Point(2.0f, 2.0f, nan)})
+        all.insert(all.begin() + 2, dropped);
+
+    CGridModel model;
+    model.Iterpolation_pm1 = 0.3f;
+    model.Iterpolation_pm2 = 0.8f;
+    model.Iterpolation_alpha = 16.0f;
+    const int nx = 8;
+    const int ny = 10;
+    CMatrix<float> result = AllocMatrix4(1, nx, 1, ny);
+    ASSERT_EQ(model.InterpolateLayer(nx, ny, 1.5f, 1.5f, result, all.data(), static_cast<int>(all.size())),
+              0);
+
+    // The same gridding of the kept points alone, with the model's weights, through the reference.
+    CGridInterpolation g;
+    g.SetGrid(nx, ny, 1.5f, 1.5f);
+    g.m_pm1 = 0.3f;
+    g.m_pm2 = 0.8f;
+    g.m_alpha = 16.0f;
+    g.m_solver = CGridInterpolation::Solver::BandedReference;
+    for (const CSurveyPoint& p : kept) {
+        g.m_x.push_back(p.x);
+        g.m_y.push_back(p.y);
+        g.m_value.push_back(p.z);
+    }
+    std::vector<float> expected;
+    g.Interpolate(expected);
+    ASSERT_EQ(g.m_status, 0);
+    for (int i = 1; i <= nx; ++i)
+        for (int j = 1; j <= ny; ++j)
+            EXPECT_NEAR(result[i][j], expected[static_cast<size_t>((i - 1) * ny + (j - 1))], 0.5)
+                << "node " << i << "," << j;
+}
+
+TEST(InterpolateLayer, ValuesLieAtTheCellCentres)
+{
+    // A plane through three points (pm1 = 0) evaluated at ((i - 0.5) dx, (j - 0.5) dy).
+    CGridModel model;
+    model.Iterpolation_pm1 = 0.0f;
+    model.Iterpolation_pm2 = 0.5f;
+    model.Iterpolation_alpha = 32.0f;
+    auto plane = [](float x, float y) { return 100.0f + 2.0f * x - 3.0f * y; };
+    const CSurveyPoint points[] = {Point(2.0f, 3.0f, plane(2.0f, 3.0f)),
+                                   Point(20.0f, 5.0f, plane(20.0f, 5.0f)),
+                                   Point(9.0f, 17.0f, plane(9.0f, 17.0f))};
+    CMatrix<float> result = AllocMatrix4(1, 6, 1, 5);
+    ASSERT_EQ(model.InterpolateLayer(6, 5, 4.0f, 4.0f, result, points, 3), 0);
+    for (int i = 1; i <= 6; ++i)
+        for (int j = 1; j <= 5; ++j)
+            EXPECT_NEAR(result[i][j], plane((i - 0.5f) * 4.0f, (j - 0.5f) * 4.0f), 1e-2) << i << "," << j;
+}
+
+TEST(InterpolateLayer, FailureLeavesTheResultAsItWas)
+{
+    CGridModel model;
+    const CSurveyPoint points[] = {Point(0.5f, 0.5f, 10.0f)};
+    const struct {
+        int nx, ny;
+        int rows, cols; // of the result matrix
+    } cases[] = {
+        {1, 6, 1, 6}, // one node in x
+        {6, 1, 6, 1}, // one node in y
+        {6, 6, 5, 6}, // result matrix too small
+        {6, 6, 6, 5},
+    };
+    for (const auto& c : cases) {
+        CMatrix<float> result = AllocMatrix4(1, c.rows, 1, c.cols);
+        for (int i = 1; i <= c.rows; ++i)
+            for (int j = 1; j <= c.cols; ++j)
+                result[i][j] = 4.0f;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(model.InterpolateLayer(c.nx, c.ny, 1.0f, 1.0f, result, points, 1), -2);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Can not solve \n");
+        for (int i = 1; i <= c.rows; ++i)
+            for (int j = 1; j <= c.cols; ++j)
+                EXPECT_EQ(result[i][j], 4.0f);
+    }
+}
+
+TEST(InterpolateLayer, NoPointsOrANegativeCountGridsNothing)
+{
+    CGridModel model;
+    CMatrix<float> result = AllocMatrix4(1, 4, 1, 4);
+    testing::internal::CaptureStdout();
+    const int a = model.InterpolateLayer(4, 4, 1.0f, 1.0f, result, nullptr, 5);
+    const int b = model.InterpolateLayer(4, 4, 1.0f, 1.0f, result, nullptr, -3);
+    testing::internal::GetCapturedStdout();
+    // Undetermined without data: a success gives zeros.
+    for (int status : {a, b})
+        EXPECT_TRUE(status == 0 || status == -2);
+    for (int i = 1; i <= 4; ++i)
+        for (int j = 1; j <= 4; ++j)
+            EXPECT_EQ(result[i][j], 0.0f);
+}
+
+} // namespace
