@@ -1,12 +1,14 @@
 #include "interchange/metadata/SiteAndDataInformation.h"
 
 #include "FreshProfile.h"
+#include "interchange/metadata/LocationInformation.h"
 #include "platform/Archive.h"
 #include "support/ByteBuilder.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 
 namespace
 {
@@ -311,16 +313,25 @@ TEST(SiteAndDataInformation, Load_DamagedBlockThrowsAndLeavesTheBlockAsItWas)
     }
 }
 
-TEST(SiteAndDataInformation, AssignmentKeepsTheAttachedLocationRecord)
+TEST(SiteAndDataInformation, AttachedLocationRecordIsNeitherCopiedNorReleased)
 {
-    CSiteAndDataInformation source;
-    Fill(source);
-    CSiteAndDataInformation target;
-    auto* attached = reinterpret_cast<CLocationInformation*>(&target); // only compared, never used
-    target.m_locationInformation = attached;
-    target = source;
-    EXPECT_EQ(target.m_locationInformation, attached);
-    ExpectSame(target, source);
+    auto location = std::make_unique<CLocationInformation>();
+    location->m_name = "ignored";
+    location->m_locations.resize(4);
+    {
+        CSiteAndDataInformation source;
+        Fill(source);
+        CSiteAndDataInformation target;
+        target.m_locationInformation = location.get();
+        target = source;
+        EXPECT_EQ(target.m_locationInformation, location.get());
+        ExpectSame(target, source);
+    }
+    // Still whole after the block is gone (a release would show under the sanitizers).
+    EXPECT_EQ(location->GetLocationCount(), 4);
+    EXPECT_EQ(location->GetType(), 0);
+    EXPECT_EQ(location->GetName(), "");
+    EXPECT_EQ(location->m_databaseId, -1);
 }
 
 TEST(SiteAndDataInformation, Load_OldSectionRecordsHoldOnlySomeParts)
