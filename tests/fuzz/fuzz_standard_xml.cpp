@@ -1,0 +1,72 @@
+// The standard XML 3D model reader on arbitrary bytes: loading (with the encoding sniffing),
+// the cube and the header. A refused cube leaves the model exactly as it was.
+#include "interchange/metadata/SiteAndDataInformation.h"
+#include "interchange/standardxml/StandardXMLTag3D.h"
+#include "interchange/xml/XmlDocument.h"
+#include "interchange/xml/XmlElement.h"
+#include "model/GridModel.h"
+#include "platform/SettingsStore.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+std::string g_path;
+
+struct Snapshot {
+    int nx, ny, nz;
+    float dx, zmax;
+    std::vector<float> values;
+    explicit Snapshot(const CGridModel& m)
+        : nx(m.NX), ny(m.NY), nz(m.NZ), dx(m.DX), zmax(m.zmax), values(m.Values(), m.Values() + m.CellCount())
+    {
+    }
+    bool operator==(const Snapshot&) const = default;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    std::string tmpl = (std::filesystem::temp_directory_path() / "quellion-fuzz-XXXXXX").string();
+    if (char* home = mkdtemp(tmpl.data())) {
+        setenv("QUELLION_HOME", home, 1);
+        CSettingsStore::Instance().Reopen(CSettingsStore::DefaultPath());
+        g_path = std::string(home) + "/input.xml";
+    }
+    std::fclose(stdout); // the XML layer's trace lines
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    // One model and block for the whole run: each costs settings reads and writes.
+    static CGridModel* model = new CGridModel();
+    static CSiteAndDataInformation* block = new CSiteAndDataInformation();
+    if (std::FILE* f = std::fopen(g_path.c_str(), "wb")) {
+        std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    }
+    CStandardXMLTag3D tags;
+    CXmlDocument doc(g_path);
+    CXmlElement root = doc.GetRootElement();
+    if (std::optional<CXmlElement> header = root.FindChild(tags.m_header))
+        block->ReadXml(header->element.first_child(), tags);
+    if (std::optional<CXmlElement> model3d = root.FindChild(tags.m_model_3d)) {
+        Snapshot before(*model);
+        std::string problem;
+        int result = model->ReadXmlBody(*model3d, tags, 100.0f, problem);
+        if (result < 0 && !(Snapshot(*model) == before))
+            std::abort();
+        if (result >= 0 && !model->CellsFit())
+            std::abort();
+    }
+    return 0;
+}
