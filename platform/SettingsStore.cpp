@@ -387,8 +387,8 @@ private:
             "DELETE FROM vals WHERE key = ?1 OR (key > ?2 AND key < ?3)",
             "DELETE FROM keys WHERE path = ?1 OR (path > ?2 AND path < ?3)",
             "SELECT type, data FROM vals WHERE key = ?1 AND name = ?2",
-            "INSERT INTO vals(key, name, type, data) VALUES(?1, ?2, ?3, ?4)"
-            " ON CONFLICT(key, name) DO UPDATE SET type = excluded.type, data = excluded.data",
+            ("INSERT INTO vals(key, name, type, data) VALUES(?1, ?2, ?3, ?4)"
+             " ON CONFLICT(key, name) DO UPDATE SET type = excluded.type, data = excluded.data"),
             "DELETE FROM vals WHERE key = ?1 AND name = ?2",
             "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY name",
         };
