@@ -249,52 +249,82 @@ void Galerkin(const Level& f, const std::vector<float>& fa, const Level& c, std:
     result.assign(ca.begin(), ca.end());
 }
 
-// rc = P^T rf.
+// Transpose of the one-direction interpolation on a run of values: coarse value J gathers fine
+// 2J with weight 1 and 2J - 1, 2J + 1 with weight 1/2 (or copies when not coarsened).
+inline void RestrictRun(const float* fine, int nf, float* coarse, int nc, bool coarsen)
+{
+    if (!coarsen) {
+        std::copy(fine, fine + nf, coarse);
+        return;
+    }
+    for (int J = 0; J < nc; ++J) {
+        const int f = 2 * J;
+        float v = f < nf ? fine[f] : 0.0f;
+        if (f - 1 >= 0)
+            v += 0.5f * fine[f - 1];
+        if (f + 1 < nf)
+            v += 0.5f * fine[f + 1];
+        coarse[J] = v;
+    }
+}
+
+// rc = P^T rf: first along j for every fine row, then along i on whole rows.
 void Restrict(Level& f, const Level& c, const float* rf, float* rc)
 {
-    f.tmp.assign(static_cast<size_t>(f.nx) * c.ny, 0.0f);
+    const size_t cny = static_cast<size_t>(c.ny);
+    f.tmp.resize(static_cast<size_t>(f.nx) * cny);
     for (int i = 0; i < f.nx; ++i)
-        for (int j = 0; j < f.ny; ++j) {
-            const Parent pj = ParentsOf(j, f.coarsenY);
-            const float v = rf[static_cast<int64_t>(i) * f.ny + j];
-            for (int b = 0; b < pj.count; ++b)
-                f.tmp[static_cast<size_t>(i) * c.ny + pj.index[b]] += static_cast<float>(pj.weight[b]) * v;
-        }
-    std::fill(rc, rc + c.n, 0.0f);
-    for (int i = 0; i < f.nx; ++i) {
-        const Parent pi = ParentsOf(i, f.coarsenX);
-        const float* src = f.tmp.data() + static_cast<size_t>(i) * c.ny;
-        for (int a = 0; a < pi.count; ++a) {
-            float* dst = rc + static_cast<int64_t>(pi.index[a]) * c.ny;
-            const float w = static_cast<float>(pi.weight[a]);
-            for (int J = 0; J < c.ny; ++J)
-                dst[J] += w * src[J];
+        RestrictRun(rf + static_cast<int64_t>(i) * f.ny, f.ny, f.tmp.data() + i * cny, c.ny, f.coarsenY);
+    if (!f.coarsenX) {
+        std::copy(f.tmp.begin(), f.tmp.end(), rc);
+        return;
+    }
+    for (int I = 0; I < c.nx; ++I) {
+        float* __restrict dst = rc + I * cny;
+        const int i = 2 * I;
+        const float* mid = i < f.nx ? f.tmp.data() + i * cny : nullptr;
+        const float* lo = i - 1 >= 0 ? f.tmp.data() + (i - 1) * cny : nullptr;
+        const float* hi = i + 1 < f.nx ? f.tmp.data() + (i + 1) * cny : nullptr;
+        for (size_t J = 0; J < cny; ++J) {
+            float v = mid ? mid[J] : 0.0f;
+            if (lo)
+                v += 0.5f * lo[J];
+            if (hi)
+                v += 0.5f * hi[J];
+            dst[J] = v;
         }
     }
 }
 
-// xf += P xc.
+// xf += P xc: first along i on whole rows, then along j.
 void ProlongAdd(Level& f, const Level& c, const float* xc, float* xf)
 {
-    f.tmp.assign(static_cast<size_t>(f.nx) * c.ny, 0.0f);
+    const size_t cny = static_cast<size_t>(c.ny);
+    f.tmp.resize(static_cast<size_t>(f.nx) * cny);
     for (int i = 0; i < f.nx; ++i) {
-        const Parent pi = ParentsOf(i, f.coarsenX);
-        float* dst = f.tmp.data() + static_cast<size_t>(i) * c.ny;
-        for (int a = 0; a < pi.count; ++a) {
-            const float* src = xc + static_cast<int64_t>(pi.index[a]) * c.ny;
-            const float w = static_cast<float>(pi.weight[a]);
-            for (int J = 0; J < c.ny; ++J)
-                dst[J] += w * src[J];
+        float* __restrict dst = f.tmp.data() + i * cny;
+        if (!f.coarsenX) {
+            std::copy(xc + i * cny, xc + (i + 1) * cny, dst);
+        } else if (i % 2 == 0) {
+            std::copy(xc + (i / 2) * cny, xc + (i / 2 + 1) * cny, dst);
+        } else {
+            const float* lo = xc + ((i - 1) / 2) * cny;
+            const float* hi = xc + ((i + 1) / 2) * cny;
+            for (size_t J = 0; J < cny; ++J)
+                dst[J] = 0.5f * (lo[J] + hi[J]);
         }
     }
-    for (int i = 0; i < f.nx; ++i)
-        for (int j = 0; j < f.ny; ++j) {
-            const Parent pj = ParentsOf(j, f.coarsenY);
-            float sum = 0.0f;
-            for (int b = 0; b < pj.count; ++b)
-                sum += static_cast<float>(pj.weight[b]) * f.tmp[static_cast<size_t>(i) * c.ny + pj.index[b]];
-            xf[static_cast<int64_t>(i) * f.ny + j] += sum;
+    for (int i = 0; i < f.nx; ++i) {
+        const float* src = f.tmp.data() + i * cny;
+        float* __restrict dst = xf + static_cast<int64_t>(i) * f.ny;
+        if (!f.coarsenY) {
+            for (int j = 0; j < f.ny; ++j)
+                dst[j] += src[j];
+            continue;
         }
+        for (int j = 0; j < f.ny; ++j)
+            dst[j] += j % 2 == 0 ? src[j / 2] : 0.5f * (src[(j - 1) / 2] + src[(j + 1) / 2]);
+    }
 }
 
 // Dense band Cholesky in double precision of the coarsest level.
@@ -364,9 +394,11 @@ struct CoarsestSolver {
 };
 
 // Copies one upper matrix of the equations (the whole or its penalty part) into stencil form.
+// Elements the stencil has no place for stay as they are (zero from the first call on a grid).
 void FromEquations(const CGridNormalEquations& eq, const std::vector<float>& upper, Level& L)
 {
-    L.a.assign(static_cast<size_t>(kSlots * L.n), 0.0f);
+    if (L.a.size() != static_cast<size_t>(kSlots * L.n))
+        L.a.assign(static_cast<size_t>(kSlots * L.n), 0.0f);
     std::fill(std::begin(L.used), std::end(L.used), false);
     const int ny = L.ny;
     const int count = eq.OffsetCount();
@@ -460,6 +492,9 @@ struct CGridMultigrid::Hierarchy {
     std::vector<float> penalties; // the fine penalty part the coarse levels were built from
     std::vector<Level> levels;
     CoarsestSolver coarsest;
+    // The outer iteration's vectors, kept for the next solve.
+    std::vector<double> b, r, z, p, q;
+    std::vector<float> rf, zf;
 
     void Build(const CGridNormalEquations& eq)
     {
@@ -644,24 +679,28 @@ CGridMultigrid::Outcome CGridMultigrid::Solve(const CGridNormalEquations& eq, st
 
     const size_t size = static_cast<size_t>(n);
     const Level& fine = h.levels[0];
-    std::vector<double> b(eq.Rhs().begin(), eq.Rhs().end());
+    std::vector<double>& b = h.b;
+    std::vector<double>& r = h.r;
+    std::vector<double>& z = h.z;
+    std::vector<double>& p = h.p;
+    std::vector<double>& q = h.q;
+    b.assign(eq.Rhs().begin(), eq.Rhs().end());
     std::vector<double> solution(size, 0.0);
     const double bnorm = std::sqrt(Dot(b, b));
     if (bnorm == 0.0) {
         x = std::move(solution);
         return Outcome::Solved;
     }
-    std::vector<double> r = b;
-    std::vector<double> z(size);
-    std::vector<double> p(size);
-    std::vector<double> q(size);
-    std::vector<float> rf(size);
-    std::vector<float> zf(size);
+    r = b;
+    z.resize(size);
+    q.resize(size);
+    h.rf.resize(size);
+    h.zf.resize(size);
     // z = M r through the single-precision cycle.
     auto precondition = [&]() {
-        std::copy(r.begin(), r.end(), rf.begin());
-        h.Cycle(0, rf.data(), zf.data());
-        std::copy(zf.begin(), zf.end(), z.begin());
+        std::copy(r.begin(), r.end(), h.rf.begin());
+        h.Cycle(0, h.rf.data(), h.zf.data());
+        std::copy(h.zf.begin(), h.zf.end(), z.begin());
     };
     precondition();
     p = z;
