@@ -1,0 +1,128 @@
+#include "platform/SharedMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+
+// A name no other test run uses, removed again when the test ends.
+class CScopedName
+{
+public:
+    CScopedName()
+    {
+        static std::atomic<int> counter{0};
+        m_name = "/quellion-shm-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    }
+    ~CScopedName() { CSharedMemory::Unlink(m_name); }
+    const std::string& Name() const { return m_name; }
+
+private:
+    std::string m_name;
+};
+
+} // namespace
+
+TEST(SharedMemory, CreateThenOpenReadOnlySeesTheWrittenBytes)
+{
+    CScopedName name;
+    CSharedMemory writer;
+    ASSERT_TRUE(writer.Create(name.Name(), 8192));
+    ASSERT_NE(writer.WritableData(), nullptr);
+    EXPECT_EQ(writer.WritableData()[100], 0) << "a new object reads as zeros";
+    std::memcpy(writer.WritableData() + 100, "hand-over", 9);
+
+    CSharedMemory reader;
+    std::string problem;
+    ASSERT_TRUE(reader.OpenReadOnly(name.Name(), 8192, &problem)) << problem;
+    EXPECT_EQ(reader.WritableData(), nullptr);
+    EXPECT_EQ(reader.Size(), 8192u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(reader.Data()) + 100, 9), "hand-over");
+}
+
+TEST(SharedMemory, CreatedObjectIsPrivateToTheUser)
+{
+    CScopedName name;
+    CSharedMemory writer;
+    ASSERT_TRUE(writer.Create(name.Name(), 4096));
+    int fd = ::shm_open(name.Name().c_str(), O_RDONLY, 0);
+    ASSERT_GE(fd, 0);
+    struct stat st {
+    };
+    ASSERT_EQ(::fstat(fd, &st), 0);
+    ::close(fd);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+}
+
+TEST(SharedMemory, OpenReadOnly_RefusesMissingSmallAndForeignWritableObjects)
+{
+    std::string problem;
+    CSharedMemory reader;
+    {
+        CScopedName missing;
+        EXPECT_FALSE(reader.OpenReadOnly(missing.Name(), 4096, &problem));
+        EXPECT_FALSE(reader.IsMapped());
+    }
+    {
+        CScopedName small;
+        CSharedMemory writer;
+        ASSERT_TRUE(writer.Create(small.Name(), 4096));
+        EXPECT_FALSE(reader.OpenReadOnly(small.Name(), 4097, &problem));
+        EXPECT_NE(problem.find("smaller"), std::string::npos);
+        EXPECT_FALSE(reader.IsMapped());
+    }
+    for (mode_t mode : {mode_t(0620), mode_t(0602), mode_t(0666)}) {
+        CScopedName open;
+        int fd = ::shm_open(open.Name().c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, 4096), 0);
+        ASSERT_EQ(::fchmod(fd, mode), 0);
+        ::close(fd);
+        EXPECT_FALSE(reader.OpenReadOnly(open.Name(), 4096, &problem)) << std::oct << mode;
+        EXPECT_NE(problem.find("writable"), std::string::npos);
+    }
+}
+
+TEST(SharedMemory, RefusesNamesThatAreNotSingleComponents)
+{
+    CSharedMemory memory;
+    for (const char* name : {"", "/", "OrvandelData", "/a/b"}) {
+        EXPECT_FALSE(memory.Create(name, 4096)) << name;
+        EXPECT_FALSE(memory.OpenReadOnly(name, 4096)) << name;
+    }
+}
+
+TEST(SharedMemory, CreateReopensTheUsersOwnObjectAtTheNewSize)
+{
+    CScopedName name;
+    CSharedMemory first;
+    ASSERT_TRUE(first.Create(name.Name(), 4096));
+    first.WritableData()[10] = 7;
+    first.Close();
+    CSharedMemory second;
+    ASSERT_TRUE(second.Create(name.Name(), 16384));
+    EXPECT_EQ(second.WritableData()[10], 7);
+    CSharedMemory reader;
+    EXPECT_TRUE(reader.OpenReadOnly(name.Name(), 16384));
+}
+
+TEST(SharedMemory, UnlinkRemovesTheName)
+{
+    CScopedName name;
+    CSharedMemory writer;
+    ASSERT_TRUE(writer.Create(name.Name(), 4096));
+    EXPECT_TRUE(CSharedMemory::Unlink(name.Name()));
+    EXPECT_FALSE(CSharedMemory::Unlink(name.Name()));
+    CSharedMemory reader;
+    EXPECT_FALSE(reader.OpenReadOnly(name.Name(), 4096));
+    EXPECT_EQ(writer.WritableData()[0], 0) << "an existing mapping stays valid";
+}
