@@ -86,8 +86,8 @@ struct Level {
 // Slots the finest level uses (the gridder's 13-point stencil); coarse levels use all.
 constexpr int kFineSlots[] = {0, 1, 2, 4, 5, 6, 10};
 
-// Row i of y = A x with every term a separate contiguous loop over j; serves rows and columns
-// near the border, where terms drop out.
+// Row i of y = A x with every term a separate contiguous loop over its valid columns; serves the
+// rows near the first and last, where terms drop out.
 template <typename T> void ApplyRowByTerms(const Level& L, const T* x, T* y, int i)
 {
     const int nx = L.nx;
@@ -123,29 +123,7 @@ template <typename T> void ApplyRowByTerms(const Level& L, const T* x, T* y, int
     }
 }
 
-// Element (i, j) of A x, any position.
-template <typename T> T ApplyElement(const Level& L, const T* x, int i, int j)
-{
-    const int64_t ny = L.ny;
-    const int64_t r = i * ny + j;
-    T sum = static_cast<T>(L.Coef(0)[r]) * x[r];
-    for (int k = 1; k < kSlots; ++k) {
-        if (!L.used[k])
-            continue;
-        const int di = kDi[k];
-        const int dj = kDj[k];
-        if (i + di < L.nx && j + dj >= 0 && j + dj < L.ny)
-            sum += static_cast<T>(L.Coef(k)[r]) * x[r + di * ny + dj];
-        if (i - di >= 0 && j - dj >= 0 && j - dj < L.ny) {
-            const int64_t s = r - di * ny - dj;
-            sum += static_cast<T>(L.Coef(k)[s]) * x[s];
-        }
-    }
-    return sum;
-}
-
-// Row i, columns jlo..jhi-1, away from every border: all terms of the slots present, summed in
-// registers.
+// Row i, columns jlo..jhi-1: all terms of the given slots, summed in registers.
 template <typename T, int Count>
 void ApplyInterior(const Level& L, const T* x, T* y, int i, int jlo, int jhi, const int (&slots)[Count])
 {
@@ -171,7 +149,10 @@ void ApplyInterior(const Level& L, const T* x, T* y, int i, int jlo, int jhi, co
     }
 }
 
-// y = A x.
+// y = A x. Rows three or more away from the first and last row take every term over the whole
+// row: a term whose partner column lies outside the grid reads a node of the next or previous
+// grid row instead, whose coefficient for that term is zero (its partner lies outside too), so
+// it adds nothing. Every level keeps such coefficients zero.
 template <typename T> void Apply(const Level& L, const T* x, T* y)
 {
     static constexpr int kAllSlots[kSlots] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
@@ -182,16 +163,14 @@ template <typename T> void Apply(const Level& L, const T* x, T* y)
     const int nx = L.nx;
     const int ny = L.ny;
     for (int i = 0; i < nx; ++i) {
-        if (i < 2 || i >= nx - 2 || ny < 5) {
+        if (i < 3 || i >= nx - 3) {
             ApplyRowByTerms(L, x, y, i);
             continue;
         }
-        for (int j : {0, 1, ny - 2, ny - 1})
-            y[static_cast<int64_t>(i) * ny + j] = ApplyElement(L, x, i, j);
         if (fine)
-            ApplyInterior(L, x, y, i, 2, ny - 2, kFineSlots);
+            ApplyInterior(L, x, y, i, 0, ny, kFineSlots);
         else
-            ApplyInterior(L, x, y, i, 2, ny - 2, kAllSlots);
+            ApplyInterior(L, x, y, i, 0, ny, kAllSlots);
     }
 }
 
