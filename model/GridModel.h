@@ -75,6 +75,31 @@ public:
     int InterpolateLayer(int nx, int ny, float dx, float dy, CMatrix<float>& result, const CSurveyPoint* points,
                          int pointCount);
 
+    // Read side (model/GridModelQueries.cpp). Slice orientations: 0 plan slice at level k, 1 X-Z
+    // section at row j, 2 Y-Z section at column i, 3 plan slice s cells below the surface; map
+    // types -1 surface, -2 survey geometry (no values), -3 layer boundary, -4 average. Indices
+    // are the caller's to keep inside the grid (nodes up to NX, NY, NZ); a map that does not
+    // exist for this grid reads as kMissingValue, a missing top index map as 0.
+    void GetValueRangeAboveThreshold(float& minimum, float& maximum, float threshold) const;
+    void GetValueRange(int type, float& minimum, float& maximum, float threshold);
+    void GetSliceGridSize(int orientation, int& columns, int& rows, float& columnSize, float& rowSize) const;
+    float GetCellValue(int orientation, int s, int u, int v) const;
+    float GetNodeValue(int orientation, int s, int u, int v, float threshold) const;
+    // i, j are written for every type but 1 and 2; 0 outside the grid.
+    float GetMapValueAt(float x, float y, int type, int& i, int& j) const;
+    int IsWithinReliableDepth(int orientation, int s, int u, int v) const;
+    // Re-reads the profile's "Unit" into lengthUnit.
+    void GetSliceAxisLabels(int orientation, std::string& horizontal, std::string& vertical);
+    int SetCurrentSlice(int orientation, int index);
+    // Value of the cell holding the point (layers counted down from zmax, the bottom layer below
+    // them); kMissingValue beside the grid or above its top.
+    float GetValueAtPoint(float x, float y, float z) const;
+    float GetValueAtPointWithReliability(float x, float y, float z, int* reliable) const;
+    // World X/Y of a slice or cell corner from the georeference (metres; a model in feet is
+    // scaled by 0.3048), Z from zmax. 0 without a georeference.
+    int CellToWorld(int orientation, int s, int u, int v, double& X, double& Y, double& Z) const;
+    int CellToWorld3D(int i, int j, int k, double& X, double& Y, double& Z) const;
+
     // Standard XML cube form (defined with the standard XML document). ReadXmlBody reads the
     // whole cube before it changes anything: 1 when cells were read, 0 for a cube of no cells,
     // -1 when the cube is refused (the model unchanged, `problem` says why).
