@@ -174,57 +174,81 @@ template <typename T> void Apply(const Level& L, const T* x, T* y)
     }
 }
 
-// A_coarse += the Galerkin product P^T A_fine P of one fine upper stencil.
+// In one direction, the coarse pairs (parent of f, parent of f + d) with their weights.
+struct PairList {
+    int count = 0;
+    int parent[4];
+    int delta[4];
+    double weight[4];
+};
+
+PairList PairsOf(int f, int d, bool coarsen)
+{
+    PairList list;
+    const Parent p = ParentsOf(f, coarsen);
+    const Parent q = ParentsOf(f + d, coarsen);
+    for (int a = 0; a < p.count; ++a)
+        for (int e = 0; e < q.count; ++e) {
+            list.parent[list.count] = p.index[a];
+            list.delta[list.count] = q.index[e] - p.index[a];
+            list.weight[list.count] = p.weight[a] * q.weight[e];
+            ++list.count;
+        }
+    return list;
+}
+
+// result = the Galerkin product P^T A P of a fine upper stencil, as the coarse upper stencil.
 void Galerkin(const Level& f, const std::vector<float>& fa, const Level& c, std::vector<float>& result)
 {
     std::vector<double> ca(static_cast<size_t>(kSlots * c.n), 0.0);
-    auto addUpper = [&](int pi, int pj, int qi, int qj, double value) {
-        if (qi * c.ny + qj < pi * c.ny + pj) {
-            std::swap(pi, qi);
-            std::swap(pj, qj);
-        }
-        const int slot = SlotOf(qi - pi, qj - pj);
-        if (slot < 0)
-            return; // beyond the stencil: cannot happen with bilinear transfer
-        ca[static_cast<size_t>(slot * c.n + static_cast<int64_t>(pi) * c.ny + pj)] += value;
-    };
-    for (int i = 0; i < f.nx; ++i) {
-        const Parent pi = ParentsOf(i, f.coarsenX);
+    std::vector<PairList> xPairs(static_cast<size_t>(f.nx) * 3);
+    std::vector<PairList> yPairs(static_cast<size_t>(f.ny) * 5);
+    for (int i = 0; i < f.nx; ++i)
+        for (int d = 0; d <= 2; ++d)
+            if (i + d < f.nx)
+                xPairs[static_cast<size_t>(i) * 3 + d] = PairsOf(i, d, f.coarsenX);
+    for (int j = 0; j < f.ny; ++j)
+        for (int d = -2; d <= 2; ++d)
+            if (j + d >= 0 && j + d < f.ny)
+                yPairs[static_cast<size_t>(j) * 5 + (d + 2)] = PairsOf(j, d, f.coarsenY);
+
+    for (int i = 0; i < f.nx; ++i)
         for (int j = 0; j < f.ny; ++j) {
-            const Parent pj = ParentsOf(j, f.coarsenY);
             const int64_t r = static_cast<int64_t>(i) * f.ny + j;
             for (int k = 0; k < kSlots; ++k) {
                 const double v = fa[static_cast<size_t>(k * f.n + r)];
-                if (v == 0.0)
+                if (v == 0.0 || i + kDi[k] >= f.nx || j + kDj[k] < 0 || j + kDj[k] >= f.ny)
                     continue;
-                const int i2 = i + kDi[k];
-                const int j2 = j + kDj[k];
-                if (i2 >= f.nx || j2 < 0 || j2 >= f.ny)
-                    continue;
-                const Parent qi = ParentsOf(i2, f.coarsenX);
-                const Parent qj = ParentsOf(j2, f.coarsenY);
-                for (int a = 0; a < pi.count; ++a)
-                    for (int b = 0; b < pj.count; ++b) {
-                        const double wp = v * pi.weight[a] * pj.weight[b];
-                        const int64_t p = static_cast<int64_t>(pi.index[a]) * c.ny + pj.index[b];
-                        for (int e = 0; e < qi.count; ++e)
-                            for (int g = 0; g < qj.count; ++g) {
-                                const double value = wp * qi.weight[e] * qj.weight[g];
-                                const int64_t q = static_cast<int64_t>(qi.index[e]) * c.ny + qj.index[g];
-                                if (k == 0) {
-                                    // Both orders of the pair come by: take each once.
-                                    if (p <= q)
-                                        addUpper(pi.index[a], pj.index[b], qi.index[e], qj.index[g], value);
-                                } else {
-                                    // The lower element (s, r) lands on the same coarse pair.
-                                    addUpper(pi.index[a], pj.index[b], qi.index[e], qj.index[g],
-                                             p == q ? 2.0 * value : value);
-                                }
-                            }
+                const PairList& xs = xPairs[static_cast<size_t>(i) * 3 + kDi[k]];
+                const PairList& ys = yPairs[static_cast<size_t>(j) * 5 + (kDj[k] + 2)];
+                for (int a = 0; a < xs.count; ++a)
+                    for (int b = 0; b < ys.count; ++b) {
+                        int pi = xs.parent[a];
+                        int pj = ys.parent[b];
+                        int di = xs.delta[a];
+                        int dj = ys.delta[b];
+                        double value = v * xs.weight[a] * ys.weight[b];
+                        const bool backwards = di < 0 || (di == 0 && dj < 0);
+                        if (k == 0) {
+                            // A diagonal element: both orders of each coarse pair come by once.
+                            if (backwards)
+                                continue;
+                        } else if (di == 0 && dj == 0) {
+                            // The element and its mirror (s, r) meet on one coarse diagonal.
+                            value *= 2.0;
+                        } else if (backwards) {
+                            pi += di;
+                            pj += dj;
+                            di = -di;
+                            dj = -dj;
+                        }
+                        const int slot = SlotOf(di, dj);
+                        if (slot < 0)
+                            continue; // beyond the stencil: cannot happen with bilinear transfer
+                        ca[static_cast<size_t>(slot * c.n + static_cast<int64_t>(pi) * c.ny + pj)] += value;
                     }
             }
         }
-    }
     result.assign(ca.begin(), ca.end());
 }
 
