@@ -324,10 +324,24 @@ int CPlaneRectangular::XYToLatLon(int zone, double x, double y, double& latitude
 }
 
 int CPlaneRectangular::LatLonToXYNearestZone(double latitude, double longitude, int& zone, double& x,
-                                             double& y)
+                                             double& y) const
 {
     // The same distances as CGeoTools::UtmDistance from the point to each origin, with the point
-    // projected once and an origin only when it shares the point's UTM zone.
+    // projected once and the origins' fixed projections made once per process.
+    struct ProjectedOrigin {
+        int zone;
+        double easting, northing;
+    };
+    static const std::array<ProjectedOrigin, kPlaneRectangularZones> origins = [] {
+        const CPlaneRectangular table;
+        const CGeoTools utm(0);
+        std::array<ProjectedOrigin, kPlaneRectangularZones> out{};
+        for (int i = 0; i < kPlaneRectangularZones; ++i)
+            utm.LatLonToUtm(table.m_originLongitude[i], table.m_originLatitude[i], out[i].easting,
+                            out[i].northing, out[i].zone);
+        return out;
+    }();
+
     const CGeoTools utm(0);
     double easting = 0.0, northing = 0.0;
     int pointZone = 0;
@@ -336,16 +350,10 @@ int CPlaneRectangular::LatLonToXYNearestZone(double latitude, double longitude, 
     int best = 0;
     double bestDistance = 0.0;
     for (int i = 0; i < kPlaneRectangularZones; ++i) {
-        if (UtmZoneOfLongitude(m_originLongitude[i]) != pointZone)
+        if (origins[i].zone != pointZone)
             continue;
-        if (!m_originProjected[i]) {
-            int originZone = 0;
-            utm.LatLonToUtm(m_originLongitude[i], m_originLatitude[i], m_originEasting[i],
-                            m_originNorthing[i], originZone);
-            m_originProjected[i] = true;
-        }
-        const double de = easting - m_originEasting[i];
-        const double dn = northing - m_originNorthing[i];
+        const double de = easting - origins[i].easting;
+        const double dn = northing - origins[i].northing;
         const double distance = std::sqrt(de * de + dn * dn);
         if (best == 0 || distance < bestDistance) {
             best = i + 1;

@@ -35,7 +35,7 @@ public:
     int XYToLatLon(int zone, double x, double y, double& latitude, double& longitude) const;
     // The zone whose origin lies nearest in UTM distance among those in the point's UTM zone (the
     // lower number on a tie); zone 0 when there is none. 1 when converted, else 0.
-    int LatLonToXYNearestZone(double latitude, double longitude, int& zone, double& x, double& y);
+    int LatLonToXYNearestZone(double latitude, double longitude, int& zone, double& x, double& y) const;
     // Radians on the Bessel ellipsoid in, zone IX metres out.
     void LatLonToXYBessel(double latitude, double longitude, double& x, double& y) const;
 
@@ -45,12 +45,6 @@ public:
     std::array<int32_t, kPlaneRectangularZones> m_longitudeMinutes{};
     std::array<double, kPlaneRectangularZones> m_originLatitude{};  // degrees
     std::array<double, kPlaneRectangularZones> m_originLongitude{}; // degrees
-
-private:
-    // UTM easting and northing of each origin, filled when first needed.
-    std::array<double, kPlaneRectangularZones> m_originEasting{};
-    std::array<double, kPlaneRectangularZones> m_originNorthing{};
-    std::array<bool, kPlaneRectangularZones> m_originProjected{};
 };
 
 // Hands the calling thread's buffered trace lines to standard output.

@@ -161,7 +161,7 @@ TEST(PlaneRectangular, NearestZoneWithoutCandidateLeavesOutputsUntouched)
 // the 19 origins in order, origins in another UTM zone skipped, the lower zone on a tie.
 TEST(PlaneRectangular, NearestZoneIsTheSmallestUtmDistanceOfAllOrigins)
 {
-    CPlaneRectangular plane; // one object, so cached origin projections are reused
+    const CPlaneRectangular plane;
     const CGeoTools utm(0);
     for (double latitude = 19.0; latitude <= 46.0; latitude += 0.7) {
         for (double longitude = 121.0; longitude <= 156.0; longitude += 0.45) {
