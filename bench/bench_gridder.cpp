@@ -192,10 +192,17 @@ private:
     std::map<std::string, double> m_seconds;
 };
 
-double LargestRelativeDifference(int nx, int ny)
+// Largest difference of the shipped result to the reference (against = false) or to the sparse
+// factorisation in double precision (against = true), relative to the largest value.
+double LargestRelativeDifference(int nx, int ny, bool againstFactorisation)
 {
     CGridInterpolation reference = MakeLevel(nx, ny);
-    reference.m_solver = CGridInterpolation::Solver::BandedReference;
+    CSparseNormalSolver direct;
+    direct.SetFactoriseAlways(true);
+    if (againstFactorisation)
+        reference.m_sparseSolver = &direct;
+    else
+        reference.m_solver = CGridInterpolation::Solver::BandedReference;
     std::vector<float> a;
     reference.Interpolate(a);
     CGridInterpolation shipped = MakeLevel(nx, ny);
@@ -228,10 +235,11 @@ int main(int argc, char** argv)
         const double shipped = reporter.Seconds("Shipped" + args);
         const double reusing = reporter.Seconds("ShippedReusingAnalysis" + args);
         if (reference > 0.0 && shipped > 0.0 && reusing > 0.0)
-            std::printf("%d x %d: reference / shipped = %.1f (first level), %.1f (further levels); "
-                        "largest difference %.2e of the largest value\n",
+            std::printf("%d x %d: reference / shipped = %.1f (first level), %.1f (further levels); largest "
+                        "difference of the largest value %.2e to the reference, %.2e to the factorisation\n",
                         s.nx, s.ny, reference / shipped, reference / reusing,
-                        LargestRelativeDifference(s.nx, s.ny));
+                        LargestRelativeDifference(s.nx, s.ny, false),
+                        LargestRelativeDifference(s.nx, s.ny, true));
     }
     benchmark::Shutdown();
     return 0;

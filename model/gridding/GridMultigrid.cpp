@@ -11,8 +11,6 @@
 // none of them is written there.
 #if defined(__GNUC__) && !defined(__clang__)
 #define QUELLION_IVDEP _Pragma("GCC ivdep")
-#elif defined(__clang__)
-#define QUELLION_IVDEP _Pragma("clang loop vectorize(assume_safety)")
 #else
 #define QUELLION_IVDEP
 #endif
