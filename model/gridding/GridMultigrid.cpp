@@ -38,7 +38,7 @@ constexpr int64_t kCoarsestNodes = 400;
 constexpr int kChebyshevDegree = 2;
 // The smoother damps the part of the spectrum of D^-1 A from lmax / ratio to lmax.
 constexpr double kChebyshevRatio = 20.0;
-constexpr double kTolerance = 1e-9; // on the residual, relative to the right-hand side
+constexpr double kTolerance = 1e-8; // on the residual, relative to the right-hand side
 constexpr int kMaxIterations = 400;
 
 struct Parent {
