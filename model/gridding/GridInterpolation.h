@@ -23,7 +23,7 @@ class CGridInterpolation
 {
 public:
     enum class Solver {
-        Sparse,         // sparse Cholesky; what the program uses
+        Sparse,         // CSparseNormalSolver (multigrid conjugate gradients); what the program uses
         BandedReference // single-precision band Cholesky, kept as the reference
     };
 
