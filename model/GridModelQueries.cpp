@@ -1,0 +1,416 @@
+// The read side of the grid model: slice and map values, node values, value ranges, slice sizes
+// and captions, point look-ups and grid-to-world coordinates.
+#include "interchange/georef/GeoReference.h"
+#include "model/GridModel.h"
+#include "model/helpers/Settings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kGroundMetresPerFoot = 0.3048;
+
+// The integer part of a value, truncated toward zero; values beyond int (and NaN) become the
+// nearest int limit, which lies outside every grid.
+int TruncateToIndex(double value)
+{
+    if (!(value > static_cast<double>(std::numeric_limits<int>::min())))
+        return std::numeric_limits<int>::min();
+    if (!(value < static_cast<double>(std::numeric_limits<int>::max())))
+        return std::numeric_limits<int>::max();
+    return static_cast<int>(value);
+}
+
+// The first n in 0..count-1 with origin + n size <= v <= origin + (n+1) size, bounds computed
+// in float as a column-by-column scan computes them (so a point on a shared border belongs to
+// the lower index), or -1. The bounds never decrease with n and cell n's upper bound is cell
+// n+1's lower one, so the answer is the first n whose upper bound reaches v; it is found from
+// the estimate floor((v - origin) / size) in a step or two instead of a scan.
+int FirstCellHolding(float v, float origin, float size, int count)
+{
+    if (count <= 0 || std::isnan(v))
+        return -1;
+    auto upper = [&](int n) { return origin + static_cast<float>(n + 1) * size; };
+    if (!(size > 0.0f) || !std::isfinite(size)) {
+        // Degenerate sizes: the scan itself, as cheap as it gets for them.
+        for (int n = 0; n < count; ++n) {
+            const float lower = origin + static_cast<float>(n) * size;
+            if (lower <= v && v <= upper(n))
+                return n;
+        }
+        return -1;
+    }
+    const double estimate = std::floor((static_cast<double>(v) - origin) / size);
+    int n = estimate <= 0.0 ? 0 : estimate >= count - 1 ? count - 1 : static_cast<int>(estimate);
+    if (upper(n) >= v) {
+        while (n > 0 && upper(n - 1) >= v)
+            --n;
+    } else {
+        while (n < count - 1 && upper(n) < v)
+            ++n;
+        if (upper(n) < v)
+            return -1;
+    }
+    const float lower = n == 0 ? origin + 0.0f * size : upper(n - 1);
+    return lower <= v ? n : -1;
+}
+
+float MapOrMissing(const CGridModel& model, const CColumnMap<float>& map, int i, int j)
+{
+    return model.MapFits(map) ? map(i, j) : kMissingValue;
+}
+
+// Whole cells between the grid top and the surface; 0 without a top index map.
+int TopIndex(const CGridModel& model, int i, int j)
+{
+    return model.MapFits(model.topIndexMap) ? model.topIndexMap(i, j) : 0;
+}
+
+// The boundary map as shown: depth below the surface, or elevation when so chosen.
+float BoundaryValue(const CGridModel& model, int i, int j)
+{
+    if (model.bShowElevationForBedrock == 1)
+        return MapOrMissing(model, model.surfaceMap, i, j) - MapOrMissing(model, model.boundaryMap, i, j);
+    return MapOrMissing(model, model.boundaryMap, i, j);
+}
+
+bool HasReliableDepths(const CGridModel& model)
+{
+    return model.MapFits(model.minReliableDepth) && model.MapFits(model.maxReliableDepth);
+}
+
+// Whether the depth of cell (i, j, k) below the surface lies in the column's reliable range.
+int ReliableAt(const CGridModel& model, int i, int j, int k)
+{
+    const double depth = static_cast<double>(k + TopIndex(model, i, j)) * static_cast<double>(model.DZ);
+    return model.minReliableDepth(i, j) <= depth && depth <= model.maxReliableDepth(i, j) ? 1 : 0;
+}
+
+// The cell holding a point: the first column and row whose bounds (inclusive) hold x and y, and
+// the first layer from the top whose elevations hold z, the bottom layer below them. False for a
+// point beside or above the grid, or a grid without cells.
+bool FindPointCell(const CGridModel& model, float x, float y, float z, int& i, int& j, int& k)
+{
+    if (model.NZ <= 0 || !model.CellsFit())
+        return false;
+    i = FirstCellHolding(x, model.xmin, model.DX, model.NX);
+    j = FirstCellHolding(y, model.ymin, model.DY, model.NY);
+    if (i < 0 || j < 0)
+        return false;
+    // Above the grid top there is no cell to give (the bottom layer's value would be taken for
+    // the air).
+    if (z > model.zmax)
+        return false;
+    // Layer k spans zmax - (k+1) DZ .. zmax - k DZ: negated, the same kind of interval counted
+    // upward from -zmax, found the same way.
+    k = FirstCellHolding(-z, -model.zmax, model.DZ, model.NZ - 1);
+    if (k < 0)
+        k = model.NZ - 1;
+    return true;
+}
+
+// World position of plan corner (i, j): the bottom-left corner's projected position plus the
+// corner's offset turned by the georeference's angle. False without a georeference.
+bool PlanToWorld(const CGridModel& model, int i, int j, double& X, double& Y)
+{
+    if (!model.geoReference)
+        return false;
+    const CGeoReference& geo = *model.geoReference;
+    const CGeoCornerPoint* origin = geo.corners[CGeoReference::BottomLeft].get();
+    const double x0 = origin ? origin->projectedX : 0.0;
+    const double y0 = origin ? origin->projectedY : 0.0;
+    // Projected coordinates are metres; a model in feet is scaled to the ground.
+    const double metres = model.iUnit == 1 ? kGroundMetresPerFoot : 1.0;
+    const double a = geo.angle * kPi / 180.0;
+    const double along = metres * static_cast<double>(model.DX) * i;
+    const double across = metres * static_cast<double>(model.DY) * j;
+    X = x0 + std::cos(a) * along - std::sin(a) * across;
+    Y = y0 + std::sin(a) * along + std::cos(a) * across;
+    return true;
+}
+
+} // namespace
+
+void CGridModel::GetValueRangeAboveThreshold(float& minimum, float& maximum, float threshold) const
+{
+    minimum = 1.0e8f;
+    maximum = -1.0e8f;
+    if (!CellsFit())
+        return;
+    const float* values = Values();
+    const size_t count = CellCount();
+    for (size_t n = 0; n < count; ++n) {
+        const float value = values[n];
+        if (value > threshold) {
+            minimum = std::min(minimum, value);
+            maximum = std::max(maximum, value);
+        }
+    }
+}
+
+void CGridModel::GetValueRange(int type, float& minimum, float& maximum, float threshold)
+{
+    if (type == -1) {
+        GetSurfaceElevationRange(minimum, maximum);
+        return;
+    }
+    if (type != -3 && type != -4) {
+        GetValueRangeAboveThreshold(minimum, maximum, threshold);
+        return;
+    }
+    minimum = 1.0e8f;
+    maximum = -1.0e8f;
+    const CColumnMap<float>& map = type == -4 ? averageMap : boundaryMap;
+    if (!MapFits(map) || (type == -3 && bShowElevationForBedrock == 1 && !MapFits(surfaceMap)))
+        return;
+    for (int i = 0; i < NX; ++i) {
+        for (int j = 0; j < NY; ++j) {
+            const float value = type == -4 ? averageMap(i, j) : BoundaryValue(*this, i, j);
+            minimum = std::min(minimum, value);
+            maximum = std::max(maximum, value);
+        }
+    }
+}
+
+void CGridModel::GetSliceGridSize(int orientation, int& columns, int& rows, float& columnSize,
+                                  float& rowSize) const
+{
+    switch (orientation) {
+    case -2:
+        columns = rows = 0;
+        columnSize = rowSize = 0.0f;
+        return;
+    case 1:
+        columns = NX;
+        rows = NZ;
+        columnSize = DX;
+        rowSize = DZ;
+        return;
+    case 2:
+        columns = NY;
+        rows = NZ;
+        columnSize = DY;
+        rowSize = DZ;
+        return;
+    default:
+        columns = NX;
+        rows = NY;
+        columnSize = DX;
+        rowSize = DY;
+        return;
+    }
+}
+
+float CGridModel::GetCellValue(int orientation, int s, int u, int v) const
+{
+    switch (orientation) {
+    case 0:
+        return CellFlags(u, v, s).masked == 1 ? kMissingValue : Value(u, v, s);
+    case 1:
+        return CellFlags(u, s, v).masked == 1 ? kMissingValue : Value(u, s, v);
+    case 2:
+        return CellFlags(s, u, v).masked == 1 ? kMissingValue : Value(s, u, v);
+    case 3: {
+        const int k = s + TopIndex(*this, u, v);
+        return k >= NZ ? airValue : Value(u, v, k);
+    }
+    case -1:
+        return MapOrMissing(*this, surfaceMap, u, v);
+    case -3:
+        return BoundaryValue(*this, u, v);
+    case -4:
+        return MapOrMissing(*this, averageMap, u, v);
+    default:
+        return 0.0f;
+    }
+}
+
+float CGridModel::GetNodeValue(int orientation, int s, int u, int v, float threshold) const
+{
+    int columns = NX;
+    int rows = NY;
+    if (orientation == 1) {
+        rows = NZ;
+    } else if (orientation == 2) {
+        columns = NY;
+        rows = NZ;
+    }
+    const bool westEdge = u == 0;
+    const bool eastEdge = u == columns;
+    const bool southEdge = v == 0;
+    const bool northEdge = v == rows;
+    if ((westEdge || eastEdge) && (southEdge || northEdge))
+        return GetCellValue(orientation, s, eastEdge ? columns - 1 : 0, northEdge ? rows - 1 : 0);
+
+    // The touching cells: two along an edge, four inside.
+    int cellU[4];
+    int cellV[4];
+    int count = 0;
+    auto touch = [&](int cu, int cv) {
+        cellU[count] = cu;
+        cellV[count] = cv;
+        ++count;
+    };
+    if (westEdge || eastEdge) {
+        const int cu = westEdge ? 0 : columns - 1;
+        touch(cu, v - 1);
+        touch(cu, v);
+    } else if (southEdge || northEdge) {
+        const int cv = southEdge ? 0 : rows - 1;
+        touch(u - 1, cv);
+        touch(u, cv);
+    } else {
+        touch(u - 1, v - 1);
+        touch(u, v - 1);
+        touch(u - 1, v);
+        touch(u, v);
+    }
+    float sum = 0.0f;
+    int used = 0;
+    for (int n = 0; n < count; ++n) {
+        const float value = GetCellValue(orientation, s, cellU[n], cellV[n]);
+        if (value > threshold) {
+            sum += value;
+            ++used;
+        }
+    }
+    return used == 0 ? threshold : sum / static_cast<float>(used);
+}
+
+float CGridModel::GetMapValueAt(float x, float y, int type, int& i, int& j) const
+{
+    if (type == 1 || type == 2)
+        return 0.0f;
+    i = TruncateToIndex((x - xmin) / DX);
+    j = TruncateToIndex((y - ymin) / DY);
+    if (i < 0 || i >= NX || j < 0 || j >= NY)
+        return 0.0f;
+    switch (type) {
+    case -4:
+        return MapOrMissing(*this, averageMap, i, j);
+    case -3:
+        return BoundaryValue(*this, i, j);
+    case -1:
+        return MapOrMissing(*this, surfaceMap, i, j);
+    default:
+        return 0.0f;
+    }
+}
+
+int CGridModel::IsWithinReliableDepth(int orientation, int s, int u, int v) const
+{
+    if (!HasReliableDepths(*this))
+        return 1;
+    int i = 0, j = 0, k = 0;
+    switch (orientation) {
+    case 0:
+        i = u, j = v, k = s;
+        break;
+    case 1:
+        i = u, j = s, k = v;
+        break;
+    case 2:
+        i = s, j = u, k = v;
+        break;
+    default:
+        return 0;
+    }
+    return ReliableAt(*this, i, j, k);
+}
+
+void CGridModel::GetSliceAxisLabels(int orientation, std::string& horizontal, std::string& vertical)
+{
+    lengthUnit = GetProfileString("General", "Unit", lengthUnit);
+    switch (orientation) {
+    case 1:
+        horizontal = "X";
+        vertical = "Depth";
+        return;
+    case 2:
+        horizontal = "Y";
+        vertical = "Depth";
+        return;
+    default:
+        horizontal = "X";
+        vertical = "Y";
+        return;
+    }
+}
+
+int CGridModel::SetCurrentSlice(int orientation, int index)
+{
+    index = std::max(index, 0);
+    switch (orientation) {
+    case 0:
+        slicePlan = std::min(index, modelNZ - 1);
+        return slicePlan;
+    case 1:
+        sliceXZ = std::min(index, modelNY - 1);
+        return sliceXZ;
+    case 2:
+        sliceYZ = std::min(index, modelNX - 1);
+        return sliceYZ;
+    default:
+        return index;
+    }
+}
+
+float CGridModel::GetValueAtPoint(float x, float y, float z) const
+{
+    int i = 0, j = 0, k = 0;
+    return FindPointCell(*this, x, y, z, i, j, k) ? Value(i, j, k) : kMissingValue;
+}
+
+float CGridModel::GetValueAtPointWithReliability(float x, float y, float z, int* reliable) const
+{
+    int i = 0, j = 0, k = 0;
+    if (!FindPointCell(*this, x, y, z, i, j, k)) {
+        if (reliable != nullptr)
+            *reliable = 1;
+        return kMissingValue;
+    }
+    if (reliable != nullptr)
+        *reliable = HasReliableDepths(*this) ? ReliableAt(*this, i, j, k) : 1;
+    return Value(i, j, k);
+}
+
+int CGridModel::CellToWorld(int orientation, int s, int u, int v, double& X, double& Y, double& Z) const
+{
+    switch (orientation) {
+    case -1:
+        Z = MapOrMissing(*this, surfaceMap, u, v);
+        PlanToWorld(*this, u, v, X, Y);
+        return 0;
+    case -3:
+        Z = MapOrMissing(*this, surfaceMap, u, v) - MapOrMissing(*this, boundaryMap, u, v);
+        PlanToWorld(*this, u, v, X, Y);
+        return 0;
+    case 1:
+        if (!PlanToWorld(*this, u, s, X, Y))
+            return 0;
+        Z = zmax - static_cast<double>(v) * DZ;
+        return 1;
+    case 2:
+        if (!PlanToWorld(*this, s, u, X, Y))
+            return 0;
+        Z = zmax - static_cast<double>(v) * DZ;
+        return 1;
+    default:
+        if (!PlanToWorld(*this, u, v, X, Y))
+            return 0;
+        Z = zmax - static_cast<double>(s) * DZ;
+        return 1;
+    }
+}
+
+int CGridModel::CellToWorld3D(int i, int j, int k, double& X, double& Y, double& Z) const
+{
+    if (!PlanToWorld(*this, i, j, X, Y))
+        return 0;
+    Z = zmax - static_cast<double>(k) * DZ;
+    return 1;
+}
