@@ -198,6 +198,7 @@ PairList PairsOf(int f, int d, bool coarsen)
 // result = the Galerkin product P^T A P of a fine upper stencil, as the coarse upper stencil.
 void Galerkin(const Level& f, const std::vector<float>& fa, const Level& c, std::vector<float>& result)
 {
+    // Accumulated node by node (a node's elements together), stored plane by plane at the end.
     std::vector<double> ca(static_cast<size_t>(kSlots * c.n), 0.0);
     std::vector<PairList> xPairs(static_cast<size_t>(f.nx) * 3);
     std::vector<PairList> yPairs(static_cast<size_t>(f.ny) * 5);
@@ -243,11 +244,16 @@ void Galerkin(const Level& f, const std::vector<float>& fa, const Level& c, std:
                         const int slot = SlotOf(di, dj);
                         if (slot < 0)
                             continue; // beyond the stencil: cannot happen with bilinear transfer
-                        ca[static_cast<size_t>(slot * c.n + static_cast<int64_t>(pi) * c.ny + pj)] += value;
+                        ca[static_cast<size_t>((static_cast<int64_t>(pi) * c.ny + pj) * kSlots + slot)] +=
+                            value;
                     }
             }
         }
-    result.assign(ca.begin(), ca.end());
+    result.resize(ca.size());
+    for (int64_t node = 0; node < c.n; ++node)
+        for (int slot = 0; slot < kSlots; ++slot)
+            result[static_cast<size_t>(slot * c.n + node)] =
+                static_cast<float>(ca[static_cast<size_t>(node * kSlots + slot)]);
 }
 
 // Transpose of the one-direction interpolation on a run of values: coarse value J gathers fine
