@@ -26,11 +26,13 @@ int CGridModel::InterpolateLayer(int nx, int ny, float dx, float dy, CMatrix<flo
                                  const CSurveyPoint* points, int pointCount)
 {
     CGridInterpolation g;
-    // Missing values (-1e8) and points without a position are not gridded.
+    // Missing values (-1e8), infinite values (one would turn the whole level into NaN) and points
+    // without a position are not gridded.
     if (points != nullptr)
         for (int p = 0; p < pointCount; ++p) {
             const CSurveyPoint& point = points[p];
-            if (std::isfinite(point.x) && std::isfinite(point.y) && point.z > -10000.0f) {
+            if (std::isfinite(point.x) && std::isfinite(point.y) && point.z > -10000.0f &&
+                std::isfinite(point.z)) {
                 g.m_x.push_back(point.x);
                 g.m_y.push_back(point.y);
                 g.m_value.push_back(point.z);

@@ -23,7 +23,7 @@ CSurveyPoint Point(float x, float y, float value)
     return p;
 }
 
-TEST(InterpolateLayer, GridsOnlyPointsWithAPositionAndAValueAboveMinus10000)
+TEST(InterpolateLayer, GridsOnlyPointsWithAPositionAndAFiniteValueAboveMinus10000)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
@@ -33,7 +33,7 @@ TEST(InterpolateLayer, GridsOnlyPointsWithAPositionAndAValueAboveMinus10000)
     for (const CSurveyPoint& dropped :
          {Point(5.0f, 5.0f, -1e8f), Point(7.0f, 7.0f, -10000.0f), Point(nan, 5.0f, 100000.0f),
           Point(5.0f, nan, 100000.0f), Point(inf, 5.0f, 100000.0f), Point(5.0f, -inf, 100000.0f),
-          Point(2.0f, 2.0f, nan)})
+          Point(2.0f, 2.0f, nan), Point(4.0f, 4.0f, inf)})
         all.insert(all.begin() + 2, dropped);
 
     CGridModel model;
