@@ -1,6 +1,8 @@
-// The metadata block's archive and .md3 readers and the site label's raw and text readers on
-// arbitrary bytes: a read either succeeds or fails leaving the record exactly as it was.
+// The metadata block's archive and .md3 readers, the site label's raw and text readers and the
+// boring's text reader on arbitrary bytes: a read either succeeds or fails leaving the record
+// exactly as it was; no table grows beyond its capacity.
 #include "interchange/metadata/SiteAndDataInformation.h"
+#include "model/records/Nvalue.h"
 #include "model/records/SiteLabel.h"
 #include "platform/Archive.h"
 #include "platform/SettingsStore.h"
@@ -84,6 +86,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CSiteLabel fromText;
         while (fromText.ReadText(text, version) == 1) {
         }
+    }
+    CLineReader blocks;
+    blocks.SetText(bytes);
+    CNvalue boring;
+    for (int k = 0; k < 64; ++k) {
+        boring.ReadText(blocks);
+        if (boring.m_pairs.size() > CNvalue::kPairCapacity ||
+            boring.m_list1.size() > CNvalue::kListCapacity ||
+            boring.m_list2.size() > CNvalue::kListCapacity ||
+            boring.m_soilLayers.size() > CNvalue::kSoilLayerCapacity)
+            __builtin_trap();
     }
     return 0;
 }
