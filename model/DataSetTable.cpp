@@ -1,3 +1,19 @@
 #include "model/DataSetTable.h"
 
+#include "model/section/OrvandelData3D.h"
+
 CDataSetTable g_dataSetTable;
+
+CDataSetTable::CDataSetTable() = default;
+
+CDataSetTable::~CDataSetTable() = default;
+
+COrvandelData3D* CDataSetTable::DataSet(int index)
+{
+    if (index < 0 || index >= kMaxDataSets)
+        return nullptr;
+    std::unique_ptr<COrvandelData3D>& entry = m_dataSets[static_cast<size_t>(index)];
+    if (!entry)
+        entry = std::make_unique<COrvandelData3D>();
+    return entry.get();
+}

@@ -1,21 +1,41 @@
 // The process-wide table through which every part reaches the grid model and the section data
-// sets: the number of data sets in use and the one grid model. The table holds at most
-// kMaxDataSets data sets; a command that appends one checks CanAppend first.
+// sets: the number of data sets in use, the one grid model and up to kMaxDataSets section data
+// sets. A command that loads a data set takes NextDataSet() (none when the table is full), fills
+// it and then raises the count.
+//
+// A data set is made when first asked for and holds nothing until it is allocated, so the
+// table costs next to nothing until data sets are loaded.
 #pragma once
 
+#include <array>
+#include <memory>
+
 class CGridModel;
+class COrvandelData3D;
 
 class CDataSetTable
 {
 public:
     static constexpr int kMaxDataSets = 100;
 
+    CDataSetTable();
+    ~CDataSetTable();
+    CDataSetTable(const CDataSetTable&) = delete;
+    CDataSetTable& operator=(const CDataSetTable&) = delete;
+
     bool CanAppend() const { return count >= 0 && count < kMaxDataSets; }
+    // Data set 0..kMaxDataSets-1, made unallocated when first asked for; null outside.
+    COrvandelData3D* DataSet(int index);
+    // The data set at index count, or null when the table is full.
+    COrvandelData3D* NextDataSet() { return CanAppend() ? DataSet(count) : nullptr; }
 
     int count = 0;
     // Created by the view and never destroyed: it lives until the process ends (its metadata
     // block writes settings when destroyed, which must not run during static destruction).
     CGridModel* pGridModel = nullptr;
+
+private:
+    std::array<std::unique_ptr<COrvandelData3D>, kMaxDataSets> m_dataSets;
 };
 
 extern CDataSetTable g_dataSetTable;

@@ -1,0 +1,140 @@
+#include "model/section/OrvandelDataN.h"
+
+#include "interchange/georef/GeoReference.h"
+#include "platform/Format.h"
+#include "platform/Paths.h"
+#include "platform/TextFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+COrvandelDataN::COrvandelDataN() = default;
+
+COrvandelDataN::~COrvandelDataN() = default;
+
+void COrvandelDataN::FreeArrays()
+{
+    COrvandelData::FreeArrays();
+}
+
+int COrvandelDataN::InitAndClear(int lineCount, int nodes, int columns, int a, int b, int c)
+{
+    return COrvandelData::InitAndClear(lineCount, nodes, columns, a, b, c);
+}
+
+void COrvandelDataN::ClearCounts()
+{
+    COrvandelData::ClearCounts();
+}
+
+void COrvandelDataN::AllocateAll(int lineCount, int nodes, int columns)
+{
+    allocatedLines = lineCount;
+    allocatedNodes = nodes;
+    allocatedColumns = columns;
+    initA = initB = 0;
+    Allocate(lineCount, nodes, columns);
+    ClearCounts();
+    std::vector<CSiteLabel>().swap(siteLabels);
+    std::vector<std::vector<ExtraPolylinePoint>>().swap(extraPolylines);
+    labelsAllocated = IsAllocated() ? 1 : 0;
+    extraPolylinesAllocated = labelsAllocated;
+}
+
+int COrvandelDataN::LabelCapacity() const
+{
+    if (labelsAllocated != 1)
+        return 0;
+    // One label per line and per value column.
+    return std::max(LineCapacity(), ColumnCapacity());
+}
+
+CSiteLabel& COrvandelDataN::SiteLabel(int i)
+{
+    if (static_cast<size_t>(i) >= siteLabels.size())
+        siteLabels.resize(static_cast<size_t>(i) + 1);
+    return siteLabels[static_cast<size_t>(i)];
+}
+
+const CSiteLabel& COrvandelDataN::SiteLabelAt(int i) const
+{
+    static const CSiteLabel initial;
+    if (i < 0 || static_cast<size_t>(i) >= siteLabels.size())
+        return initial;
+    return siteLabels[static_cast<size_t>(i)];
+}
+
+void COrvandelDataN::CollectDistinctX()
+{
+    size_t total = 0;
+    for (const Line& line : lines)
+        total += line.nodes.size();
+    distinctX.clear();
+    distinctX.reserve(total);
+    // Entries stay more than 0.001 apart, so the nearest neighbours of a value decide whether
+    // any entry lies within 0.001 of it.
+    for (const Line& line : lines)
+        for (const Node& node : line.nodes) {
+            const float x = node.x;
+            if (std::isnan(x))
+                continue;
+            auto above = std::upper_bound(distinctX.begin(), distinctX.end(), x);
+            if (above != distinctX.end() && std::fabs(*above - x) < 0.001f)
+                continue;
+            if (above != distinctX.begin() && std::fabs(*(above - 1) - x) < 0.001f)
+                continue;
+            distinctX.insert(above, x);
+        }
+}
+
+bool COrvandelDataN::HasReliableDepths() const
+{
+    if (labelsAllocated != 1)
+        return false;
+    double largestMinimum = SiteLabelAt(0).m_minimumReliableDepth;
+    double largestMaximum = SiteLabelAt(0).m_maximumReliableDepth;
+    for (int i = 1; i < LineCount(); ++i) {
+        largestMinimum = std::max(largestMinimum, SiteLabelAt(i).m_minimumReliableDepth);
+        largestMaximum = std::max(largestMaximum, SiteLabelAt(i).m_maximumReliableDepth);
+    }
+    return largestMinimum > 0.0 && largestMaximum > 0.0;
+}
+
+// Each label position, taken relative to the georeference's origin, is rotated by the
+// georeference's angle about the projected bottom-left corner and moved there.
+int COrvandelDataN::RotateToGlobalCoordinates(int index, const std::string& folder, int unitFlag, int logFlag)
+{
+    if (!geoReference)
+        return 0;
+    CGeoReference& geo = *geoReference;
+    geo.CornersToUtm(unitFlag);
+    const double theta = geo.angle / 180.0 * std::numbers::pi;
+    const double x0 = geo.corners[CGeoReference::BottomLeft]->projectedX;
+    const double y0 = geo.corners[CGeoReference::BottomLeft]->projectedY;
+
+    CTextWriter trace;
+    const bool traced =
+        logFlag == 1 && trace.Open(JoinPath(folder, Sprintf("SetGlobalCoordinate_%d.txt", index)));
+    if (traced) {
+        trace.Printf("%lf %lf\n", geo.angle, theta);
+        trace.Printf("%lf %lf \n", x0, y0);
+    }
+    const int count = std::min(LineCount(), LabelCapacity());
+    for (int i = 0; i < count; ++i) {
+        CSiteLabel& label = SiteLabel(i);
+        if (traced)
+            trace.Printf("A %d : %lf %lf \n", i, static_cast<double>(label.m_x),
+                         static_cast<double>(label.m_y));
+        const double dx = label.m_x - geo.originX;
+        const double dy = label.m_y - geo.originY;
+        label.m_x = static_cast<float>(x0 + dx * std::cos(theta) - dy * std::sin(theta));
+        label.m_y = static_cast<float>(y0 + dx * std::sin(theta) + dy * std::cos(theta));
+        if (traced)
+            trace.Printf("B %d : %lf %lf \n", i, static_cast<double>(label.m_x),
+                         static_cast<double>(label.m_y));
+    }
+    if (traced)
+        trace.Close();
+    return 1;
+}
