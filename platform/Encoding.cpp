@@ -3,7 +3,8 @@
 #include <cerrno>
 #include <iconv.h>
 
-namespace {
+namespace
+{
 
 void AppendUtf8(std::string& out, char32_t c)
 {
@@ -35,7 +36,10 @@ char32_t NextUtf8(std::string_view text, size_t& i)
         ++i;
         return c0;
     }
-    int len = (c0 >= 0xC2 && c0 <= 0xDF) ? 2 : (c0 >= 0xE0 && c0 <= 0xEF) ? 3 : (c0 >= 0xF0 && c0 <= 0xF4) ? 4 : 0;
+    int len = (c0 >= 0xC2 && c0 <= 0xDF)   ? 2
+              : (c0 >= 0xE0 && c0 <= 0xEF) ? 3
+              : (c0 >= 0xF0 && c0 <= 0xF4) ? 4
+                                           : 0;
     if (len == 0 || i + len > text.size()) {
         ++i;
         return kReplacement;
@@ -119,7 +123,8 @@ std::string Utf16ToUtf8(std::u16string_view text)
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
         } else if (c >= 0xD800 && c <= 0xDFFF) {
@@ -194,6 +199,19 @@ std::string Utf8ToCp932(std::string_view text)
     }
     iconv_close(cd);
     return out;
+}
+
+std::string CutToUtf16Units(std::string_view text, size_t units)
+{
+    if (text.size() <= units) // a UTF-8 text has at least as many bytes as UTF-16 units
+        return std::string(text);
+    std::u16string wide = Utf8ToUtf16(text);
+    if (wide.size() <= units)
+        return std::string(text);
+    if (units > 0 && wide[units - 1] >= 0xD800 && wide[units - 1] <= 0xDBFF)
+        --units;
+    wide.resize(units);
+    return Utf16ToUtf8(wide);
 }
 
 bool IsValidUtf8(std::string_view bytes)

@@ -20,6 +20,9 @@ std::string Cp932ToUtf8(std::string_view bytes);
 // UTF-8 to CP932; characters with no CP932 form become '?'.
 std::string Utf8ToCp932(std::string_view text);
 
+// The text cut to at most `units` UTF-16 units, never between the halves of a surrogate pair.
+std::string CutToUtf16Units(std::string_view text, size_t units);
+
 // True when the bytes are well-formed UTF-8.
 bool IsValidUtf8(std::string_view bytes);
 

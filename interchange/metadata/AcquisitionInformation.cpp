@@ -1,6 +1,5 @@
 #include "interchange/metadata/AcquisitionInformation.h"
 
-#include "interchange/metadata/FileString.h"
 #include "model/helpers/CountedString.h"
 #include "model/helpers/Settings.h"
 #include "platform/Archive.h"

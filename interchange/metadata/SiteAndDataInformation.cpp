@@ -1,6 +1,5 @@
 #include "interchange/metadata/SiteAndDataInformation.h"
 
-#include "interchange/metadata/FileString.h"
 #include "model/helpers/CountedString.h"
 #include "platform/Archive.h"
 #include "platform/SettingsStore.h"

@@ -1,6 +1,5 @@
 #include "interchange/metadata/SurveyInformation.h"
 
-#include "interchange/metadata/FileString.h"
 #include "model/helpers/CountedString.h"
 #include "platform/Archive.h"
 

@@ -35,3 +35,11 @@ std::string ReadStringFromFile(CBinaryReader* file)
     ReadStringFromFile(file, text);
     return text;
 }
+
+void WriteFileString(CBinaryWriter& file, std::string_view text)
+{
+    std::string units = Utf8ToUtf16LeBytes(text);
+    units.append(2, '\0');
+    file.WriteInt32(static_cast<int32_t>(units.size()));
+    file.WriteBytes(units);
+}

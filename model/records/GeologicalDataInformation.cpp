@@ -13,28 +13,6 @@
 namespace
 {
 
-// At most `units` UTF-16 units, never half a surrogate pair.
-std::string CutToUnits(std::string_view text, size_t units)
-{
-    if (text.size() <= units) // a UTF-8 text has at least as many bytes as UTF-16 units
-        return std::string(text);
-    std::u16string wide = Utf8ToUtf16(text);
-    if (wide.size() <= units)
-        return std::string(text);
-    if (units > 0 && wide[units - 1] >= 0xD800 && wide[units - 1] <= 0xDBFF)
-        --units;
-    wide.resize(units);
-    return Utf16ToUtf8(wide);
-}
-
-void WriteCounted(CBinaryWriter& file, std::string_view text)
-{
-    std::string units = Utf8ToUtf16LeBytes(text);
-    units.append(2, '\0');
-    file.WriteInt32(static_cast<int32_t>(units.size()));
-    file.WriteBytes(units);
-}
-
 bool EndsWith(const std::u16string& text, std::u16string_view word)
 {
     return text.size() >= word.size() && std::u16string_view(text).substr(text.size() - word.size()) == word;
@@ -130,11 +108,11 @@ void CGeologicalDataInformation::WriteFields(CBinaryWriter& file) const
     for (int32_t c : m_color2)
         file.WriteInt32(c);
     for (const std::string* text : {&m_text1, &m_text2, &m_text3, &m_soilSymbol, &m_soilName, &m_text4})
-        WriteCounted(file, *text);
+        WriteFileString(file, *text);
     for (int32_t v : m_integers)
         file.WriteInt32(v);
     for (const std::string& text : m_texts5To9)
-        WriteCounted(file, text);
+        WriteFileString(file, text);
 }
 
 void CGeologicalDataInformation::StoreFields(CArchive& archive) const
@@ -187,7 +165,7 @@ bool CGeologicalDataInformation::ReadTextLine(CLineReader& file, std::string& li
 {
     if (!file.ReadLine(line))
         return false;
-    line = CutToUnits(line, kMaxTextLineUnits);
+    line = CutToUtf16Units(line, kMaxTextLineUnits);
     return true;
 }
 
@@ -216,7 +194,7 @@ bool CGeologicalDataInformation::ReadTextLines(CLineReader& file)
             field = rest.substr(0, comma);
             rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
         }
-        *fields[i] = CutToUnits(field, kMaxTextFieldUnits);
+        *fields[i] = CutToUtf16Units(field, kMaxTextFieldUnits);
     }
     return true;
 }

@@ -14,14 +14,7 @@ constexpr size_t kMaxNameUnits = 255;
 
 std::string CutName(const std::string& text)
 {
-    std::u16string wide = Utf8ToUtf16(text);
-    if (wide.size() <= kMaxNameUnits)
-        return text;
-    size_t units = kMaxNameUnits;
-    if (wide[units - 1] >= 0xD800 && wide[units - 1] <= 0xDBFF)
-        --units;
-    wide.resize(units);
-    return Utf16ToUtf8(wide);
+    return CutToUtf16Units(text, kMaxNameUnits);
 }
 
 // Numbers one after the other across line ends, as the pairs and lists are read. The rest of the

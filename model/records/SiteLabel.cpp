@@ -12,24 +12,9 @@
 namespace
 {
 
-// At most `units` UTF-16 units, never half a surrogate pair.
-std::string CutName(std::string_view text, size_t units = CSiteLabel::kMaxNameUnits)
+std::string CutName(std::string_view text)
 {
-    std::u16string wide = Utf8ToUtf16(text);
-    if (wide.size() <= units)
-        return std::string(text);
-    if (units > 0 && wide[units - 1] >= 0xD800 && wide[units - 1] <= 0xDBFF)
-        --units;
-    wide.resize(units);
-    return Utf16ToUtf8(wide);
-}
-
-void WriteCounted(CBinaryWriter& file, std::string_view text)
-{
-    std::string units = Utf8ToUtf16LeBytes(text);
-    units.append(2, '\0');
-    file.WriteInt32(static_cast<int32_t>(units.size()));
-    file.WriteBytes(units);
+    return CutToUtf16Units(text, CSiteLabel::kMaxNameUnits);
 }
 
 // The fields of the record line, each in its stored width.
@@ -141,8 +126,8 @@ void CSiteLabel::WriteRaw(CBinaryWriter& file) const
 {
     file.WriteInt32(kRawVersion);
     file.WriteInt32(m_id);
-    WriteCounted(file, m_siteName);
-    WriteCounted(file, m_lineName);
+    WriteFileString(file, m_siteName);
+    WriteFileString(file, m_lineName);
     file.WriteFloat(m_x);
     file.WriteFloat(m_y);
     file.WriteFloat(m_valueC);
