@@ -2,7 +2,6 @@
 
 #include "interchange/xml/XmlException.h"
 #include "interchange/xml/XmlNodeHelpers.h"
-#include "platform/AtomicFile.h"
 
 #include <pugixml.hpp>
 
@@ -21,22 +20,6 @@ pugi::xml_node AppendContainer(pugi::xml_node parent, const char* name)
                             std::string("cannot create the element \"") + name + "\"");
     return child;
 }
-
-class CFileXmlWriter : public pugi::xml_writer
-{
-public:
-    explicit CFileXmlWriter(CAtomicFileWriter& file) : m_file(file) {}
-    void write(const void* data, size_t size) override
-    {
-        if (!m_file.Write(data, size))
-            m_failed = true;
-    }
-    bool Failed() const { return m_failed; }
-
-private:
-    CAtomicFileWriter& m_file;
-    bool m_failed = false;
-};
 
 } // namespace
 
@@ -68,15 +51,6 @@ int WriteKmlGroundOverlay(const std::string& kmlPath, const std::string& imageRe
     for (int n = 0; n < 5; ++n)
         XmlAddChildDouble(latLonBox, names[n], box[n]);
 
-    CAtomicFileWriter file(kmlPath);
-    if (!file.IsOpen())
-        throw CXmlException(XmlErrorCode::WriteFault, "cannot create " + kmlPath);
-    CFileXmlWriter writer(file);
-    for (pugi::xml_node node = document.first_child(); node; node = node.next_sibling()) {
-        node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
-        writer.write("\r\n", 2);
-    }
-    if (writer.Failed() || !file.Commit())
-        throw CXmlException(XmlErrorCode::WriteFault, "cannot write " + kmlPath);
+    XmlSaveDocument(document, kmlPath);
     return 1;
 }

@@ -2,6 +2,7 @@
 
 #include "interchange/xml/XmlElement.h"
 #include "interchange/xml/XmlException.h"
+#include "interchange/xml/XmlNodeHelpers.h"
 #include "platform/AtomicFile.h"
 #include "platform/Encoding.h"
 
@@ -50,22 +51,6 @@ bool IsShiftJisName(const std::string& name)
                                         "cp932",     "windows-31j", "ms_kanji", "csshiftjis"};
     return std::any_of(std::begin(names), std::end(names), [&](const char* n) { return name == n; });
 }
-
-class CAtomicXmlWriter : public pugi::xml_writer
-{
-public:
-    explicit CAtomicXmlWriter(CAtomicFileWriter& file) : m_file(file) {}
-    void write(const void* data, size_t size) override
-    {
-        if (!m_file.Write(data, size))
-            m_failed = true;
-    }
-    bool Failed() const { return m_failed; }
-
-private:
-    CAtomicFileWriter& m_file;
-    bool m_failed = false;
-};
 
 constexpr unsigned kParseOptions =
     pugi::parse_default | pugi::parse_declaration | pugi::parse_comments | pugi::parse_pi;
@@ -137,23 +122,5 @@ CXmlElement CXmlDocument::GetRootElement()
 
 void CXmlDocument::Save(const std::string& path) const
 {
-    CAtomicFileWriter file(path);
-    if (!file.IsOpen())
-        throw CXmlException(XmlErrorCode::WriteFault, "cannot create " + path);
-    CAtomicXmlWriter writer(file);
-    // Each top-level node on its own line; nothing is indented inside the root. A loaded
-    // document's declaration may name another encoding: the file is UTF-8 whatever it says.
-    for (pugi::xml_node node = document.first_child(); node; node = node.next_sibling()) {
-        if (node.type() == pugi::node_declaration && node.attribute("encoding")) {
-            pugi::xml_document copy;
-            pugi::xml_node declaration = copy.append_copy(node);
-            declaration.attribute("encoding").set_value("UTF-8");
-            declaration.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
-        } else {
-            node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
-        }
-        writer.write("\r\n", 2);
-    }
-    if (writer.Failed() || !file.Commit())
-        throw CXmlException(XmlErrorCode::WriteFault, "cannot write " + path);
+    XmlSaveDocument(document, path);
 }

@@ -36,3 +36,8 @@ void XmlSetAttributes(pugi::xml_node element, std::span<const std::string> names
                       std::span<const std::string> values);
 void XmlSetIntAttributes(pugi::xml_node element, std::span<const std::string> names,
                          std::span<const int32_t> values);
+
+// Saves a DOM document as UTF-8 through a temporary file: each top-level node on its own line,
+// nothing indented inside the root, a declaration naming another encoding rewritten to UTF-8.
+// Throws CXmlException when the file cannot be written (the old file then stays).
+void XmlSaveDocument(const pugi::xml_document& document, const std::string& path);
