@@ -96,7 +96,8 @@ public:
     // Imports the mapped hand-over block (MapSharedMemory); -1 when nothing is mapped, else as
     // ImportSharedBlock.
     virtual int ImportSharedMemory(std::string& folder);
-    // Imports a hand-over block given as bytes: the block's status word (offset 0), or kRefused,
+    // Imports a hand-over block given as bytes: the block's status word (offset 0; a negative
+    // word, which like every word but 2 and 3 means no georeference, gives 0), or kRefused,
     // with the data set unchanged, when the block is smaller than kOrvandelBlockSize or one of
     // its counts exceeds its field in the block or the data set's capacity. `folder` takes the
     // block's data folder only when that names an existing directory of the user.

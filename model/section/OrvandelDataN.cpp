@@ -15,17 +15,23 @@ COrvandelDataN::~COrvandelDataN() = default;
 
 void COrvandelDataN::FreeArrays()
 {
+    const bool wasAllocated = IsAllocated();
     COrvandelData::FreeArrays();
+    if (wasAllocated)
+        std::vector<CNvalue>().swap(borings);
 }
 
 int COrvandelDataN::InitAndClear(int lineCount, int nodes, int columns, int a, int b, int c)
 {
-    return COrvandelData::InitAndClear(lineCount, nodes, columns, a, b, c);
+    const int result = COrvandelData::InitAndClear(lineCount, nodes, columns, a, b, c);
+    borings.clear();
+    return result;
 }
 
 void COrvandelDataN::ClearCounts()
 {
     COrvandelData::ClearCounts();
+    borings.clear();
 }
 
 void COrvandelDataN::AllocateAll(int lineCount, int nodes, int columns)

@@ -7,6 +7,7 @@
 // LabelCapacity(), and a label not made yet reads as a label in its initial state.
 #pragma once
 
+#include "model/records/Nvalue.h"
 #include "model/records/SiteLabel.h"
 #include "model/section/OrvandelData.h"
 
@@ -17,6 +18,8 @@
 class COrvandelDataN : public COrvandelData
 {
 public:
+    static constexpr int kMaxBorings = 201;
+
     struct ExtraPolylinePoint {
         float x = 0.0f;
         float z = 0.0f;
@@ -62,6 +65,7 @@ public:
     const CSiteLabel& SiteLabelAt(int i) const;
 
     std::vector<CSiteLabel> siteLabels;
+    std::vector<CNvalue> borings; // at most kMaxBorings
     std::vector<float> distinctX;
     std::vector<std::vector<ExtraPolylinePoint>> extraPolylines; // per line; N + 1 points each
     int32_t gaFlag = 0;

@@ -320,7 +320,9 @@ int ImportBlock(COrvandelData& data, COrvandelDataN* labelled, const unsigned ch
         if (IsOwnDirectory(text))
             folder = std::move(text);
     }
-    return counts.status;
+    // A negative word means no georeference like any value but 2 and 3; it is given back as 0
+    // so that it cannot be taken for -1 (nothing mapped) or kRefused.
+    return std::max(counts.status, 0);
 }
 
 } // namespace

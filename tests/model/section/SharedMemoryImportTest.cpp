@@ -233,6 +233,16 @@ TEST_F(SharedMemoryImport, TakesLinesNodesLabelsGridAndPoints)
     EXPECT_EQ(m_data.values(0, 0), 250.0f);
 }
 
+TEST_F(SharedMemoryImport, NegativeStatusWordCannotPassForAFailure)
+{
+    for (int32_t status : {-1, -2, -100}) {
+        m_writer.Status(status).LineCount(1);
+        EXPECT_EQ(Import(), 0) << status;
+        EXPECT_EQ(m_data.LineCount(), 1);
+        EXPECT_EQ(m_data.geoReference, nullptr);
+    }
+}
+
 TEST_F(SharedMemoryImport, GridKindMarksExactlyTheCellsOfItsSites)
 {
     m_writer.Status(3).GridSize(4, 3).CellSizes(2.5f, 5.0f);

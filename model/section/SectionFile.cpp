@@ -1,0 +1,961 @@
+// The suite's section text file (".pvs", "refraction_model_line_%d.vs"): reader and the two
+// writers. The layout, in file order: line 1 (code, version, number); line 2 (data type, line
+// count, scale, double-grid flag) from code 1000 on; the lines with their headers, site labels
+// (site sets) and node lines; the grid; the boundary polylines; the value table; the spare
+// count; the extra records; the points; the borings (before version 19); the extra polylines
+// (version 10 on); the georeference (site sets, version 11 on); the name; then free lines, among
+// them "UNIT" followed by the unit and "Boring_data" followed by borings (version 19 on).
+//
+// The reader reads into a staging copy and changes the data set only when the whole file was
+// understood: a damaged file or one whose counts exceed the data set's capacities leaves it as
+// it was. A file that simply ends keeps what came before its end, as the suite's programs have
+// always read such files, with each count saying how much was actually read.
+#include "interchange/georef/GeoReference.h"
+#include "model/helpers/Globals.h"
+#include "model/section/OrvandelDataN.h"
+#include "model/section/SectionScanner.h"
+#include "platform/AtomicFile.h"
+#include "platform/Encoding.h"
+#include "platform/Format.h"
+#include "platform/TextFile.h"
+#include "platform/UserInteraction.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace
+{
+
+constexpr size_t kMaxNameUnits = 1023;
+// The georeference block is at most eight lines; it is read from a window of lines so that the
+// lines it leaves stay for the name that follows.
+constexpr size_t kGeoBlockWindowLines = 16;
+
+using Node = COrvandelData::Node;
+
+// The text of a section file. Files of the suite's Unicode text mode are UTF-16LE (with or
+// without a byte-order mark) or UTF-8 with its mark. The program writes its own section files
+// as 8-bit text without a mark; UTF-16LE text of this format always has zero bytes (its digits
+// and blanks), 8-bit text never has, so a file without a mark and without a zero byte is 8-bit.
+std::string DecodeSectionText(std::string_view bytes)
+{
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF" || bytes.substr(0, 2) == "\xFF\xFE")
+        return DecodeUnicodeText(bytes);
+    if (bytes.find('\0') != std::string_view::npos)
+        return DecodeUnicodeText(bytes);
+    return Cp932ToUtf8(bytes);
+}
+
+struct CStagedLine {
+    float position = 0.0f;
+    float secondCoordinate = 0.0f;
+    std::vector<Node> nodes;
+    bool hasCell = false;
+    int32_t cellI = 0;
+    int32_t cellJ = 0;
+};
+
+// Everything the reader may replace, filled in file order. `reached` is the last item the file
+// got to; items after it stay as they are in the data set.
+struct CStaged {
+    enum Item {
+        None,
+        Header,
+        LineTwo,
+        Lines,
+        Grid,
+        Polylines,
+        ValueTable,
+        Spare,
+        ExtraRecords,
+        Points,
+        Borings,
+        ExtraPolylines,
+        GeoReference,
+        Name,
+        Rest
+    };
+    int reached = None;
+
+    int32_t code = 0;
+    int32_t version = 0;
+    int32_t dimension = 2;
+    int32_t gaFlag = 0;
+    int32_t dataType = 0;
+    float scale = 1.0f;
+    int32_t doubleGridFlag = 0;
+
+    int32_t declaredLines = 0;
+    std::vector<CStagedLine> lines;
+    std::vector<CSiteLabel> labels;
+    int labelCapacity = 0;
+
+    int32_t gridColumnCount = 0;
+    int32_t nodesPerColumn = 0;
+    std::vector<float> gridColumnX;
+    CSectionTable<float> gridNodeX;
+    CSectionTable<float> gridNodeElevation;
+
+    std::vector<COrvandelData::BoundaryPolyline> polylines;
+
+    int32_t valueColumnCount = 0;
+    int32_t layerCount = 0;
+    std::vector<float> valueColumnX;
+    std::vector<float> columnExtraValue;
+    CSectionTable<float> boundaries;
+    CSectionTable<float> values;
+    CSectionTable<double> standardDeviations;
+    CSectionTable<double> minimumValues;
+    CSectionTable<double> maximumValues;
+
+    int32_t spareCount = 0;
+    int32_t extraPointForm = 0;
+    std::vector<COrvandelData::ExtraRecord> extraRecords;
+    std::vector<std::array<float, 4>> points;
+
+    // Items that only some versions have: read or not.
+    bool extraPolylinesRead = false;
+    std::vector<std::vector<COrvandelDataN::ExtraPolylinePoint>> extraPolylines;
+    bool geoReferenceRead = false;
+
+    // The georeference block's lines, read again into the data set's own georeference, and
+    // what they gave when read into a new one.
+    std::optional<std::string> geoBlock;
+    std::unique_ptr<CGeoReference> newGeoReference;
+
+    std::string name;
+    std::optional<std::string> unit;
+
+    // The last boring block read, and the size of each block for its message.
+    std::optional<std::vector<CNvalue>> borings;
+    std::vector<int> boringBlocks;
+
+    CSiteLabel& Label(int i)
+    {
+        if (static_cast<size_t>(i) >= labels.size())
+            labels.resize(static_cast<size_t>(i) + 1);
+        return labels[static_cast<size_t>(i)];
+    }
+    bool HasLabel(int i) const { return i >= 0 && i < labelCapacity; }
+};
+
+class CSectionReader
+{
+public:
+    CSectionReader(const COrvandelDataN& data, CSectionScanner& in) : m_data(data), m_in(in) {}
+
+    // Ok: read to the end of the file, or to where it ended early; Bad: refused.
+    ScanResult Read(CStaged& s);
+
+private:
+    // Each step gives Ok to go on, End when the file ended (reading stops there), Bad to refuse.
+    ScanResult ReadHeader(CStaged& s);
+    ScanResult ReadLines(CStaged& s);
+    ScanResult ReadNode(const CStaged& s, const std::string& line, Node& node);
+    ScanResult ReadGrid(CStaged& s);
+    ScanResult ReadPolylines(CStaged& s);
+    ScanResult ReadValueTable(CStaged& s);
+    ScanResult ReadSpare(CStaged& s);
+    ScanResult ReadExtraRecords(CStaged& s);
+    ScanResult ReadPoints(CStaged& s);
+    ScanResult ReadBorings(CStaged& s);
+    ScanResult ReadBoringBlock(CStaged& s);
+    ScanResult ReadExtraPolylines(CStaged& s);
+    ScanResult ReadGeoReference(CStaged& s);
+    ScanResult ReadName(CStaged& s);
+    ScanResult ReadRest(CStaged& s);
+
+    // A count that must lie in 0..limit.
+    ScanResult ReadCount(int32_t& count, int limit)
+    {
+        const ScanResult r = m_in.Read(count);
+        if (r == ScanResult::Ok && (count < 0 || count > limit))
+            return ScanResult::Bad;
+        return r;
+    }
+    template <typename T> ScanResult ReadAll(T& first) { return m_in.Read(first); }
+    template <typename T, typename... R> ScanResult ReadAll(T& first, R&... rest)
+    {
+        const ScanResult r = m_in.Read(first);
+        return r == ScanResult::Ok ? ReadAll(rest...) : r;
+    }
+
+    const COrvandelDataN& m_data;
+    CSectionScanner& m_in;
+};
+
+ScanResult CSectionReader::Read(CStaged& s)
+{
+    using Step = ScanResult (CSectionReader::*)(CStaged&);
+    const Step steps[] = {&CSectionReader::ReadHeader,       &CSectionReader::ReadLines,
+                          &CSectionReader::ReadGrid,         &CSectionReader::ReadPolylines,
+                          &CSectionReader::ReadValueTable,   &CSectionReader::ReadSpare,
+                          &CSectionReader::ReadExtraRecords, &CSectionReader::ReadPoints,
+                          &CSectionReader::ReadBorings,      &CSectionReader::ReadExtraPolylines,
+                          &CSectionReader::ReadGeoReference, &CSectionReader::ReadName,
+                          &CSectionReader::ReadRest};
+    for (Step step : steps) {
+        const ScanResult r = (this->*step)(s);
+        if (r == ScanResult::Bad)
+            return ScanResult::Bad;
+        if (r == ScanResult::End)
+            break;
+    }
+    return ScanResult::Ok;
+}
+
+ScanResult CSectionReader::ReadHeader(CStaged& s)
+{
+    std::string line;
+    if (!m_in.ReadLine(line))
+        return ScanResult::End;
+    int32_t code = 0;
+    int32_t second = 0;
+    float number = 0.0f;
+    const int n = ScanFields(line, code, second, number);
+    if (n < 2 || (code < 1000 && n < 3))
+        return ScanResult::Bad;
+    s.code = code;
+    // The old form (code below 1000) has the line count in the second place, not a version: it
+    // is read as version 7 whatever that count is, or a file of nine lines or more would be read
+    // with the rules of later versions.
+    s.version = code < 1000 ? 7 : std::max(second, 7);
+    if (code >= 2003)
+        s.dimension = 3;
+    s.gaFlag = (code == 2001 || code == 2004) ? 1 : 0;
+    s.reached = CStaged::Header;
+
+    int32_t lineCount = 0;
+    if (code >= 1000) {
+        if (!m_in.ReadLine(line))
+            return ScanResult::End;
+        int32_t doubleGrid = 0;
+        if (ScanFields(line, s.dataType, lineCount, s.scale, doubleGrid) < 3)
+            return ScanResult::Bad;
+        // The flag follows the file: a file without it has no uncertainty grids to read, whatever
+        // the file read before it had.
+        s.doubleGridFlag = doubleGrid == 1 ? 1 : 0;
+    } else {
+        s.dataType = code;
+        lineCount = second;
+        s.scale = number;
+        s.doubleGridFlag = 0;
+    }
+    if (!(s.scale >= 0.1f))
+        s.scale = 0.1f;
+    if (lineCount < 0 || lineCount > m_data.LineCapacity())
+        return ScanResult::Bad;
+    s.declaredLines = lineCount;
+    s.reached = CStaged::LineTwo;
+    return ScanResult::Ok;
+}
+
+ScanResult CSectionReader::ReadNode(const CStaged& s, const std::string& line, Node& node)
+{
+    const bool fiveValues =
+        s.code >= 2000 && (s.dataType == 3 || (s.dataType == 20 && s.code == 2001 && s.version >= 14));
+    // A GA site set of data type 20 is written with five values; files of other programs may
+    // carry four. The line itself tells which.
+    const bool fourOrFive = s.code == 2004 && s.dataType == 20 && s.version >= 14;
+    node.weight = 1.0f;
+    if (fiveValues || fourOrFive) {
+        Node read;
+        const int n = ScanFields(line, read.x, read.elevation, read.layer, read.value, read.weight);
+        if (n == 5) {
+            node = read;
+            return ScanResult::Ok;
+        }
+        if (!fourOrFive || n != 4)
+            return ScanResult::Bad;
+        node = read;
+        node.weight = read.value;
+        node.value = 0.0f;
+        return ScanResult::Ok;
+    }
+    if (s.code >= 2000)
+        return ScanFields(line, node.x, node.elevation, node.layer, node.weight) == 4 ? ScanResult::Ok
+                                                                                      : ScanResult::Bad;
+    if (s.dataType == 3)
+        return ScanFields(line, node.x, node.elevation, node.layer, node.value) == 4 ? ScanResult::Ok
+                                                                                     : ScanResult::Bad;
+    return ScanFields(line, node.x, node.elevation, node.layer) == 3 ? ScanResult::Ok : ScanResult::Bad;
+}
+
+ScanResult CSectionReader::ReadLines(CStaged& s)
+{
+    s.reached = CStaged::Lines;
+    s.lines.reserve(static_cast<size_t>(s.declaredLines));
+    std::string line;
+    for (int i = 0; i < s.declaredLines; ++i) {
+        if (!m_in.ReadLine(line))
+            return ScanResult::End;
+        CStagedLine staged;
+        int32_t nodeCount = 0;
+        double a = 0.0;
+        double b = 0.0;
+        const int n = ScanFields(line, staged.position, nodeCount, staged.secondCoordinate, a, b);
+        if (n < 3 || nodeCount < 0 || nodeCount > m_data.NodeCapacity())
+            return ScanResult::Bad;
+        if (n == 5 && a > -1000.0 && b > -1000.0 && s.HasLabel(i)) {
+            s.Label(i).m_valueA = a;
+            s.Label(i).m_valueB = b;
+        }
+        s.lines.push_back(std::move(staged));
+        CStagedLine& current = s.lines.back();
+        if (s.dimension == 3) {
+            CSiteLabel unused;
+            CSiteLabel& label = s.HasLabel(i) ? s.Label(i) : unused;
+            const int complete = label.ReadText(m_in.Lines(), s.version);
+            if (s.version >= 12) {
+                current.hasCell = true;
+                current.cellI = label.m_cellI;
+                current.cellJ = label.m_cellJ;
+            }
+            if (complete == 0)
+                return ScanResult::End;
+        }
+        current.nodes.reserve(static_cast<size_t>(nodeCount));
+        for (int k = 0; k < nodeCount; ++k) {
+            if (!m_in.ReadLine(line))
+                return ScanResult::End;
+            Node node;
+            if (ReadNode(s, line, node) == ScanResult::Bad)
+                return ScanResult::Bad;
+            current.nodes.push_back(node);
+        }
+    }
+    return ScanResult::Ok;
+}
+
+ScanResult CSectionReader::ReadGrid(CStaged& s)
+{
+    int32_t columns = 0;
+    int32_t nodes = 0;
+    ScanResult r = ReadCount(columns, m_data.ColumnCapacity());
+    if (r == ScanResult::Ok)
+        r = ReadCount(nodes, m_data.ColumnNodeCapacity());
+    if (r != ScanResult::Ok)
+        return r;
+    s.reached = CStaged::Grid;
+    s.gridColumnCount = 0;
+    s.nodesPerColumn = nodes;
+    s.gridColumnX.assign(static_cast<size_t>(columns), 0.0f);
+    s.gridNodeX.Assign(columns, nodes);
+    s.gridNodeElevation.Assign(columns, nodes);
+    for (int i = 0; i < columns; ++i) {
+        float& columnX = s.gridColumnX[static_cast<size_t>(i)];
+        if (s.code >= 1000) {
+            for (int j = 0; j < nodes; ++j)
+                if ((r = m_in.Read(s.gridNodeX(i, j))) != ScanResult::Ok)
+                    return r;
+            columnX = nodes > 0 ? s.gridNodeX(i, 0) : 0.0f;
+        } else {
+            if ((r = m_in.Read(columnX)) != ScanResult::Ok)
+                return r;
+            for (int j = 0; j < nodes; ++j)
+                s.gridNodeX(i, j) = columnX;
+        }
+        for (int j = 0; j < nodes; ++j)
+            if ((r = m_in.Read(s.gridNodeElevation(i, j))) != ScanResult::Ok)
+                return r;
+        s.gridColumnCount = i + 1;
+    }
+    return ScanResult::Ok;
+}
+
+ScanResult CSectionReader::ReadPolylines(CStaged& s)
+{
+    int32_t count = 0;
+    ScanResult r = ReadCount(count, m_data.LineCapacity());
+    if (r != ScanResult::Ok)
+        return r;
+    s.reached = CStaged::Polylines;
+    for (int p = 0; p < count; ++p) {
+        COrvandelData::BoundaryPolyline polyline;
+        int32_t points = 0;
+        if ((r = ReadCount(points, m_data.PolylinePointCapacity())) != ScanResult::Ok ||
+            (r = ReadAll(polyline.values[0], polyline.values[1], polyline.values[2])) != ScanResult::Ok)
+            return r;
+        polyline.points.resize(static_cast<size_t>(points));
+        for (COrvandelData::PolylinePoint& point : polyline.points)
+            if ((r = ReadAll(point.x, point.z)) != ScanResult::Ok)
+                return r;
+        s.polylines.push_back(std::move(polyline));
+    }
+    return ScanResult::Ok;
+}
+
+ScanResult CSectionReader::ReadValueTable(CStaged& s)
+{
+    int32_t columns = 0;
+    int32_t layers = 0;
+    ScanResult r = ReadCount(columns, m_data.ColumnCapacity());
+    if (r == ScanResult::Ok)
+        r = ReadCount(layers, m_data.ColumnNodeCapacity());
+    if (r != ScanResult::Ok)
+        return r;
+    s.reached = CStaged::ValueTable;
+    s.valueColumnCount = 0;
+    s.layerCount = layers;
+    s.valueColumnX.assign(static_cast<size_t>(columns), 0.0f);
+    s.columnExtraValue.assign(static_cast<size_t>(columns), 0.0f);
+    s.boundaries.Assign(columns, layers - 1);
+    s.values.Assign(columns, layers);
+    if (s.doubleGridFlag == 1) {
+        s.standardDeviations.Assign(columns, layers);
+        s.minimumValues.Assign(columns, layers);
+        s.maximumValues.Assign(columns, layers);
+    }
+    for (int i = 0; i < columns; ++i) {
+        if ((r = m_in.Read(s.valueColumnX[static_cast<size_t>(i)])) != ScanResult::Ok)
+            return r;
+        if (s.version >= 9) {
+            float& extra = s.columnExtraValue[static_cast<size_t>(i)];
+            if ((r = m_in.Read(extra)) != ScanResult::Ok)
+                return r;
+            if (extra > 0.0f && s.HasLabel(i))
+                s.Label(i).m_valueD = extra;
+        }
+        for (int b = 0; b < layers - 1; ++b)
+            if ((r = m_in.Read(s.boundaries(i, b))) != ScanResult::Ok)
+                return r;
+        for (int j = 0; j < layers; ++j)
+            if ((r = m_in.Read(s.values(i, j))) != ScanResult::Ok)
+                return r;
+        if (s.doubleGridFlag == 1)
+            for (CSectionTable<double>* grid : {&s.standardDeviations, &s.minimumValues, &s.maximumValues})
+                for (int j = 0; j < layers; ++j)
+                    if ((r = m_in.Read((*grid)(i, j))) != ScanResult::Ok)
+                        return r;
+        if (s.dimension == 3 && s.HasLabel(i) && s.Label(i).m_layerCount <= 0)
+            s.Label(i).m_layerCount = layers;
+        s.valueColumnCount = i + 1;
+    }
+    return ScanResult::Ok;
+}
+
+ScanResult CSectionReader::ReadSpare(CStaged& s)
+{
+    const ScanResult r = m_in.Read(s.spareCount);
+    if (r == ScanResult::Ok)
+        s.reached = CStaged::Spare;
+    return r;
+}
+
+ScanResult CSectionReader::ReadExtraRecords(CStaged& s)
+{
+    int32_t count = 0;
+    int32_t form = 0;
+    ScanResult r = ReadCount(count, m_data.LineCapacity());
+    if (r == ScanResult::Ok)
+        r = m_in.Read(form);
+    if (r != ScanResult::Ok)
+        return r;
+    s.reached = CStaged::ExtraRecords;
+    s.extraPointForm = form == -1 ? 0 : form;
+    for (int e = 0; e < count; ++e) {
+        COrvandelData::ExtraRecord record;
+        int32_t points = 0;
+        if ((r = m_in.Read(record.first)) != ScanResult::Ok ||
+            (r = ReadCount(points, COrvandelData::kMaxExtraRecordPoints)) != ScanResult::Ok ||
+            (r = m_in.Read(record.second)) != ScanResult::Ok)
+            return r;
+        record.points.resize(static_cast<size_t>(points));
+        for (std::array<float, 4>& point : record.points) {
+            r = s.extraPointForm != 0 ? ReadAll(point[0], point[1], point[2], point[3])
+                                      : ReadAll(point[0], point[1], point[2]);
+            if (r != ScanResult::Ok)
+                return r;
+        }
+        s.extraRecords.push_back(std::move(record));
+    }
+    return ScanResult::Ok;
+}
+
+ScanResult CSectionReader::ReadPoints(CStaged& s)
+{
+    int32_t count = 0;
+    ScanResult r = ReadCount(count, COrvandelData::kMaxPoints);
+    if (r == ScanResult::Bad)
+        return r;
+    // The end of the file here means no points.
+    s.reached = CStaged::Points;
+    if (r == ScanResult::End)
+        return r;
+    for (int p = 0; p < count; ++p) {
+        std::array<float, 4> point{};
+        if ((r = ReadAll(point[0], point[1], point[2], point[3])) != ScanResult::Ok)
+            return r;
+        s.points.push_back(point);
+    }
+    return ScanResult::Ok;
+}
+
+ScanResult CSectionReader::ReadBorings(CStaged& s)
+{
+    if (s.version >= 19)
+        return ScanResult::Ok;
+    const ScanResult r = ReadBoringBlock(s);
+    if (r != ScanResult::Bad)
+        s.reached = CStaged::Borings;
+    return r;
+}
+
+// A boring count and that many boring text blocks; the end of the file at the count means none.
+ScanResult CSectionReader::ReadBoringBlock(CStaged& s)
+{
+    int32_t count = 0;
+    ScanResult r = ReadCount(count, COrvandelDataN::kMaxBorings);
+    if (r == ScanResult::Bad)
+        return r;
+    std::vector<CNvalue> borings;
+    // A name line always comes first, and no line holds a line feed: a name still holding one
+    // after reading means the text ended before the block.
+    const std::string unread = "\n";
+    for (int b = 0; b < count && r == ScanResult::Ok; ++b) {
+        CNvalue boring;
+        boring.m_name = unread;
+        boring.ReadText(m_in.Lines());
+        if (boring.m_name == unread)
+            r = ScanResult::End;
+        else
+            borings.push_back(std::move(boring));
+    }
+    s.boringBlocks.push_back(static_cast<int>(borings.size()));
+    s.borings = std::move(borings);
+    return r;
+}
+
+ScanResult CSectionReader::ReadExtraPolylines(CStaged& s)
+{
+    if (s.version < 10)
+        return ScanResult::Ok;
+    int32_t count = 0;
+    ScanResult r = ReadCount(count, m_data.LineCapacity());
+    if (r != ScanResult::Ok)
+        return r;
+    s.reached = CStaged::ExtraPolylines;
+    s.extraPolylinesRead = true;
+    for (int p = 0; p < count; ++p) {
+        int32_t points = 0;
+        if ((r = ReadCount(points, m_data.NodeCapacity())) != ScanResult::Ok)
+            return r;
+        std::vector<COrvandelDataN::ExtraPolylinePoint> polyline(static_cast<size_t>(points));
+        for (COrvandelDataN::ExtraPolylinePoint& point : polyline) {
+            r = s.version < 14 ? ReadAll(point.x, point.z) : ReadAll(point.x, point.z, point.third);
+            if (r != ScanResult::Ok)
+                return r;
+        }
+        s.extraPolylines.push_back(std::move(polyline));
+    }
+    return ScanResult::Ok;
+}
+
+ScanResult CSectionReader::ReadGeoReference(CStaged& s)
+{
+    if (s.version < 11 || s.dimension != 3)
+        return ScanResult::Ok;
+    m_in.DropBlankRest();
+    std::vector<std::string> window;
+    std::string line;
+    while (window.size() < kGeoBlockWindowLines && m_in.ReadLine(line))
+        window.push_back(line);
+    if (window.empty())
+        return ScanResult::End;
+    std::string text;
+    for (const std::string& l : window)
+        text += l + "\n";
+    CLineReader block;
+    block.SetText(text);
+    std::unique_ptr<CGeoReference> read;
+    const int result = CGeoReference::ReadSectionBlock(block, read);
+    std::vector<std::string> left;
+    while (block.ReadLine(line))
+        left.push_back(line);
+    const size_t used = window.size() - left.size();
+    m_in.PushBack(std::move(left));
+    if (result < 0)
+        return ScanResult::Bad;
+    s.reached = CStaged::GeoReference;
+    s.geoReferenceRead = true;
+    if (result == 1) {
+        std::string consumed;
+        for (size_t k = 0; k < used; ++k)
+            consumed += window[k] + "\n";
+        s.geoBlock = std::move(consumed);
+        s.newGeoReference = std::move(read);
+    }
+    return ScanResult::Ok;
+}
+
+ScanResult CSectionReader::ReadName(CStaged& s)
+{
+    const ScanResult r = m_in.ReadWord(s.name, kMaxNameUnits);
+    if (r == ScanResult::Ok)
+        s.reached = CStaged::Name;
+    return r;
+}
+
+ScanResult CSectionReader::ReadRest(CStaged& s)
+{
+    s.reached = CStaged::Rest;
+    std::string line;
+    while (m_in.ReadLine(line)) {
+        if (line.find("UNIT") != std::string::npos) {
+            // The unit without its line end, so that writing it back adds no empty line.
+            std::string unit;
+            if (!m_in.ReadLine(unit))
+                break;
+            s.unit = std::move(unit);
+        } else if (line.find("Boring_data") != std::string::npos) {
+            const ScanResult r = ReadBoringBlock(s);
+            if (r != ScanResult::Ok)
+                return r;
+        }
+    }
+    return ScanResult::Ok;
+}
+
+// The node forms of the writers: five values (x, elevation, layer, value, weight) or four
+// (x, elevation, layer, weight).
+void WriteNodes(CTextWriter& out, const COrvandelData::Line& line, bool fiveValues)
+{
+    for (const Node& node : line.nodes) {
+        if (fiveValues)
+            out.Printf("%f %f %d %f %f\n", double(node.x), double(node.elevation), node.layer,
+                       double(node.value), double(node.weight));
+        else
+            out.Printf("%f %f %d %f\n", double(node.x), double(node.elevation), node.layer,
+                       double(node.weight));
+    }
+}
+
+void WriteGrid(CTextWriter& out, const COrvandelData& data)
+{
+    out.Printf("%d %d \n", data.gridColumnCount, data.nodesPerColumn);
+    for (int i = 0; i < data.gridColumnCount; ++i) {
+        for (int j = 0; j < data.nodesPerColumn; ++j)
+            out.Printf(" %f ", double(data.gridNodeX.Get(i, j)));
+        out.Write(" \n");
+        for (int j = 0; j < data.nodesPerColumn; ++j)
+            out.Printf(" %f ", double(data.gridNodeElevation.Get(i, j)));
+        out.Write(" \n");
+    }
+}
+
+void WritePolylines(CTextWriter& out, const COrvandelData& data)
+{
+    out.Printf(" %d \n", static_cast<int>(data.polylines.size()));
+    for (const COrvandelData::BoundaryPolyline& polyline : data.polylines) {
+        out.Printf(" %d %f %f %f \n", static_cast<int>(polyline.points.size()), double(polyline.values[0]),
+                   double(polyline.values[1]), double(polyline.values[2]));
+        for (const COrvandelData::PolylinePoint& point : polyline.points)
+            out.Printf(" %f %f \n", double(point.x), double(point.z));
+    }
+}
+
+// One row of a value column; with data type 0 the last column repeats the one before it.
+template <typename T>
+void WriteValueRow(CTextWriter& out, const COrvandelData& data, const CSectionTable<T>& table, int column,
+                   int dataType)
+{
+    int source = column;
+    if (dataType == 0 && column == data.valueColumnCount - 1 && column > 0)
+        source = column - 1;
+    for (int j = 0; j < data.layerCount; ++j)
+        out.Printf(" %f ", double(table.Get(source, j)));
+    out.Write(" \n");
+}
+
+void WriteBoundaryRow(CTextWriter& out, const COrvandelData& data, int column)
+{
+    for (int b = 0; b < data.layerCount - 1; ++b)
+        out.Printf(" %f ", double(data.boundaries.Get(column, b)));
+    out.Write(" \n");
+}
+
+void WriteTail(CTextWriter& out, const COrvandelData& data)
+{
+    out.Printf(" %d \n", data.spareCount);
+    out.Printf(" %d %d \n", static_cast<int>(data.extraRecords.size()), data.extraPointForm);
+    const bool fourValues = data.extraPointForm != 0 && data.extraPointForm != -1;
+    for (const COrvandelData::ExtraRecord& record : data.extraRecords) {
+        out.Printf(" %f %d %f \n", double(record.first), static_cast<int>(record.points.size()),
+                   double(record.second));
+        for (const std::array<float, 4>& p : record.points) {
+            if (fourValues)
+                out.Printf(" %f %f %f %f \n", double(p[0]), double(p[1]), double(p[2]), double(p[3]));
+            else
+                out.Printf(" %f %f %f \n", double(p[0]), double(p[1]), double(p[2]));
+        }
+    }
+    out.Printf("%d \n", static_cast<int>(data.points.size()));
+    for (const std::array<float, 4>& p : data.points)
+        out.Printf(" %f %f %f %f \n", double(p[0]), double(p[1]), double(p[2]), double(p[3]));
+}
+
+// The borings that hold anything: a pair, a soil layer or an item of the second list.
+void WriteBorings(CTextWriter& out, const std::vector<CNvalue>& borings)
+{
+    auto holds = [](const CNvalue& b) {
+        return !b.m_pairs.empty() || !b.m_soilLayers.empty() || !b.m_list2.empty();
+    };
+    out.Printf("%d \n", static_cast<int>(std::count_if(borings.begin(), borings.end(), holds)));
+    for (const CNvalue& boring : borings)
+        if (holds(boring))
+            boring.WriteText(out);
+}
+
+} // namespace
+
+bool COrvandelData::WriteSimpleSectionFile(const std::string& path, int type) const
+{
+    CTextWriter out;
+    if (!out.Open(path))
+        return false;
+    out.Printf("%d %d %f\n", 2000, 7, 3.0);
+    out.Printf("%d %d %f\n", type, LineCount(), double(scale));
+    for (const Line& line : lines) {
+        out.Printf("%f %d %f\n", double(line.position), static_cast<int>(line.nodes.size()),
+                   double(line.secondCoordinate));
+        WriteNodes(out, line, type == 3);
+    }
+    WriteGrid(out, *this);
+    WritePolylines(out, *this);
+    out.Printf(" %d %d \n", valueColumnCount, layerCount);
+    for (int i = 0; i < valueColumnCount; ++i) {
+        out.Printf(" %f \n", double(gridNodeX.Get(i, 0)));
+        WriteBoundaryRow(out, *this, i);
+        WriteValueRow(out, *this, values, i, type);
+    }
+    WriteTail(out, *this);
+    return out.Close();
+}
+
+bool COrvandelDataN::WriteSectionFile(const std::string& path, int type, int withVelocityTable)
+{
+    CTextWriter out;
+    if (!out.Open(path))
+        return false;
+    version = std::max(version, 17);
+    const int code = (dimension == 3 ? 2003 : 2000) + (gaFlag == 1 ? 1 : 0);
+    out.Printf("%d %d %f\n", code, version, 3.0);
+    if (doubleGridFlag == 1)
+        out.Printf("%d %d %f %d\n", type, LineCount(), double(scale), 1);
+    else
+        out.Printf("%d %d %f\n", type, LineCount(), double(scale));
+    const bool fiveValues = type == 3 || (type == 20 && gaFlag == 1);
+    const bool labelled = dimension == 3 && labelsAllocated == 1;
+    for (int i = 0; i < LineCount(); ++i) {
+        const Line& line = lines[static_cast<size_t>(i)];
+        out.Printf("%f %d %f\n", double(line.position), static_cast<int>(line.nodes.size()),
+                   double(line.secondCoordinate));
+        if (dimension == 3) {
+            // A site set's reader expects a label for every line.
+            CSiteLabel unused;
+            CSiteLabel& label = labelled && i < LabelCapacity() ? SiteLabel(i) : unused;
+            label.m_cellI = line.cellI;
+            label.m_cellJ = line.cellJ;
+            label.WriteText(out, version);
+        }
+        WriteNodes(out, line, fiveValues);
+    }
+    WriteGrid(out, *this);
+    WritePolylines(out, *this);
+    out.Printf(" %d %d \n", valueColumnCount, layerCount);
+    for (int i = 0; i < valueColumnCount; ++i) {
+        const float extra =
+            static_cast<size_t>(i) < columnExtraValue.size() ? columnExtraValue[size_t(i)] : 0.0f;
+        out.Printf(" %f %f\n", double(gridNodeX.Get(i, 0)), double(extra));
+        WriteBoundaryRow(out, *this, i);
+        WriteValueRow(out, *this, values, i, type);
+        if (doubleGridFlag == 1) {
+            WriteValueRow(out, *this, standardDeviations, i, type);
+            WriteValueRow(out, *this, minimumValues, i, type);
+            WriteValueRow(out, *this, maximumValues, i, type);
+        }
+    }
+    WriteTail(out, *this);
+    // Borings stand here up to version 18; from version 19 on a reader looks for them in a
+    // "Boring_data" block after the unit, where they are written below.
+    if (version < 19)
+        WriteBorings(out, borings);
+    out.Printf("%d \n", LineCount());
+    for (int i = 0; i < LineCount(); ++i) {
+        static const std::vector<ExtraPolylinePoint> none;
+        const auto& polyline =
+            static_cast<size_t>(i) < extraPolylines.size() ? extraPolylines[size_t(i)] : none;
+        out.Printf("%d \n", static_cast<int>(polyline.size()));
+        for (const ExtraPolylinePoint& p : polyline)
+            out.Printf("%f %f %f \n", double(p.x), double(p.z), double(p.third));
+    }
+    if (dimension == 3)
+        CGeoReference::WriteSectionBlock(geoReference.get(), out);
+    out.Printf("%s\n", g_sectionName.c_str());
+    out.Write("//* UNIT *//\n");
+    out.Printf("%s\n", unit.c_str());
+    if (version >= 19) {
+        out.Write("//* Boring_data *//\n");
+        WriteBorings(out, borings);
+    }
+    if (withVelocityTable == 1) {
+        out.Write("//* VELOCITY_MODEL_TABLE *//\n");
+        out.Write("Top,Bottom");
+        for (int i = 0; i < LineCount(); ++i)
+            out.Printf(",X=%.1f Y=%.1f", double(SiteLabelAt(i).m_x), double(SiteLabelAt(i).m_y));
+        out.Write("\n");
+        const float z0 = gridNodeElevation.Get(0, 0);
+        for (int layer = 0; layer < layerCount; ++layer) {
+            const double top = z0 - gridNodeElevation.Get(0, layer);
+            if (layer == layerCount - 1)
+                out.Printf("%f,-", top);
+            else
+                out.Printf("%f,%f", top, double(z0 - gridNodeElevation.Get(0, layer + 1)));
+            for (int i = 0; i < LineCount(); ++i)
+                out.Printf(",%f", values.Get(i, layer) * 1000.0);
+            out.Write("\n");
+        }
+        out.Printf("AVS (%s),", unit.c_str());
+        for (const Line& line : lines)
+            out.Printf(",%f", double(line.avsValue));
+        out.Write("\n");
+        out.Write("Site class,");
+        for (const Line& line : lines)
+            out.Printf(",%s", line.siteClass.c_str());
+        out.Write("\n");
+    }
+    return out.Close();
+}
+
+int COrvandelDataN::ReadSectionFile(const std::string& path)
+{
+    g_sectionName.clear();
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes))
+        return -1;
+    return ReadSectionBytes(bytes);
+}
+
+int COrvandelDataN::ReadSectionBytes(std::string_view bytes)
+{
+    g_sectionName.clear();
+    if (!IsAllocated())
+        return kRefused;
+    CSectionScanner in(DecodeSectionText(bytes));
+    CStaged s;
+    s.dimension = dimension;
+    if (labelsAllocated == 1) {
+        s.labels = siteLabels;
+        s.labelCapacity = LabelCapacity();
+    }
+    CSectionReader reader(*this, in);
+    if (reader.Read(s) == ScanResult::Bad)
+        return kRefused;
+
+    if (s.reached >= CStaged::Header) {
+        version = s.version;
+        dimension = s.dimension;
+        gaFlag = s.gaFlag;
+    }
+    if (s.reached >= CStaged::LineTwo) {
+        dataType = s.dataType;
+        scale = s.scale;
+        doubleGridFlag = s.doubleGridFlag;
+        lines.resize(s.lines.size());
+        for (size_t i = 0; i < s.lines.size(); ++i) {
+            CStagedLine& staged = s.lines[i];
+            Line& line = lines[i];
+            line.position = staged.position;
+            line.secondCoordinate = staged.secondCoordinate;
+            line.nodes = std::move(staged.nodes);
+            if (staged.hasCell) {
+                line.cellI = staged.cellI;
+                line.cellJ = staged.cellJ;
+            }
+        }
+    }
+    if (labelsAllocated == 1)
+        siteLabels = std::move(s.labels);
+    if (s.reached >= CStaged::Grid) {
+        gridColumnCount = s.gridColumnCount;
+        nodesPerColumn = s.nodesPerColumn;
+        gridColumnX = std::move(s.gridColumnX);
+        gridNodeX = std::move(s.gridNodeX);
+        gridNodeElevation = std::move(s.gridNodeElevation);
+    }
+    if (s.reached >= CStaged::Polylines)
+        polylines = std::move(s.polylines);
+    if (s.reached >= CStaged::ValueTable) {
+        valueColumnCount = s.valueColumnCount;
+        layerCount = s.layerCount;
+        valueColumnX = std::move(s.valueColumnX);
+        columnExtraValue = std::move(s.columnExtraValue);
+        boundaries = std::move(s.boundaries);
+        values = std::move(s.values);
+        standardDeviations = std::move(s.standardDeviations);
+        minimumValues = std::move(s.minimumValues);
+        maximumValues = std::move(s.maximumValues);
+    }
+    if (s.reached >= CStaged::Spare)
+        spareCount = s.spareCount;
+    if (s.reached >= CStaged::ExtraRecords) {
+        extraPointForm = s.extraPointForm;
+        extraRecords = std::move(s.extraRecords);
+    }
+    if (s.reached >= CStaged::Points)
+        points = std::move(s.points);
+    if (s.extraPolylinesRead)
+        extraPolylines = std::move(s.extraPolylines);
+    if (s.geoReferenceRead) {
+        if (s.geoBlock) {
+            if (!geoReference) {
+                geoReference = std::move(s.newGeoReference);
+            } else {
+                CLineReader block;
+                block.SetText(*s.geoBlock);
+                CGeoReference::ReadSectionBlock(block, geoReference);
+            }
+            CGeoReference& geo = *geoReference;
+            if (geo.kind == 3 && geo.NX > 0 && geo.NY > 0)
+                for (const Line& line : lines)
+                    if (line.cellI >= 0 && line.cellI < geo.cellRowsAllocated && line.cellJ >= 0 &&
+                        line.cellJ < geo.cellColumnsAllocated)
+                        geo.CellPresent(line.cellI, line.cellJ) = 1;
+        }
+        if (geoReference && geoReference->kind == 3)
+            for (int i = 0; i < std::min(LineCount(), LabelCapacity()); ++i)
+                SiteLabel(i).m_layerCount = layerCount;
+    }
+    if (s.reached >= CStaged::Name)
+        g_sectionName = s.name;
+    if (s.unit)
+        unit = *s.unit;
+    if (s.borings) {
+        borings = std::move(*s.borings);
+        // A boring without a line goes to the line whose position is nearest to its own; the
+        // first of equally near lines keeps it.
+        for (CNvalue& boring : borings) {
+            if (boring.m_lineIndex != -1)
+                continue;
+            double best = 100000.0;
+            for (int i = 0; i < LineCount(); ++i) {
+                const double distance =
+                    std::fabs(double(boring.m_position) - double(lines[size_t(i)].position));
+                if (distance < best) {
+                    best = distance;
+                    boring.m_lineIndex = i;
+                }
+            }
+        }
+    }
+
+    if (gaFlag == 1 && s.reached >= CStaged::Header)
+        UI().Message("Result of GA");
+    for (int count : s.boringBlocks)
+        if (count > 0)
+            UI().Message(Sprintf("Number of boring data=%d", count));
+    if (LineCount() > 0)
+        CollectDistinctX();
+    return 0;
+}

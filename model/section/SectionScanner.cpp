@@ -1,0 +1,188 @@
+#include "model/section/SectionScanner.h"
+
+#include "platform/Encoding.h"
+
+#include <charconv>
+
+namespace
+{
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+size_t SkipBlanksIn(std::string_view text, size_t pos)
+{
+    while (pos < text.size() && IsBlank(text[pos]))
+        ++pos;
+    return pos;
+}
+
+// from_chars takes neither a leading '+' nor blanks; scanf takes the '+'.
+template <typename T> bool Convert(std::string_view text, size_t& pos, T& value)
+{
+    size_t p = SkipBlanksIn(text, pos);
+    if (p >= text.size())
+        return false;
+    bool negative = false;
+    if (text[p] == '+' || text[p] == '-') {
+        negative = text[p] == '-';
+        ++p;
+    }
+    if (p >= text.size() || text[p] == '+' || text[p] == '-')
+        return false;
+    T parsed{};
+    std::from_chars_result r;
+    if constexpr (std::is_integral_v<T>) {
+        // Through a wider type, so that the most negative value converts too.
+        int64_t wide = 0;
+        r = std::from_chars(text.data() + p, text.data() + text.size(), wide);
+        if (r.ec != std::errc() || wide > int64_t(INT32_MAX) + (negative ? 1 : 0))
+            return false;
+        parsed = static_cast<T>(negative ? -wide : wide);
+    } else {
+        r = std::from_chars(text.data() + p, text.data() + text.size(), parsed, std::chars_format::general);
+        if (r.ec != std::errc())
+            return false;
+        if (negative)
+            parsed = -parsed;
+    }
+    value = parsed;
+    pos = static_cast<size_t>(r.ptr - text.data());
+    return true;
+}
+
+} // namespace
+
+bool ScanNumber(std::string_view text, size_t& pos, int32_t& value)
+{
+    return Convert(text, pos, value);
+}
+bool ScanNumber(std::string_view text, size_t& pos, float& value)
+{
+    return Convert(text, pos, value);
+}
+bool ScanNumber(std::string_view text, size_t& pos, double& value)
+{
+    return Convert(text, pos, value);
+}
+
+CSectionScanner::CSectionScanner(std::string text)
+{
+    m_reader.SetText(std::move(text));
+}
+
+bool CSectionScanner::NextLine(std::string& line)
+{
+    if (!m_pushed.empty()) {
+        line = std::move(m_pushed.front());
+        m_pushed.pop_front();
+        return true;
+    }
+    return m_reader.ReadLine(line);
+}
+
+bool CSectionScanner::ReadLine(std::string& line)
+{
+    if (m_inLine) {
+        line.assign(m_line, m_pos, std::string::npos);
+        m_inLine = false;
+        return true;
+    }
+    return NextLine(line);
+}
+
+bool CSectionScanner::SkipBlanks()
+{
+    for (;;) {
+        if (m_inLine) {
+            m_pos = SkipBlanksIn(m_line, m_pos);
+            if (m_pos < m_line.size())
+                return true;
+            m_inLine = false;
+        }
+        if (!NextLine(m_line))
+            return false;
+        m_pos = 0;
+        m_inLine = true;
+    }
+}
+
+ScanResult CSectionScanner::Read(int32_t& value)
+{
+    if (!SkipBlanks())
+        return ScanResult::End;
+    return Convert(std::string_view(m_line), m_pos, value) ? ScanResult::Ok : ScanResult::Bad;
+}
+
+ScanResult CSectionScanner::Read(float& value)
+{
+    if (!SkipBlanks())
+        return ScanResult::End;
+    return Convert(std::string_view(m_line), m_pos, value) ? ScanResult::Ok : ScanResult::Bad;
+}
+
+ScanResult CSectionScanner::Read(double& value)
+{
+    if (!SkipBlanks())
+        return ScanResult::End;
+    return Convert(std::string_view(m_line), m_pos, value) ? ScanResult::Ok : ScanResult::Bad;
+}
+
+ScanResult CSectionScanner::ReadWord(std::string& word, size_t maxUnits)
+{
+    if (!SkipBlanks())
+        return ScanResult::End;
+    size_t end = m_pos;
+    while (end < m_line.size() && !IsBlank(m_line[end]))
+        ++end;
+    std::u16string units = Utf8ToUtf16(std::string_view(m_line).substr(m_pos, end - m_pos));
+    if (units.size() > maxUnits) {
+        size_t keep = maxUnits;
+        if (keep > 0 && units[keep - 1] >= 0xD800 && units[keep - 1] <= 0xDBFF)
+            --keep;
+        units.resize(keep);
+    }
+    word = Utf16ToUtf8(units);
+    m_pos = end;
+    return ScanResult::Ok;
+}
+
+void CSectionScanner::DropBlankRest()
+{
+    if (m_inLine && SkipBlanksIn(m_line, m_pos) >= m_line.size())
+        m_inLine = false;
+}
+
+void CSectionScanner::PushBack(std::vector<std::string> lines)
+{
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+        m_pushed.push_front(std::move(*it));
+}
+
+CLineReader& CSectionScanner::Lines()
+{
+    DropBlankRest();
+    if (m_inLine) {
+        m_pushed.push_front(m_line.substr(m_pos));
+        m_inLine = false;
+    }
+    if (!m_pushed.empty()) {
+        // Rare: text handed back or a line cut by a number. The reader is rebuilt from that text
+        // and the rest, so that whoever reads lines from it sees them in order.
+        std::string text;
+        for (const std::string& line : m_pushed) {
+            text += line;
+            text += '\n';
+        }
+        m_pushed.clear();
+        std::string line;
+        while (m_reader.ReadLine(line)) {
+            text += line;
+            text += '\n';
+        }
+        m_reader.SetText(std::move(text));
+    }
+    return m_reader;
+}

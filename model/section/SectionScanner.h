@@ -1,0 +1,67 @@
+// Reading position in a section text file, which mixes whole lines (headers, node lines, site
+// labels, borings) with numbers read one after the other across line ends. As with formatted
+// input, a line read after a number gives the rest of that number's line.
+//
+// Numbers follow scanf's conversions under the C locale: "%d" an optionally signed decimal,
+// "%f"/"%lf" a decimal or exponent form (also inf and nan), each taking the longest prefix that
+// forms one. A conversion that finds no number is Bad, one that finds the end of the text End.
+#pragma once
+
+#include "platform/TextFile.h"
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class ScanResult { Ok, End, Bad };
+
+class CSectionScanner
+{
+public:
+    // The file's text, decoded to UTF-8.
+    explicit CSectionScanner(std::string text);
+
+    bool ReadLine(std::string& line);
+    ScanResult Read(int32_t& value);
+    ScanResult Read(float& value);
+    ScanResult Read(double& value);
+    // The next blank-separated word, cut to at most maxUnits UTF-16 units.
+    ScanResult ReadWord(std::string& word, size_t maxUnits);
+    // Gives up the rest of the current line when it is blank, so that the next line read is a
+    // whole line.
+    void DropBlankRest();
+    // Lines handed back to be read again, in their order, before anything else.
+    void PushBack(std::vector<std::string> lines);
+    // For readers of whole lines: the reader positioned where this scanner stands (after
+    // DropBlankRest). Reading from it advances this scanner too.
+    CLineReader& Lines();
+
+private:
+    bool NextLine(std::string& line);
+    // Moves to the next character that is not blank; false at the end of the text.
+    bool SkipBlanks();
+
+    CLineReader m_reader;
+    std::deque<std::string> m_pushed;
+    std::string m_line;
+    size_t m_pos = 0;
+    bool m_inLine = false;
+};
+
+// Conversions on a piece of text, for lines parsed whole ("%f%d%f" ...): each skips blanks, then
+// converts; the position moves past what was converted. False when no number is there.
+bool ScanNumber(std::string_view text, size_t& pos, int32_t& value);
+bool ScanNumber(std::string_view text, size_t& pos, float& value);
+bool ScanNumber(std::string_view text, size_t& pos, double& value);
+
+// Converts the fields in order and returns how many succeeded, as sscanf counts them.
+template <typename... T> int ScanFields(std::string_view text, T&... fields)
+{
+    size_t pos = 0;
+    int n = 0;
+    bool going = true;
+    ((going = going && ScanNumber(text, pos, fields), n += going ? 1 : 0), ...);
+    return n;
+}

@@ -1,0 +1,57 @@
+// The section text file reader on arbitrary bytes, as 8-bit text or any Unicode form the bytes
+// announce. A read either refuses the file with the data set as it was or succeeds; what then
+// stands in the data set is written again with the full writer and must read back.
+#include "model/helpers/Globals.h"
+#include "model/section/OrvandelData3D.h"
+#include "platform/SettingsStore.h"
+#include "platform/UserInteraction.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace
+{
+
+std::string g_scratch;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    std::string tmpl = (std::filesystem::temp_directory_path() / "quellion-fuzz-XXXXXX").string();
+    if (char* folder = mkdtemp(tmpl.data())) {
+        setenv("QUELLION_HOME", folder, 1);
+        CSettingsStore::Instance().Reopen(CSettingsStore::DefaultPath());
+        g_scratch = (std::filesystem::path(folder) / "round_trip.pvs").string();
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static CScriptedUserInteraction ui; // messages are recorded, not shown
+    ui.Clear();
+    COrvandelData3D section;
+    // Small capacities, so that counts beyond them are met often.
+    section.AllocateAll(40, 60, 12);
+    const int result = section.ReadSectionBytes(std::string_view(reinterpret_cast<const char*>(data), size));
+    if (result == COrvandelData::kRefused) {
+        if (section.LineCount() != 0 || section.gridColumnCount != 0 || !g_sectionName.empty())
+            std::abort();
+        return 0;
+    }
+    if (result != 0 || g_scratch.empty())
+        std::abort();
+    if (!section.WriteSectionFile(g_scratch, section.dataType, 0))
+        return 0;
+    COrvandelData3D back;
+    back.AllocateAll(40, 60, 12);
+    if (back.ReadSectionFile(g_scratch) != 0 || back.LineCount() != section.LineCount() ||
+        back.gridColumnCount != section.gridColumnCount || back.valueColumnCount != section.valueColumnCount)
+        std::abort();
+    return 0;
+}
