@@ -137,14 +137,7 @@ ScanResult CSectionScanner::ReadWord(std::string& word, size_t maxUnits)
     size_t end = m_pos;
     while (end < m_line.size() && !IsBlank(m_line[end]))
         ++end;
-    std::u16string units = Utf8ToUtf16(std::string_view(m_line).substr(m_pos, end - m_pos));
-    if (units.size() > maxUnits) {
-        size_t keep = maxUnits;
-        if (keep > 0 && units[keep - 1] >= 0xD800 && units[keep - 1] <= 0xDBFF)
-            --keep;
-        units.resize(keep);
-    }
-    word = Utf16ToUtf8(units);
+    word = CutToUtf16Units(std::string_view(m_line).substr(m_pos, end - m_pos), maxUnits);
     m_pos = end;
     return ScanResult::Ok;
 }
