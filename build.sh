@@ -73,10 +73,11 @@ case "$mode" in
       name=$(basename "$f"); name=${name#fuzz_}
       seeds="$top/tests/fuzz/seeds/$name"
       corpus=$(mktemp -d)
+      mkdir -p "$corpus.home"
       [ -d "$seeds" ] && cp -r "$seeds"/. "$corpus"/
       echo "fuzzing $name"
-      "$f" -max_total_time="${FUZZ_SECONDS:-30}" -rss_limit_mb=2048 -print_final_stats=0 "$corpus" 2>&1 | tail -n 3
-      rm -rf "$corpus"
+      QUELLION_HOME="$corpus.home" "$f" -max_total_time="${FUZZ_SECONDS:-30}" -rss_limit_mb=2048 -print_final_stats=0 "$corpus" 2>&1 | tail -n 3
+      rm -rf "$corpus" "$corpus.home"
     done
     ;;
   bench)
