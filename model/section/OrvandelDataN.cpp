@@ -118,6 +118,7 @@ int COrvandelDataN::RotateToGlobalCoordinates(int index, const std::string& fold
     const double theta = geo.angle / 180.0 * std::numbers::pi;
     const double x0 = geo.corners[CGeoReference::BottomLeft]->projectedX;
     const double y0 = geo.corners[CGeoReference::BottomLeft]->projectedY;
+    const double metresPerUnit = unitFlag == 1 ? 0.3048 : 1.0;
 
     CTextWriter trace;
     const bool traced =
@@ -132,8 +133,9 @@ int COrvandelDataN::RotateToGlobalCoordinates(int index, const std::string& fold
         if (traced)
             trace.Printf("A %d : %lf %lf \n", i, static_cast<double>(label.m_x),
                          static_cast<double>(label.m_y));
-        const double dx = label.m_x - geo.originX;
-        const double dy = label.m_y - geo.originY;
+        // The projected corner is in metres; a feet model's distances are 0.3048 m each.
+        const double dx = (label.m_x - geo.originX) * metresPerUnit;
+        const double dy = (label.m_y - geo.originY) * metresPerUnit;
         label.m_x = static_cast<float>(x0 + dx * std::cos(theta) - dy * std::sin(theta));
         label.m_y = static_cast<float>(y0 + dx * std::sin(theta) + dy * std::cos(theta));
         if (traced)

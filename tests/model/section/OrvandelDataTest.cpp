@@ -396,6 +396,24 @@ TEST_F(OrvandelRotation, RotateToGlobalCoordinates_TurnsLabelsAboutTheProjectedC
     EXPECT_EQ(line, "A 1 : 110.000000 20.000000 ");
 }
 
+TEST_F(OrvandelRotation, RotateToGlobalCoordinates_TakesAFeetModelsDistancesAsMetresOnTheGround)
+{
+    CScriptedUserInteraction ui;
+    COrvandelData3D data;
+    data.AllocateAll(10, 10, 10);
+    data.geoReference = PlacedModel(35.0, 139.5, 0.0, 1000.0, 500.0).Make();
+    data.lines.resize(1);
+    data.SiteLabel(0).m_x = 1000.0f; // 1000 ft along X
+    data.SiteLabel(0).m_y = 0.0f;
+    ASSERT_EQ(data.RotateToGlobalCoordinates(0, g_currentFolder, 1, 0), 1);
+    const CGeoReference& geo = *data.geoReference;
+    const double x0 = geo.corners[CGeoReference::BottomLeft]->projectedX;
+    const double y0 = geo.corners[CGeoReference::BottomLeft]->projectedY;
+    const double a = geo.angle / 180.0 * 3.14159265358979323846;
+    EXPECT_NEAR(data.SiteLabel(0).m_x, x0 + 304.8 * std::cos(a), 0.1);
+    EXPECT_NEAR(data.SiteLabel(0).m_y, y0 + 304.8 * std::sin(a), 0.1);
+}
+
 TEST(DataSetTable, HoldsAHundredDataSetsMadeWhenAskedFor)
 {
     CDataSetTable table;
