@@ -98,9 +98,13 @@ int CGridModel::ReadXmlBody(const CXmlElement& model3d, const CStandardXMLTag3D&
     }
     // The declared size is checked against the cells the document really holds before any
     // block is made, so a forged size costs nothing.
-    const int64_t declared = int64_t{nx} * int64_t{ny} * int64_t{nz};
+    // Three int32 factors can overflow 64 bits, so the count is divided rather than multiplied.
     CXmlElementList cells = cube->FindChildren(tags.m_cube_data);
-    if (declared != static_cast<int64_t>(cells.items.size())) {
+    const uint64_t held = cells.items.size();
+    const uint64_t plane = static_cast<uint64_t>(nx) * static_cast<uint64_t>(ny);
+    const bool sizeMatches =
+        plane == 0 || nz == 0 ? held == 0 : held % plane == 0 && held / plane == uint64_t(nz);
+    if (!sizeMatches) {
         problem = Sprintf("it declares %d x %d x %d cells but holds %zu", nx, ny, nz, cells.items.size());
         return -1;
     }
@@ -125,7 +129,7 @@ int CGridModel::ReadXmlBody(const CXmlElement& model3d, const CStandardXMLTag3D&
     zmin = z0;
     zmax = z1;
     InstallCells(nx, ny, nz, std::move(values));
-    if (declared == 0)
+    if (held == 0)
         return 0;
     FlagCellsBelowThreshold(threshold);
     sliceYZ = sliceXZ = slicePlan = 0;

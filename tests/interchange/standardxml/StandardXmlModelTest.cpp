@@ -312,6 +312,10 @@ TEST(StandardXmlModel, RefusedDocumentLeavesTheModelAsItWas)
         {"beyond int32",
          cube("<cube_nx>2000000</cube_nx><cube_ny>2000000</cube_ny><cube_nz>2000000</cube_nz>", twoCells),
          "holds 2"},
+        // 2^30 x 2^30 x 16 is 2^64: a 64-bit product wraps to 0 and would match no cells.
+        {"size product wraps 64 bits",
+         cube("<cube_nx>1073741824</cube_nx><cube_ny>1073741824</cube_ny><cube_nz>16</cube_nz>", ""),
+         "holds 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
