@@ -97,13 +97,13 @@ int CGridModel::ReadXmlBody(const CXmlElement& model3d, const CStandardXMLTag3D&
         return -1;
     }
     // The declared size is checked against the cells the document really holds before any
-    // block is made, so a forged size costs nothing.
-    // Three int32 factors can overflow 64 bits, so the count is divided rather than multiplied.
+    // block is made, so a forged size costs nothing. Three int32 factors can pass 64 bits, so
+    // the count is divided by the size rather than the size multiplied out.
     CXmlElementList cells = cube->FindChildren(tags.m_cube_data);
     const uint64_t held = cells.items.size();
     const uint64_t plane = static_cast<uint64_t>(nx) * static_cast<uint64_t>(ny);
     const bool sizeMatches =
-        plane == 0 || nz == 0 ? held == 0 : held % plane == 0 && held / plane == uint64_t(nz);
+        plane == 0 || nz == 0 ? held == 0 : held % plane == 0 && held / plane == static_cast<uint64_t>(nz);
     if (!sizeMatches) {
         problem = Sprintf("it declares %d x %d x %d cells but holds %zu", nx, ny, nz, cells.items.size());
         return -1;
