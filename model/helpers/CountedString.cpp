@@ -18,14 +18,10 @@ bool ReadStringFromFile(CBinaryReader* file, std::string& text)
     }
     std::string bytes;
     file->ReadBytes(bytes, static_cast<size_t>(n));
-    std::u16string units(bytes.size() / 2, u'\0');
-    for (size_t k = 0; k < units.size(); ++k)
-        units[k] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * k]) |
-                                         (static_cast<unsigned char>(bytes[2 * k + 1]) << 8));
-    size_t end = units.find(u'\0');
-    if (end != std::u16string::npos)
-        units.resize(end);
-    text = Utf16ToUtf8(units);
+    // A zero unit is the only one that gives a zero byte in UTF-8.
+    text = Utf16LeBytesToUtf8(bytes);
+    if (size_t end = text.find('\0'); end != std::string::npos)
+        text.resize(end);
     return true;
 }
 

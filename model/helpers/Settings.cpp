@@ -28,15 +28,7 @@ std::string Bounded(std::string text, size_t maxUnits)
 {
     if (size_t zero = text.find('\0'); zero != std::string::npos)
         text.resize(zero);
-    if (text.size() <= maxUnits) // UTF-8 never needs fewer bytes than UTF-16 units
-        return text;
-    std::u16string units = Utf8ToUtf16(text);
-    if (units.size() <= maxUnits)
-        return Utf16ToUtf8(units);
-    units.resize(maxUnits);
-    if (!units.empty() && units.back() >= 0xD800 && units.back() <= 0xDBFF)
-        units.pop_back();
-    return Utf16ToUtf8(units);
+    return CutToUtf16Units(text, maxUnits);
 }
 
 // Reads a shared value as the registry readers do: the key is created when missing, and only a
