@@ -86,7 +86,8 @@ bool HasReliableDepths(const CGridModel& model)
 // Whether the depth of cell (i, j, k) below the surface lies in the column's reliable range.
 int ReliableAt(const CGridModel& model, int i, int j, int k)
 {
-    const double depth = static_cast<double>(k + TopIndex(model, i, j)) * static_cast<double>(model.DZ);
+    const double depth =
+        (static_cast<double>(k) + static_cast<double>(TopIndex(model, i, j))) * static_cast<double>(model.DZ);
     return model.minReliableDepth(i, j) <= depth && depth <= model.maxReliableDepth(i, j) ? 1 : 0;
 }
 
@@ -215,8 +216,10 @@ float CGridModel::GetCellValue(int orientation, int s, int u, int v) const
     case 2:
         return CellFlags(s, u, v).masked == 1 ? kMissingValue : Value(s, u, v);
     case 3: {
-        const int k = s + TopIndex(*this, u, v);
-        return k >= NZ ? airValue : Value(u, v, k);
+        // In 64 bits: a top index at the int limit (a missing surface entry over thin layers)
+        // must not wrap round to a negative layer.
+        const int64_t k = int64_t{s} + TopIndex(*this, u, v);
+        return k >= NZ ? airValue : Value(u, v, static_cast<int>(k));
     }
     case -1:
         return MapOrMissing(*this, surfaceMap, u, v);

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 #include <iomanip>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -111,6 +112,25 @@ TEST_F(GridModelQueriesTest, MaskedCellsReadMissingExceptInTheTopographySlice)
     EXPECT_EQ(model.GetCellValue(1, 0, 1, 2), kMissing);
     EXPECT_EQ(model.GetCellValue(2, 1, 0, 2), kMissing);
     EXPECT_EQ(model.GetCellValue(3, 1, 1, 0), CellTag(1, 0, 2)) << "top index 1";
+}
+
+// A missing surface entry (-1e8) under thin layers gives a top index at the int limit; a slice
+// below the surface then lies in the air, never at a wrapped negative layer.
+TEST_F(GridModelQueriesTest, TopographySliceBelowAHugeTopIndexIsAir)
+{
+    model.surfaceMap.Allocate(3, 2, 100.0f);
+    model.surfaceMap(1, 1) = kMissing;
+    model.DZ = 0.01f;
+    ASSERT_TRUE(model.ComputeTopCellIndex());
+    ASSERT_EQ(model.topIndexMap(1, 1), std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(model.GetCellValue(3, 1, 1, 1), model.airValue);
+    EXPECT_EQ(model.GetCellValue(3, 3, 1, 1), model.airValue);
+    EXPECT_EQ(model.GetCellValue(3, 1, 0, 0), CellTag(0, 0, 1));
+
+    // The depth of such a cell is far down, not above the surface.
+    model.minReliableDepth.Allocate(3, 2, 0.0);
+    model.maxReliableDepth.Allocate(3, 2, 1.0e12);
+    EXPECT_EQ(model.IsWithinReliableDepth(0, 1, 1, 1), 1);
 }
 
 TEST_F(GridModelQueriesTest, MapsThatDoNotExistReadMissing)
