@@ -55,7 +55,7 @@ int COrvandelData3D::SetGrid(int columns, int nodes, const float* const* xRows,
                              float lineEndDistance, float lineEndX, float lineEndY, COrvandelData3D& target,
                              int nodeLocationCount, const CNodeLocation* sourceLocations, int planFlag)
 {
-    if (!target.IsAllocated() || columns < 0 || nodes < 0 || columns + 1 > target.ColumnCapacity() ||
+    if (!target.IsAllocated() || columns < 0 || nodes < 0 || columns >= target.ColumnCapacity() ||
         nodes > target.ColumnNodeCapacity() || nodeLocationCount < 0 || nodeLocationCount > kMaxNodeLocations)
         return 0;
     if (nodes > 0 && (xRows == nullptr || elevationRows == nullptr || (columns > 0 && valueRows == nullptr)))
