@@ -208,10 +208,16 @@ std::string CutToUtf16Units(std::string_view text, size_t units)
     std::u16string wide = Utf8ToUtf16(text);
     if (wide.size() <= units)
         return std::string(text);
-    if (units > 0 && wide[units - 1] >= 0xD800 && wide[units - 1] <= 0xDBFF)
+    return Utf16ToUtf8(CutToUtf16Units(std::u16string_view(wide), units));
+}
+
+std::u16string_view CutToUtf16Units(std::u16string_view text, size_t units)
+{
+    if (text.size() <= units)
+        return text;
+    if (units > 0 && text[units - 1] >= 0xD800 && text[units - 1] <= 0xDBFF)
         --units;
-    wide.resize(units);
-    return Utf16ToUtf8(wide);
+    return text.substr(0, units);
 }
 
 bool IsValidUtf8(std::string_view bytes)

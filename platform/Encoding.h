@@ -22,6 +22,7 @@ std::string Utf8ToCp932(std::string_view text);
 
 // The text cut to at most `units` UTF-16 units, never between the halves of a surrogate pair.
 std::string CutToUtf16Units(std::string_view text, size_t units);
+std::u16string_view CutToUtf16Units(std::u16string_view text, size_t units);
 
 // True when the bytes are well-formed UTF-8.
 bool IsValidUtf8(std::string_view bytes);

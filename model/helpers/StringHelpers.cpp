@@ -22,21 +22,6 @@ size_t FindExtensionDot(std::string_view path)
     return dot;
 }
 
-bool IsHighSurrogate(char16_t c)
-{
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-
-// The first `units` code units, one fewer when the cut would split a surrogate pair.
-std::u16string_view CutUnits(std::u16string_view text, size_t units)
-{
-    if (text.size() <= units)
-        return text;
-    if (units > 0 && IsHighSurrogate(text[units - 1]))
-        --units;
-    return text.substr(0, units);
-}
-
 } // namespace
 
 std::string RemoveExtension(std::string_view path)
@@ -81,7 +66,7 @@ std::string InsertSuffixBeforeExtension(std::string_view path, std::string_view 
 std::string GetTextBeforeTab(std::string_view line)
 {
     std::u16string units = Utf8ToUtf16(line);
-    std::u16string_view text = CutUnits(units, kMaxLineChars);
+    std::u16string_view text = CutToUtf16Units(std::u16string_view(units), kMaxLineChars);
     std::u16string field;
     for (size_t i = 0; i < text.size(); ++i) {
         char16_t c = text[i];
@@ -116,10 +101,10 @@ int SplitCommaFields(std::string_view text, std::vector<std::string>& fields)
     while (static_cast<int>(fields.size()) < kMaxCommaFields) {
         size_t comma = rest.find(u',');
         if (comma == std::u16string_view::npos) {
-            fields.push_back(Utf16ToUtf8(CutUnits(rest, kMaxLastCommaFieldChars)));
+            fields.push_back(Utf16ToUtf8(CutToUtf16Units(rest, kMaxLastCommaFieldChars)));
             break;
         }
-        fields.push_back(Utf16ToUtf8(CutUnits(rest.substr(0, comma), kMaxCommaFieldChars)));
+        fields.push_back(Utf16ToUtf8(CutToUtf16Units(rest.substr(0, comma), kMaxCommaFieldChars)));
         rest.remove_prefix(comma + 1);
     }
     return static_cast<int>(fields.size());

@@ -107,17 +107,6 @@ private:
     const unsigned char* m_data;
 };
 
-// At most `units` UTF-16 units, never half a surrogate pair.
-std::string CutToUnits(std::u16string text, size_t units)
-{
-    if (text.size() > units) {
-        if (units > 0 && text[units - 1] >= 0xD800 && text[units - 1] <= 0xDBFF)
-            --units;
-        text.resize(units);
-    }
-    return Utf16ToUtf8(text);
-}
-
 // The counts of a block, each read once and checked.
 struct CBlockCounts {
     int32_t status = 0;
@@ -274,7 +263,7 @@ int ImportBlock(COrvandelData& data, COrvandelDataN* labelled, const unsigned ch
         label.m_layerCount = block.Int(CBlock::LineEntry(kSiteLayerCounts, m));
         std::u16string name;
         block.Text(kSiteNames + 2 * kNameUnits * static_cast<size_t>(m), kNameUnits, name);
-        label.m_siteName = CutToUnits(std::move(name), CSiteLabel::kMaxNameUnits);
+        label.m_siteName = Utf16ToUtf8(CutToUtf16Units(std::u16string_view(name), CSiteLabel::kMaxNameUnits));
     }
 
     if (labelled != nullptr) {

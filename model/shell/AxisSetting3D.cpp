@@ -12,19 +12,12 @@ namespace
 constexpr size_t kTextFieldBytes = 128;
 constexpr size_t kTextFieldUnits = kTextFieldBytes / 2; // terminating zero included
 
-bool IsHighSurrogate(char16_t c)
-{
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-
 void WriteTextField(CBinaryWriter& file, const std::string& text, bool lineFeed)
 {
     std::u16string units = Utf8ToUtf16(text);
     if (lineFeed)
         units += u'\n';
-    size_t n = std::min(units.size(), kTextFieldUnits - 1);
-    if (n < units.size() && n > 0 && IsHighSurrogate(units[n - 1]))
-        --n;
+    const size_t n = CutToUtf16Units(std::u16string_view(units), kTextFieldUnits - 1).size();
     unsigned char field[kTextFieldBytes] = {};
     for (size_t k = 0; k < n; ++k) {
         field[2 * k] = static_cast<unsigned char>(units[k] & 0xFF);
