@@ -3,8 +3,8 @@
 // CGeoTools do, a new one per point. The plane-rectangular conversion writes its trace lines to
 // standard output; here stdout goes to a temporary file (a real file, not /dev/null) and the
 // report to stderr, so the cost of the trace is part of what is measured.
-#include "interchange/coordinates/GeoTools.h"
-#include "interchange/coordinates/PlaneRectangular.h"
+#include "geo/coordinates/GeoTools.h"
+#include "geo/coordinates/PlaneRectangular.h"
 
 #include <benchmark/benchmark.h>
 

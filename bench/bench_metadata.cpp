@@ -1,8 +1,8 @@
 // The metadata blocks of a run, built and destroyed together as at start-up and exit: the
 // document's, the grid model's and the 110 sections' of the two .geo data sets. Each block reads
 // 16 profile values when built and writes 10 when destroyed.
-#include "interchange/metadata/SiteAndDataInformation.h"
 #include "platform/SettingsStore.h"
+#include "survey/metadata/SiteAndDataInformation.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // Shared-key writes and reads one call at a time, as the document's exit and the metadata block
 // issue them when no batch is held: 1,000 SetAppRegistryString then 1,000 GetAppRegistryString.
-#include "model/helpers/Settings.h"
+#include "foundation/helpers/Settings.h"
 #include "platform/Format.h"
 
 #include <benchmark/benchmark.h>

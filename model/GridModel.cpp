@@ -1,10 +1,10 @@
 #include "model/GridModel.h"
 
-#include "interchange/georef/GeoReference.h"
-#include "interchange/metadata/SiteAndDataInformation.h"
-#include "model/Language.h"
-#include "model/helpers/NumericArrays.h"
-#include "model/helpers/Settings.h"
+#include "foundation/helpers/Language.h"
+#include "foundation/helpers/NumericArrays.h"
+#include "foundation/helpers/Settings.h"
+#include "geo/georef/GeoReference.h"
+#include "survey/metadata/SiteAndDataInformation.h"
 
 #include <cmath>
 #include <limits>

@@ -28,8 +28,6 @@ class CGeoReference;
 class CSurveyPoint;
 template <typename T> class CMatrix;
 class CSiteAndDataInformation;
-class CStandardXMLTag3D;
-class CXmlElement;
 
 inline constexpr float kMissingValue = -1.0e8f;
 
@@ -72,8 +70,8 @@ public:
     int FlagCellsBelowThreshold(float threshold);
     // Grids the points (x, y from the grid origin, z the value) onto the cell centres of result
     // [1..nx][1..ny] by least squares (model/gridding); 0, or -2 with result untouched.
-    int InterpolateLayer(int nx, int ny, float dx, float dy, CMatrix<float>& result, const CSurveyPoint* points,
-                         int pointCount);
+    int InterpolateLayer(int nx, int ny, float dx, float dy, CMatrix<float>& result,
+                         const CSurveyPoint* points, int pointCount);
 
     // Read side (model/GridModelQueries.cpp). Slice orientations: 0 plan slice at level k, 1 X-Z
     // section at row j, 2 Y-Z section at column i, 3 plan slice s cells below the surface; map
@@ -100,12 +98,8 @@ public:
     int CellToWorld(int orientation, int s, int u, int v, double& X, double& Y, double& Z) const;
     int CellToWorld3D(int i, int j, int k, double& X, double& Y, double& Z) const;
 
-    // Standard XML cube form (defined with the standard XML document). ReadXmlBody reads the
-    // whole cube before it changes anything: 1 when cells were read, 0 for a cube of no cells,
-    // -1 when the cube is refused (the model unchanged, `problem` says why).
-    void WriteXmlBody(CXmlElement& model3d, const CStandardXMLTag3D& tags) const;
-    int ReadXmlBody(const CXmlElement& model3d, const CStandardXMLTag3D& tags, float threshold,
-                    std::string& problem);
+    // Installs a complete block of nx x ny x nz values, [i][j][k], with fresh flag records.
+    void InstallCells(int nx, int ny, int nz, std::vector<float>&& values);
 
     // Cells, [i][j][k] in the allocated block.
     float& Value(int i, int j, int k) { return m_values[CellIndex(i, j, k)]; }
@@ -180,8 +174,6 @@ private:
                    static_cast<size_t>(m_allocatedNZ) +
                static_cast<size_t>(k);
     }
-    // Installs a complete block of nx x ny x nz values with fresh flag records.
-    void InstallCells(int nx, int ny, int nz, std::vector<float>&& values);
 
     std::vector<float> m_values;
     std::vector<CGridCellFlags> m_flags;

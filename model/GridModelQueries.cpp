@@ -1,8 +1,8 @@
 // The read side of the grid model: slice and map values, node values, value ranges, slice sizes
 // and captions, point look-ups and grid-to-world coordinates.
-#include "interchange/georef/GeoReference.h"
+#include "foundation/helpers/Settings.h"
+#include "geo/georef/GeoReference.h"
 #include "model/GridModel.h"
-#include "model/helpers/Settings.h"
 
 #include <algorithm>
 #include <cmath>

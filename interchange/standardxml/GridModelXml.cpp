@@ -1,10 +1,12 @@
 // The grid model's cube form in the standard XML 3D model document.
+#include "interchange/standardxml/GridModelXml.h"
+
 #include "interchange/standardxml/StandardXMLTag3D.h"
-#include "interchange/xml/XmlElement.h"
-#include "interchange/xml/XmlElementList.h"
-#include "interchange/xml/XmlException.h"
 #include "model/GridModel.h"
 #include "platform/Format.h"
+#include "platform/xml/XmlElement.h"
+#include "platform/xml/XmlElementList.h"
+#include "platform/xml/XmlException.h"
 
 #include <cstdint>
 #include <limits>
@@ -43,34 +45,34 @@ bool ReadRequired(const CXmlElement& cube, const std::string& name, const char* 
 
 } // namespace
 
-void CGridModel::WriteXmlBody(CXmlElement& model3d, const CStandardXMLTag3D& tags) const
+void WriteXmlBody(const CGridModel& model, CXmlElement& model3d, const CStandardXMLTag3D& tags)
 {
-    if (!CellsFit())
+    if (!model.CellsFit())
         throw CXmlException(XmlErrorCode::InvalidArgument, "the model's cells do not match its dimensions");
     CXmlElement cube = model3d.AppendChild(tags.m_cube);
-    cube.AppendChildInt(tags.m_cube_nx, NX);
-    cube.AppendChildInt(tags.m_cube_ny, NY);
-    cube.AppendChildInt(tags.m_cube_nz, NZ);
-    cube.AppendChildFloat(tags.m_cube_dx, DX);
-    cube.AppendChildFloat(tags.m_cube_dy, DY);
-    cube.AppendChildFloat(tags.m_cube_dz, DZ);
-    cube.AppendChildFloat(tags.m_cube_x_min, xmin);
-    cube.AppendChildFloat(tags.m_cube_x_max, xmax);
-    cube.AppendChildFloat(tags.m_cube_y_min, ymin);
-    cube.AppendChildFloat(tags.m_cube_y_max, ymax);
-    cube.AppendChildFloat(tags.m_cube_z_min, zmin);
-    cube.AppendChildFloat(tags.m_cube_z_max, zmax);
+    cube.AppendChildInt(tags.m_cube_nx, model.NX);
+    cube.AppendChildInt(tags.m_cube_ny, model.NY);
+    cube.AppendChildInt(tags.m_cube_nz, model.NZ);
+    cube.AppendChildFloat(tags.m_cube_dx, model.DX);
+    cube.AppendChildFloat(tags.m_cube_dy, model.DY);
+    cube.AppendChildFloat(tags.m_cube_dz, model.DZ);
+    cube.AppendChildFloat(tags.m_cube_x_min, model.xmin);
+    cube.AppendChildFloat(tags.m_cube_x_max, model.xmax);
+    cube.AppendChildFloat(tags.m_cube_y_min, model.ymin);
+    cube.AppendChildFloat(tags.m_cube_y_max, model.ymax);
+    cube.AppendChildFloat(tags.m_cube_z_min, model.zmin);
+    cube.AppendChildFloat(tags.m_cube_z_max, model.zmax);
     const std::string names[] = {"i", "j", "k"};
-    for (int32_t i = 0; i < NX; ++i)
-        for (int32_t j = 0; j < NY; ++j)
-            for (int32_t k = 0; k < NZ; ++k) {
+    for (int32_t i = 0; i < model.NX; ++i)
+        for (int32_t j = 0; j < model.NY; ++j)
+            for (int32_t k = 0; k < model.NZ; ++k) {
                 const int32_t indices[] = {i, j, k};
-                cube.AppendChildFloatWithAttributes(tags.m_cube_data, Value(i, j, k), names, indices);
+                cube.AppendChildFloatWithAttributes(tags.m_cube_data, model.Value(i, j, k), names, indices);
             }
 }
 
-int CGridModel::ReadXmlBody(const CXmlElement& model3d, const CStandardXMLTag3D& tags, float threshold,
-                            std::string& problem)
+int ReadXmlBody(CGridModel& model, const CXmlElement& model3d, const CStandardXMLTag3D& tags, float threshold,
+                std::string& problem)
 {
     std::optional<CXmlElement> cube = model3d.FindChild(tags.m_cube);
     if (!cube) {
@@ -116,22 +118,22 @@ int CGridModel::ReadXmlBody(const CXmlElement& model3d, const CStandardXMLTag3D&
         }
     }
 
-    modelNX = nx;
-    modelNY = ny;
-    modelNZ = nz;
-    DX = dx;
-    DY = dy;
-    DZ = dz;
-    xmin = x0;
-    xmax = x1;
-    ymin = y0;
-    ymax = y1;
-    zmin = z0;
-    zmax = z1;
-    InstallCells(nx, ny, nz, std::move(values));
+    model.modelNX = nx;
+    model.modelNY = ny;
+    model.modelNZ = nz;
+    model.DX = dx;
+    model.DY = dy;
+    model.DZ = dz;
+    model.xmin = x0;
+    model.xmax = x1;
+    model.ymin = y0;
+    model.ymax = y1;
+    model.zmin = z0;
+    model.zmax = z1;
+    model.InstallCells(nx, ny, nz, std::move(values));
     if (held == 0)
         return 0;
-    FlagCellsBelowThreshold(threshold);
-    sliceYZ = sliceXZ = slicePlan = 0;
+    model.FlagCellsBelowThreshold(threshold);
+    model.sliceYZ = model.sliceXZ = model.slicePlan = 0;
     return 1;
 }

@@ -1,12 +1,14 @@
 #include "interchange/standardxml/StandardXmlModel.h"
 
-#include "interchange/metadata/SiteAndDataInformation.h"
+#include "interchange/standardxml/GridModelXml.h"
+#include "interchange/standardxml/SiteAndDataInformationXml.h"
 #include "interchange/standardxml/StandardXMLTag3D.h"
-#include "interchange/xml/XmlDocument.h"
-#include "interchange/xml/XmlElement.h"
-#include "interchange/xml/XmlException.h"
 #include "model/GridModel.h"
 #include "platform/UserInteraction.h"
+#include "platform/xml/XmlDocument.h"
+#include "platform/xml/XmlElement.h"
+#include "platform/xml/XmlException.h"
+#include "survey/metadata/SiteAndDataInformation.h"
 
 int SaveModelToStandardXml(const std::string& path, const CSiteAndDataInformation* block,
                            const CGridModel* model)
@@ -19,10 +21,10 @@ int SaveModelToStandardXml(const std::string& path, const CSiteAndDataInformatio
         root.AppendChild(tags.m_database).AppendChildText(tags.m_database, kStandardXmlFormat);
         CXmlElement header = root.AppendChild(tags.m_header);
         if (block != nullptr)
-            block->WriteXml(header, tags);
+            WriteXml(*block, header, tags);
         if (model != nullptr) {
             CXmlElement model3d = root.AppendChild(tags.m_model_3d);
-            model->WriteXmlBody(model3d, tags);
+            WriteXmlBody(*model, model3d, tags);
         }
         doc.Save(path);
     } catch (const CXmlException& e) {
@@ -46,10 +48,10 @@ int OpenModelFromStandardXml(const std::string& path, CSiteAndDataInformation* b
         problem = "it holds no \"" + tags.m_model_3d + "\" element";
     // The cube is read whole before it replaces the model's cells; the header, which cannot
     // fail, follows only a cube that was taken, so a refused file changes nothing.
-    if (problem.empty() && model.ReadXmlBody(*model3d, tags, threshold, problem) >= 0) {
+    if (problem.empty() && ReadXmlBody(model, *model3d, tags, threshold, problem) >= 0) {
         std::optional<CXmlElement> header = root.FindChild(tags.m_header);
         if (block != nullptr && header && header->element.first_child())
-            block->ReadXml(header->element.first_child(), tags);
+            ReadXml(*block, header->element.first_child(), tags);
         return 0;
     }
     UI().Message("The 3D model XML file \"" + path + "\" was not read: " + problem + ".");

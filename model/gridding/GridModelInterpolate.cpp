@@ -1,9 +1,9 @@
 // CGridModel::InterpolateLayer: one level of points onto the model's lateral grid.
 #include "model/GridModel.h"
 
+#include "foundation/helpers/NumericArrays.h"
 #include "model/gridding/GridInterpolation.h"
 #include "model/gridding/SparseNormalSolver.h"
-#include "model/helpers/NumericArrays.h"
 #include "model/traveltime/SurveyPoint.h"
 
 #include <cmath>

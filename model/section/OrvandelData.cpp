@@ -1,7 +1,7 @@
 #include "model/section/OrvandelData.h"
 
-#include "interchange/georef/GeoReference.h"
-#include "model/helpers/Settings.h"
+#include "foundation/helpers/Settings.h"
+#include "geo/georef/GeoReference.h"
 
 #include <algorithm>
 

@@ -16,9 +16,9 @@
 // the cleared tables of a fresh allocation do.
 #pragma once
 
-#include "model/records/FlagLocation.h"
 #include "model/section/SectionTable.h"
 #include "platform/SharedMemory.h"
+#include "survey/records/FlagLocation.h"
 
 #include <array>
 #include <cstddef>

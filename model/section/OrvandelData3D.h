@@ -4,8 +4,8 @@
 // filling from a section of the 2D plotting program's data set.
 #pragma once
 
-#include "model/records/NodeLocation.h"
 #include "model/section/OrvandelDataN.h"
+#include "survey/records/NodeLocation.h"
 
 #include <vector>
 

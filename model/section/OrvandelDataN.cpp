@@ -1,6 +1,6 @@
 #include "model/section/OrvandelDataN.h"
 
-#include "interchange/georef/GeoReference.h"
+#include "geo/georef/GeoReference.h"
 #include "platform/Format.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"

@@ -7,9 +7,9 @@
 // LabelCapacity(), and a label not made yet reads as a label in its initial state.
 #pragma once
 
-#include "model/records/Nvalue.h"
-#include "model/records/SiteLabel.h"
 #include "model/section/OrvandelData.h"
+#include "survey/records/Nvalue.h"
+#include "survey/records/SiteLabel.h"
 
 #include <string>
 #include <string_view>

@@ -10,8 +10,8 @@
 // understood: a damaged file or one whose counts exceed the data set's capacities leaves it as
 // it was. A file that simply ends keeps what came before its end, as the suite's programs have
 // always read such files, with each count saying how much was actually read.
-#include "interchange/georef/GeoReference.h"
-#include "model/helpers/Globals.h"
+#include "foundation/helpers/Globals.h"
+#include "geo/georef/GeoReference.h"
 #include "model/section/OrvandelDataN.h"
 #include "model/section/SectionScanner.h"
 #include "platform/AtomicFile.h"

@@ -5,7 +5,7 @@
 // The block is another process's memory: every count is read once, checked against its field in
 // the block and the data set's capacity, and only that checked copy is used afterwards, so a
 // block rewritten during the import cannot lead a read or a write out of bounds.
-#include "interchange/georef/GeoReference.h"
+#include "geo/georef/GeoReference.h"
 #include "model/section/OrvandelDataN.h"
 #include "platform/Encoding.h"
 #include "platform/Paths.h"

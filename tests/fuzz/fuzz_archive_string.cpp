@@ -1,6 +1,6 @@
 // Archive strings and counted strings read from arbitrary bytes: every read either yields
 // well-formed UTF-8 and moves forward, or fails and leaves the position where it was.
-#include "model/helpers/CountedString.h"
+#include "foundation/helpers/CountedString.h"
 #include "platform/Archive.h"
 #include "platform/Encoding.h"
 

@@ -1,8 +1,8 @@
 // The georeference's readers on arbitrary bytes: the section-file block (as text) and the
 // 100-byte model-file record. A read either succeeds or fails leaving the georeference exactly
 // as it was; a source grid is allocated only within its capacity.
-#include "interchange/georef/GeoReference.h"
-#include "model/helpers/Globals.h"
+#include "foundation/helpers/Globals.h"
+#include "geo/georef/GeoReference.h"
 #include "platform/BinaryStream.h"
 #include "platform/TextFile.h"
 

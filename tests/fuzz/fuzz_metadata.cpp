@@ -1,12 +1,12 @@
 // The metadata block's archive and .md3 readers, the site label's raw and text readers and the
 // boring's text reader on arbitrary bytes: a read either succeeds or fails leaving the record
 // exactly as it was; no table grows beyond its capacity.
-#include "interchange/metadata/SiteAndDataInformation.h"
-#include "model/records/Nvalue.h"
-#include "model/records/SiteLabel.h"
 #include "platform/Archive.h"
 #include "platform/SettingsStore.h"
 #include "platform/TextFile.h"
+#include "survey/metadata/SiteAndDataInformation.h"
+#include "survey/records/Nvalue.h"
+#include "survey/records/SiteLabel.h"
 
 #include <cstddef>
 #include <cstdint>

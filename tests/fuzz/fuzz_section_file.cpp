@@ -1,7 +1,7 @@
 // The section text file reader on arbitrary bytes, as 8-bit text or any Unicode form the bytes
 // announce. A read either refuses the file with the data set as it was or succeeds; what then
 // stands in the data set is written again with the full writer and must read back.
-#include "model/helpers/Globals.h"
+#include "foundation/helpers/Globals.h"
 #include "model/section/OrvandelData3D.h"
 #include "platform/SettingsStore.h"
 #include "platform/UserInteraction.h"

@@ -1,11 +1,13 @@
 // The standard XML 3D model reader on arbitrary bytes: loading (with the encoding sniffing),
 // the cube and the header. A refused cube leaves the model exactly as it was.
-#include "interchange/metadata/SiteAndDataInformation.h"
+#include "interchange/standardxml/GridModelXml.h"
+#include "interchange/standardxml/SiteAndDataInformationXml.h"
 #include "interchange/standardxml/StandardXMLTag3D.h"
-#include "interchange/xml/XmlDocument.h"
-#include "interchange/xml/XmlElement.h"
 #include "model/GridModel.h"
 #include "platform/SettingsStore.h"
+#include "platform/xml/XmlDocument.h"
+#include "platform/xml/XmlElement.h"
+#include "survey/metadata/SiteAndDataInformation.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -58,11 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CXmlDocument doc(g_path);
     CXmlElement root = doc.GetRootElement();
     if (std::optional<CXmlElement> header = root.FindChild(tags.m_header))
-        block->ReadXml(header->element.first_child(), tags);
+        ReadXml(*block, header->element.first_child(), tags);
     if (std::optional<CXmlElement> model3d = root.FindChild(tags.m_model_3d)) {
         Snapshot before(*model);
         std::string problem;
-        int result = model->ReadXmlBody(*model3d, tags, 100.0f, problem);
+        int result = ReadXmlBody(*model, *model3d, tags, 100.0f, problem);
         if (result < 0 && !(Snapshot(*model) == before))
             std::abort();
         if (result >= 0 && !model->CellsFit())

@@ -1,9 +1,9 @@
 #include "model/GridModel.h"
 
-#include "interchange/coordinates/GeoTools.h"
-#include "interchange/coordinates/TransverseMercator.h"
-#include "interchange/georef/GeoReference.h"
-#include "model/helpers/Settings.h"
+#include "foundation/helpers/Settings.h"
+#include "geo/coordinates/GeoTools.h"
+#include "geo/coordinates/TransverseMercator.h"
+#include "geo/georef/GeoReference.h"
 #include "platform/SettingsStore.h"
 #include "platform/UserInteraction.h"
 

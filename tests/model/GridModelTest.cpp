@@ -1,7 +1,7 @@
 #include "model/GridModel.h"
 
-#include "model/Language.h"
-#include "model/helpers/Settings.h"
+#include "foundation/helpers/Language.h"
+#include "foundation/helpers/Settings.h"
 #include "platform/SettingsStore.h"
 
 #include <gtest/gtest.h>

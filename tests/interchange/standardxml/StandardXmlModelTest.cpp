@@ -1,9 +1,9 @@
 #include "interchange/standardxml/StandardXmlModel.h"
 
-#include "interchange/metadata/SiteAndDataInformation.h"
-#include "interchange/xml/XmlTestSupport.h"
 #include "model/GridModel.h"
 #include "platform/UserInteraction.h"
+#include "platform/xml/XmlTestSupport.h"
+#include "survey/metadata/SiteAndDataInformation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "model/GridModel.h"
 
+#include "foundation/helpers/NumericArrays.h"
 #include "model/gridding/GridInterpolation.h"
-#include "model/helpers/NumericArrays.h"
 #include "model/traveltime/SurveyPoint.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "model/section/OrvandelData3D.h"
 
-#include "interchange/georef/GeoReference.h"
-#include "interchange/georef/GeoReferenceTestSupport.h"
+#include "foundation/helpers/Settings.h"
+#include "geo/georef/GeoReference.h"
+#include "geo/georef/GeoReferenceTestSupport.h"
 #include "model/DataSetTable.h"
-#include "model/helpers/Settings.h"
 #include "platform/SettingsStore.h"
 #include "platform/TextFile.h"
 #include "platform/UserInteraction.h"

@@ -1,7 +1,7 @@
 #include "model/section/OrvandelData3D.h"
 
-#include "interchange/georef/GeoReference.h"
-#include "model/helpers/Globals.h"
+#include "foundation/helpers/Globals.h"
+#include "geo/georef/GeoReference.h"
 #include "platform/AtomicFile.h"
 #include "platform/Encoding.h"
 #include "platform/UserInteraction.h"

@@ -1,6 +1,6 @@
 #include "model/section/OrvandelData3D.h"
 
-#include "interchange/georef/GeoReference.h"
+#include "geo/georef/GeoReference.h"
 #include "platform/Encoding.h"
 #include "platform/SharedMemory.h"
 

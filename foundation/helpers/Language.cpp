@@ -1,0 +1,3 @@
+#include "foundation/helpers/Language.h"
+
+int g_language = 0;

@@ -1,0 +1,177 @@
+#include "foundation/helpers/Settings.h"
+
+#include "foundation/shell/BedrockParameters.h"
+#include "platform/Encoding.h"
+#include "platform/Format.h"
+#include "platform/ProtectedString.h"
+#include "platform/SettingsStore.h"
+
+namespace
+{
+
+const char* const kSharedKey = "SOFTWARE\\Quellion Applications";
+const char* const kProfileKey = "Software\\Quellion Applications\\Strovik3D";
+const char* const kGeneral = "General";
+
+// The readers' buffers in UTF-16 units, terminator excluded: 260 bytes for numbers, 2048 for texts.
+constexpr size_t kNumberUnits = 260 / 2 - 1;
+constexpr size_t kTextUnits = 2048 / 2 - 1;
+
+std::string ProfileKey(const std::string& section)
+{
+    return std::string(kProfileKey) + "\\" + section;
+}
+
+// What a bounded registry read of the text would give: up to the first zero, at most `maxUnits`
+// UTF-16 units, never half a surrogate pair.
+std::string Bounded(std::string text, size_t maxUnits)
+{
+    if (size_t zero = text.find('\0'); zero != std::string::npos)
+        text.resize(zero);
+    return CutToUtf16Units(text, maxUnits);
+}
+
+// Reads a shared value as the registry readers do: the key is created when missing, and only a
+// non-empty text counts as read (a value of another type reads as absent).
+bool ReadShared(const std::string& name, size_t maxUnits, std::string& text)
+{
+    CSettingsStore& store = CSettingsStore::Instance();
+    std::optional<CSettingValue> value = store.GetValue(kSharedKey, name);
+    if (!value) {
+        store.CreateKey(kSharedKey);
+        return false;
+    }
+    if (value->type != CSettingType::Text)
+        return false;
+    text = Bounded(std::move(value->data), maxUnits);
+    return !text.empty();
+}
+
+void WriteShared(const std::string& name, std::string text)
+{
+    CSettingsStore::Instance().SetValue(kSharedKey, name, CSettingValue::Text(std::move(text)));
+}
+
+} // namespace
+
+void WriteProfileFloat(const std::string& key, float value)
+{
+    WriteProfileString(kGeneral, key, Sprintf("%f", static_cast<double>(value)));
+}
+
+void GetProfileFloat(const std::string& key, float& value)
+{
+    std::string text = GetProfileString(kGeneral, key, Sprintf("%f", static_cast<double>(value)));
+    float parsed = 0.0f;
+    if (Sscanf(text, "%f", &parsed) == 1)
+        value = parsed;
+}
+
+int GetProfileInt(const std::string& section, const std::string& key, int defaultValue)
+{
+    std::optional<CSettingValue> value = CSettingsStore::Instance().GetValue(ProfileKey(section), key);
+    if (!value || value->type != CSettingType::Dword)
+        return defaultValue;
+    return static_cast<int>(value->dword);
+}
+
+void WriteProfileInt(const std::string& section, const std::string& key, int value)
+{
+    CSettingsStore::Instance().SetValue(ProfileKey(section), key,
+                                        CSettingValue::Dword(static_cast<uint32_t>(value)));
+}
+
+std::string GetProfileString(const std::string& section, const std::string& key,
+                             const std::string& defaultValue)
+{
+    std::optional<CSettingValue> value = CSettingsStore::Instance().GetValue(ProfileKey(section), key);
+    if (!value || value->type != CSettingType::Text)
+        return defaultValue;
+    return Bounded(std::move(value->data), CSettingsStore::kMaxValueBytes);
+}
+
+void WriteProfileString(const std::string& section, const std::string& key, const std::string& value)
+{
+    CSettingsStore::Instance().SetValue(ProfileKey(section), key, CSettingValue::Text(value));
+}
+
+int GetAppRegistryInt(const std::string& name, int& value)
+{
+    std::string text;
+    if (!ReadShared(name, kNumberUnits, text)) {
+        value = 0;
+        return 0;
+    }
+    // A text that does not scan still counts as read and keeps the caller's value.
+    int parsed = 0;
+    if (Sscanf(text, "%d", &parsed) == 1)
+        value = parsed;
+    return 1;
+}
+
+int GetAppRegistryFloat(const std::string& name, float& value)
+{
+    std::string text;
+    if (!ReadShared(name, kNumberUnits, text)) {
+        value = 0.0f;
+        return 0;
+    }
+    float parsed = 0.0f;
+    if (Sscanf(text, "%f", &parsed) == 1)
+        value = parsed;
+    return 1;
+}
+
+int GetAppRegistryString(const std::string& name, std::string& text)
+{
+    if (!ReadShared(name, kTextUnits, text)) {
+        text.clear();
+        return 0;
+    }
+    return 1;
+}
+
+void SetAppRegistryInt(const std::string& name, int value)
+{
+    WriteShared(name, Sprintf("%d", value));
+}
+
+void SetAppRegistryFloat(const std::string& name, float value)
+{
+    WriteShared(name, Sprintf("%f", static_cast<double>(value)));
+}
+
+void SetAppRegistryString(const std::string& name, const std::string& text)
+{
+    WriteShared(name, text);
+}
+
+bool GetAppRegistryProtectedString(const std::string& name, std::string& text)
+{
+    text.clear();
+    CSettingsStore& store = CSettingsStore::Instance();
+    std::optional<CSettingValue> value = store.GetValue(kSharedKey, name);
+    if (!value) {
+        store.CreateKey(kSharedKey);
+        return false;
+    }
+    return value->type == CSettingType::Text && UnprotectString(value->data, text);
+}
+
+void SetAppRegistryProtectedString(const std::string& name, const std::string& text)
+{
+    // Without a key nothing is stored: a password never falls back to clear text.
+    std::string stored;
+    if (ProtectString(text, stored))
+        WriteShared(name, std::move(stored));
+}
+
+void SaveBedrockParameters(const CBedrockParameters& parameters)
+{
+    CSettingsBatch batch;
+    WriteProfileFloat("DepthToBeAveraged", parameters.DepthToBeAveraged);
+    WriteProfileFloat("fMinimumDepth", parameters.fMinimumDepth);
+    SetAppRegistryFloat("fBedrockVelocity", parameters.fBedrockVelocity);
+    SetAppRegistryFloat("fBedrockVelocitySlope", parameters.fBedrockVelocitySlope);
+    SetAppRegistryFloat("fBedrockVelocityMax", parameters.fBedrockVelocityMax);
+}

@@ -1,3 +1,0 @@
-#include "model/Language.h"
-
-int g_language = 0;

@@ -1,5 +1,0 @@
-#include "model/helpers/Globals.h"
-
-std::string g_currentFolder;
-std::string g_sectionName;
-std::string g_kmlImageBaseName;

@@ -1,0 +1,57 @@
+// The survey metadata block of a model or a section: investigation, site, survey (with acquisition
+// and analysis), database record and job. The document's block also has a location record
+// attached, which the block neither owns nor stores.
+//
+// Stored forms: the archive form inside each .geo section record and the counted-string form
+// inside the .md3 file. A reader that meets damaged or short data leaves the block as it was.
+//
+// Destroying a block remembers its investigation and job values as the defaults of new blocks.
+#pragma once
+
+#include "survey/metadata/DatabaseInformation.h"
+#include "survey/metadata/InvestigationInformation.h"
+#include "survey/metadata/JobInformation.h"
+#include "survey/metadata/SiteInformation.h"
+#include "survey/metadata/SurveyInformation.h"
+
+#include <cstdint>
+#include <span>
+
+class CArchive;
+class CBinaryReader;
+class CBinaryWriter;
+class CLocationInformation;
+
+class CSiteAndDataInformation
+{
+public:
+    CSiteAndDataInformation();
+    ~CSiteAndDataInformation();
+    CSiteAndDataInformation(const CSiteAndDataInformation&) = delete;
+    // Copies every stored field; the attached location record stays as it was.
+    CSiteAndDataInformation& operator=(const CSiteAndDataInformation& other);
+
+    // Archive form. Store records the acquisition and analysis positions in streamIndex[1] and
+    // [2]. Load throws CArchiveException on damaged data, the block unchanged; the acquisition's
+    // further text is read only for versions above 30.
+    void Store(CArchive& ar, std::span<int32_t, 20> streamIndex) const;
+    // `version` is the section record's. Records older than 28 hold only some parts: the job,
+    // the investigation, then the survey record (above 16) or the acquisition and analysis
+    // records; the other fields keep their values.
+    void Load(CArchive& ar, int version);
+    static constexpr int kWholeBlockVersion = 28;
+
+    // .md3 form. ReadFile returns false on damaged data, the block unchanged; the acquisition's
+    // further text is read only for versions above 30.
+    void WriteFile(CBinaryWriter& file) const;
+    bool ReadFile(CBinaryReader& file, int version);
+
+    int32_t m_versionA = 1;
+    int32_t m_versionB = 1;
+    CInvestigationInformation m_investigation;
+    CSiteInformation m_site;
+    CSurveyInformation m_survey{0};
+    CDatabaseInformation m_database;
+    CJobInformation m_job;
+    CLocationInformation* m_locationInformation = nullptr;
+};

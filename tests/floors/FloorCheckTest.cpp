@@ -1,0 +1,74 @@
+#include "FloorCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+class PlantedTree
+{
+public:
+    PlantedTree()
+    {
+        std::string pattern = (fs::temp_directory_path() / "floors-XXXXXX").string();
+        root_ = mkdtemp(pattern.data());
+    }
+    ~PlantedTree()
+    {
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+    void Write(const std::string& relative, const std::string& text) const
+    {
+        fs::create_directories((root_ / relative).parent_path());
+        std::ofstream(root_ / relative) << text;
+    }
+    const fs::path& Root() const { return root_; }
+
+private:
+    fs::path root_;
+};
+
+} // namespace
+
+TEST(FloorCheck, SourceTreeKeepsEveryIncludeOnItsFloorOrBelow)
+{
+    std::string report;
+    for (const FloorViolation& v : CheckFloors(QUELLION_SOURCE_DIR))
+        report += Describe(v) + "\n";
+    EXPECT_EQ(report, "");
+}
+
+TEST(FloorCheck, PlantedUpwardAndCrossIncludesAreNamedWithFileAndLine)
+{
+    PlantedTree tree;
+    tree.Write("platform/Base.h", "#pragma once\n");
+    tree.Write("model/Grid.h", "#pragma once\n#include \"platform/Base.h\"\n");
+    tree.Write("geo/Map.cpp", "// a map\n#include \"geo/Map.h\"\n  #  include \"model/Grid.h\"\n");
+    tree.Write("geo/Map.h", "#pragma once\n");
+    tree.Write("geo/sub/Sneak.cpp", "#include \"../../model/Grid.h\"\n");
+    tree.Write("app/View.cpp", "#include \"companion/Dialog.h\"\n#include \"model/Grid.h\"\n");
+    tree.Write("companion/Dialog.h", "#pragma once\n");
+    tree.Write("tests/survey/RecordTest.cpp", "#include \"interchange/File.h\"\n#include \"geo/Map.h\"\n");
+    tree.Write("bench/bench_all.cpp", "#include \"app/View.h\"\n");
+    tree.Write("build/model/Generated.cpp", "#include \"app/View.h\"\n");
+
+    std::vector<FloorViolation> found = CheckFloors(tree.Root());
+    std::vector<std::string> described;
+    for (const FloorViolation& v : found)
+        described.push_back(Describe(v));
+    const std::vector<std::string> expected = {
+        "app/View.cpp:1: #include \"companion/Dialog.h\" points across from app/ to companion/",
+        "geo/Map.cpp:3: #include \"model/Grid.h\" points up from geo/ to model/",
+        "geo/sub/Sneak.cpp:1: #include \"../../model/Grid.h\" points up from geo/ to model/",
+        "tests/survey/RecordTest.cpp:1: #include \"interchange/File.h\" points up from survey/ to "
+        "interchange/",
+    };
+    EXPECT_EQ(described, expected);
+}

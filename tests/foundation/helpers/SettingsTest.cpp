@@ -1,0 +1,329 @@
+#include "foundation/helpers/Settings.h"
+
+#include "foundation/shell/BedrockParameters.h"
+#include "platform/AtomicFile.h"
+#include "platform/Encoding.h"
+#include "platform/Paths.h"
+#include "platform/SettingsStore.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+const char* const kShared = "SOFTWARE\\Quellion Applications";
+const char* const kGeneral = "Software\\Quellion Applications\\Strovik3D\\General";
+
+// Each test gets an empty store of its own; afterwards the process store is back at its place.
+class Settings : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        m_folder = JoinPath(JoinPath(HomeFolder(), "settings-tests"), name);
+        std::error_code ec;
+        std::filesystem::remove_all(m_folder, ec);
+        EnsureFolder(m_folder);
+        Store().Reopen(JoinPath(m_folder, "settings.db"));
+    }
+    void TearDown() override { Store().Reopen(CSettingsStore::DefaultPath()); }
+
+    static CSettingsStore& Store() { return CSettingsStore::Instance(); }
+    static std::optional<std::string> StoredText(const char* key, const std::string& name)
+    {
+        std::optional<CSettingValue> v = Store().GetValue(key, name);
+        if (!v || v->type != CSettingType::Text)
+            return std::nullopt;
+        return v->data;
+    }
+
+    std::string m_folder;
+};
+
+TEST_F(Settings, SharedWritersStoreTheTextFormsAndReadersGetThemBack)
+{
+    SetAppRegistryFloat("fBedrockVelocity", 450.0f);
+    std::optional<std::string> text = StoredText(kShared, "fBedrockVelocity");
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(*text, "450.000000");
+    // Ten characters and the terminator: the 22 bytes a registry reader would be told of.
+    EXPECT_EQ((Utf8ToUtf16(*text).size() + 1) * 2, 22u);
+    float f = 0.0f;
+    EXPECT_EQ(GetAppRegistryFloat("fBedrockVelocity", f), 1);
+    EXPECT_EQ(f, 450.0f);
+
+    const struct {
+        void (*write)();
+        const char* name;
+        const char* stored;
+    } cases[] = {
+        {[] { SetAppRegistryInt("Language", 1); }, "Language", "1"},
+        {[] { SetAppRegistryInt("Negative", -2147483647 - 1); }, "Negative", "-2147483648"},
+        {[] { SetAppRegistryFloat("Slope", 0.0000004f); }, "Slope", "0.000000"},
+        {[] { SetAppRegistryFloat("Big", 1.0e10f); }, "Big", "10000000000.000000"},
+        {[] { SetAppRegistryString("ZAVDB_URL", "https://example.invalid/db"); }, "ZAVDB_URL",
+         "https://example.invalid/db"},
+        {[] { SetAppRegistryString("Empty", ""); }, "Empty", ""},
+    };
+    for (const auto& c : cases) {
+        c.write();
+        text = StoredText(kShared, c.name);
+        ASSERT_TRUE(text.has_value()) << c.name;
+        EXPECT_EQ(*text, c.stored) << c.name;
+    }
+}
+
+TEST_F(Settings, AbsentSharedValueReadsAsZeroAndLeavesAnEmptyKeyBehind)
+{
+    ASSERT_FALSE(Store().KeyExists(kShared));
+    int i = 7;
+    EXPECT_EQ(GetAppRegistryInt("DoesNotExist", i), 0);
+    EXPECT_EQ(i, 0);
+    EXPECT_TRUE(Store().KeyExists(kShared));
+    EXPECT_TRUE(Store().EnumValues(kShared).empty());
+
+    float f = 7.0f;
+    EXPECT_EQ(GetAppRegistryFloat("DoesNotExist", f), 0);
+    EXPECT_EQ(f, 0.0f);
+    std::string s = "stale";
+    EXPECT_EQ(GetAppRegistryString("DoesNotExist", s), 0);
+    EXPECT_EQ(s, "");
+    EXPECT_TRUE(Store().EnumValues(kShared).empty());
+}
+
+// What each reader makes of a stored value: only a non-empty text counts as read; a text that
+// does not scan keeps the caller's number and still counts; over-long texts are cut at the
+// readers' buffers (129 UTF-16 units for numbers, 1023 for texts).
+TEST_F(Settings, SharedReadersTakeOnlyNonEmptyTextAndStayWithinTheirBuffers)
+{
+    constexpr int kIntBefore = 77;
+    constexpr float kFloatBefore = 7.5f;
+    const std::string pair = "\xf0\x9f\x98\x80"; // two UTF-16 units
+    const struct {
+        const char* what;
+        CSettingValue stored;
+        int intResult, intValue;
+        int floatResult;
+        float floatValue;
+        int textResult;
+        std::string text;
+    } cases[] = {
+        {"integer", CSettingValue::Text("42"), 1, 42, 1, 42.0f, 1, "42"},
+        {"float", CSettingValue::Text("3.75"), 1, 3, 1, 3.75f, 1, "3.75"},
+        {"blanks around", CSettingValue::Text(" 12 "), 1, 12, 1, 12.0f, 1, " 12 "},
+        {"not a number", CSettingValue::Text("abc"), 1, kIntBefore, 1, kFloatBefore, 1, "abc"},
+        {"empty text", CSettingValue::Text(""), 0, 0, 0, 0.0f, 0, ""},
+        {"zero inside", CSettingValue::Text(std::string("5\0junk", 6)), 1, 5, 1, 5.0f, 1, "5"},
+        {"zero first",
+         CSettingValue::Text(std::string("\0"
+                                         "5",
+                                         2)),
+         0, 0, 0, 0.0f, 0, ""},
+        {"dword", CSettingValue::Dword(42), 0, 0, 0, 0.0f, 0, ""},
+        {"binary", CSettingValue::Binary("42"), 0, 0, 0, 0.0f, 0, ""},
+        {"number past the buffer", CSettingValue::Text(std::string(128, ' ') + "12"), 1, 1, 1, 1.0f, 1,
+         std::string(128, ' ') + "12"},
+        {"text at its limit", CSettingValue::Text(std::string(1023, 'a')), 1, kIntBefore, 1, kFloatBefore, 1,
+         std::string(1023, 'a')},
+        {"text past its limit", CSettingValue::Text(std::string(5000, 'a')), 1, kIntBefore, 1, kFloatBefore,
+         1, std::string(1023, 'a')},
+        {"no half surrogate pair", CSettingValue::Text(std::string(1022, 'a') + pair), 1, kIntBefore, 1,
+         kFloatBefore, 1, std::string(1022, 'a')},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Store().SetValue(kShared, "v", c.stored)) << c.what;
+        int i = kIntBefore;
+        EXPECT_EQ(GetAppRegistryInt("v", i), c.intResult) << c.what;
+        EXPECT_EQ(i, c.intValue) << c.what;
+        float f = kFloatBefore;
+        EXPECT_EQ(GetAppRegistryFloat("v", f), c.floatResult) << c.what;
+        EXPECT_EQ(f, c.floatValue) << c.what;
+        std::string s = "stale";
+        EXPECT_EQ(GetAppRegistryString("v", s), c.textResult) << c.what;
+        EXPECT_EQ(s, c.text) << c.what;
+    }
+}
+
+TEST_F(Settings, ValueNamesFromFileContentStayNames)
+{
+    const std::string names[] = {"SOIL_COLOR_clay'); DROP TABLE vals; --_RED", "SOIL_COLOR_../../x_GREEN",
+                                 "SOIL_COLOR_%s%n_BLUE"};
+    for (const std::string& name : names)
+        SetAppRegistryInt(name, 200);
+    for (const std::string& name : names) {
+        int v = 0;
+        EXPECT_EQ(GetAppRegistryInt(name, v), 1) << name;
+        EXPECT_EQ(v, 200) << name;
+    }
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_folder))
+        EXPECT_EQ(entry.path().filename().string().rfind("settings.", 0), 0u) << entry.path();
+}
+
+TEST_F(Settings, ProfileFloatsKeepTheirValueWhenAbsentOrUnparsable)
+{
+    const struct {
+        const char* what;
+        std::optional<std::string> stored;
+        float before;
+        float after;
+    } cases[] = {
+        {"absent rounds to six decimals", std::nullopt, 0.0000004f, 0.0f},
+        {"absent keeps a six-decimal value", std::nullopt, 2.5f, 2.5f},
+        {"absent rounds further digits", std::nullopt, 1.23456789f, 1.234568f},
+        {"present", "3.25", 1.0f, 3.25f},
+        {"not a number", "abc", 0.0000004f, 0.0000004f},
+        {"empty", "", 0.0000004f, 0.0000004f},
+    };
+    for (const auto& c : cases) {
+        Store().DeleteValue(kGeneral, "MaximumDistance");
+        if (c.stored)
+            WriteProfileString("General", "MaximumDistance", *c.stored);
+        float v = c.before;
+        GetProfileFloat("MaximumDistance", v);
+        EXPECT_EQ(v, c.after) << c.what;
+    }
+
+    WriteProfileFloat("DepthToBeAveraged", 450.0f);
+    EXPECT_EQ(StoredText(kGeneral, "DepthToBeAveraged"), "450.000000");
+    float back = 0.0f;
+    GetProfileFloat("DepthToBeAveraged", back);
+    EXPECT_EQ(back, 450.0f);
+}
+
+TEST_F(Settings, ProfileIntsAreDwordsAndStringsAreTexts)
+{
+    WriteProfileInt("General", "bShowElevationForBedrock", -5);
+    std::optional<CSettingValue> stored = Store().GetValue(kGeneral, "bShowElevationForBedrock");
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->type, CSettingType::Dword);
+    EXPECT_EQ(stored->dword, 0xfffffffbu);
+    EXPECT_EQ(GetProfileInt("General", "bShowElevationForBedrock", 9), -5);
+    // Sections ignore case, as registry key names do.
+    EXPECT_EQ(GetProfileInt("general", "bShowElevationForBedrock", 9), -5);
+    EXPECT_EQ(GetProfileInt("General", "Absent", 9), 9);
+
+    WriteProfileString("General", "PropertyUnit", "m/sec");
+    EXPECT_EQ(GetProfileString("General", "PropertyUnit", "x"), "m/sec");
+    EXPECT_EQ(GetProfileString("General", "Absent", "default"), "default");
+    // A value of the other type gives the default.
+    EXPECT_EQ(GetProfileInt("General", "PropertyUnit", 9), 9);
+    EXPECT_EQ(GetProfileString("General", "bShowElevationForBedrock", "default"), "default");
+    // Other sections are other keys.
+    WriteProfileString("Recent File List", "File1", "/data/a.md3");
+    EXPECT_EQ(GetProfileString("General", "File1", ""), "");
+    EXPECT_EQ(GetProfileString("Recent File List", "File1", ""), "/data/a.md3");
+}
+
+TEST_F(Settings, ProtectedStringsRoundTripAndNeverStoreClearText)
+{
+    SetAppRegistryProtectedString("sDatabasePassword", "hunter2");
+    std::optional<std::string> stored = StoredText(kShared, "sDatabasePassword");
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->find("hunter2"), std::string::npos);
+    std::string text;
+    EXPECT_TRUE(GetAppRegistryProtectedString("sDatabasePassword", text));
+    EXPECT_EQ(text, "hunter2");
+    // The plain text reader sees only the protected form.
+    std::string plain;
+    EXPECT_EQ(GetAppRegistryString("sDatabasePassword", plain), 1);
+    EXPECT_NE(plain, "hunter2");
+
+    // A password left in clear text (or damaged) is not taken for one.
+    SetAppRegistryString("sDatabasePasswordZAV", "hunter2");
+    text = "stale";
+    EXPECT_FALSE(GetAppRegistryProtectedString("sDatabasePasswordZAV", text));
+    EXPECT_EQ(text, "");
+    Store().SetValue(kShared, "sDatabasePasswordZAV", CSettingValue::Binary(*stored));
+    EXPECT_FALSE(GetAppRegistryProtectedString("sDatabasePasswordZAV", text));
+    text = "stale";
+    EXPECT_FALSE(GetAppRegistryProtectedString("NeverSet", text));
+    EXPECT_EQ(text, "");
+}
+
+TEST_F(Settings, SaveBedrockParametersWritesTheProfileAndTheSharedValues)
+{
+    CBedrockParameters p;
+    p.DepthToBeAveraged = 10.0f;
+    p.fMinimumDepth = 1.5f;
+    p.fBedrockVelocity = 450.0f;
+    p.fBedrockVelocitySlope = 0.25f;
+    p.fBedrockVelocityMax = 3000.0f;
+    SaveBedrockParameters(p);
+    EXPECT_EQ(StoredText(kGeneral, "DepthToBeAveraged"), "10.000000");
+    EXPECT_EQ(StoredText(kGeneral, "fMinimumDepth"), "1.500000");
+    EXPECT_EQ(StoredText(kShared, "fBedrockVelocity"), "450.000000");
+    EXPECT_EQ(StoredText(kShared, "fBedrockVelocitySlope"), "0.250000");
+    EXPECT_EQ(StoredText(kShared, "fBedrockVelocityMax"), "3000.000000");
+    EXPECT_EQ(Store().EnumValues(kShared).size(), 3u);
+    EXPECT_EQ(Store().EnumValues(kGeneral).size(), 2u);
+}
+
+TEST_F(Settings, DamagedStoreReadsAsAbsentAndWritesNothing)
+{
+    std::string path = JoinPath(m_folder, "damaged.db");
+    const std::string garbage(4096, '\x5a');
+    ASSERT_TRUE(WriteFileAtomically(path, garbage));
+    Store().Reopen(path);
+
+    SetAppRegistryInt("Language", 1);
+    SetAppRegistryFloat("fBedrockVelocity", 1.0f);
+    SetAppRegistryString("CurrentFolderPath", "/data");
+    SetAppRegistryProtectedString("sDatabasePassword", "hunter2");
+    WriteProfileFloat("fMinimumDepth", 1.0f);
+    WriteProfileInt("General", "x", 1);
+    SaveBedrockParameters(CBedrockParameters{});
+
+    int i = 5;
+    EXPECT_EQ(GetAppRegistryInt("Language", i), 0);
+    EXPECT_EQ(i, 0);
+    float f = 5.0f;
+    EXPECT_EQ(GetAppRegistryFloat("fBedrockVelocity", f), 0);
+    EXPECT_EQ(f, 0.0f);
+    std::string s = "stale";
+    EXPECT_EQ(GetAppRegistryString("CurrentFolderPath", s), 0);
+    EXPECT_EQ(s, "");
+    EXPECT_FALSE(GetAppRegistryProtectedString("sDatabasePassword", s));
+    float depth = 0.0000004f;
+    GetProfileFloat("fMinimumDepth", depth);
+    EXPECT_EQ(depth, 0.0f);
+    EXPECT_EQ(GetProfileInt("General", "x", 3), 3);
+    EXPECT_EQ(GetProfileString("General", "x", "d"), "d");
+
+    std::string after;
+    ASSERT_TRUE(ReadWholeFile(path, after));
+    EXPECT_EQ(after, garbage);
+}
+
+// The companion's server monitor writes shared values from worker threads.
+TEST_F(Settings, WorkerThreadsWritingSharedValuesLoseNone)
+{
+    constexpr int kThreads = 8;
+    constexpr int kEach = 500;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < kEach; ++i)
+                SetAppRegistryInt("t" + std::to_string(t) + "_" + std::to_string(i), t * kEach + i);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    int wrong = 0;
+    for (int t = 0; t < kThreads; ++t)
+        for (int i = 0; i < kEach; ++i) {
+            int v = -1;
+            wrong += (GetAppRegistryInt("t" + std::to_string(t) + "_" + std::to_string(i), v) == 1 &&
+                      v == t * kEach + i)
+                         ? 0
+                         : 1;
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+} // namespace
