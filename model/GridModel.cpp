@@ -67,6 +67,7 @@ void CGridModel::LoadSettings()
 {
     GetProfileFloat("CellSizeHOrg", CellSizeHOrg);
     GetProfileFloat("CellSizeVOrg", CellSizeVOrg);
+    // "Iterpolation_*" is the stored spelling of these names, kept on purpose.
     GetProfileFloat("Iterpolation_pm1", Iterpolation_pm1);
     GetProfileFloat("Iterpolation_pm2", Iterpolation_pm2);
     GetProfileFloat("Iterpolation_alpha", Iterpolation_alpha);

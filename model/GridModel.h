@@ -120,7 +120,8 @@ public:
     template <typename T> bool MapFits(const CColumnMap<T>& map) const { return map.Fits(NX, NY); }
 
     // Fields, in the model's own order.
-    float Iterpolation_pm1 = 0.5f; // gridder parameters
+    // Gridder parameters; "Iterpolation" is the stored spelling, kept on purpose.
+    float Iterpolation_pm1 = 0.5f;
     float Iterpolation_pm2 = 0.5f;
     float Iterpolation_alpha = 32.0f;
     std::array<int32_t, 20> blockOffsets{}; // the .md3 block-offset table

@@ -4,7 +4,8 @@
 // is open the controls hold `edits`, filled from the members when it opens; only an accepted OK
 // moves them back, so Cancel leaves the members as preset.
 // Mode 0 (depth levels of a new model): the user sets NZ and DZ. Mode 1 (plan grid of an area):
-// the user sets DX and DY, and "Reflesh" recounts NX and NY from the area's width and height.
+// the user sets DX and DY, and "Reflesh" recounts NX and NY from the area's width and height
+// ("Reflesh" is the button's own spelling, kept on purpose).
 #pragma once
 
 #include "platform/UserInteraction.h"

@@ -10,6 +10,7 @@
 class CGridModel;
 class CSiteAndDataInformation;
 
+// "CORPORTION" is the spelling the suite's files carry, kept on purpose.
 inline constexpr const char* kStandardXmlComment = "ZAV CORPORTION STANDARD XML MODEL 3D";
 inline constexpr const char* kStandardXmlFormat = "ZAV_CORPORATION.STANDARD.FORMAT.2020.12";
 

@@ -16,6 +16,7 @@ const char* const kSection = "General";
 CLeveeInformation::CLeveeInformation()
 {
     m_riverName = GetProfileString(kSection, "sRiverName", m_riverName);
+    // "sSidee" and "fDistancePostStarte" are the stored value names, misspelt on purpose.
     m_riverSide = GetProfileString(kSection, "sSidee", m_riverSide);
     m_leveeLocation = GetProfileString(kSection, "sLeveeLocation", m_leveeLocation);
     m_prefecture = GetProfileString(kSection, "sPrefecture", m_prefecture);
