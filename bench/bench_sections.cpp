@@ -3,6 +3,7 @@
 // and reading a section file of 2000 value columns x 100 layers (grid 2001 x 101 nodes), as the
 // program writes it (8-bit) and in the suite's UTF-16LE form.
 #include "model/DataSetTable.h"
+#include "support/ScriptedUserInteraction.h"
 #include "model/section/OrvandelData3D.h"
 #include "platform/AtomicFile.h"
 #include "platform/Encoding.h"

@@ -2,6 +2,7 @@
 // announce. A read either refuses the file with the data set as it was or succeeds; what then
 // stands in the data set is written again with the full writer and must read back.
 #include "foundation/helpers/Globals.h"
+#include "support/ScriptedUserInteraction.h"
 #include "model/section/OrvandelData3D.h"
 #include "platform/SettingsStore.h"
 #include "platform/UserInteraction.h"

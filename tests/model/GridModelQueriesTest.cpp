@@ -1,4 +1,5 @@
 #include "model/GridModel.h"
+#include "support/ScriptedUserInteraction.h"
 
 #include "foundation/helpers/Settings.h"
 #include "geo/coordinates/GeoTools.h"

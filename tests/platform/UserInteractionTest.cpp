@@ -1,4 +1,5 @@
 #include "platform/UserInteraction.h"
+#include "support/ScriptedUserInteraction.h"
 
 #include <gtest/gtest.h>
 

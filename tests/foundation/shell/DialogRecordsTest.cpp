@@ -1,4 +1,5 @@
 #include "foundation/shell/DlgModelSize.h"
+#include "support/ScriptedUserInteraction.h"
 #include "foundation/shell/DlgXYOrigin.h"
 
 #include "platform/UserInteraction.h"

@@ -1,4 +1,4 @@
-#include "foundation/shell/RecordingDC.h"
+#include "support/RecordingDC.h"
 
 #include <gtest/gtest.h>
 

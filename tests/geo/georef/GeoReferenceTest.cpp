@@ -1,4 +1,5 @@
 #include "geo/georef/GeoReference.h"
+#include "support/ScriptedUserInteraction.h"
 
 #include "GeoReferenceTestSupport.h"
 #include "foundation/helpers/Globals.h"

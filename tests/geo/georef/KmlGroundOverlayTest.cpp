@@ -1,4 +1,5 @@
 #include "geo/georef/KmlGroundOverlay.h"
+#include "support/ScriptedUserInteraction.h"
 
 #include "GeoReferenceTestSupport.h"
 #include "geo/georef/GeoReference.h"

@@ -1,4 +1,5 @@
 #include "interchange/standardxml/StandardXmlModel.h"
+#include "support/ScriptedUserInteraction.h"
 
 #include "model/GridModel.h"
 #include "platform/UserInteraction.h"

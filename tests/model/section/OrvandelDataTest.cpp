@@ -1,4 +1,5 @@
 #include "model/section/OrvandelData3D.h"
+#include "support/ScriptedUserInteraction.h"
 
 #include "foundation/helpers/Settings.h"
 #include "geo/georef/GeoReference.h"

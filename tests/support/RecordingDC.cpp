@@ -1,4 +1,4 @@
-#include "foundation/shell/RecordingDC.h"
+#include "support/RecordingDC.h"
 
 #include "platform/Format.h"
 
