@@ -5,19 +5,21 @@
 #   ./build.sh sanitize the whole test suite once more under ASan + UBSan
 #   ./build.sh fuzz     build the fuzz targets with clang and run each briefly on its seeds
 #   ./build.sh bench    build and run the benchmarks
+# JOBS sets the number of parallel jobs (default: the number of processors).
 set -euo pipefail
 cd "$(dirname "$0")"
 top=$(pwd)
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 
-packages=(cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-  libsqlite3-dev libsodium-dev libpugixml-dev libcurl4-openssl-dev libeigen3-dev
-  libwxgtk3.2-dev libcairo2-dev libpango1.0-dev libpcap-dev libclang-rt-14-dev
-  xvfb xauth libxml2-utils gdal-bin proj-bin)
+# What each mode needs; every build compiles the benchmarks too, so the benchmark library is
+# part of the build's own set.
+build_packages=(cmake ninja-build g++ pkg-config libsqlite3-dev libsodium-dev libpugixml-dev
+  libxml2-dev libeigen3-dev libbenchmark-dev)
+test_packages=(libgtest-dev libgmock-dev locales libxml2-utils gdal-bin)
 
 install_missing() {
   local missing=()
-  for p in "${packages[@]}"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -26,6 +28,14 @@ install_missing() {
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# libFuzzer's runtime comes with the clang release that is installed, whichever that is.
+install_clang_with_runtime() {
+  install_missing clang
+  local major
+  major=$(clang -dumpversion | cut -d. -f1)
+  install_missing "libclang-rt-$major-dev"
 }
 
 configure_and_build() {
@@ -44,10 +54,42 @@ run_tests() {
   fi
 }
 
+# Each target runs on a copy of its seeds in a temporary folder that is removed however the run
+# ends; a crash leaves its input and the whole log, stack included, in build-fuzz/crashes/.
+run_fuzzers() {
+  local crashes="$top/build-fuzz/crashes"
+  mkdir -p "$crashes"
+  local failed=0
+  for f in build-fuzz/tests/fuzz/fuzz_*; do
+    [ -x "$f" ] || continue
+    local name
+    name=$(basename "$f"); name=${name#fuzz_}
+    local work
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    mkdir -p "$work/corpus" "$work/home"
+    [ -d "$top/tests/fuzz/seeds/$name" ] && cp -r "$top/tests/fuzz/seeds/$name"/. "$work/corpus"/
+    echo "fuzzing $name"
+    local log="$crashes/$name.log"
+    if QUELLION_HOME="$work/home" "$f" -max_total_time="${FUZZ_SECONDS:-30}" -timeout=10 -rss_limit_mb=2048 \
+      -print_final_stats=0 -artifact_prefix="$crashes/$name-" "$work/corpus" >"$log" 2>&1; then
+      tail -n 2 "$log"
+      rm -f "$log"
+    else
+      echo "fuzz_$name failed; its log and input are in $crashes:"
+      tail -n 60 "$log"
+      failed=1
+    fi
+    rm -rf "$work"
+    trap - EXIT
+  done
+  return $failed
+}
+
 mode=${1:-test}
 case "$mode" in
   run)
-    install_missing
+    install_missing "${build_packages[@]}"
     configure_and_build build
     if [ -x build/app/voxtra ]; then
       exec build/app/voxtra "${@:2}"
@@ -55,33 +97,24 @@ case "$mode" in
     echo "Voxtra's window is not part of this build yet: the data libraries and their tests are built (./build.sh test)."
     ;;
   test)
-    install_missing
+    install_missing "${build_packages[@]}" "${test_packages[@]}"
     configure_and_build build
     run_tests build
     ;;
   sanitize)
-    install_missing
+    install_missing "${build_packages[@]}" "${test_packages[@]}"
     configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DQUELLION_SANITIZE=ON -DQUELLION_BENCH=OFF
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests build-asan
     ;;
   fuzz)
-    install_missing
+    install_missing "${build_packages[@]}"
+    install_clang_with_runtime
     configure_and_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
       -DCMAKE_CXX_COMPILER=clang++ -DQUELLION_FUZZ=ON -DQUELLION_BENCH=OFF -DQUELLION_GUI=OFF
-    for f in build-fuzz/tests/fuzz/fuzz_*; do
-      [ -x "$f" ] || continue
-      name=$(basename "$f"); name=${name#fuzz_}
-      seeds="$top/tests/fuzz/seeds/$name"
-      corpus=$(mktemp -d)
-      mkdir -p "$corpus.home"
-      [ -d "$seeds" ] && cp -r "$seeds"/. "$corpus"/
-      echo "fuzzing $name"
-      QUELLION_HOME="$corpus.home" "$f" -max_total_time="${FUZZ_SECONDS:-30}" -rss_limit_mb=2048 -print_final_stats=0 "$corpus" 2>&1 | tail -n 3
-      rm -rf "$corpus" "$corpus.home"
-    done
+    run_fuzzers
     ;;
   bench)
-    install_missing
+    install_missing "${build_packages[@]}"
     configure_and_build build-release -DCMAKE_BUILD_TYPE=Release
     for b in build-release/bench/bench_*; do [ -x "$b" ] && "$b"; done
     ;;

@@ -1,4 +1,5 @@
 #include "platform/Format.h"
+#include "support/DecimalCommaLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -7,40 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-
-namespace {
-
-// Switches the process to a decimal-comma locale for one test, when the machine has one.
-class DecimalCommaLocale {
-public:
-    DecimalCommaLocale()
-    {
-        if (Try("de_DE.UTF-8") || Try("de_DE.utf8"))
-            return;
-        // The machine may have no compiled German locale; build one privately.
-        std::string dir = (std::filesystem::temp_directory_path() / "quellion-locale").string();
-        std::string cmd = "localedef -i de_DE -f UTF-8 " + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
-        std::filesystem::create_directories(dir);
-        if (std::system(cmd.c_str()) >= 0) {
-            setenv("LOCPATH", dir.c_str(), 1);
-            Try("de_DE.UTF-8");
-        }
-    }
-    bool Try(const char* name)
-    {
-        if (std::setlocale(LC_ALL, name) == nullptr)
-            return false;
-        m_active = std::localeconv()->decimal_point[0] == ',';
-        return m_active;
-    }
-    ~DecimalCommaLocale() { std::setlocale(LC_ALL, "C"); }
-    bool Active() const { return m_active; }
-
-private:
-    bool m_active = false;
-};
-
-} // namespace
 
 TEST(Format, FormatsTheSuiteForms)
 {
