@@ -55,6 +55,17 @@ template <typename T> bool Convert(std::string_view text, size_t& pos, T& value)
 
 } // namespace
 
+// UTF-16LE text of this format always has zero bytes (its digits and blanks), 8-bit text never
+// has, so a file without a mark and without a zero byte is 8-bit.
+std::string DecodeSectionText(std::string_view bytes)
+{
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF" || bytes.substr(0, 2) == "\xFF\xFE")
+        return DecodeUnicodeText(bytes);
+    if (bytes.find('\0') != std::string_view::npos)
+        return DecodeUnicodeText(bytes);
+    return Cp932ToUtf8(bytes);
+}
+
 bool ScanNumber(std::string_view text, size_t& pos, int32_t& value)
 {
     return Convert(text, pos, value);
@@ -128,6 +139,14 @@ ScanResult CSectionScanner::Read(double& value)
     if (!SkipBlanks())
         return ScanResult::End;
     return Convert(std::string_view(m_line), m_pos, value) ? ScanResult::Ok : ScanResult::Bad;
+}
+
+ScanResult CSectionScanner::ReadCount(int32_t& count, int limit)
+{
+    const ScanResult r = Read(count);
+    if (r == ScanResult::Ok && (count < 0 || count > limit))
+        return ScanResult::Bad;
+    return r;
 }
 
 ScanResult CSectionScanner::ReadWord(std::string& word, size_t maxUnits)

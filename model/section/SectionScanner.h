@@ -17,6 +17,10 @@
 
 enum class ScanResult { Ok, End, Bad };
 
+// A section file's bytes as UTF-8 text. Files of the suite's Unicode text mode are UTF-16LE (with
+// or without a byte-order mark) or UTF-8 with its mark; the program writes its own as 8-bit text.
+std::string DecodeSectionText(std::string_view bytes);
+
 class CSectionScanner
 {
 public:
@@ -27,6 +31,17 @@ public:
     ScanResult Read(int32_t& value);
     ScanResult Read(float& value);
     ScanResult Read(double& value);
+    // A count, Bad outside 0..limit.
+    ScanResult ReadCount(int32_t& count, int limit);
+    // Numbers in order, up to the first that is not Ok, whose result it gives.
+    template <typename T, typename... R> ScanResult ReadAll(T& first, R&... rest)
+    {
+        const ScanResult r = Read(first);
+        if constexpr (sizeof...(R) == 0)
+            return r;
+        else
+            return r == ScanResult::Ok ? ReadAll(rest...) : r;
+    }
     // The next blank-separated word, cut to at most maxUnits UTF-16 units.
     ScanResult ReadWord(std::string& word, size_t maxUnits);
     // Gives up the rest of the current line when it is blank, so that the next line read is a

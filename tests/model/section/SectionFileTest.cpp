@@ -304,7 +304,7 @@ TEST_F(SectionFileTest, FullWriterRoundTripsA2DSection)
     data.borings.push_back(std::move(boring));
     data.borings.push_back(std::move(empty));
     data.unit = "ft";
-    g_sectionName = "Line_A";
+    data.sectionName = "Line_A";
     const std::string path = Path("full.pvs");
     ASSERT_TRUE(data.WriteSectionFile(path, 3, 0));
 
@@ -327,6 +327,22 @@ TEST_F(SectionFileTest, FullWriterRoundTripsA2DSection)
     EXPECT_EQ(back.unit, "ft");
     EXPECT_EQ(m_ui.Messages(), (std::vector<std::string>{"Number of boring data=1"}));
     EXPECT_EQ(ReadBack(path).find("ft\r\n\r\n"), std::string::npos) << "no empty line after the unit";
+}
+
+TEST_F(SectionFileTest, FullWriterWritesTheNameOfTheDataSetItWrites)
+{
+    COrvandelData3D first;
+    first.AllocateAll(2000, 2000, 100);
+    ASSERT_EQ(first.ReadSectionFile(Write("a.pvs", std::string(kOldForm) + "0\nFirst\n")), 0);
+    COrvandelData3D second;
+    second.AllocateAll(2000, 2000, 100);
+    ASSERT_EQ(second.ReadSectionFile(Write("b.pvs", std::string(kOldForm) + "0\nSecond\n")), 0);
+    EXPECT_EQ(g_sectionName, "Second");
+    EXPECT_EQ(first.sectionName, "First");
+
+    const std::string path = Path("first_out.pvs");
+    ASSERT_TRUE(first.WriteSectionFile(path, 3, 0));
+    EXPECT_NE(ReadBack(path).find("\r\nFirst\r\n//* UNIT *//\r\n"), std::string::npos);
 }
 
 TEST_F(SectionFileTest, FullWriterOfVersion19PutsBoringsWhereItsReaderLooks)
