@@ -27,9 +27,6 @@ namespace
 {
 
 constexpr size_t kMaxNameUnits = 1023;
-// The georeference block is at most eight lines; it is read from a window of lines so that the
-// lines it leaves stay for the name that follows.
-constexpr size_t kGeoBlockWindowLines = 16;
 
 using Node = COrvandelData::Node;
 
@@ -277,7 +274,12 @@ ScanResult CSectionReader::ReadLines(CStaged& s)
         if (s.dimension == 3) {
             CSiteLabel unused;
             CSiteLabel& label = s.HasLabel(i) ? s.Label(i) : unused;
-            const int complete = label.ReadText(m_in.Lines(), s.version);
+            const CSiteLabel before = label;
+            int complete = 0;
+            m_in.ReadWholeLines([&](CLineReader& text) {
+                label = before;
+                complete = label.ReadText(text, s.version);
+            });
             if (s.version >= 12) {
                 current.hasCell = true;
                 current.cellI = label.m_cellI;
@@ -486,8 +488,11 @@ ScanResult CSectionReader::ReadBoringBlock(CStaged& s)
     const std::string unread = "\n";
     for (int b = 0; b < count && r == ScanResult::Ok; ++b) {
         CNvalue boring;
-        boring.m_name = unread;
-        boring.ReadText(m_in.Lines());
+        m_in.ReadWholeLines([&](CLineReader& text) {
+            boring = CNvalue();
+            boring.m_name = unread;
+            boring.ReadText(text);
+        });
         if (boring.m_name == unread)
             r = ScanResult::End;
         else
@@ -527,34 +532,26 @@ ScanResult CSectionReader::ReadGeoReference(CStaged& s)
 {
     if (s.version < 11 || s.dimension != 3)
         return ScanResult::Ok;
-    m_in.DropBlankRest();
-    std::vector<std::string> window;
-    std::string line;
-    while (window.size() < kGeoBlockWindowLines && m_in.ReadLine(line))
-        window.push_back(line);
-    if (window.empty())
+    if (m_in.AtEnd())
         return ScanResult::End;
-    std::string text;
-    for (const std::string& l : window)
-        text += l + "\n";
-    CLineReader block;
-    block.SetText(text);
     std::unique_ptr<CGeoReference> read;
-    const int result = CGeoReference::ReadSectionBlock(block, read);
-    std::vector<std::string> left;
-    while (block.ReadLine(line))
-        left.push_back(line);
-    const size_t used = window.size() - left.size();
-    m_in.PushBack(std::move(left));
+    int result = -1;
+    std::vector<std::string> taken;
+    m_in.ReadWholeLines(
+        [&](CLineReader& text) {
+            read.reset();
+            result = CGeoReference::ReadSectionBlock(text, read);
+        },
+        &taken);
     if (result < 0)
         return ScanResult::Bad;
     s.reached = CStaged::GeoReference;
     s.geoReferenceRead = true;
     if (result == 1) {
-        std::string consumed;
-        for (size_t k = 0; k < used; ++k)
-            consumed += window[k] + "\n";
-        s.geoBlock = std::move(consumed);
+        std::string block;
+        for (const std::string& line : taken)
+            block += line + "\r\n";
+        s.geoBlock = std::move(block);
         s.newGeoReference = std::move(read);
     }
     return ScanResult::Ok;

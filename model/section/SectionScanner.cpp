@@ -2,6 +2,7 @@
 
 #include "platform/Encoding.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace
@@ -167,34 +168,59 @@ void CSectionScanner::DropBlankRest()
         m_inLine = false;
 }
 
-void CSectionScanner::PushBack(std::vector<std::string> lines)
+bool CSectionScanner::AtEnd()
 {
-    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
-        m_pushed.push_front(std::move(*it));
+    DropBlankRest();
+    if (m_inLine || !m_pushed.empty())
+        return false;
+    std::string line;
+    if (!m_reader.ReadLine(line))
+        return true;
+    m_pushed.push_back(std::move(line));
+    return false;
 }
 
-CLineReader& CSectionScanner::Lines()
+// The stretch starts at a few lines and doubles while the reader reads to its end, so that each
+// call costs about the lines it reads, however much text follows.
+void CSectionScanner::ReadWholeLines(const std::function<void(CLineReader&)>& read,
+                                     std::vector<std::string>* taken)
 {
+    constexpr size_t kFirstStretchLines = 16;
     DropBlankRest();
     if (m_inLine) {
         m_pushed.push_front(m_line.substr(m_pos));
         m_inLine = false;
     }
-    if (!m_pushed.empty()) {
-        // Rare: text handed back or a line cut by a number. The reader is rebuilt from that text
-        // and the rest, so that whoever reads lines from it sees them in order.
+    std::string line;
+    size_t want = kFirstStretchLines;
+    for (;;) {
+        while (m_pushed.size() < want && m_reader.ReadLine(line))
+            m_pushed.push_back(std::move(line));
+        // CR LF after each line gives back every line as it was, a line ending in CR included.
         std::string text;
-        for (const std::string& line : m_pushed) {
-            text += line;
-            text += '\n';
+        for (const std::string& l : m_pushed) {
+            text += l;
+            text += "\r\n";
         }
-        m_pushed.clear();
-        std::string line;
-        while (m_reader.ReadLine(line)) {
-            text += line;
-            text += '\n';
+        CLineReader stretch;
+        stretch.SetText(std::move(text));
+        read(stretch);
+        size_t left = 0;
+        while (stretch.ReadLine(line))
+            ++left;
+        if (left == 0) {
+            const size_t given = m_pushed.size();
+            want = std::max(2 * given, kFirstStretchLines);
+            while (m_pushed.size() < want && m_reader.ReadLine(line))
+                m_pushed.push_back(std::move(line));
+            if (m_pushed.size() > given)
+                continue;
         }
-        m_reader.SetText(std::move(text));
+        for (size_t used = m_pushed.size() - left; used > 0; --used) {
+            if (taken)
+                taken->push_back(std::move(m_pushed.front()));
+            m_pushed.pop_front();
+        }
+        return;
     }
-    return m_reader;
 }

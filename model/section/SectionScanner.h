@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,11 +48,15 @@ public:
     // Gives up the rest of the current line when it is blank, so that the next line read is a
     // whole line.
     void DropBlankRest();
-    // Lines handed back to be read again, in their order, before anything else.
-    void PushBack(std::vector<std::string> lines);
-    // For readers of whole lines: the reader positioned where this scanner stands (after
-    // DropBlankRest). Reading from it advances this scanner too.
-    CLineReader& Lines();
+    // True when nothing but a blank rest of the current line is left.
+    bool AtEnd();
+    // For readers of whole lines (site labels, borings, the georeference block): `read` gets the
+    // lines from where this scanner stands (after a blank rest of the current line); the lines it
+    // leaves are read next. It is given a stretch of the lines ahead, and given a longer one when
+    // it read them all and the text goes on, so it must start afresh at each call. `taken`, when
+    // given, receives the lines it read.
+    void ReadWholeLines(const std::function<void(CLineReader&)>& read,
+                        std::vector<std::string>* taken = nullptr);
 
 private:
     bool NextLine(std::string& line);

@@ -219,6 +219,56 @@ TEST(OrvandelData, CollectDistinctX_KeepsOneOfValuesWithin0001InAscendingOrder)
     EXPECT_TRUE(data.distinctX.empty());
 }
 
+namespace
+{
+
+// The rule as stated, over the whole list: a value is inserted, before the first greater entry,
+// unless some entry lies within 0.001 of it.
+std::vector<float> DistinctXByTheRule(const std::vector<COrvandelData::Line>& lines)
+{
+    std::vector<float> list;
+    for (const COrvandelData::Line& line : lines)
+        for (const COrvandelData::Node& node : line.nodes) {
+            bool near = false;
+            for (float entry : list)
+                near = near || std::fabs(entry - node.x) < 0.001f;
+            if (near)
+                continue;
+            size_t at = 0;
+            while (at < list.size() && !(list[at] > node.x))
+                ++at;
+            list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), node.x);
+        }
+    return list;
+}
+
+} // namespace
+
+TEST(OrvandelData, CollectDistinctX_GivesTheListOfTheRuleForNodesInAnyOrder)
+{
+    // Falling lines, a rising one crossing them, steps below 0.001 that make the first value
+    // seen decide, repeats, and infinities, which are never within 0.001 of each other.
+    std::vector<COrvandelData::Line> lines;
+    for (int l = 0; l < 3; ++l) {
+        std::vector<float> xs;
+        for (int k = 0; k < 1500; ++k)
+            xs.push_back(100.0f - 0.0007f * static_cast<float>(k * (l + 1)) + 0.00031f * static_cast<float>(l));
+        lines.push_back(LineOf(xs));
+    }
+    std::vector<float> rising;
+    for (int k = 0; k < 1500; ++k)
+        rising.push_back(98.0f + 0.0013f * static_cast<float>(k % 700));
+    rising.insert(rising.end(), {INFINITY, -INFINITY, INFINITY, 100.0f});
+    lines.push_back(LineOf(rising));
+
+    COrvandelData3D data;
+    data.lines = lines;
+    data.CollectDistinctX();
+    const std::vector<float> expected = DistinctXByTheRule(lines);
+    EXPECT_GT(expected.size(), 1000u);
+    EXPECT_EQ(data.distinctX, expected);
+}
+
 TEST(OrvandelData, HasReliableDepths_NeedsBothLargestDepthsAboveZero)
 {
     COrvandelData3D data;

@@ -405,6 +405,53 @@ TEST_F(SectionFileTest, Version18HasBoringsAfterThePointsVersion19AtTheEnd)
     EXPECT_EQ(m_ui.Messages(), (std::vector<std::string>{"Number of boring data=2"}));
 }
 
+TEST_F(SectionFileTest, BoringLongerThanAFewLinesReadsWholeAndTheItemsAfterItFollow)
+{
+    // The first boring's name is the rest of the count line; 300 pairs, one per line.
+    std::string text = "2000 18 3.0\n0 0 1.0\n0 0\n0\n0 0\n0\n0 0\n0\n"
+                       "1 Boring A\n"
+                       "-1 300 0 0 2 5.0 0.0 **************** Boring information **************** \n";
+    for (int k = 0; k < 300; ++k)
+        text += " " + std::to_string(k) + ".5 " + std::to_string(k % 50) + " \n";
+    text += "1 2 3 \n4 5 6 \n"
+            "0\n"
+            "After\n";
+    COrvandelData3D data;
+    data.AllocateAll(2000, 2000, 100);
+    ASSERT_EQ(data.ReadSectionFile(Write("long_boring.pvs", text)), 0);
+    ASSERT_EQ(data.borings.size(), 1u);
+    const CNvalue& boring = data.borings[0];
+    EXPECT_EQ(boring.m_name, " Boring A");
+    EXPECT_EQ(boring.m_position, 5.0f);
+    ASSERT_EQ(boring.m_pairs.size(), 300u);
+    EXPECT_EQ(boring.m_pairs[299].depth, 299.5f);
+    EXPECT_EQ(boring.m_pairs[299].nValue, 49.0f);
+    ASSERT_EQ(boring.m_list2.size(), 2u);
+    EXPECT_EQ(boring.m_list2[1].c, 6.0f);
+    EXPECT_TRUE(data.extraPolylines.empty());
+    EXPECT_EQ(g_sectionName, "After");
+}
+
+TEST_F(SectionFileTest, ManyBoringBlocksWhoseCountLinesCarryTheirBoringsRead)
+{
+    // Each count line goes on with its boring's header, so the boring is read from the rest of
+    // it; the last block is the one that stays.
+    std::string text = "2000 19 3.0\n0 0 1.0\n0 0\n0\n0 0\n0\n0 0\n0\n0\nName\n//* UNIT *//\nm\n";
+    const int blocks = 3000;
+    for (int k = 0; k < blocks; ++k)
+        text += "//* Boring_data *//\n1 -1 1 0 0 0 " + std::to_string(k) + ".0 0.0 *** Boring ***\n 2.0 " +
+                std::to_string(k % 40) + "\n";
+    COrvandelData3D data;
+    data.AllocateAll(2000, 2000, 100);
+    ASSERT_EQ(data.ReadSectionFile(Write("blocks.pvs", text)), 0);
+    ASSERT_EQ(data.borings.size(), 1u);
+    EXPECT_EQ(data.borings[0].m_position, static_cast<float>(blocks - 1));
+    ASSERT_EQ(data.borings[0].m_pairs.size(), 1u);
+    EXPECT_EQ(data.borings[0].m_pairs[0].nValue, static_cast<float>((blocks - 1) % 40));
+    EXPECT_EQ(data.unit, "m");
+    EXPECT_EQ(g_sectionName, "Name");
+}
+
 TEST_F(SectionFileTest, Version9ExtraValueGoesToTheLabelOfItsColumn)
 {
     const std::string text = "2000 9 3.0\n0 1 1.0\n0.0 1 0.0 2.5 3.5\n0.0 5.0 1 1.0\n"
