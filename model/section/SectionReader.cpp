@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
 
 namespace
@@ -585,6 +586,24 @@ ScanResult CSectionReader::ReadRest(CStaged& s)
     return ScanResult::Ok;
 }
 
+// One message per block that held borings; a file may hold thousands of blocks, so beyond a few
+// the last message sums up the rest.
+void ShowBoringCounts(const std::vector<int>& blocks)
+{
+    constexpr size_t kShownOneByOne = 3;
+    std::vector<int> counts;
+    std::copy_if(blocks.begin(), blocks.end(), std::back_inserter(counts), [](int count) { return count > 0; });
+    const size_t oneByOne = counts.size() <= kShownOneByOne + 1 ? counts.size() : kShownOneByOne;
+    for (size_t k = 0; k < oneByOne; ++k)
+        UI().Message(Sprintf("Number of boring data=%d", counts[k]));
+    if (oneByOne < counts.size()) {
+        long long rest = 0;
+        for (size_t k = oneByOne; k < counts.size(); ++k)
+            rest += counts[k];
+        UI().Message(Sprintf("Number of boring data=%lld in %zu more blocks", rest, counts.size() - oneByOne));
+    }
+}
+
 } // namespace
 
 int COrvandelDataN::ReadSectionFile(const std::string& path)
@@ -713,9 +732,7 @@ int COrvandelDataN::ReadSectionBytes(std::string_view bytes)
 
     if (gaFlag == 1 && s.reached >= CStaged::Header)
         UI().Message("Result of GA");
-    for (int count : s.boringBlocks)
-        if (count > 0)
-            UI().Message(Sprintf("Number of boring data=%d", count));
+    ShowBoringCounts(s.boringBlocks);
     if (LineCount() > 0)
         CollectDistinctX();
     return 0;

@@ -450,6 +450,42 @@ TEST_F(SectionFileTest, ManyBoringBlocksWhoseCountLinesCarryTheirBoringsRead)
     EXPECT_EQ(data.borings[0].m_pairs[0].nValue, static_cast<float>((blocks - 1) % 40));
     EXPECT_EQ(data.unit, "m");
     EXPECT_EQ(g_sectionName, "Name");
+    EXPECT_EQ(m_ui.Messages(), (std::vector<std::string>{"Number of boring data=1", "Number of boring data=1",
+                                                          "Number of boring data=1",
+                                                          "Number of boring data=2997 in 2997 more blocks"}));
+}
+
+TEST_F(SectionFileTest, BoringBlocksShowTheirCountsAndBeyondFourOneSummary)
+{
+    const std::string head = "2000 19 3.0\n0 0 1.0\n0 0\n0\n0 0\n0\n0 0\n0\n0\nName\n";
+    const std::string boring = "-1 0 0 0 0 1.0 0.0 **************** Boring information **************** \n";
+    struct Case {
+        std::vector<int> blocks;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {{0}, {}},
+        {{2}, {"Number of boring data=2"}},
+        {{1, 0, 2, 3, 4},
+         {"Number of boring data=1", "Number of boring data=2", "Number of boring data=3",
+          "Number of boring data=4"}},
+        {{1, 2, 0, 3, 4, 5},
+         {"Number of boring data=1", "Number of boring data=2", "Number of boring data=3",
+          "Number of boring data=9 in 2 more blocks"}},
+    };
+    for (const Case& c : cases) {
+        std::string text = head;
+        for (int count : c.blocks) {
+            text += "Boring_data\n" + std::to_string(count) + "\n";
+            for (int b = 0; b < count; ++b)
+                text += boring;
+        }
+        m_ui.Clear();
+        COrvandelData3D data;
+        data.AllocateAll(2000, 2000, 100);
+        ASSERT_EQ(data.ReadSectionFile(Write("counts.pvs", text)), 0);
+        EXPECT_EQ(m_ui.Messages(), c.messages) << c.blocks.size() << " blocks";
+        EXPECT_EQ(data.borings.size(), static_cast<size_t>(c.blocks.back()));
+    }
 }
 
 TEST_F(SectionFileTest, Version9ExtraValueGoesToTheLabelOfItsColumn)
