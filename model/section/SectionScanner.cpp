@@ -1,9 +1,9 @@
 #include "model/section/SectionScanner.h"
 
 #include "platform/Encoding.h"
+#include "platform/Format.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace
 {
@@ -20,40 +20,6 @@ size_t SkipBlanksIn(std::string_view text, size_t pos)
     return pos;
 }
 
-// from_chars takes neither a leading '+' nor blanks; scanf takes the '+'.
-template <typename T> bool Convert(std::string_view text, size_t& pos, T& value)
-{
-    size_t p = SkipBlanksIn(text, pos);
-    if (p >= text.size())
-        return false;
-    bool negative = false;
-    if (text[p] == '+' || text[p] == '-') {
-        negative = text[p] == '-';
-        ++p;
-    }
-    if (p >= text.size() || text[p] == '+' || text[p] == '-')
-        return false;
-    T parsed{};
-    std::from_chars_result r;
-    if constexpr (std::is_integral_v<T>) {
-        // Through a wider type, so that the most negative value converts too.
-        int64_t wide = 0;
-        r = std::from_chars(text.data() + p, text.data() + text.size(), wide);
-        if (r.ec != std::errc() || wide > int64_t(INT32_MAX) + (negative ? 1 : 0))
-            return false;
-        parsed = static_cast<T>(negative ? -wide : wide);
-    } else {
-        r = std::from_chars(text.data() + p, text.data() + text.size(), parsed, std::chars_format::general);
-        if (r.ec != std::errc())
-            return false;
-        if (negative)
-            parsed = -parsed;
-    }
-    value = parsed;
-    pos = static_cast<size_t>(r.ptr - text.data());
-    return true;
-}
-
 } // namespace
 
 // UTF-16LE text of this format always has zero bytes (its digits and blanks), 8-bit text never
@@ -65,19 +31,6 @@ std::string DecodeSectionText(std::string_view bytes)
     if (bytes.find('\0') != std::string_view::npos)
         return DecodeUnicodeText(bytes);
     return Cp932ToUtf8(bytes);
-}
-
-bool ScanNumber(std::string_view text, size_t& pos, int32_t& value)
-{
-    return Convert(text, pos, value);
-}
-bool ScanNumber(std::string_view text, size_t& pos, float& value)
-{
-    return Convert(text, pos, value);
-}
-bool ScanNumber(std::string_view text, size_t& pos, double& value)
-{
-    return Convert(text, pos, value);
 }
 
 CSectionScanner::CSectionScanner(std::string text)
@@ -125,21 +78,21 @@ ScanResult CSectionScanner::Read(int32_t& value)
 {
     if (!SkipBlanks())
         return ScanResult::End;
-    return Convert(std::string_view(m_line), m_pos, value) ? ScanResult::Ok : ScanResult::Bad;
+    return ScanField(m_line, m_pos, value) ? ScanResult::Ok : ScanResult::Bad;
 }
 
 ScanResult CSectionScanner::Read(float& value)
 {
     if (!SkipBlanks())
         return ScanResult::End;
-    return Convert(std::string_view(m_line), m_pos, value) ? ScanResult::Ok : ScanResult::Bad;
+    return ScanField(m_line, m_pos, value) ? ScanResult::Ok : ScanResult::Bad;
 }
 
 ScanResult CSectionScanner::Read(double& value)
 {
     if (!SkipBlanks())
         return ScanResult::End;
-    return Convert(std::string_view(m_line), m_pos, value) ? ScanResult::Ok : ScanResult::Bad;
+    return ScanField(m_line, m_pos, value) ? ScanResult::Ok : ScanResult::Bad;
 }
 
 ScanResult CSectionScanner::ReadCount(int32_t& count, int limit)

@@ -2,9 +2,8 @@
 // labels, borings) with numbers read one after the other across line ends. As with formatted
 // input, a line read after a number gives the rest of that number's line.
 //
-// Numbers follow scanf's conversions under the C locale: "%d" an optionally signed decimal,
-// "%f"/"%lf" a decimal or exponent form (also inf and nan), each taking the longest prefix that
-// forms one. A conversion that finds no number is Bad, one that finds the end of the text End.
+// Numbers follow scanf's conversions under the C locale (ScanField); lines parsed whole use
+// ScanFields. A conversion that finds no number is Bad, one that finds the end of the text End.
 #pragma once
 
 #include "platform/TextFile.h"
@@ -69,19 +68,3 @@ private:
     size_t m_pos = 0;
     bool m_inLine = false;
 };
-
-// Conversions on a piece of text, for lines parsed whole ("%f%d%f" ...): each skips blanks, then
-// converts; the position moves past what was converted. False when no number is there.
-bool ScanNumber(std::string_view text, size_t& pos, int32_t& value);
-bool ScanNumber(std::string_view text, size_t& pos, float& value);
-bool ScanNumber(std::string_view text, size_t& pos, double& value);
-
-// Converts the fields in order and returns how many succeeded, as sscanf counts them.
-template <typename... T> int ScanFields(std::string_view text, T&... fields)
-{
-    size_t pos = 0;
-    int n = 0;
-    bool going = true;
-    ((going = going && ScanNumber(text, pos, fields), n += going ? 1 : 0), ...);
-    return n;
-}

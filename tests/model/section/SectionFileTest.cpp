@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -658,6 +660,33 @@ TEST_F(SectionFileTest, DoubleGridFlagFollowsTheFile)
     EXPECT_EQ(data.doubleGridFlag, 1);
     EXPECT_EQ(data.minimumValues(0, 0), 0.2);
     EXPECT_EQ(data.spareCount, 7);
+}
+
+TEST_F(SectionFileTest, NumbersBeyondFloatRangeAndHexFloatsReadAsFormattedInputReadsThem)
+{
+    // Past the float range a value is infinite, below it 0; hexadecimal floats are numbers too.
+    const std::string text = "2000 9 3.0\n0 1 1.0\n"
+                             "0x1.8p1 2 1e39\n"
+                             "1e40 0x1p3 1 -1e-50\n"
+                             "-3.5e38 0X.8 2 1e-40\n"
+                             "1 1\n0x10 1e400\n0\n0 0\n0\n0 0\n0\n";
+    COrvandelData3D data;
+    data.AllocateAll(2000, 2000, 100);
+    ASSERT_EQ(data.ReadSectionFile(Write("range.pvs", text)), 0);
+    ASSERT_EQ(data.LineCount(), 1);
+    EXPECT_EQ(data.lines[0].position, 3.0f);
+    EXPECT_EQ(data.lines[0].secondCoordinate, INFINITY);
+    const COrvandelData::Node& first = data.lines[0].nodes.at(0);
+    EXPECT_EQ(first.x, INFINITY);
+    EXPECT_EQ(first.elevation, 8.0f);
+    EXPECT_EQ(first.weight, 0.0f);
+    EXPECT_TRUE(std::signbit(first.weight));
+    const COrvandelData::Node& second = data.lines[0].nodes.at(1);
+    EXPECT_EQ(second.x, -INFINITY);
+    EXPECT_EQ(second.elevation, 0.5f);
+    EXPECT_EQ(second.weight, std::strtof("1e-40", nullptr)) << "a subnormal float";
+    EXPECT_EQ(data.gridNodeX(0, 0), 16.0f);
+    EXPECT_EQ(data.gridNodeElevation(0, 0), INFINITY);
 }
 
 TEST_F(SectionFileTest, FileEndingEarlyKeepsWhatCameBeforeWithCountsOfWhatWasRead)
