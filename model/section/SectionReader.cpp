@@ -560,7 +560,8 @@ ScanResult CSectionReader::ReadGeoReference(CStaged& s)
 
 ScanResult CSectionReader::ReadName(CStaged& s)
 {
-    const ScanResult r = m_in.ReadWord(s.name, kMaxNameUnits);
+    // The name line follows the item before it; an empty line is an empty name.
+    const ScanResult r = m_in.ReadWordOfLine(s.name, kMaxNameUnits);
     if (r == ScanResult::Ok)
         s.reached = CStaged::Name;
     return r;

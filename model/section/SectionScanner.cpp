@@ -103,10 +103,16 @@ ScanResult CSectionScanner::ReadCount(int32_t& count, int limit)
     return r;
 }
 
-ScanResult CSectionScanner::ReadWord(std::string& word, size_t maxUnits)
+ScanResult CSectionScanner::ReadWordOfLine(std::string& word, size_t maxUnits)
 {
-    if (!SkipBlanks())
-        return ScanResult::End;
+    DropBlankRest();
+    if (!m_inLine) {
+        if (!NextLine(m_line))
+            return ScanResult::End;
+        m_pos = 0;
+        m_inLine = true;
+    }
+    m_pos = SkipBlanksIn(m_line, m_pos);
     size_t end = m_pos;
     while (end < m_line.size() && !IsBlank(m_line[end]))
         ++end;

@@ -42,8 +42,9 @@ public:
         else
             return r == ScanResult::Ok ? ReadAll(rest...) : r;
     }
-    // The next blank-separated word, cut to at most maxUnits UTF-16 units.
-    ScanResult ReadWord(std::string& word, size_t maxUnits);
+    // The first blank-separated word of the rest of the current line, or of the next line when
+    // that rest is blank, cut to at most maxUnits UTF-16 units; empty for a blank line.
+    ScanResult ReadWordOfLine(std::string& word, size_t maxUnits);
     // Gives up the rest of the current line when it is blank, so that the next line read is a
     // whole line.
     void DropBlankRest();

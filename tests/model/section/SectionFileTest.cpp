@@ -794,6 +794,37 @@ TEST_F(SectionFileTest, MissingFileOrUnallocatedDataSet)
     EXPECT_FALSE(data.WriteSimpleSectionFile(Path("no/such/folder/x.vs"), 0));
 }
 
+TEST_F(SectionFileTest, EmptyNameLineReadsAsAnEmptyName)
+{
+    COrvandelData3D data;
+    FillSample(data);
+    data.unit = "ft";
+    const std::string path = Path("unnamed.pvs");
+    ASSERT_TRUE(data.WriteSectionFile(path, 0, 0));
+    EXPECT_NE(ReadBack(path).find("\r\n0 \r\n\r\n//* UNIT *//\r\nft\r\n"), std::string::npos);
+
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* name;
+    } cases[] = {
+        {"written by the full writer", ReadBack(path), ""},
+        {"a blank name line", std::string(kOldForm) + "0\n  \t \n//* UNIT *//\nft\n", ""},
+        {"a name after blanks", std::string(kOldForm) + "0\n  Line_B rest\n//* UNIT *//\nft\n", "Line_B"},
+        {"a name on the line of the count before it", std::string(kOldForm) + "0 Line_C\n//* UNIT *//\nft\n",
+         "Line_C"},
+    };
+    for (const Case& c : cases) {
+        COrvandelData3D back;
+        back.AllocateAll(2000, 2000, 100);
+        back.sectionName = "before";
+        ASSERT_EQ(back.ReadSectionFile(Write("name.pvs", c.text)), 0) << c.what;
+        EXPECT_EQ(g_sectionName, c.name) << c.what;
+        EXPECT_EQ(back.sectionName, c.name) << c.what;
+        EXPECT_EQ(back.unit, "ft") << c.what;
+    }
+}
+
 TEST_F(SectionFileTest, LongNameIsCutTo1023Units)
 {
     const std::string text = std::string(kOldForm) + "0\n" + std::string(1500, 'n') + "\n";
