@@ -179,7 +179,7 @@ int main(int argc, char** argv)
         return 2;
     g_folder = tmpl;
     setenv("QUELLION_HOME", tmpl.c_str(), 1);
-    // The global refraction section opened the store during static initialisation.
+    // Whatever reached the store before the root was set goes on at the new root.
     CSettingsStore::Instance().Reopen(CSettingsStore::DefaultPath());
     CScriptedUserInteraction quiet;
     benchmark::Initialize(&argc, argv);

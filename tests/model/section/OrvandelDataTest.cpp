@@ -11,6 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fcntl.h>
+#include <filesystem>
+#include <spawn.h>
+#include <string>
+#include <string_view>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -83,6 +90,43 @@ TEST(OrvandelData, Constructor_KeepsAStoredLengthUnitAndSeedsAMissingOne)
         COrvandelData3D data;
     }
     EXPECT_EQ(GetProfileString("General", "Unit", ""), "m");
+}
+
+TEST(OrvandelData, StartingAProgramThatLinksTheModelTouchesNoSettings)
+{
+    // Static objects are made before main() can choose the settings store: this program, started
+    // afresh with a settings root of its own and only listing its tests, must leave it empty.
+    const std::filesystem::path home = std::filesystem::temp_directory_path() /
+                                       ("quellion-static-start-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home);
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string root = "QUELLION_HOME=" + home.string();
+    std::vector<char*> env;
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::string_view(*e).substr(0, 14) != "QUELLION_HOME=")
+            env.push_back(*e);
+    env.push_back(const_cast<char*>(root.c_str()));
+    env.push_back(nullptr);
+    char list[] = "--gtest_list_tests";
+    char* argv[] = {const_cast<char*>(self.c_str()), list, nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, argv, env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(spawned, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(std::filesystem::is_empty(home)) << "something wrote settings before main()";
+    std::filesystem::remove_all(home);
+
+    // The global section is made at its first use, once.
+    COrvandelData3D& section = *g_refractionSection;
+    EXPECT_EQ(&*g_refractionSection, &section);
+    EXPECT_EQ(g_refractionSection->unit, "m");
 }
 
 TEST(OrvandelData, AllocateSetsCapacitiesAndFreeArraysDropsEverything)
