@@ -286,6 +286,244 @@ TEST_F(SectionFileTest, SimpleWriterWritesTheVersion7FormByteForByte)
     EXPECT_EQ(back.points.at(0)[3], 4.0f);
 }
 
+TEST_F(SectionFileTest, FullWriterWritesA2DSectionByteForByte)
+{
+    COrvandelData3D data;
+    data.AllocateAll(2000, 2000, 100);
+    data.version = 18;
+    data.scale = 1.5f;
+    data.doubleGridFlag = 1;
+    data.lines.resize(1);
+    data.lines[0].position = 10.5f;
+    data.lines[0].secondCoordinate = -2.25f;
+    data.lines[0].nodes = {MakeNode(0.125f, 100.5f, 1, 0.375f, 1.0f), MakeNode(4.0625f, 99.75f, 2, 1.5f, 0.5f)};
+    data.gridColumnCount = data.nodesPerColumn = 2;
+    data.gridNodeX.Assign(2, 2);
+    data.gridNodeElevation.Assign(2, 2);
+    data.gridNodeX(1, 0) = data.gridNodeX(1, 1) = 4.0625f;
+    data.gridNodeElevation(0, 0) = 100.5f;
+    data.gridNodeElevation(0, 1) = 90.25f;
+    data.gridNodeElevation(1, 0) = 99.75f;
+    data.gridNodeElevation(1, 1) = 89.5f;
+    COrvandelData::BoundaryPolyline polyline;
+    polyline.values = {1.0f, 2.5f, 3.0f};
+    polyline.points = {{0.5f, 95.25f}};
+    data.polylines = {polyline};
+    data.valueColumnCount = data.layerCount = 2;
+    data.columnExtraValue = {0.75f, 0.0f};
+    data.boundaries.Assign(2, 1);
+    data.boundaries(0, 0) = 95.125f;
+    data.boundaries(1, 0) = 94.875f;
+    data.values.Assign(2, 2);
+    data.standardDeviations.Assign(2, 2);
+    data.minimumValues.Assign(2, 2);
+    data.maximumValues.Assign(2, 2);
+    const float values[2][2] = {{0.375f, 0.625f}, {1.5f, 1.875f}};
+    const double deviations[2][2] = {{0.03125, 0.0625}, {0.125, 0.25}};
+    const double minima[2][2] = {{0.25, 0.5}, {1.25, 1.75}};
+    const double maxima[2][2] = {{0.5, 0.75}, {1.75, 2.0}};
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) {
+            data.values(i, j) = values[i][j];
+            data.standardDeviations(i, j) = deviations[i][j];
+            data.minimumValues(i, j) = minima[i][j];
+            data.maximumValues(i, j) = maxima[i][j];
+        }
+    data.spareCount = 4;
+    data.extraPointForm = 1;
+    COrvandelData::ExtraRecord record;
+    record.first = 7.5f;
+    record.second = 8.25f;
+    record.points = {{1.0f, 2.0f, 3.0f, 4.5f}};
+    data.extraRecords = {record};
+    data.points = {{5.0f, 6.0f, 7.0f, 8.125f}};
+    CNvalue boring;
+    boring.m_lineIndex = 0;
+    boring.m_position = 10.5f;
+    boring.m_secondValue = 0.25f;
+    boring.m_pairs = {{1.5f, 12.0f}, {3.0f, 25.0f}};
+    boring.m_list1 = {{1.0f, 2.0f, 3.0f}};
+    data.borings.push_back(std::move(boring));
+    data.borings.emplace_back(); // holds nothing: not written
+    data.extraPolylines = {{{1.25f, 2.5f, 3.75f}}};
+    data.sectionName = "Line_A";
+
+    const std::string path = Path("exact2d.pvs");
+    ASSERT_TRUE(data.WriteSectionFile(path, 3, 0));
+    const std::string expected = "2000 18 3.000000\r\n"
+                                 "3 1 1.500000 1\r\n"
+                                 "10.500000 2 -2.250000\r\n"
+                                 "0.125000 100.500000 1 0.375000 1.000000\r\n"
+                                 "4.062500 99.750000 2 1.500000 0.500000\r\n"
+                                 "2 2 \r\n"
+                                 " 0.000000  0.000000  \r\n"
+                                 " 100.500000  90.250000  \r\n"
+                                 " 4.062500  4.062500  \r\n"
+                                 " 99.750000  89.500000  \r\n"
+                                 " 1 \r\n"
+                                 " 1 1.000000 2.500000 3.000000 \r\n"
+                                 " 0.500000 95.250000 \r\n"
+                                 " 2 2 \r\n"
+                                 " 0.000000 0.750000\r\n"
+                                 " 95.125000  \r\n"
+                                 " 0.375000  0.625000  \r\n"
+                                 " 0.031250  0.062500  \r\n"
+                                 " 0.250000  0.500000  \r\n"
+                                 " 0.500000  0.750000  \r\n"
+                                 " 4.062500 0.000000\r\n"
+                                 " 94.875000  \r\n"
+                                 " 1.500000  1.875000  \r\n"
+                                 " 0.125000  0.250000  \r\n"
+                                 " 1.250000  1.750000  \r\n"
+                                 " 1.750000  2.000000  \r\n"
+                                 " 4 \r\n"
+                                 " 1 1 \r\n"
+                                 " 7.500000 1 8.250000 \r\n"
+                                 " 1.000000 2.000000 3.000000 4.500000 \r\n"
+                                 "1 \r\n"
+                                 " 5.000000 6.000000 7.000000 8.125000 \r\n"
+                                 "1 \r\n"
+                                 "0 2 0 1 0 10.500000 0.250000 **************** Boring information **************** \r\n"
+                                 " 1.500000 12.000000 \r\n"
+                                 " 3.000000 25.000000 \r\n"
+                                 "1.000000 2.000000 3.000000 \r\n"
+                                 "1 \r\n"
+                                 "1 \r\n"
+                                 "1.250000 2.500000 3.750000 \r\n"
+                                 "Line_A\r\n"
+                                 "//* UNIT *//\r\n"
+                                 "m\r\n";
+    EXPECT_EQ(ReadBack(path), expected);
+}
+
+TEST_F(SectionFileTest, FullWriterWritesASiteSetByteForByte)
+{
+    COrvandelData3D data;
+    data.AllocateAll(2000, 2000, 100);
+    data.dimension = 3;
+    data.version = 17;
+    data.lines.resize(2);
+    data.lines[0].position = 10.5f;
+    data.lines[0].secondCoordinate = 20.25f;
+    data.lines[0].nodes = {MakeNode(0.0f, 50.5f, 1, 0.0f, 1.0f)};
+    data.lines[0].cellI = 0;
+    data.lines[0].cellJ = 1;
+    data.lines[0].avsValue = 180.5f;
+    data.lines[0].siteClass = "I";
+    data.lines[1].position = 30.0f;
+    data.lines[1].secondCoordinate = 40.5f;
+    data.lines[1].nodes = {MakeNode(0.0f, 48.25f, 1, 0.0f, 0.75f)};
+    data.lines[1].cellI = 2;
+    data.lines[1].cellJ = 0;
+    CSiteLabel& first = data.SiteLabel(0);
+    first.m_x = 10.5f;
+    first.m_y = 20.375f;
+    first.m_valueA = 1.5;
+    first.m_valueB = -2.0;
+    first.m_valueC = 0.25f;
+    first.m_valueD = 3.5f;
+    first.m_layerCount = 2;
+    first.m_minimumReliableDepth = 1.5;
+    first.m_maximumReliableDepth = 12.25;
+    first.m_lineName = "L1";
+    first.m_siteName = "Site_1";
+    CSiteLabel& second = data.SiteLabel(1);
+    second.m_x = 30.0f;
+    second.m_y = 40.5f;
+    second.m_layerCount = 2;
+    second.m_lineName = "L2";
+    second.m_siteName = "Site_2";
+    data.gridColumnCount = data.nodesPerColumn = 2;
+    data.gridNodeX.Assign(2, 2);
+    data.gridNodeElevation.Assign(2, 2);
+    data.gridNodeX(1, 0) = data.gridNodeX(1, 1) = 1.0f;
+    data.gridNodeElevation(0, 0) = 50.5f;
+    data.gridNodeElevation(0, 1) = 45.5f;
+    data.gridNodeElevation(1, 0) = 48.25f;
+    data.gridNodeElevation(1, 1) = 40.0f;
+    data.valueColumnCount = data.layerCount = 2;
+    data.boundaries.Assign(2, 1);
+    data.boundaries(0, 0) = 45.5f;
+    data.boundaries(1, 0) = 44.0f;
+    data.values.Assign(2, 2);
+    data.values(0, 0) = 0.125f;
+    data.values(0, 1) = 0.375f;
+    data.values(1, 0) = 0.25f;
+    data.values(1, 1) = 0.5f;
+    data.geoReference = std::make_unique<CGeoReference>();
+    CGeoReference& geo = *data.geoReference;
+    geo.kind = 3;
+    const double corners[4][2] = {{35.0, 139.0}, {35.0, 139.01}, {35.01, 139.0}, {35.01, 139.01}};
+    for (int c = 0; c < 4; ++c) {
+        geo.corners[static_cast<size_t>(c)] = std::make_unique<CGeoCornerPoint>();
+        geo.corners[static_cast<size_t>(c)]->latitude = corners[c][0];
+        geo.corners[static_cast<size_t>(c)]->longitude = corners[c][1];
+    }
+    geo.NX = 4;
+    geo.NY = 3;
+    geo.originX = 100.5;
+    geo.originY = 200.25;
+    geo.cellSizeX = 2.5f;
+    geo.cellSizeY = 5.0f;
+    data.sectionName = "Sites";
+
+    const std::string path = Path("exact_sites.pvs");
+    ASSERT_TRUE(data.WriteSectionFile(path, 0, 1));
+    // Data type 0: the last value column repeats the values of the one before it, not its
+    // boundaries; the velocity table takes each site's own values.
+    const std::string expected =
+        "2003 17 3.000000\r\n"
+        "0 2 1.000000\r\n"
+        "10.500000 1 20.250000\r\n"
+        "10.500000 20.375000 1.500000 -2.000000 0.250000 3.500000 0 1 2 0.100000 20.000000 1.500000 "
+        "12.250000 L1\r\n"
+        "Site_1\r\n"
+        "0.000000 50.500000 1 1.000000\r\n"
+        "30.000000 1 40.500000\r\n"
+        "30.000000 40.500000 0.000000 0.000000 0.000000 -1.000000 2 0 2 0.100000 20.000000 -1.000000 "
+        "-1.000000 L2\r\n"
+        "Site_2\r\n"
+        "0.000000 48.250000 1 0.750000\r\n"
+        "2 2 \r\n"
+        " 0.000000  0.000000  \r\n"
+        " 50.500000  45.500000  \r\n"
+        " 1.000000  1.000000  \r\n"
+        " 48.250000  40.000000  \r\n"
+        " 0 \r\n"
+        " 2 2 \r\n"
+        " 0.000000 0.000000\r\n"
+        " 45.500000  \r\n"
+        " 0.125000  0.375000  \r\n"
+        " 1.000000 0.000000\r\n"
+        " 44.000000  \r\n"
+        " 0.125000  0.375000  \r\n"
+        " 0 \r\n"
+        " 0 0 \r\n"
+        "0 \r\n"
+        "0 \r\n"
+        "2 \r\n"
+        "0 \r\n"
+        "0 \r\n"
+        "1\r\n"
+        "35.0000000000 139.0000000000\r\n"
+        "35.0000000000 139.0100000000\r\n"
+        "35.0100000000 139.0000000000\r\n"
+        "35.0100000000 139.0100000000\r\n"
+        "4 3\r\n"
+        "100.500000 200.250000\r\n"
+        "2.500000 5.000000\r\n"
+        "Sites\r\n"
+        "//* UNIT *//\r\n"
+        "m\r\n"
+        "//* VELOCITY_MODEL_TABLE *//\r\n"
+        "Top,Bottom,X=10.5 Y=20.4,X=30.0 Y=40.5\r\n"
+        "0.000000,5.000000,125.000000,250.000000\r\n"
+        "5.000000,-,375.000000,500.000000\r\n"
+        "AVS (m),,180.500000,0.000000\r\n"
+        "Site class,,I,\r\n";
+    EXPECT_EQ(ReadBack(path), expected);
+}
+
 TEST_F(SectionFileTest, FullWriterRoundTripsA2DSection)
 {
     COrvandelData3D data;
