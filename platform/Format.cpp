@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <locale.h>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -113,17 +115,28 @@ template <typename T> bool ScanFloat(std::string_view text, size_t& pos, T& valu
     const size_t length = FloatLength(text, p);
     if (length == 0)
         return false;
-    // What was taken, converted as the C library converts it.
-    const std::string taken(text.substr(p, length));
-    char* end = nullptr;
-    T converted;
-    if constexpr (std::is_same_v<T, float>)
-        converted = strtof_l(taken.c_str(), &end, CLocale());
-    else
-        converted = strtod_l(taken.c_str(), &end, CLocale());
-    if (end == taken.c_str())
-        return false;
-    value = converted;
+    const std::string_view taken = text.substr(p, length);
+    // Decimal forms that from_chars converts whole and in range come out as the C library
+    // gives them, and much faster; every other form goes to the C library itself.
+    const bool negative = taken[0] == '-';
+    const size_t digits = taken[0] == '-' || taken[0] == '+' ? 1 : 0;
+    T converted{};
+    const bool hex = taken.size() > digits + 1 && Lower(taken[digits + 1]) == 'x';
+    const std::from_chars_result r =
+        std::from_chars(taken.data() + digits, taken.data() + taken.size(), converted, std::chars_format::general);
+    if (!hex && r.ec == std::errc() && r.ptr == taken.data() + taken.size()) {
+        value = negative ? -converted : converted;
+    } else {
+        const std::string terminated(taken);
+        char* end = nullptr;
+        if constexpr (std::is_same_v<T, float>)
+            converted = strtof_l(terminated.c_str(), &end, CLocale());
+        else
+            converted = strtod_l(terminated.c_str(), &end, CLocale());
+        if (end == terminated.c_str())
+            return false;
+        value = converted;
+    }
     pos = p + length;
     return true;
 }
