@@ -220,3 +220,24 @@ TEST_F(GridModelLogsTest, ReadLogDataFileReadsAtMostFiftyAndRefusesDamage)
     EXPECT_EQ(m.logs.size(), 50u);
     EXPECT_TRUE(m_ui.Messages().empty());
 }
+
+TEST_F(GridModelLogsTest, AnEmptyOrDegenerateGridPlacesNoLogAndReadsNoCell)
+{
+    CGridModel m; // no cells, no maps, DX = DY = DZ = 0
+    m.logs.push_back(MakeLog("L", 5, 5, 10, {{"Rk", 2.0f}}));
+    m.sBedrockSoilName = "Rk";
+    EXPECT_EQ(m.BedrockVelocityAtBoreholes(100, 0, 1000, 0), 1);
+    m.SetLogLocation();
+    EXPECT_EQ(m.logs[0]->m_gridI, -1);
+    EXPECT_EQ(m.logs[0]->m_gridJ, -1);
+    m.CalculateAverageVelocity(30.0f);
+    m.PickBoundaryInColumn(100, 0, 0, 0, 1000, 0, nullptr, 0, nullptr, 0);
+    EXPECT_FALSE(m.boundaryMap.Exists() && m.boundaryMap.Nx() > 0);
+
+    m.Allocate(1, 1, 2); // cells but no surface map and no cell sizes
+    m.CalculateAverageVelocity(30.0f);
+    EXPECT_EQ(m.averageMap(0, 0), -1e8f);
+    m.PickBoundaryInColumn(100, 0, 0, 0, 1000, 0, nullptr, 0, nullptr, 0);
+    EXPECT_EQ(m.boundaryMap(0, 0), -1e8f);
+    EXPECT_EQ(m.BedrockVelocityAtBoreholes(100, 0, 1000, 0), 1);
+}
