@@ -19,6 +19,13 @@ namespace
 {
 
 std::string g_path;
+std::string g_home;
+
+void RemoveHome()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(g_home, ec);
+}
 
 std::string RawBytes(const CLog& log)
 {
@@ -37,8 +44,14 @@ void CheckCapacity(const CLog& log)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "quellion-fuzz-XXXXXX").string();
+    // Every input writes trace files; in memory their syncs cost next to nothing.
+    std::error_code ec;
+    const std::filesystem::path base =
+        std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : std::filesystem::temp_directory_path();
+    std::string tmpl = (base / "quellion-fuzz-XXXXXX").string();
     if (char* home = mkdtemp(tmpl.data())) {
+        g_home = home;
+        std::atexit(RemoveHome);
         setenv("QUELLION_HOME", home, 1);
         CSettingsStore::Instance().Reopen(CSettingsStore::DefaultPath());
         g_path = std::string(home) + "/input.bin";
