@@ -78,7 +78,8 @@ constexpr size_t kMaxElevationTextUnits = 255;
 constexpr size_t kMaxNumberChars = 63;
 constexpr std::string_view kBlanks = " \t\n\v\f\r";
 
-const char* const kLoadFailed = "XMLファイルを開けませんでした。\n\n同じフォルダーにdtdファイルがあることを確認してください。";
+const char* const kLoadFailed =
+    "XMLファイルを開けませんでした。\n\n同じフォルダーにdtdファイルがあることを確認してください。";
 
 bool IsNamed(pugi::xml_node node, const std::string& name)
 {
@@ -135,7 +136,8 @@ bool IsVersion4(const std::string& bytes)
 // The system identifier of the document type declaration, when the prolog has one.
 std::optional<std::string> DtdSystemId(std::string text)
 {
-    if (text.size() >= 2 && static_cast<unsigned char>(text[0]) == 0xFF && static_cast<unsigned char>(text[1]) == 0xFE)
+    if (text.size() >= 2 && static_cast<unsigned char>(text[0]) == 0xFF &&
+        static_cast<unsigned char>(text[1]) == 0xFE)
         text = Utf16LeBytesToUtf8(std::string_view(text).substr(2));
     else if (!IsValidUtf8(text))
         text = Cp932ToUtf8(text);
@@ -214,8 +216,9 @@ void ReadHeader(pugi::xml_node header, CBoringXmlData& data, std::array<float, 6
                     if (std::optional<std::string> text = ElementText(item))
                         data.name = *text;
         } else if (IsNamed(child, tag::kPosition)) {
-            const std::string* names[] = {&tag::kLongitudeDegrees, &tag::kLongitudeMinutes, &tag::kLongitudeSeconds,
-                                          &tag::kLatitudeDegrees,  &tag::kLatitudeMinutes,  &tag::kLatitudeSeconds};
+            const std::string* names[] = {&tag::kLongitudeDegrees, &tag::kLongitudeMinutes,
+                                          &tag::kLongitudeSeconds, &tag::kLatitudeDegrees,
+                                          &tag::kLatitudeMinutes,  &tag::kLatitudeSeconds};
             int found = 0;
             for (size_t n = 0; n < position.size(); ++n)
                 found += XmlReadChildFloat(child.first_child(), *names[n], position[n]);
@@ -286,8 +289,9 @@ void ReadSoilLayer(pugi::xml_node element, CBoringXmlData& data)
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element)
             continue;
-        const LayerChild* kind = std::find_if(std::begin(kLayerChildren), std::end(kLayerChildren),
-                                              [&](const LayerChild& c) { return std::strcmp(c.name, child.name()) == 0; });
+        const LayerChild* kind =
+            std::find_if(std::begin(kLayerChildren), std::end(kLayerChildren),
+                         [&](const LayerChild& c) { return std::strcmp(c.name, child.name()) == 0; });
         if (kind == std::end(kLayerChildren))
             continue;
         if (kind->field == LayerField::Depth) {
@@ -347,7 +351,8 @@ float ExtractNumberFromText(std::string_view text)
 {
     const std::string cut = CutToUtf16Units(text, kMaxElevationTextUnits);
     auto isNumberChar = [](char c) { return (c >= '0' && c <= '9') || c == '.'; };
-    const size_t begin = static_cast<size_t>(std::find_if(cut.begin(), cut.end(), isNumberChar) - cut.begin());
+    const size_t begin =
+        static_cast<size_t>(std::find_if(cut.begin(), cut.end(), isNumberChar) - cut.begin());
     std::string number;
     if (begin > 0 && cut[begin - 1] == '-')
         number = "-";

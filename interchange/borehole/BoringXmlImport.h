@@ -28,8 +28,8 @@ struct CBoringXmlData {
     std::vector<std::unique_ptr<CGeologicalDataInformationBoring>> layers; // colours not set
     float waterLevelDepth = -1.0f;
     float elevation = -1.0e8f;
-    double latitude = 0.0;  // degrees
-    double longitude = 0.0; // degrees
+    double latitude = 0.0;     // degrees
+    double longitude = 0.0;    // degrees
     bool positionRead = false; // a position block with at least one component was read
 };
 

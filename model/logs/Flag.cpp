@@ -33,11 +33,12 @@ void CFlag::Store(CArchive& archive) const
 
 bool CFlag::ReadRawFields(CBinaryReader& file)
 {
-    return file.ReadFloat(m_distance) && file.ReadFloat(m_elevationFloat) && ReadStringFromFile(&file, m_text) &&
-           file.ReadFloat(m_poleLength) && file.ReadFloat(m_leaderAngle) && file.ReadFloat(m_spareValue) &&
-           file.ReadInt32(m_textHeight) && file.ReadInt32(m_visible) && file.ReadInt32(m_spareSwitch) &&
-           file.ReadDouble(m_latitude) && file.ReadDouble(m_longitude) && file.ReadDouble(m_elevation) &&
-           file.ReadDouble(m_x) && file.ReadDouble(m_y) && file.ReadInt32(m_spareNumber);
+    return file.ReadFloat(m_distance) && file.ReadFloat(m_elevationFloat) &&
+           ReadStringFromFile(&file, m_text) && file.ReadFloat(m_poleLength) &&
+           file.ReadFloat(m_leaderAngle) && file.ReadFloat(m_spareValue) && file.ReadInt32(m_textHeight) &&
+           file.ReadInt32(m_visible) && file.ReadInt32(m_spareSwitch) && file.ReadDouble(m_latitude) &&
+           file.ReadDouble(m_longitude) && file.ReadDouble(m_elevation) && file.ReadDouble(m_x) &&
+           file.ReadDouble(m_y) && file.ReadInt32(m_spareNumber);
 }
 
 bool CFlag::ReadRaw(CBinaryReader& file, int version)

@@ -102,8 +102,8 @@ void CGridModel::SetLogLocation()
         log.m_gridJ = NearestColumn(dy, DY, NY);
         if (trace.IsOpen())
             trace.Printf("%d %lf %lf %lf : %lf %lf : %d %d : %f %s\n", static_cast<int>(n), log.m_x, log.m_y,
-                         log.m_elevation, dx, dy, log.m_gridI, log.m_gridJ, static_cast<double>(log.m_poleLength),
-                         log.m_text.c_str());
+                         log.m_elevation, dx, dy, log.m_gridI, log.m_gridJ,
+                         static_cast<double>(log.m_poleLength), log.m_text.c_str());
     }
     trace.Close();
 }

@@ -33,10 +33,10 @@ CLog::CLog(const CLog& other)
     : CFlag(other), m_samplesPresent(other.m_samplesPresent), m_layersPresent(other.m_layersPresent),
       m_name(other.m_name), m_samples(other.m_samples), m_curveStyle(other.m_curveStyle),
       m_soilColumnShown(other.m_soilColumnShown), m_soilColumnWidth(other.m_soilColumnWidth),
-      m_curveWidth(other.m_curveWidth), m_valueMinimum(other.m_valueMinimum), m_valueMaximum(other.m_valueMaximum),
-      m_valueTick(other.m_valueTick), m_depthTick(other.m_depthTick), m_labelFontHeight(other.m_labelFontHeight),
-      m_rangeSet(other.m_rangeSet), m_optionA(other.m_optionA), m_optionB(other.m_optionB),
-      m_waterLevelDepth(other.m_waterLevelDepth)
+      m_curveWidth(other.m_curveWidth), m_valueMinimum(other.m_valueMinimum),
+      m_valueMaximum(other.m_valueMaximum), m_valueTick(other.m_valueTick), m_depthTick(other.m_depthTick),
+      m_labelFontHeight(other.m_labelFontHeight), m_rangeSet(other.m_rangeSet), m_optionA(other.m_optionA),
+      m_optionB(other.m_optionB), m_waterLevelDepth(other.m_waterLevelDepth)
 {
     m_layers.reserve(other.m_layers.size());
     for (const auto& layer : other.m_layers)
@@ -136,9 +136,10 @@ bool CLog::ReadRawFields(CBinaryReader& file)
         if (!file.ReadFloat(s.depth) || !file.ReadFloat(s.value) || !file.ReadFloat(s.penetration))
             return false;
     int32_t layerCount = 0;
-    if (!file.ReadInt32(m_soilColumnShown) || !file.ReadInt32(m_soilColumnWidth) || !file.ReadInt32(m_curveWidth) ||
-        !file.ReadInt32(m_labelFontHeight) || !file.ReadFloat(m_valueMinimum) || !file.ReadFloat(m_valueMaximum) ||
-        !file.ReadFloat(m_valueTick) || !file.ReadFloat(m_depthTick) || !file.ReadInt32(layerCount) ||
+    if (!file.ReadInt32(m_soilColumnShown) || !file.ReadInt32(m_soilColumnWidth) ||
+        !file.ReadInt32(m_curveWidth) || !file.ReadInt32(m_labelFontHeight) ||
+        !file.ReadFloat(m_valueMinimum) || !file.ReadFloat(m_valueMaximum) || !file.ReadFloat(m_valueTick) ||
+        !file.ReadFloat(m_depthTick) || !file.ReadInt32(layerCount) ||
         !CountFits(layerCount, kMaxLayers, file.Remaining(), 4))
         return false;
     m_layers.clear();

@@ -74,11 +74,11 @@ public:
     int32_t m_samplesPresent = 0;
     int32_t m_layersPresent = 0;
     std::string m_name;
-    std::vector<CLogSample> m_samples;       // at most kMaxSamples
-    int32_t m_curveStyle = 3;                // 0 none; 3 also marks each sample
+    std::vector<CLogSample> m_samples; // at most kMaxSamples
+    int32_t m_curveStyle = 3;          // 0 none; 3 also marks each sample
     int32_t m_soilColumnShown = 1;
-    int32_t m_soilColumnWidth = 30;          // drawing units
-    int32_t m_curveWidth = 150;              // drawing units
+    int32_t m_soilColumnWidth = 30; // drawing units
+    int32_t m_curveWidth = 150;     // drawing units
     float m_valueMinimum = 0.0f;
     float m_valueMaximum = 50.0f;
     float m_valueTick = 10.0f;

@@ -37,8 +37,8 @@ int ReadLogDataFile(CGridModel& model, const std::string& path)
     for (int32_t n = 0; n < count; ++n) {
         auto log = std::make_unique<CLog>();
         if (!log->ReadRaw(file, kRawLayout)) {
-            UI().Message(Sprintf("The borehole log file \"%s\" is damaged in log %d; no log was read.", path.c_str(),
-                                 n + 1));
+            UI().Message(Sprintf("The borehole log file \"%s\" is damaged in log %d; no log was read.",
+                                 path.c_str(), n + 1));
             return 0;
         }
         if (trace.IsOpen()) {

@@ -37,14 +37,15 @@ void CGridModel::CalculateAverageVelocity(float depth)
                 thickness += part;
                 time += part / v;
             }
-            averageMap(i, j) = thickness > 0.0 && time > 0.0 ? static_cast<float>(thickness / time) : kMissingValue;
+            averageMap(i, j) =
+                thickness > 0.0 && time > 0.0 ? static_cast<float>(thickness / time) : kMissingValue;
         }
     }
 }
 
-void CGridModel::PickBoundaryInColumn(float baseValue, int i, int j, float slope, float maximum, float minimumDepth,
-                                      CTextWriter* trace, int mode, const CSurveyPoint* references,
-                                      int referenceCount)
+void CGridModel::PickBoundaryInColumn(float baseValue, int i, int j, float slope, float maximum,
+                                      float minimumDepth, CTextWriter* trace, int mode,
+                                      const CSurveyPoint* references, int referenceCount)
 {
     if (i < 0 || i >= NX || j < 0 || j >= NY)
         return;
@@ -96,7 +97,8 @@ void CGridModel::PickBoundaryInColumn(float baseValue, int i, int j, float slope
             const double upperCentre = (k - 0.5) * DZ, lowerCentre = (k + 0.5) * DZ;
             // The cell above stayed below its own threshold, not always below this one (a
             // threshold that falls with depth): then the boundary is at its centre.
-            const double fraction = above < threshold ? (threshold - above) / (static_cast<double>(v) - above) : 0.0;
+            const double fraction =
+                above < threshold ? (threshold - above) / (static_cast<double>(v) - above) : 0.0;
             d = upperCentre + DZ * fraction;
             if (trace)
                 trace->Printf("Picked : %d %d %d : %f %f : %f %f : %f\n", i, j, k, static_cast<double>(above),

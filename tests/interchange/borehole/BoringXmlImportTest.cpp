@@ -39,7 +39,8 @@ protected:
     std::string Write(const std::string& bytes, bool withDtd = true, const std::string& name = "boring.xml")
     {
         if (withDtd)
-            std::filesystem::copy_file(std::string(QUELLION_FIXTURES) + "/borehole/boring.dtd", m_folder / "boring.dtd",
+            std::filesystem::copy_file(std::string(QUELLION_FIXTURES) + "/borehole/boring.dtd",
+                                       m_folder / "boring.dtd",
                                        std::filesystem::copy_options::overwrite_existing);
         const std::string path = (m_folder / name).string();
         EXPECT_TRUE(WriteFileAtomically(path, bytes));
@@ -56,8 +57,9 @@ protected:
 std::string Document(const std::string& header, const std::string& log,
                      const std::string& second = "<!DOCTYPE ボーリング情報 SYSTEM \"boring.dtd\">")
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + second + "\n<ボーリング情報 DTD_version=\"3.00\">\n" +
-           "<標題情報>" + header + "</標題情報>\n<コア情報>" + log + "</コア情報>\n</ボーリング情報>\n";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + second +
+           "\n<ボーリング情報 DTD_version=\"3.00\">\n" + "<標題情報>" + header + "</標題情報>\n<コア情報>" +
+           log + "</コア情報>\n</ボーリング情報>\n";
 }
 
 std::string PenetrationTest(const std::string& depth, const std::string& blows, const std::string& length)
@@ -76,8 +78,9 @@ std::string PenetrationTest(const std::string& depth, const std::string& blows, 
 
 TEST_F(BoringXmlImportTest, SamplesFromThePenetrationTests)
 {
-    const std::string log = PenetrationTest("3.0", "15", "30") + PenetrationTest("1.0", "50", "10") + PenetrationTest("2.0", "", "30") +
-                            PenetrationTest("4.0", "50", "1") + PenetrationTest("5.0", "50", "0") + PenetrationTest("6.0", "x", "30") +
+    const std::string log = PenetrationTest("3.0", "15", "30") + PenetrationTest("1.0", "50", "10") +
+                            PenetrationTest("2.0", "", "30") + PenetrationTest("4.0", "50", "1") +
+                            PenetrationTest("5.0", "50", "0") + PenetrationTest("6.0", "x", "30") +
                             "<標準貫入試験><標準貫入試験_開始深度>7</標準貫入試験_開始深度>"
                             "<標準貫入試験_開始深度>7</標準貫入試験_開始深度>"
                             "<標準貫入試験_合計打撃回数>5</標準貫入試験_合計打撃回数>"
@@ -108,8 +111,9 @@ TEST_F(BoringXmlImportTest, SamplesFromThePenetrationTests)
 TEST_F(BoringXmlImportTest, AVersion4FileGivesLengthsInMillimetres)
 {
     const std::string log = PenetrationTest("3.0", "15", "300");
-    for (const std::string& second : {std::string("<!DOCTYPE ボーリング情報 SYSTEM \"boring.dtd\"><!-- 4.00 -->"),
-                                      std::string("<!-- no version here -->")}) {
+    for (const std::string& second :
+         {std::string("<!DOCTYPE ボーリング情報 SYSTEM \"boring.dtd\"><!-- 4.00 -->"),
+          std::string("<!-- no version here -->")}) {
         CBoringXmlData data;
         std::string text = Document("", log, second);
         ASSERT_EQ(ImportBoringXml(Write(text, true), data, 1), 1);
@@ -139,7 +143,8 @@ TEST_F(BoringXmlImportTest, HeaderGivesNamePositionAndElevation)
         "<調査基本情報><ボーリング名>first</ボーリング名><ボーリング名> B-1 北 </ボーリング名></調査基本情報>"
         "<経度緯度情報><経度_度>139</経度_度><経度_分>45</経度_分><経度_秒>0</経度_秒>"
         "<緯度_度>35</緯度_度><緯度_分>30</緯度_分><緯度_秒>36</緯度_秒><経度_度>1</経度_度></経度緯度情報>"
-        "<ボーリング基本情報><孔口標高>1.0</孔口標高><孔口標高>TP+12.5m above</孔口標高></ボーリング基本情報>";
+        "<ボーリング基本情報><孔口標高>1.0</孔口標高><孔口標高>TP+12.5m "
+        "above</孔口標高></ボーリング基本情報>";
     CBoringXmlData data;
     data.name = "preset";
     EXPECT_EQ(ImportBoringXml(Write(Document(header, "")), data, 0), 0);
@@ -161,8 +166,9 @@ TEST_F(BoringXmlImportTest, APositionBlockWithoutComponentsLeavesThePosition)
     EXPECT_EQ(data.longitude, 140.0);
 
     CBoringXmlData south;
-    ImportBoringXml(Write(Document("<経度緯度情報><緯度_度>-35</緯度_度><緯度_分>30</緯度_分></経度緯度情報>", "")),
-                    south, 0);
+    ImportBoringXml(
+        Write(Document("<経度緯度情報><緯度_度>-35</緯度_度><緯度_分>30</緯度_分></経度緯度情報>", "")),
+        south, 0);
     EXPECT_TRUE(south.positionRead);
     EXPECT_DOUBLE_EQ(south.latitude, -35.5) << "the minutes go the way of the degrees";
     EXPECT_DOUBLE_EQ(south.longitude, 0.0);
@@ -171,17 +177,24 @@ TEST_F(BoringXmlImportTest, APositionBlockWithoutComponentsLeavesThePosition)
 TEST_F(BoringXmlImportTest, SoilLayersInEachFormAndTheWaterLevel)
 {
     const std::string log =
-        "<岩石土区分><岩石土区分_下端深度>1.5</岩石土区分_下端深度><岩石土区分_岩石土名>盛土</岩石土区分_岩石土名>"
+        "<岩石土区分><岩石土区分_下端深度>1.5</岩石土区分_下端深度><岩石土区分_岩石土名>盛土</"
+        "岩石土区分_岩石土名>"
         "<岩石土区分_岩石土記号>B</岩石土区分_岩石土記号></岩石土区分>"
         "<土質岩種区分><土質岩種区分_下端深度>3.25 m</土質岩種区分_下端深度>"
         "<土質岩種区分_土質岩種記号1>Dg sandy</土質岩種区分_土質岩種記号1>"
-        "<土質岩種区分_土質岩種区分1>砂礫</土質岩種区分_土質岩種区分1><土質岩種区分_土質岩種名1>t3</土質岩種区分_土質岩種名1>"
-        "<土質岩種区分_土質岩種記号2>t4</土質岩種区分_土質岩種記号2><土質岩種区分_土質岩種区分2>t5</土質岩種区分_土質岩種区分2>"
+        "<土質岩種区分_土質岩種区分1>砂礫</土質岩種区分_土質岩種区分1><土質岩種区分_土質岩種名1>t3</"
+        "土質岩種区分_土質岩種名1>"
+        "<土質岩種区分_土質岩種記号2>t4</土質岩種区分_土質岩種記号2><土質岩種区分_土質岩種区分2>t5</"
+        "土質岩種区分_土質岩種区分2>"
         "<土質岩種区分_土質岩種名2>t6</土質岩種区分_土質岩種名2></土質岩種区分>"
-        "<孔内水位><孔内水位_孔内水位>1.2</孔内水位_孔内水位><孔内水位_孔内水位>2.4</孔内水位_孔内水位></孔内水位>"
-        "<工学的地質区分名現場土質名><工学的地質区分名現場土質名_下端深度>9</工学的地質区分名現場土質名_下端深度>"
-        "<工学的地質区分名現場土質名_工学的地質区分名現場土質名記号>Rk</工学的地質区分名現場土質名_工学的地質区分名現場土質名記号>"
-        "<工学的地質区分名現場土質名_工学的地質区分名現場土質名>軟岩</工学的地質区分名現場土質名_工学的地質区分名現場土質名>"
+        "<孔内水位><孔内水位_孔内水位>1.2</孔内水位_孔内水位><孔内水位_孔内水位>2.4</孔内水位_孔内水位></"
+        "孔内水位>"
+        "<工学的地質区分名現場土質名><工学的地質区分名現場土質名_下端深度>9</"
+        "工学的地質区分名現場土質名_下端深度>"
+        "<工学的地質区分名現場土質名_工学的地質区分名現場土質名記号>Rk</"
+        "工学的地質区分名現場土質名_工学的地質区分名現場土質名記号>"
+        "<工学的地質区分名現場土質名_工学的地質区分名現場土質名>軟岩</"
+        "工学的地質区分名現場土質名_工学的地質区分名現場土質名>"
         "<岩石土区分_岩石土名>mixed</岩石土区分_岩石土名></工学的地質区分名現場土質名>"
         "<岩石土区分/>";
     CBoringXmlData data;
@@ -202,7 +215,8 @@ TEST_F(BoringXmlImportTest, SoilLayersInEachFormAndTheWaterLevel)
     EXPECT_FLOAT_EQ(data.layers[2]->m_depth, 9.0f);
     EXPECT_EQ(data.layers[3]->m_soilSymbol, "");
     EXPECT_EQ(data.layers[3]->m_depth, 0.0f);
-    EXPECT_EQ(data.layers[0]->m_color1, (std::array<int32_t, 3>{255, 255, 255})) << "colours are the caller's";
+    EXPECT_EQ(data.layers[0]->m_color1, (std::array<int32_t, 3>{255, 255, 255}))
+        << "colours are the caller's";
     EXPECT_FLOAT_EQ(data.waterLevelDepth, 2.4f);
 }
 
@@ -229,7 +243,8 @@ TEST_F(BoringXmlImportTest, RefusedFilesShowTheMessageAndGiveNothing)
     const Case cases[] = {
         {"DTD missing", good, false},
         {"not well-formed", "<?xml version=\"1.0\"?>\n<ボーリング情報><コア情報></ボーリング情報>", true},
-        {"DTD named by an absolute path", Document("", "", "<!DOCTYPE x SYSTEM \"/etc/boring.dtd.absent\">"), true},
+        {"DTD named by an absolute path", Document("", "", "<!DOCTYPE x SYSTEM \"/etc/boring.dtd.absent\">"),
+         true},
         {"DTD named as a folder", Document("", "", "<!DOCTYPE x SYSTEM \"sub/..\">"), true},
     };
     for (const Case& c : cases) {
@@ -258,19 +273,22 @@ TEST_F(BoringXmlImportTest, TheDtdIsLookedForBesideTheFileWhateverItsPath)
         m_ui.Clear();
         CBoringXmlData data;
         const std::string second = std::string("<!DOCTYPE ボーリング情報 PUBLIC \"-//x//y\" \"") + id + "\">";
-        EXPECT_EQ(ImportBoringXml(Write(Document("", PenetrationTest("1", "2", "30"), second)), data, 0), 1) << id;
+        EXPECT_EQ(ImportBoringXml(Write(Document("", PenetrationTest("1", "2", "30"), second)), data, 0), 1)
+            << id;
         EXPECT_TRUE(m_ui.Messages().empty()) << id;
     }
     CBoringXmlData noDtd;
-    EXPECT_EQ(ImportBoringXml(Write(Document("", PenetrationTest("1", "2", "30"), "<!-- none -->"), false), noDtd, 0), 1)
+    EXPECT_EQ(ImportBoringXml(Write(Document("", PenetrationTest("1", "2", "30"), "<!-- none -->"), false),
+                              noDtd, 0),
+              1)
         << "a document that names no DTD needs none";
 }
 
 TEST_F(BoringXmlImportTest, ARootWithoutEitherBlockGivesNothingSilently)
 {
     CBoringXmlData data;
-    EXPECT_EQ(ImportBoringXml(Write("<?xml version=\"1.0\"?>\n<root><other><標準貫入試験/></other>text</root>"),
-                              data, 0),
+    EXPECT_EQ(ImportBoringXml(
+                  Write("<?xml version=\"1.0\"?>\n<root><other><標準貫入試験/></other>text</root>"), data, 0),
               0);
     EXPECT_TRUE(data.layers.empty());
     EXPECT_TRUE(m_ui.Messages().empty());
@@ -338,9 +356,9 @@ TEST(ExtractNumberFromText, TheFirstRunOfDigitsAndPoints)
         float expected;
     };
     const Case cases[] = {
-        {"TP+12.5m", 12.5f}, {"12.50", 12.5f},  {"GL-12.5m", -12.5f}, {"-3.2", -3.2f},  {"1.2.3", 1.2f},
-        {"12 34", 12.0f},    {".5", 0.5f},      {"ＴＰ＋７.5", 0.5f}, {"abc", -1e8f},   {".", -1e8f},
-        {"", -1e8f},         {"- 4", 4.0f},     {"E12", 12.0f},
+        {"TP+12.5m", 12.5f}, {"12.50", 12.5f}, {"GL-12.5m", -12.5f}, {"-3.2", -3.2f}, {"1.2.3", 1.2f},
+        {"12 34", 12.0f},    {".5", 0.5f},     {"ＴＰ＋７.5", 0.5f}, {"abc", -1e8f},  {".", -1e8f},
+        {"", -1e8f},         {"- 4", 4.0f},    {"E12", 12.0f},
     };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(ExtractNumberFromText(c.text), c.expected) << c.text;

@@ -92,10 +92,11 @@ TEST_F(GridModelLogsTest, BedrockVelocityAtBoreholesTracesEveryLog)
     EXPECT_EQ(m.BedrockVelocityAtBoreholes(250, 0, 1000, 0), 3);
     // B-0: bedrock top 3 below 100, cell k 0; B-1 beside the grid (bedrock from its top): no
     // surface; B-2: no bedrock layer, so its elevation is -1e8 and k far below the grid.
-    EXPECT_EQ(Trace("bedrock_velocity_at_boreholes.txt"),
-              "0 5.000000 5.000000 100.000000 97.000000 3.000000 100.000000 0 0 0 B-0\r\n"
-              "1 500.000000 5.000000 -100000000.000000 100.000000 -100000000.000000 0.000000 50 0 0 B-1\r\n"
-              "2 15.000000 5.000000 100.000000 -100000000.000000 100000096.000000 0.000000 1 0 10000010 B-2\r\n");
+    EXPECT_EQ(
+        Trace("bedrock_velocity_at_boreholes.txt"),
+        "0 5.000000 5.000000 100.000000 97.000000 3.000000 100.000000 0 0 0 B-0\r\n"
+        "1 500.000000 5.000000 -100000000.000000 100.000000 -100000000.000000 0.000000 50 0 0 B-1\r\n"
+        "2 15.000000 5.000000 100.000000 -100000000.000000 100000096.000000 0.000000 1 0 10000010 B-2\r\n");
     ASSERT_TRUE(m.MapFits(m.boundaryMap));
     EXPECT_NEAR(m.boundaryMap(0, 0), 20.0f, 1e-4f);
     EXPECT_NEAR(m.boundaryMap(1, 0), 20.0f, 1e-4f);
@@ -114,7 +115,8 @@ TEST_F(GridModelLogsTest, SoilNameListsAreSortedAndUnique)
     EXPECT_EQ(m.CreateSoilNameArray(1), 2);
     EXPECT_EQ(m.soilNames, (std::vector<std::string>{"B", "Sg"}));
     EXPECT_EQ(m.soilExplanations, (std::vector<std::string>{"x", "盛土", "砂礫"}));
-    EXPECT_EQ(m_ui.Messages(), (std::vector<std::string>{"Number of soil name = 2\nNumber of soil explanation = 3"}));
+    EXPECT_EQ(m_ui.Messages(),
+              (std::vector<std::string>{"Number of soil name = 2\nNumber of soil explanation = 3"}));
     EXPECT_EQ(Trace("CreateSoilNameArray.txt"), "0 B\r\n1 Sg\r\n");
 }
 

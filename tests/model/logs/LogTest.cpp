@@ -24,7 +24,8 @@ std::unique_ptr<CGeologicalDataInformationBoring> Layer(const std::string& symbo
 
 // The stored bytes of Layer(symbol, name, depth) by hand: version 1, value 0, both colours white,
 // texts 1-3, symbol, name, text 4, ten zero integers, texts 5-9, depth.
-void AppendLayer(CByteBuilder& b, bool archived, std::u16string_view symbol, std::u16string_view name, float depth)
+void AppendLayer(CByteBuilder& b, bool archived, std::u16string_view symbol, std::u16string_view name,
+                 float depth)
 {
     auto text = [&](std::u16string_view t) { archived ? b.Archived(t) : b.Counted(t); };
     b.I32(1).F32(0.0f);
@@ -199,8 +200,11 @@ TEST(Flag, LoadReadsWhatTheSectionVersionHolds)
         bool position; // latitude, longitude, elevation
         bool spare;    // spare number
     };
-    const Case cases[] = {{14, false, false, false}, {15, true, false, false}, {23, true, false, false},
-                          {24, true, true, false},   {25, true, true, true}};
+    const Case cases[] = {{14, false, false, false},
+                          {15, true, false, false},
+                          {23, true, false, false},
+                          {24, true, true, false},
+                          {25, true, true, true}};
     for (const Case& c : cases) {
         CByteBuilder b;
         b.F32(1.0f).F32(2.0f).Archived(u"F").F32(3.0f).F32(4.0f).F32(5.0f).I32(6);
@@ -355,9 +359,9 @@ TEST(Log, LoadFollowsTheVersionGates)
 {
     struct Case {
         int version;
-        bool present;    // samples/layers present stored
-        bool options;    // options A and B stored
-        bool water;      // water level stored
+        bool present;     // samples/layers present stored
+        bool options;     // options A and B stored
+        bool water;       // water level stored
         bool penetration; // penetration lengths stored
     };
     const Case cases[] = {{12, false, false, false, false},
@@ -463,7 +467,7 @@ TEST(Log, GetLayerDepthGivesTheTopOfTheLastMatchingLayer)
         float expected;
     };
     const Case cases[] = {
-        {"Rk", 0, 6.0f},  {"Rk", 1, 14.0f}, {"B", 0, 0.0f}, {"B", 1, 20.0f},
+        {"Rk", 0, 6.0f},  {"Rk", 1, 14.0f}, {"B", 0, 0.0f},  {"B", 1, 20.0f},
         {"rk", 0, -1e8f}, {"", 0, -1e8f},   {"X", 1, -1e8f},
     };
     for (const Case& c : cases)

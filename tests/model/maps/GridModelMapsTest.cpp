@@ -44,12 +44,12 @@ TEST_F(GridModelMapsTest, AverageIsTheHarmonicMeanWithThePartialBottomCell)
         float expected;
     };
     const Case cases[] = {
-        {{0.2f, 0.4f, 0.5f}, -1, 25.0f, 25.0f / 85.0f},           // 10/0.2 + 10/0.4 + 5/0.5
-        {{0.2f, 0.4f, 0.5f}, -1, 40.0f, 30.0f / 95.0f},           // deeper than the grid
-        {{0.2f, 0.4f, 0.5f}, -1, 10.0f, 0.2f},                    // exactly one cell
-        {{-1e8f, 0.2f, 0.4f, 0.5f}, 1, 25.0f, 25.0f / 85.0f},     // measured from the column's top cell
-        {{0.2f, 0.0f, 0.5f}, -1, 30.0f, 20.0f / 70.0f},           // a cell without value counts nothing
-        {{0.2f, 0.4f, 0.5f}, -1, 0.0f, -1e8f},                    // no thickness
+        {{0.2f, 0.4f, 0.5f}, -1, 25.0f, 25.0f / 85.0f},       // 10/0.2 + 10/0.4 + 5/0.5
+        {{0.2f, 0.4f, 0.5f}, -1, 40.0f, 30.0f / 95.0f},       // deeper than the grid
+        {{0.2f, 0.4f, 0.5f}, -1, 10.0f, 0.2f},                // exactly one cell
+        {{-1e8f, 0.2f, 0.4f, 0.5f}, 1, 25.0f, 25.0f / 85.0f}, // measured from the column's top cell
+        {{0.2f, 0.0f, 0.5f}, -1, 30.0f, 20.0f / 70.0f},       // a cell without value counts nothing
+        {{0.2f, 0.4f, 0.5f}, -1, 0.0f, -1e8f},                // no thickness
         {{0.2f, 0.4f, 0.5f}, -1, -5.0f, -1e8f},
         {{-1e8f, -1e8f}, -1, 20.0f, -1e8f},
     };
@@ -88,7 +88,7 @@ TEST_F(GridModelMapsTest, BoundaryPickInOneColumn)
         float expected; // depth below the surface
     };
     const Case cases[] = {
-        {"between centres", rising, 0, 250, 0, 1000, 0, 20.0f},  // 15 + 10 (250-200)/(300-200)
+        {"between centres", rising, 0, 250, 0, 1000, 0, 20.0f}, // 15 + 10 (250-200)/(300-200)
         {"first cell", rising, 0, 50, 0, 1000, 0, 0.0f},
         {"first considered cell", rising, 0, 50, 0, 1000, 15, 20.0f},
         {"never reached", rising, 0, 600, 0, 1000, 0, 50.0f},
