@@ -20,8 +20,8 @@ protected:
     void SetUp() override { CSettingsStore::Instance().DeleteKey("SOFTWARE\\Quellion Applications"); }
 };
 
-// One column of cells with the given values, DZ 10, grid top and surface at `surface` (or the
-// surface `below` lower).
+// One column of cells with the given values, cells 10 x 10 x 10, the grid top at 100 and the
+// surface `below` it.
 void Column(CGridModel& m, const std::vector<float>& values, float below = 0.0f)
 {
     m.Allocate(1, 1, static_cast<int>(values.size()));
