@@ -354,8 +354,6 @@ float ExtractNumberFromText(std::string_view text)
     const size_t begin =
         static_cast<size_t>(std::find_if(cut.begin(), cut.end(), isNumberChar) - cut.begin());
     std::string number;
-    if (begin > 0 && cut[begin - 1] == '-')
-        number = "-";
     for (size_t n = begin; n < cut.size() && isNumberChar(cut[n]) && number.size() < kMaxNumberChars; ++n)
         number += cut[n];
     float value = 0.0f;

@@ -33,8 +33,8 @@ struct CBoringXmlData {
     bool positionRead = false; // a position block with at least one component was read
 };
 
-// The number in an elevation text: the first run of digits and points, a minus sign right before
-// it included ("TP-1.5m" gives -1.5, "GL+12.5m" 12.5, "1.2.3" 1.2); -1e8 when there is none.
+// The number in an elevation text: the first run of digits and points, never a sign (the dialect
+// writes depths as "GL-12.5m", which gives 12.5; "1.2.3" gives 1.2); -1e8 when there is none.
 float ExtractNumberFromText(std::string_view text);
 
 // Fills `data` from the file and returns the number of samples. Writes the empty trace file

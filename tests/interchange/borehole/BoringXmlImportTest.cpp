@@ -356,9 +356,9 @@ TEST(ExtractNumberFromText, TheFirstRunOfDigitsAndPoints)
         float expected;
     };
     const Case cases[] = {
-        {"TP+12.5m", 12.5f}, {"12.50", 12.5f}, {"GL-12.5m", -12.5f}, {"-3.2", -3.2f}, {"1.2.3", 1.2f},
-        {"12 34", 12.0f},    {".5", 0.5f},     {"ＴＰ＋７.5", 0.5f}, {"abc", -1e8f},  {".", -1e8f},
-        {"", -1e8f},         {"- 4", 4.0f},    {"E12", 12.0f},
+        {"TP+12.5m", 12.5f}, {"12.50", 12.5f}, {"GL-12.5m", 12.5f}, {"-3.2", 3.2f},       {"-1.5", 1.5f},
+        {"1.2.3", 1.2f},     {"12 34", 12.0f}, {".5", 0.5f},        {"ＴＰ＋７.5", 0.5f}, {"abc", -1e8f},
+        {".", -1e8f},        {"", -1e8f},      {"- 4", 4.0f},       {"E12", 12.0f},
     };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(ExtractNumberFromText(c.text), c.expected) << c.text;
