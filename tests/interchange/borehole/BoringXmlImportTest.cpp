@@ -313,7 +313,7 @@ TEST_F(BoringXmlImportTest, AShiftJisFileIsConverted)
 TEST_F(BoringXmlImportTest, ImportLogXmlFillsTheLog)
 {
     const std::string header = "<経度緯度情報><経度_度>139</経度_度><緯度_度>35</緯度_度></経度緯度情報>"
-                               "<ボーリング基本情報><孔口標高>-1.5</孔口標高></ボーリング基本情報>"
+                               "<ボーリング基本情報><孔口標高>TP-1.5m</孔口標高></ボーリング基本情報>"
                                "<調査基本情報><ボーリング名>B-7</ボーリング名></調査基本情報>";
     const std::string log = PenetrationTest("3.0", "15", "30") +
                             "<岩石土区分><岩石土区分_岩石土記号>Sg</岩石土区分_岩石土記号></岩石土区分>"
@@ -328,8 +328,8 @@ TEST_F(BoringXmlImportTest, ImportLogXmlFillsTheLog)
     EXPECT_EQ(target.m_longitude, 139.0);
     EXPECT_EQ(target.m_latLonGiven, 1);
     EXPECT_EQ(target.m_xyGiven, 0);
-    EXPECT_FLOAT_EQ(target.m_elevationFloat, -1.5f);
-    EXPECT_DOUBLE_EQ(target.m_elevation, -1.5);
+    EXPECT_FLOAT_EQ(target.m_elevationFloat, 1.5f) << "no sign is read";
+    EXPECT_DOUBLE_EQ(target.m_elevation, 1.5);
     EXPECT_FLOAT_EQ(target.m_waterLevelDepth, 2.5f);
     EXPECT_EQ(target.m_poleLength, -1.0f);
     EXPECT_EQ(target.m_samplesPresent, 1);
