@@ -4,6 +4,7 @@
 #include "foundation/helpers/NumericArrays.h"
 #include "foundation/helpers/Settings.h"
 #include "geo/georef/GeoReference.h"
+#include "model/logs/Log.h"
 #include "survey/metadata/SiteAndDataInformation.h"
 
 #include <cmath>
