@@ -1,5 +1,7 @@
 // Passwords kept for the current user only: libsodium secretbox under a random per-user key held
-// in a 0600 key file (ConfigFolder()/"settings.key", made on first use). The stored form is text
+// in a 0600 key file (ConfigFolder()/"settings.key", made on first use). The key is read only
+// from a plain file of the user's that nobody else may write, in a folder of the user's that
+// nobody else may write (PreparePrivateFolder, which also makes it 0700). The stored form is text
 // (base64 of nonce + box), so it sits in the settings store like any other shared value.
 // Text that does not decrypt under this user's key (another key, damaged bytes, not base64) is
 // refused. Nothing here logs, traces or reports the clear text.

@@ -85,21 +85,19 @@ bool IsValidName(std::string_view name)
 }
 
 // Makes the file ours and private before SQLite opens it; SQLite gives its -wal and -shm files
-// the mode of the database file.
+// the mode of the database file. In a folder that others could write, any of the three may have
+// been put there by someone else, so such a folder is refused.
 bool PrepareFile(const std::string& path)
 {
     size_t sep = FindLastSeparator(path);
-    if (sep != std::string::npos && sep > 0) {
-        std::string folder = path.substr(0, sep);
-        if (!EnsureFolder(folder) || !IsOwnDirectory(folder))
-            return false;
-    }
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (sep != std::string::npos && sep > 0 && !PreparePrivateFolder(path.substr(0, sep), true))
+        return false;
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
     struct stat st {
     };
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid();
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid();
     if (ok && (st.st_mode & 07777) != 0600)
         ok = fchmod(fd, 0600) == 0;
     ::close(fd);

@@ -1,6 +1,7 @@
 // The per-user settings store that stands in for the registry: a tree of keys, each holding named,
 // typed values (text, dword, binary), kept in one SQLite file (ConfigFolder()/"settings.db", mode
-// 0600) that Voxtra and Brannock share.
+// 0600) that Voxtra and Brannock share. Its folder must be the user's alone (PreparePrivateFolder):
+// a store in a folder that others could write is not used.
 //
 // Key paths are registry-style, components separated by '\\' ("SOFTWARE\Quellion Applications");
 // empty components are dropped. Key paths and value names compare without regard to ASCII case, as

@@ -244,6 +244,42 @@ TEST(SettingsStore, FileIsPrivateToTheUserAndItsFolderToo)
     EXPECT_EQ(Mode(path), 0600u);
 }
 
+// The store's folder decides who could have put a file of their own in the store's place (a
+// prepared database, a FIFO, a link): one that others may write, or someone else's, is refused;
+// the user's own is made 0700.
+TEST(SettingsStore, AFolderOthersCouldWriteIsRefusedAndTheUsersOwnIsMadePrivate)
+{
+    std::string base = TestFolder();
+    const struct {
+        const char* what;
+        mode_t mode;
+        bool foreignOwner;
+        bool usable;
+        unsigned modeAfter;
+    } cases[] = {
+        {"own, readable by others", 0755, false, true, 0700},
+        {"writable by the group", 0775, false, false, 0775},
+        {"writable by all, sticky", 01777, false, false, 01777},
+        {"another user's", 0700, true, false, 0700},
+    };
+    for (const auto& c : cases) {
+        if (c.foreignOwner && geteuid() != 0)
+            continue; // only root can make a folder that belongs to someone else
+        std::string folder = JoinPath(base, c.what);
+        ASSERT_TRUE(EnsureFolder(folder));
+        ASSERT_EQ(chmod(folder.c_str(), c.mode), 0);
+        if (c.foreignOwner) {
+            ASSERT_EQ(chown(folder.c_str(), 54321, 54321), 0);
+        }
+        std::string path = JoinPath(folder, "settings.db");
+        CSettingsStore store(path, 50);
+        EXPECT_EQ(store.SetValue(kKey, "v", CSettingValue::Text("1")), c.usable) << c.what;
+        EXPECT_EQ(store.GetValue(kKey, "v").has_value(), c.usable) << c.what;
+        EXPECT_EQ(std::filesystem::exists(path), c.usable) << c.what;
+        EXPECT_EQ(Mode(folder), c.modeAfter) << c.what;
+    }
+}
+
 TEST(SettingsStore, DamagedOrUnreadableStoreReadsAsAbsentAndIsLeftAsItWas)
 {
     std::string folder = TestFolder();
