@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
@@ -168,6 +169,19 @@ std::optional<CSettingValue> ReadValue(sqlite3_stmt* stmt, int first)
     }
 }
 
+// Runs a function when the scope ends.
+template <class F> class CAtEnd
+{
+public:
+    explicit CAtEnd(F f) : m_f(std::move(f)) {}
+    ~CAtEnd() { m_f(); }
+    CAtEnd(const CAtEnd&) = delete;
+    CAtEnd& operator=(const CAtEnd&) = delete;
+
+private:
+    F m_f;
+};
+
 } // namespace
 
 // One open connection with its prepared statements. Used only under the store's mutex.
@@ -178,8 +192,13 @@ public:
     {
         for (sqlite3_stmt* stmt : m_statements)
             sqlite3_finalize(stmt);
-        if (m_db != nullptr)
-            sqlite3_close_v2(m_db);
+        if (m_db == nullptr)
+            return;
+        // The last connection to close checkpoints by itself; this one may not be the last (the
+        // other program may hold the file), so the log is copied back and emptied here.
+        if (!m_broken)
+            sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        sqlite3_close_v2(m_db);
     }
 
     static std::unique_ptr<CImpl> Open(const std::string& path, int busyTimeoutMs)
@@ -229,9 +248,12 @@ public:
 
     bool InTransaction() const { return sqlite3_get_autocommit(m_db) == 0; }
 
-    // Runs `body` inside a write transaction: its own one, or the batch's when one is open.
-    template <class F> bool Write(F&& body)
+    // Runs `body` inside a write transaction: its own one, or the batch's when `batched` (which
+    // begins with the batch's first write).
+    template <class F> bool Write(F&& body, bool batched)
     {
+        if (batched && !InTransaction() && !Exec("BEGIN IMMEDIATE"))
+            return false;
         if (InTransaction())
             return body();
         if (!Exec("BEGIN IMMEDIATE"))
@@ -374,7 +396,7 @@ private:
             return false;
         if (present)
             return true;
-        return Write([this] { return Exec(kSchema); });
+        return Write([this] { return Exec(kSchema); }, false);
     }
 
     bool Prepare()
@@ -417,8 +439,23 @@ std::string CSettingsStore::DefaultPath()
 
 CSettingsStore& CSettingsStore::Instance()
 {
-    static CSettingsStore* instance = new CSettingsStore(DefaultPath());
+    static CSettingsStore* instance = [] {
+        auto* store = new CSettingsStore(DefaultPath());
+        std::atexit(CloseAtExit);
+        return store;
+    }();
     return *instance;
+}
+
+void CSettingsStore::CloseAtExit()
+{
+    CSettingsStore& store = Instance();
+    // A thread still inside a call at exit keeps the store: waiting for it could hang the exit.
+    if (!store.m_mutex.try_lock())
+        return;
+    store.m_closeAfterUse = true;
+    store.AfterUse();
+    store.m_mutex.unlock();
 }
 
 void CSettingsStore::Reopen(std::string path)
@@ -428,25 +465,33 @@ void CSettingsStore::Reopen(std::string path)
     m_path = std::move(path);
 }
 
-namespace
+CSettingsStore::CImpl* CSettingsStore::Connection()
 {
-
-// Opens the connection when there is none (or the last one failed badly); null when unusable.
-template <class Impl> Impl* Connection(std::unique_ptr<Impl>& impl, const std::string& path, int timeoutMs)
-{
-    if (impl && impl->Broken())
-        impl.reset();
-    if (!impl)
-        impl = Impl::Open(path, timeoutMs);
-    return impl.get();
+    // A connection that failed badly is dropped: the next call opens the file afresh.
+    if (m_impl && m_impl->Broken())
+        m_impl.reset();
+    if (!m_impl)
+        m_impl = CImpl::Open(m_path, m_busyTimeoutMs);
+    return m_impl.get();
 }
 
-} // namespace
+void CSettingsStore::AfterUse()
+{
+    if (m_closeAfterUse && m_batchDepth == 0)
+        m_impl.reset();
+}
+
+bool CSettingsStore::IsOpen() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_impl != nullptr && !m_impl->Broken();
+}
 
 bool CSettingsStore::IsAvailable()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    return Connection(m_impl, m_path, m_busyTimeoutMs) != nullptr;
+    CAtEnd after([this] { AfterUse(); });
+    return Connection() != nullptr;
 }
 
 bool CSettingsStore::KeyExists(std::string_view keyPath)
@@ -455,7 +500,8 @@ bool CSettingsStore::KeyExists(std::string_view keyPath)
     if (!key)
         return false;
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    CImpl* db = Connection(m_impl, m_path, m_busyTimeoutMs);
+    CAtEnd after([this] { AfterUse(); });
+    CImpl* db = Connection();
     return db != nullptr && db->KeyExists(*key);
 }
 
@@ -465,13 +511,14 @@ bool CSettingsStore::CreateKey(std::string_view keyPath)
     if (!key)
         return false;
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    CImpl* db = Connection(m_impl, m_path, m_busyTimeoutMs);
+    CAtEnd after([this] { AfterUse(); });
+    CImpl* db = Connection();
     if (db == nullptr)
         return false;
     // Readers create the key too; checking first keeps them from taking the write lock.
     if (db->KeyExists(*key))
         return true;
-    return db->Write([&] { return db->InsertKeyAndParents(*key); });
+    return db->Write([&] { return db->InsertKeyAndParents(*key); }, m_batchDepth > 0);
 }
 
 bool CSettingsStore::DeleteKey(std::string_view keyPath)
@@ -480,8 +527,9 @@ bool CSettingsStore::DeleteKey(std::string_view keyPath)
     if (!key)
         return false;
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    CImpl* db = Connection(m_impl, m_path, m_busyTimeoutMs);
-    return db != nullptr && db->Write([&] { return db->DeleteKey(*key); });
+    CAtEnd after([this] { AfterUse(); });
+    CImpl* db = Connection();
+    return db != nullptr && db->Write([&] { return db->DeleteKey(*key); }, m_batchDepth > 0);
 }
 
 std::optional<CSettingValue> CSettingsStore::GetValue(std::string_view keyPath, std::string_view name)
@@ -490,7 +538,8 @@ std::optional<CSettingValue> CSettingsStore::GetValue(std::string_view keyPath, 
     if (!key || !IsValidName(name))
         return std::nullopt;
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    CImpl* db = Connection(m_impl, m_path, m_busyTimeoutMs);
+    CAtEnd after([this] { AfterUse(); });
+    CImpl* db = Connection();
     if (db == nullptr)
         return std::nullopt;
     return db->GetValue(*key, name);
@@ -502,9 +551,11 @@ bool CSettingsStore::SetValue(std::string_view keyPath, std::string_view name, c
     if (!key || !IsValidName(name) || value.data.size() > kMaxValueBytes)
         return false;
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    CImpl* db = Connection(m_impl, m_path, m_busyTimeoutMs);
+    CAtEnd after([this] { AfterUse(); });
+    CImpl* db = Connection();
     return db != nullptr &&
-           db->Write([&] { return db->InsertKeyAndParents(*key) && db->SetValue(*key, name, value); });
+           db->Write([&] { return db->InsertKeyAndParents(*key) && db->SetValue(*key, name, value); },
+                     m_batchDepth > 0);
 }
 
 bool CSettingsStore::DeleteValue(std::string_view keyPath, std::string_view name)
@@ -513,8 +564,9 @@ bool CSettingsStore::DeleteValue(std::string_view keyPath, std::string_view name
     if (!key || !IsValidName(name))
         return false;
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    CImpl* db = Connection(m_impl, m_path, m_busyTimeoutMs);
-    return db != nullptr && db->Write([&] { return db->DeleteValue(*key, name); });
+    CAtEnd after([this] { AfterUse(); });
+    CImpl* db = Connection();
+    return db != nullptr && db->Write([&] { return db->DeleteValue(*key, name); }, m_batchDepth > 0);
 }
 
 std::vector<std::pair<std::string, CSettingValue>> CSettingsStore::EnumValues(std::string_view keyPath)
@@ -523,7 +575,8 @@ std::vector<std::pair<std::string, CSettingValue>> CSettingsStore::EnumValues(st
     if (!key)
         return {};
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    CImpl* db = Connection(m_impl, m_path, m_busyTimeoutMs);
+    CAtEnd after([this] { AfterUse(); });
+    CImpl* db = Connection();
     if (db == nullptr)
         return {};
     return db->EnumValues(*key);
@@ -533,12 +586,7 @@ void CSettingsStore::BeginBatch()
 {
     // Held until EndBatch: the batch's transaction belongs to this thread alone.
     m_mutex.lock();
-    if (m_batchDepth++ > 0)
-        return;
-    CImpl* db = Connection(m_impl, m_path, m_busyTimeoutMs);
-    // When the transaction cannot begin, the writes of the batch commit one by one.
-    if (db != nullptr && !db->InTransaction())
-        db->Exec("BEGIN IMMEDIATE");
+    ++m_batchDepth;
 }
 
 void CSettingsStore::EndBatch()
@@ -547,6 +595,7 @@ void CSettingsStore::EndBatch()
         if (!m_impl->Exec("COMMIT") && m_impl->InTransaction())
             m_impl->Exec("ROLLBACK");
     }
+    AfterUse();
     m_mutex.unlock();
 }
 

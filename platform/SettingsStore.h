@@ -48,13 +48,15 @@ public:
     // Opens lazily, at the first call that needs the file. `busyTimeoutMs` bounds how long one
     // attempt waits for another writer.
     explicit CSettingsStore(std::string path, int busyTimeoutMs = 2000);
+    // Closing copies the store's log back into the file (a checkpoint), so the log does not grow
+    // from one run to the next.
     ~CSettingsStore();
     CSettingsStore(const CSettingsStore&) = delete;
     CSettingsStore& operator=(const CSettingsStore&) = delete;
 
-    // The process's store at ConfigFolder()/"settings.db", made at first use (also during static
-    // initialisation) and never destroyed, so it outlives every static object that writes
-    // settings at exit.
+    // The process's store at ConfigFolder()/"settings.db", made at first use and never destroyed,
+    // so it outlives every static object that writes settings at exit. At exit its connection is
+    // closed (and checkpointed); a call after that opens the file, does its work and closes it.
     static CSettingsStore& Instance();
     static std::string DefaultPath();
 
@@ -63,6 +65,9 @@ public:
     const std::string& Path() const { return m_path; }
     // True when the file is open and usable now (tries to open it).
     bool IsAvailable();
+    // True when a connection is open now; never opens one. Nothing opens the file before the
+    // first call that reads or writes it.
+    bool IsOpen() const;
 
     bool KeyExists(std::string_view keyPath);
     // Creates the key and its missing parents; true when it exists afterwards.
@@ -84,17 +89,24 @@ private:
 
     void BeginBatch();
     void EndBatch();
+    // The open connection, opened when there is none; null when the store is unusable.
+    CImpl* Connection();
+    // After each call: once the process exits, nothing stays open between calls.
+    void AfterUse();
+    static void CloseAtExit();
 
-    std::recursive_mutex m_mutex;
+    mutable std::recursive_mutex m_mutex;
     std::string m_path;
     int m_busyTimeoutMs;
     std::unique_ptr<CImpl> m_impl;
     int m_batchDepth = 0;
+    bool m_closeAfterUse = false;
 };
 
 // Groups many writes into one transaction: the writes of a batch cost one commit, not one each.
-// The batch commits in its destructor; batches nest. While a batch is open, other threads' calls on
-// the same store wait, so keep batches short and never wait for another thread inside one.
+// The transaction begins at the batch's first write and commits in its destructor; batches nest.
+// While a batch is open, other threads' calls on the same store wait, so keep batches short and
+// never wait for another thread inside one.
 class CSettingsBatch
 {
 public:

@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -36,6 +37,14 @@ unsigned Mode(const std::string& path)
     struct stat st {
     };
     return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+// Size of a file, 0 when it does not exist.
+long long FileSize(const std::string& path)
+{
+    struct stat st {
+    };
+    return stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
 }
 
 bool SameValue(const CSettingValue& a, const CSettingValue& b)
@@ -480,6 +489,83 @@ TEST(SettingsStore, TheProcessStoreLivesInTheConfigFolder)
     EXPECT_EQ(CSettingsStore::DefaultPath(), JoinPath(ConfigFolder(), "settings.db"));
     EXPECT_EQ(&CSettingsStore::Instance(), &CSettingsStore::Instance());
     EXPECT_EQ(CSettingsStore::Instance().Path(), CSettingsStore::DefaultPath());
+}
+
+TEST(SettingsStore, NothingTouchesTheFileBeforeTheFirstGetOrSet)
+{
+    std::string folder = JoinPath(TestFolder(), "not yet");
+    std::string path = JoinPath(folder, "settings.db");
+    CSettingsStore store(path);
+    {
+        CSettingsBatch emptyBatch(store);
+    }
+    EXPECT_FALSE(store.IsOpen());
+    EXPECT_FALSE(std::filesystem::exists(folder)) << "an empty batch made the store";
+    EXPECT_FALSE(store.GetValue(kKey, "v").has_value());
+    EXPECT_TRUE(store.IsOpen());
+    EXPECT_TRUE(std::filesystem::exists(path));
+    store.Reopen(JoinPath(folder, "other.db"));
+    EXPECT_FALSE(store.IsOpen());
+    EXPECT_FALSE(std::filesystem::exists(JoinPath(folder, "other.db")));
+}
+
+// Each write adds to the store's log until a checkpoint copies it back; a store that is closed
+// leaves no log behind, even while the other program keeps the file open.
+TEST(SettingsStore, ClosingCheckpointsTheLogWhileAnotherConnectionStaysOpen)
+{
+    std::string path = JoinPath(TestFolder(), "settings.db");
+    {
+        CSettingsStore first(path);
+        ASSERT_TRUE(first.SetValue(kKey, "first", CSettingValue::Text("1")));
+    }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "SELECT count(*) FROM vals", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        CSettingsStore store(path);
+        ASSERT_EQ(WriteMany(store, "v", 200), 0);
+        EXPECT_GT(FileSize(path + "-wal"), 0);
+    }
+    EXPECT_EQ(FileSize(path + "-wal"), 0);
+    sqlite3_close(other);
+    CSettingsStore check(path);
+    ExpectAllPresent(check, "v", 200);
+}
+
+// Set in the exiting child only: a static object's destructor that writes after the store's own
+// step at exit (it was made before the process's store, so it is destroyed after that step).
+std::string g_lateWriterPath;
+struct CLateWriter {
+    ~CLateWriter()
+    {
+        if (!g_lateWriterPath.empty())
+            CSettingsStore::Instance().SetValue(kKey, "late", CSettingValue::Text("at exit"));
+    }
+} g_lateWriter;
+
+TEST(SettingsStore, TheProcessStoreIsClosedAtExitAndLateWritesStillArrive)
+{
+    std::string path = JoinPath(TestFolder(), "settings.db");
+    // The child must not inherit an open connection, and must be a fork of this process (one
+    // started afresh would have a home folder of its own).
+    CSettingsStore::Instance().Reopen(CSettingsStore::DefaultPath());
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            g_lateWriterPath = path;
+            CSettingsStore::Instance().Reopen(path);
+            int failed = WriteMany(CSettingsStore::Instance(), "v", 200);
+            std::exit(failed == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
+    EXPECT_EQ(FileSize(path + "-wal"), 0) << "the log was left behind";
+    CSettingsStore check(path);
+    ExpectAllPresent(check, "v", 200);
+    std::optional<CSettingValue> late = check.GetValue(kKey, "late");
+    ASSERT_TRUE(late.has_value());
+    EXPECT_EQ(late->data, "at exit");
 }
 
 } // namespace
