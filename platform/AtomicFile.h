@@ -9,7 +9,8 @@
 #include <string>
 #include <string_view>
 
-class CAtomicFileWriter {
+class CAtomicFileWriter
+{
 public:
     explicit CAtomicFileWriter(std::string path);
     ~CAtomicFileWriter(); // an uncommitted temporary file is removed

@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
@@ -18,6 +19,9 @@ namespace
 // through one timeout (a long batch of the other program).
 constexpr int kAttempts = 3;
 
+// Values are kept by row number, so that a lookup walks only the (key, name) index and a value's
+// stored size is known before it is read: in a table without row numbers the whole row, value
+// included, sits in the tree and is read whole by every search that passes it.
 const char* const kSchema = "CREATE TABLE IF NOT EXISTS keys("
                             " path TEXT NOT NULL COLLATE NOCASE PRIMARY KEY) WITHOUT ROWID;"
                             "CREATE TABLE IF NOT EXISTS vals("
@@ -25,7 +29,19 @@ const char* const kSchema = "CREATE TABLE IF NOT EXISTS keys("
                             " name TEXT NOT NULL COLLATE NOCASE,"
                             " type INTEGER NOT NULL,"
                             " data,"
-                            " PRIMARY KEY(key, name)) WITHOUT ROWID;";
+                            " PRIMARY KEY(key, name));";
+
+// Moves the values of a store of the earlier form (vals without row numbers) into the form above.
+const char* const kMoveToRowNumbers = "CREATE TABLE vals_by_row("
+                                      " key TEXT NOT NULL COLLATE NOCASE,"
+                                      " name TEXT NOT NULL COLLATE NOCASE,"
+                                      " type INTEGER NOT NULL,"
+                                      " data,"
+                                      " PRIMARY KEY(key, name));"
+                                      "INSERT INTO vals_by_row(key, name, type, data)"
+                                      " SELECT key, name, type, data FROM vals;"
+                                      "DROP TABLE vals;"
+                                      "ALTER TABLE vals_by_row RENAME TO vals;";
 
 bool IsBusy(int rc)
 {
@@ -131,43 +147,10 @@ void BindText(sqlite3_stmt* stmt, int index, std::string_view text)
                       SQLITE_TRANSIENT);
 }
 
-// Reads a value row (type, data at columns `first` and `first + 1`); nullopt when the row does
-// not hold a well-formed value of a known type.
-std::optional<CSettingValue> ReadValue(sqlite3_stmt* stmt, int first)
-{
-    int type = sqlite3_column_int(stmt, first);
-    int storage = sqlite3_column_type(stmt, first + 1);
-    CSettingValue value;
-    switch (type) {
-    case static_cast<int>(CSettingType::Text):
-    case static_cast<int>(CSettingType::Binary): {
-        bool text = type == static_cast<int>(CSettingType::Text);
-        if (storage != (text ? SQLITE_TEXT : SQLITE_BLOB))
-            return std::nullopt;
-        const void* bytes = text ? static_cast<const void*>(sqlite3_column_text(stmt, first + 1))
-                                 : sqlite3_column_blob(stmt, first + 1);
-        int size = sqlite3_column_bytes(stmt, first + 1);
-        if (size < 0 || static_cast<size_t>(size) > CSettingsStore::kMaxValueBytes)
-            return std::nullopt;
-        value.type = text ? CSettingType::Text : CSettingType::Binary;
-        if (size > 0 && bytes != nullptr)
-            value.data.assign(static_cast<const char*>(bytes), static_cast<size_t>(size));
-        return value;
-    }
-    case static_cast<int>(CSettingType::Dword): {
-        if (storage != SQLITE_INTEGER)
-            return std::nullopt;
-        sqlite3_int64 v = sqlite3_column_int64(stmt, first + 1);
-        if (v < 0 || v > 0xffffffffLL)
-            return std::nullopt;
-        value.type = CSettingType::Dword;
-        value.dword = static_cast<uint32_t>(v);
-        return value;
-    }
-    default:
-        return std::nullopt;
-    }
-}
+// The value columns of a query: row number, registry type, storage class of the data, and the
+// data itself only when it is an integer (so that a long text or blob is never loaded).
+const char* const kValueColumns =
+    "rowid, type, typeof(data), CASE WHEN typeof(data) = 'integer' THEN data END";
 
 // Runs a function when the scope ends.
 template <class F> class CAtEnd
@@ -306,14 +289,14 @@ public:
         return true;
     }
 
-    std::optional<CSettingValue> GetValue(const std::string& key, std::string_view name)
+    std::optional<CSettingValue> GetValue(const std::string& key, std::string_view name, size_t maxBytes)
     {
         CStatementUse s(m_statements[kGetValue]);
         BindText(s, 1, key);
         BindText(s, 2, name);
         if (Step(s) != SQLITE_ROW)
             return std::nullopt;
-        return ReadValue(s, 0);
+        return ReadValue(s, 0, maxBytes);
     }
 
     bool SetValue(const std::string& key, std::string_view name, const CSettingValue& value)
@@ -354,7 +337,7 @@ public:
             int size = sqlite3_column_bytes(s, 0);
             if (name == nullptr || size < 0 || static_cast<size_t>(size) > kMaxNameBytes)
                 continue;
-            if (std::optional<CSettingValue> value = ReadValue(s, 1))
+            if (std::optional<CSettingValue> value = ReadValue(s, 1, kMaxValueBytes))
                 out.emplace_back(std::string(reinterpret_cast<const char*>(name), static_cast<size_t>(size)),
                                  std::move(*value));
         }
@@ -380,6 +363,72 @@ private:
             m_broken = true;
     }
 
+    // Reads the value of a row whose kValueColumns start at column `first`, while the
+    // statement still stands on the row (so the row read is the row found); nullopt when it is
+    // not a well-formed value of a known type or holds more than `maxBytes`.
+    std::optional<CSettingValue> ReadValue(sqlite3_stmt* stmt, int first, size_t maxBytes)
+    {
+        sqlite3_int64 row = sqlite3_column_int64(stmt, first);
+        int type = sqlite3_column_int(stmt, first + 1);
+        const unsigned char* storage = sqlite3_column_text(stmt, first + 2);
+        std::string_view storageName = storage != nullptr ? reinterpret_cast<const char*>(storage) : "";
+        CSettingValue value;
+        switch (type) {
+        case static_cast<int>(CSettingType::Text):
+        case static_cast<int>(CSettingType::Binary): {
+            bool text = type == static_cast<int>(CSettingType::Text);
+            if (storageName != (text ? "text" : "blob"))
+                return std::nullopt;
+            value.type = text ? CSettingType::Text : CSettingType::Binary;
+            if (!ReadData(row, std::min(maxBytes, kMaxValueBytes), value.data))
+                return std::nullopt;
+            return value;
+        }
+        case static_cast<int>(CSettingType::Dword): {
+            if (storageName != "integer")
+                return std::nullopt;
+            sqlite3_int64 v = sqlite3_column_int64(stmt, first + 3);
+            if (v < 0 || v > 0xffffffffLL)
+                return std::nullopt;
+            value.type = CSettingType::Dword;
+            value.dword = static_cast<uint32_t>(v);
+            return value;
+        }
+        default:
+            return std::nullopt;
+        }
+    }
+
+    // The text or blob of a row's data: its stored size is checked before a byte is read.
+    bool ReadData(sqlite3_int64 row, size_t maxBytes, std::string& out)
+    {
+        sqlite3_blob* blob = nullptr;
+        int rc = sqlite3_blob_open(m_db, "main", "vals", "data", row, 0, &blob);
+        Note(rc);
+        bool ok = rc == SQLITE_OK;
+        int size = ok ? sqlite3_blob_bytes(blob) : -1;
+        ok = ok && size >= 0 && static_cast<size_t>(size) <= maxBytes;
+        if (ok && size > 0) {
+            out.resize(static_cast<size_t>(size));
+            rc = sqlite3_blob_read(blob, out.data(), size, 0);
+            Note(rc);
+            ok = rc == SQLITE_OK;
+        }
+        sqlite3_blob_close(blob);
+        if (!ok)
+            out.clear();
+        return ok;
+    }
+
+    // True when vals is of the earlier form, without row numbers.
+    bool ValuesLackRowNumbers()
+    {
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(m_db, "SELECT rowid FROM vals", -1, &stmt, nullptr);
+        sqlite3_finalize(stmt);
+        return rc != SQLITE_OK;
+    }
+
     bool Configure()
     {
         // Reading the schema first also tells a damaged or foreign file (SQLITE_NOTADB) at once.
@@ -394,27 +443,31 @@ private:
         sqlite3_finalize(stmt);
         if (rc != SQLITE_ROW)
             return false;
-        if (present)
+        if (!present)
+            return Write([this] { return Exec(kSchema); }, false);
+        if (!ValuesLackRowNumbers())
             return true;
-        return Write([this] { return Exec(kSchema); }, false);
+        // Checked again under the write lock: the other program may have moved them meanwhile.
+        return Write([this] { return !ValuesLackRowNumbers() || Exec(kMoveToRowNumbers); }, false);
     }
 
     bool Prepare()
     {
-        static const char* const sql[kCount] = {
+        const std::string values = kValueColumns;
+        const std::string sql[kCount] = {
             "SELECT 1 FROM keys WHERE path = ?1",
             "INSERT OR IGNORE INTO keys(path) VALUES(?1)",
             "DELETE FROM vals WHERE key = ?1 OR (key > ?2 AND key < ?3)",
             "DELETE FROM keys WHERE path = ?1 OR (path > ?2 AND path < ?3)",
-            "SELECT type, data FROM vals WHERE key = ?1 AND name = ?2",
+            "SELECT " + values + " FROM vals WHERE key = ?1 AND name = ?2",
             ("INSERT INTO vals(key, name, type, data) VALUES(?1, ?2, ?3, ?4)"
              " ON CONFLICT(key, name) DO UPDATE SET type = excluded.type, data = excluded.data"),
             "DELETE FROM vals WHERE key = ?1 AND name = ?2",
-            "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY name",
+            "SELECT name, " + values + " FROM vals WHERE key = ?1 ORDER BY name",
         };
         for (int i = 0; i < kCount; ++i) {
-            if (sqlite3_prepare_v3(m_db, sql[i], -1, SQLITE_PREPARE_PERSISTENT, &m_statements[i], nullptr) !=
-                SQLITE_OK)
+            if (sqlite3_prepare_v3(m_db, sql[i].c_str(), -1, SQLITE_PREPARE_PERSISTENT, &m_statements[i],
+                                   nullptr) != SQLITE_OK)
                 return false;
         }
         return true;
@@ -532,7 +585,8 @@ bool CSettingsStore::DeleteKey(std::string_view keyPath)
     return db != nullptr && db->Write([&] { return db->DeleteKey(*key); }, m_batchDepth > 0);
 }
 
-std::optional<CSettingValue> CSettingsStore::GetValue(std::string_view keyPath, std::string_view name)
+std::optional<CSettingValue> CSettingsStore::GetValue(std::string_view keyPath, std::string_view name,
+                                                      size_t maxBytes)
 {
     std::optional<std::string> key = NormalizeKeyPath(keyPath);
     if (!key || !IsValidName(name))
@@ -542,7 +596,7 @@ std::optional<CSettingValue> CSettingsStore::GetValue(std::string_view keyPath, 
     CImpl* db = Connection();
     if (db == nullptr)
         return std::nullopt;
-    return db->GetValue(*key, name);
+    return db->GetValue(*key, name, maxBytes);
 }
 
 bool CSettingsStore::SetValue(std::string_view keyPath, std::string_view name, const CSettingValue& value)

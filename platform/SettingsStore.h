@@ -75,12 +75,16 @@ public:
     // The key, its values and all its subkeys.
     bool DeleteKey(std::string_view keyPath);
 
-    // Absent when the key or value does not exist or the store is unusable.
-    std::optional<CSettingValue> GetValue(std::string_view keyPath, std::string_view name);
+    // Absent when the key or value does not exist, the store is unusable, or a text or binary
+    // value holds more than `maxBytes` (at most kMaxValueBytes) bytes; such a value is refused
+    // from its stored size, without reading it.
+    std::optional<CSettingValue> GetValue(std::string_view keyPath, std::string_view name,
+                                          size_t maxBytes = kMaxValueBytes);
     // Creates the key when missing and replaces any earlier value; false when nothing was stored.
     bool SetValue(std::string_view keyPath, std::string_view name, const CSettingValue& value);
     bool DeleteValue(std::string_view keyPath, std::string_view name);
-    // The key's values ordered by name; empty when the key does not exist.
+    // The key's values ordered by name, without those beyond kMaxValueBytes; empty when the key
+    // does not exist.
     std::vector<std::pair<std::string, CSettingValue>> EnumValues(std::string_view keyPath);
 
 private:

@@ -167,7 +167,8 @@ TEST(ProtectedString, AFifoInPlaceOfTheKeyIsRefusedWithoutWaiting)
         std::string stored;
         std::string clear;
         bool protect = ProtectString("hunter2", stored, key);
-        bool unprotect = UnprotectString("AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", clear, key);
+        bool unprotect =
+            UnprotectString("AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", clear, key);
         return protect || unprotect;
     });
     bool returned = calls.wait_for(std::chrono::seconds(3)) == std::future_status::ready;

@@ -568,4 +568,158 @@ TEST(SettingsStore, TheProcessStoreIsClosedAtExitAndLateWritesStillArrive)
     EXPECT_EQ(late->data, "at exit");
 }
 
+// Runs SQL on the store's file through a connection of its own (values planted by another
+// program, or the stored form as it lies in the file).
+void RawExec(const std::string& path, const std::string& sql)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+std::vector<std::string> RawRows(const std::string& path, const std::string& sql)
+{
+    std::vector<std::string> rows;
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    auto collect = [](void* out, int n, char** values, char**) {
+        std::string row;
+        for (int i = 0; i < n; ++i)
+            row += (i > 0 ? "|" : "") + std::string(values[i] != nullptr ? values[i] : "NULL");
+        static_cast<std::vector<std::string>*>(out)->push_back(row);
+        return 0;
+    };
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), collect, &rows, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+    return rows;
+}
+
+// The largest single allocation SQLite made since the last call.
+int LargestAllocationSinceLastCall()
+{
+    int current = 0;
+    int largest = 0;
+    sqlite3_status(SQLITE_STATUS_MALLOC_SIZE, &current, &largest, 1);
+    return largest;
+}
+
+// Another program (or a damaged disk) may leave a value of any size; a 260-byte setting must not
+// cost its size, nor may reading its neighbours.
+TEST(SettingsStore, AValueLongerThanTheReadersBoundReadsAsAbsentWithoutBeingRead)
+{
+    std::string path = JoinPath(TestFolder(), "settings.db");
+    CSettingsStore store(path);
+    ASSERT_TRUE(store.SetValue(kKey, "a", CSettingValue::Text("1")));
+    ASSERT_TRUE(store.SetValue(kKey, "c", CSettingValue::Binary("3")));
+    if (sqlite3_memory_used() == 0)
+        GTEST_SKIP() << "this SQLite keeps no count of its allocations";
+    constexpr int kBig = 20000000;
+    RawExec(path, "INSERT INTO vals(key, name, type, data) VALUES"
+                  "('SOFTWARE\\Quellion Applications', 'big text', 1, CAST(hex(zeroblob(10000000)) AS TEXT)),"
+                  "('SOFTWARE\\Quellion Applications', 'big binary', 3, zeroblob(20000000))");
+    LargestAllocationSinceLastCall();
+
+    EXPECT_FALSE(store.GetValue(kKey, "big text", 260).has_value());
+    EXPECT_FALSE(store.GetValue(kKey, "big binary", 260).has_value());
+    EXPECT_FALSE(store.GetValue(kKey, "big text").has_value()) << "beyond the store's own limit";
+    EXPECT_EQ(store.GetValue(kKey, "a", 260)->data, "1");
+    EXPECT_EQ(store.GetValue(kKey, "c", 260)->data, "3");
+    auto values = store.EnumValues(kKey);
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[0].first, "a");
+    EXPECT_EQ(values[1].first, "c");
+    EXPECT_LT(LargestAllocationSinceLastCall(), kBig / 20);
+}
+
+TEST(SettingsStore, TheReadersBoundIsInBytesAndLeavesDwordsAlone)
+{
+    CSettingsStore store(JoinPath(TestFolder(), "settings.db"));
+    const std::string threeBytes = "\xe5\x9c\xb0"; // one character, three bytes
+    const struct {
+        const char* what;
+        CSettingValue value;
+        size_t maxBytes;
+        bool read;
+    } cases[] = {
+        {"text at the bound", CSettingValue::Text(std::string(10, 'x')), 10, true},
+        {"text a byte over", CSettingValue::Text(std::string(11, 'x')), 10, false},
+        {"characters counted in bytes", CSettingValue::Text(threeBytes + threeBytes + threeBytes + "x"), 9,
+         false},
+        {"binary at the bound", CSettingValue::Binary(std::string(10, '\0')), 10, true},
+        {"binary a byte over", CSettingValue::Binary(std::string(11, '\0')), 10, false},
+        {"empty text, bound 0", CSettingValue::Text(""), 0, true},
+        {"dword, bound 0", CSettingValue::Dword(0xffffffffu), 0, true},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(store.SetValue(kKey, c.what, c.value)) << c.what;
+        std::optional<CSettingValue> got = store.GetValue(kKey, c.what, c.maxBytes);
+        ASSERT_EQ(got.has_value(), c.read) << c.what;
+        if (got) {
+            EXPECT_TRUE(SameValue(*got, c.value)) << c.what;
+        }
+    }
+}
+
+// The stored form, as another program or a later version finds it in the file.
+TEST(SettingsStore, StoredRowsHoldTheRegistryTypeAndTheValueAsItIs)
+{
+    std::string path = JoinPath(TestFolder(), "settings.db");
+    {
+        CSettingsStore store(path);
+        ASSERT_TRUE(store.SetValue("Software\\Quellion Applications\\Strovik3D\\General", "Unit",
+                                   CSettingValue::Text("m")));
+        ASSERT_TRUE(store.SetValue(kKey, "Language", CSettingValue::Text("\xe6\x97\xa5")));
+        ASSERT_TRUE(store.SetValue(kKey, "Count", CSettingValue::Dword(0xfffffffbu)));
+        ASSERT_TRUE(store.SetValue(kKey, "Bytes", CSettingValue::Binary(std::string("\0\x01\xff", 3))));
+    }
+    EXPECT_EQ(RawRows(path, "SELECT key, name, type, typeof(data),"
+                            " CASE typeof(data) WHEN 'integer' THEN data ELSE hex(data) END"
+                            " FROM vals ORDER BY name"),
+              (std::vector<std::string>{
+                  "SOFTWARE\\Quellion Applications|Bytes|3|blob|0001FF",
+                  "SOFTWARE\\Quellion Applications|Count|4|integer|4294967291",
+                  "SOFTWARE\\Quellion Applications|Language|1|text|E697A5",
+                  "Software\\Quellion Applications\\Strovik3D\\General|Unit|1|text|6D",
+              }));
+    EXPECT_EQ(RawRows(path, "SELECT path FROM keys ORDER BY path"),
+              (std::vector<std::string>{"Software", "Software\\Quellion Applications",
+                                        "Software\\Quellion Applications\\Strovik3D",
+                                        "Software\\Quellion Applications\\Strovik3D\\General"}));
+}
+
+// A store written before values were kept by row number: its values are all still there and
+// the table is moved over once, so that reads can bound what they take.
+TEST(SettingsStore, AStoreOfTheEarlierFormKeepsItsValues)
+{
+    std::string path = JoinPath(TestFolder(), "settings.db");
+    RawExec(path, "PRAGMA journal_mode=WAL;"
+                  "CREATE TABLE keys(path TEXT NOT NULL COLLATE NOCASE PRIMARY KEY) WITHOUT ROWID;"
+                  "CREATE TABLE vals(key TEXT NOT NULL COLLATE NOCASE, name TEXT NOT NULL COLLATE NOCASE,"
+                  " type INTEGER NOT NULL, data, PRIMARY KEY(key, name)) WITHOUT ROWID;"
+                  "INSERT INTO keys VALUES('SOFTWARE'), ('SOFTWARE\\Quellion Applications');"
+                  "INSERT INTO vals VALUES('SOFTWARE\\Quellion Applications', 'fBedrockVelocity', 1,"
+                  " '450.000000'), ('SOFTWARE\\Quellion Applications', 'Count', 4, 7),"
+                  " ('SOFTWARE\\Quellion Applications', 'Bytes', 3, x'00ff');");
+    {
+        CSettingsStore store(path);
+        std::optional<CSettingValue> text = store.GetValue(kKey, "fbedrockvelocity", 260);
+        ASSERT_TRUE(text.has_value());
+        EXPECT_TRUE(SameValue(*text, CSettingValue::Text("450.000000")));
+        EXPECT_TRUE(SameValue(*store.GetValue(kKey, "Count"), CSettingValue::Dword(7)));
+        EXPECT_TRUE(
+            SameValue(*store.GetValue(kKey, "Bytes"), CSettingValue::Binary(std::string("\0\xff", 2))));
+        EXPECT_TRUE(store.KeyExists(kKey));
+        ASSERT_TRUE(store.SetValue(kKey, "Count", CSettingValue::Dword(8)));
+        EXPECT_EQ(store.EnumValues(kKey).size(), 3u);
+    }
+    EXPECT_EQ(RawRows(path, "SELECT count(*) FROM vals WHERE rowid > 0"), std::vector<std::string>{"3"});
+    EXPECT_EQ(RawRows(path, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"),
+              (std::vector<std::string>{"keys", "vals"}));
+}
+
 } // namespace
