@@ -17,6 +17,8 @@ constexpr size_t kKeyBytes = crypto_secretbox_KEYBYTES;
 constexpr size_t kNonceBytes = crypto_secretbox_NONCEBYTES;
 constexpr size_t kMacBytes = crypto_secretbox_MACBYTES;
 constexpr int kBase64 = sodium_base64_VARIANT_ORIGINAL;
+static_assert(kMaxProtectedStoredBytes + 1 ==
+              sodium_base64_ENCODED_LEN(kNonceBytes + kMacBytes + kMaxProtectedTextBytes, kBase64));
 
 // Clears the key bytes however the function is left.
 struct CKey {
@@ -136,8 +138,7 @@ bool ProtectString(std::string_view clear, std::string& stored, const std::strin
 bool UnprotectString(std::string_view stored, std::string& clear, const std::string& keyFile)
 {
     clear.clear();
-    size_t maxBox = kNonceBytes + kMacBytes + kMaxProtectedTextBytes;
-    if (stored.empty() || stored.size() > sodium_base64_encoded_len(maxBox, kBase64))
+    if (stored.empty() || stored.size() > kMaxProtectedStoredBytes)
         return false;
     std::vector<unsigned char> box(stored.size() / 4 * 3 + 3);
     size_t boxSize = 0;

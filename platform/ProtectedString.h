@@ -12,8 +12,10 @@
 
 std::string DefaultProtectionKeyFile();
 
-// Largest clear text accepted.
+// Largest clear text accepted, and the length of its stored form (base64 of the 24-byte nonce,
+// the 16-byte tag and the text), the most a reader of a stored password needs to take.
 constexpr size_t kMaxProtectedTextBytes = 65536;
+constexpr size_t kMaxProtectedStoredBytes = (24 + 16 + kMaxProtectedTextBytes + 2) / 3 * 4;
 
 // Encrypts `clear` into `stored`; false (and `stored` empty) when the key cannot be read or made.
 bool ProtectString(std::string_view clear, std::string& stored,

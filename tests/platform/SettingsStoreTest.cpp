@@ -599,6 +599,16 @@ std::vector<std::string> RawRows(const std::string& path, const std::string& sql
     return rows;
 }
 
+// Bytes this process has read from files so far (the kernel's count); -1 when unknown.
+long long BytesReadSoFar()
+{
+    std::string io;
+    if (!ReadWholeFile("/proc/self/io", io))
+        return -1;
+    size_t at = io.find("rchar: ");
+    return at == std::string::npos ? -1 : std::atoll(io.c_str() + at + 7);
+}
+
 // The largest single allocation SQLite made since the last call.
 int LargestAllocationSinceLastCall()
 {
@@ -616,13 +626,14 @@ TEST(SettingsStore, AValueLongerThanTheReadersBoundReadsAsAbsentWithoutBeingRead
     CSettingsStore store(path);
     ASSERT_TRUE(store.SetValue(kKey, "a", CSettingValue::Text("1")));
     ASSERT_TRUE(store.SetValue(kKey, "c", CSettingValue::Binary("3")));
-    if (sqlite3_memory_used() == 0)
-        GTEST_SKIP() << "this SQLite keeps no count of its allocations";
+    if (sqlite3_memory_used() == 0 || BytesReadSoFar() < 0)
+        GTEST_SKIP() << "no count of SQLite's allocations or of the bytes this process reads";
     constexpr int kBig = 20000000;
     RawExec(path, "INSERT INTO vals(key, name, type, data) VALUES"
                   "('SOFTWARE\\Quellion Applications', 'big text', 1, CAST(hex(zeroblob(10000000)) AS TEXT)),"
                   "('SOFTWARE\\Quellion Applications', 'big binary', 3, zeroblob(20000000))");
     LargestAllocationSinceLastCall();
+    long long before = BytesReadSoFar();
 
     EXPECT_FALSE(store.GetValue(kKey, "big text", 260).has_value());
     EXPECT_FALSE(store.GetValue(kKey, "big binary", 260).has_value());
@@ -634,6 +645,7 @@ TEST(SettingsStore, AValueLongerThanTheReadersBoundReadsAsAbsentWithoutBeingRead
     EXPECT_EQ(values[0].first, "a");
     EXPECT_EQ(values[1].first, "c");
     EXPECT_LT(LargestAllocationSinceLastCall(), kBig / 20);
+    EXPECT_LT(BytesReadSoFar() - before, kBig / 20);
 }
 
 TEST(SettingsStore, TheReadersBoundIsInBytesAndLeavesDwordsAlone)
