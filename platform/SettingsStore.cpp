@@ -16,8 +16,14 @@ namespace
 {
 
 // An attempt already waits the busy timeout; a few more cover a writer that keeps the lock
-// through one timeout (a long batch of the other program).
+// through one timeout.
 constexpr int kAttempts = 3;
+
+// A batch holds the write lock at most this long before it commits what it has and pauses, so
+// that the other program's writers, polling every millisecond, get in well within their time-out.
+constexpr auto kBatchHold = std::chrono::milliseconds(500);
+constexpr auto kBatchPause = std::chrono::milliseconds(10);
+constexpr auto kBusyPoll = std::chrono::milliseconds(1);
 
 // Values are kept by row number, so that a lookup walks only the (key, name) index and a value's
 // stored size is known before it is read: in a table without row numbers the whole row, value
@@ -193,7 +199,8 @@ public:
         if (sqlite3_open_v2(path.c_str(), &impl->m_db, flags, nullptr) != SQLITE_OK)
             return nullptr;
         sqlite3_extended_result_codes(impl->m_db, 1);
-        sqlite3_busy_timeout(impl->m_db, busyTimeoutMs);
+        impl->m_busyTimeout = std::chrono::milliseconds(busyTimeoutMs);
+        sqlite3_busy_handler(impl->m_db, WaitWhileBusy, impl.get());
         if (!impl->Configure() || !impl->Prepare())
             return nullptr;
         return impl;
@@ -235,8 +242,16 @@ public:
     // begins with the batch's first write).
     template <class F> bool Write(F&& body, bool batched)
     {
-        if (batched && !InTransaction() && !Exec("BEGIN IMMEDIATE"))
-            return false;
+        if (batched && InTransaction() && Clock::now() - m_batchBegun > kBatchHold) {
+            if (!Commit())
+                return false;
+            std::this_thread::sleep_for(kBatchPause);
+        }
+        if (batched && !InTransaction()) {
+            if (!Exec("BEGIN IMMEDIATE"))
+                return false;
+            m_batchBegun = Clock::now();
+        }
         if (InTransaction())
             return body();
         if (!Exec("BEGIN IMMEDIATE"))
@@ -245,6 +260,12 @@ public:
             Exec("ROLLBACK");
             return false;
         }
+        return Commit();
+    }
+
+    // Commits the open transaction; on failure it is rolled back and nothing of it is stored.
+    bool Commit()
+    {
         if (Exec("COMMIT"))
             return true;
         if (InTransaction())
@@ -345,6 +366,22 @@ public:
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
+    // SQLite's busy handler: waits for another connection's lock in even, short steps up to the
+    // time-out, so that a writer gets in during the pauses a long batch leaves (SQLite's own wait
+    // sleeps ever longer and misses them).
+    static int WaitWhileBusy(void* self, int count)
+    {
+        CImpl& impl = *static_cast<CImpl*>(self);
+        if (count == 0)
+            impl.m_waitBegun = Clock::now();
+        if (Clock::now() - impl.m_waitBegun >= impl.m_busyTimeout)
+            return 0;
+        std::this_thread::sleep_for(kBusyPoll);
+        return 1;
+    }
+
     enum {
         kKeyExists,
         kInsertKey,
@@ -476,6 +513,9 @@ private:
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_statements[kCount] = {};
     bool m_broken = false;
+    Clock::duration m_busyTimeout{};
+    Clock::time_point m_waitBegun;
+    Clock::time_point m_batchBegun;
 };
 
 CSettingsStore::CSettingsStore(std::string path, int busyTimeoutMs)
@@ -645,10 +685,8 @@ void CSettingsStore::BeginBatch()
 
 void CSettingsStore::EndBatch()
 {
-    if (--m_batchDepth == 0 && m_impl && !m_impl->Broken() && m_impl->InTransaction()) {
-        if (!m_impl->Exec("COMMIT") && m_impl->InTransaction())
-            m_impl->Exec("ROLLBACK");
-    }
+    if (--m_batchDepth == 0 && m_impl && !m_impl->Broken() && m_impl->InTransaction())
+        m_impl->Commit();
     AfterUse();
     m_mutex.unlock();
 }

@@ -109,8 +109,10 @@ private:
 
 // Groups many writes into one transaction: the writes of a batch cost one commit, not one each.
 // The transaction begins at the batch's first write and commits in its destructor; batches nest.
-// While a batch is open, other threads' calls on the same store wait, so keep batches short and
-// never wait for another thread inside one.
+// A batch that has held the write lock for half a second commits what it has and lets the other
+// program's writers in before it goes on, so no write of theirs times out behind it (the batch is
+// then seen in parts). While a batch is open, other threads' calls on the same store wait, so keep
+// batches short and never wait for another thread inside one.
 class CSettingsBatch
 {
 public:

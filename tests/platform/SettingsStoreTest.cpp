@@ -7,6 +7,8 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -469,6 +471,41 @@ TEST(SettingsStore, BatchCommitsOnceAtItsEndAndNestedBatchesJoinTheOuterOne)
     }
     EXPECT_EQ(other.GetValue(kKey, "v")->data, "new");
     ExpectAllPresent(other, "profile_", 1000);
+}
+
+// A batch of one program (the profile at exit, many metadata blocks) must not make a write of the
+// other one wait past its time-out and be lost: a batch lets other writers in at intervals well
+// within their wait.
+TEST(SettingsStore, ALongBatchDoesNotShutOutAnotherWriter)
+{
+    std::string path = JoinPath(TestFolder(), "settings.db");
+    CSettingsStore batcher(path);
+    CSettingsStore other(path, 1000);
+    ASSERT_TRUE(other.SetValue(kKey, "seed", CSettingValue::Text("0")));
+    std::atomic<int> batchWrites{0};
+    std::atomic<bool> done{false};
+    int batchFailures = 0;
+    std::thread batch([&] {
+        CSettingsBatch inOne(batcher);
+        auto start = std::chrono::steady_clock::now();
+        while (!done && std::chrono::steady_clock::now() - start < std::chrono::seconds(8)) {
+            int i = batchWrites;
+            batchFailures +=
+                batcher.SetValue(kKey, "batch" + std::to_string(i), CSettingValue::Text(std::to_string(i)))
+                    ? 0
+                    : 1;
+            batchWrites = i + 1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1)); // the work between the writes
+        }
+    });
+    while (batchWrites < 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    bool stored = other.SetValue(kKey, "other", CSettingValue::Text("1"));
+    done = true;
+    batch.join();
+    EXPECT_TRUE(stored) << "the write waited behind the batch and was lost";
+    EXPECT_EQ(batchFailures, 0);
+    ExpectAllPresent(other, "batch", batchWrites);
 }
 
 TEST(SettingsStore, ReopenMovesTheStoreToAnotherFile)
