@@ -5,8 +5,12 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
@@ -110,7 +114,13 @@ bool IsValidName(std::string_view name)
 // Makes the file ours and private before SQLite opens it; SQLite gives its -wal and -shm files
 // the mode of the database file. In a folder that others could write, any of the three may have
 // been put there by someone else, so such a folder is refused.
-bool PrepareFile(const std::string& path)
+// Which file a name stood for, to tell later whether it still does.
+struct CFileId {
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+
+bool PrepareFile(const std::string& path, CFileId& id)
 {
     size_t sep = FindLastSeparator(path);
     if (sep != std::string::npos && sep > 0 && !PreparePrivateFolder(path.substr(0, sep), true))
@@ -124,7 +134,51 @@ bool PrepareFile(const std::string& path)
     if (ok && (st.st_mode & 07777) != 0600)
         ok = fchmod(fd, 0600) == 0;
     ::close(fd);
+    id = {st.st_dev, st.st_ino};
     return ok;
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st {
+    };
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Moves a damaged store file, with its log, aside under a name with the date and time, so that a
+// fresh store can start at its name, and says so on standard error (a failure only once). True
+// when the name may be opened afresh: moved, or another process has moved it meanwhile.
+bool SetDamagedFileAside(const std::string& path, const CFileId& judged, bool& failureReported)
+{
+    struct stat st {
+    };
+    if (::lstat(path.c_str(), &st) != 0 || st.st_dev != judged.dev || st.st_ino != judged.ino)
+        return true;
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    char stamp[32] = "";
+    if (localtime_r(&now, &local) != nullptr)
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string aside = path + ".damaged-" + stamp;
+    for (int n = 2; Exists(aside) && n < 1000; ++n)
+        aside = path + ".damaged-" + stamp + "-" + std::to_string(n);
+    if (std::rename(path.c_str(), aside.c_str()) != 0) {
+        if (!failureReported)
+            std::fputs(("The settings store " + path + " is damaged and cannot be moved aside (" +
+                        std::strerror(errno) + "); settings are neither read nor kept.\n")
+                           .c_str(),
+                       stderr);
+        failureReported = true;
+        return false;
+    }
+    // The log belongs to the damaged file; its index is rebuilt from the log.
+    std::rename((path + "-wal").c_str(), (aside + "-wal").c_str());
+    ::unlink((path + "-shm").c_str());
+    std::fputs(("The settings store " + path + " was damaged; it was moved to " + aside +
+                " and a new store was started.\n")
+                   .c_str(),
+               stderr);
+    return true;
 }
 
 // Resets a statement after use so it holds no read snapshot between calls.
@@ -190,9 +244,19 @@ public:
         sqlite3_close_v2(m_db);
     }
 
-    static std::unique_ptr<CImpl> Open(const std::string& path, int busyTimeoutMs)
+    // Why an open failed: `damaged` when the file is no database or a damaged one (`file` then
+    // says which file was judged).
+    struct COpenFailure {
+        bool damaged = false;
+        CFileId file;
+    };
+
+    // `verify` checks every page first (after damage was met in use).
+    static std::unique_ptr<CImpl> Open(const std::string& path, int busyTimeoutMs, bool verify,
+                                       COpenFailure& failure)
     {
-        if (path.empty() || !PrepareFile(path))
+        failure = {};
+        if (path.empty() || !PrepareFile(path, failure.file))
             return nullptr;
         auto impl = std::make_unique<CImpl>();
         int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW;
@@ -201,12 +265,16 @@ public:
         sqlite3_extended_result_codes(impl->m_db, 1);
         impl->m_busyTimeout = std::chrono::milliseconds(busyTimeoutMs);
         sqlite3_busy_handler(impl->m_db, WaitWhileBusy, impl.get());
-        if (!impl->Configure() || !impl->Prepare())
+        if (!impl->Configure() || (verify && !impl->Healthy()) || !impl->Prepare()) {
+            failure.damaged = impl->m_damaged;
             return nullptr;
+        }
         return impl;
     }
 
     bool Broken() const { return m_broken; }
+    // True once SQLite found the file damaged or no database.
+    bool Damaged() const { return m_damaged; }
 
     // One step of a statement, retried while another connection holds the lock.
     int Step(sqlite3_stmt* stmt)
@@ -398,6 +466,27 @@ private:
     {
         if (IsFatal(rc))
             m_broken = true;
+        if ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB)
+            m_damaged = true;
+    }
+
+    // Reads every page (quick_check): false, and damaged unless it could not run, when one is bad.
+    bool Healthy()
+    {
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(m_db, "PRAGMA quick_check(1)", -1, &stmt, nullptr);
+        Note(rc);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            return false;
+        }
+        rc = Step(stmt);
+        const unsigned char* verdict = rc == SQLITE_ROW ? sqlite3_column_text(stmt, 0) : nullptr;
+        bool ok = verdict != nullptr && std::string_view(reinterpret_cast<const char*>(verdict)) == "ok";
+        sqlite3_finalize(stmt);
+        if (rc == SQLITE_ROW && !ok)
+            m_broken = m_damaged = true;
+        return ok;
     }
 
     // Reads the value of a row whose kValueColumns start at column `first`, while the
@@ -472,10 +561,14 @@ private:
         if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=NORMAL"))
             return false;
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(m_db, "SELECT count(*) FROM sqlite_master WHERE name IN ('keys','vals')", -1,
-                               &stmt, nullptr) != SQLITE_OK)
+        int rc = sqlite3_prepare_v2(m_db, "SELECT count(*) FROM sqlite_master WHERE name IN ('keys','vals')",
+                                    -1, &stmt, nullptr);
+        Note(rc);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(stmt);
             return false;
-        int rc = Step(stmt);
+        }
+        rc = Step(stmt);
         bool present = rc == SQLITE_ROW && sqlite3_column_int(stmt, 0) == 2;
         sqlite3_finalize(stmt);
         if (rc != SQLITE_ROW)
@@ -503,8 +596,10 @@ private:
             "SELECT name, " + values + " FROM vals WHERE key = ?1 ORDER BY name",
         };
         for (int i = 0; i < kCount; ++i) {
-            if (sqlite3_prepare_v3(m_db, sql[i].c_str(), -1, SQLITE_PREPARE_PERSISTENT, &m_statements[i],
-                                   nullptr) != SQLITE_OK)
+            int rc = sqlite3_prepare_v3(m_db, sql[i].c_str(), -1, SQLITE_PREPARE_PERSISTENT, &m_statements[i],
+                                        nullptr);
+            Note(rc);
+            if (rc != SQLITE_OK)
                 return false;
         }
         return true;
@@ -513,6 +608,7 @@ private:
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_statements[kCount] = {};
     bool m_broken = false;
+    bool m_damaged = false;
     Clock::duration m_busyTimeout{};
     Clock::time_point m_waitBegun;
     Clock::time_point m_batchBegun;
@@ -560,11 +656,21 @@ void CSettingsStore::Reopen(std::string path)
 
 CSettingsStore::CImpl* CSettingsStore::Connection()
 {
-    // A connection that failed badly is dropped: the next call opens the file afresh.
-    if (m_impl && m_impl->Broken())
+    // A connection that failed badly is dropped: the next call opens the file afresh, checking
+    // every page when the failure was damage met in use.
+    if (m_impl && m_impl->Broken()) {
+        m_verifyOnOpen = m_verifyOnOpen || m_impl->Damaged();
         m_impl.reset();
-    if (!m_impl)
-        m_impl = CImpl::Open(m_path, m_busyTimeoutMs);
+    }
+    if (!m_impl) {
+        CImpl::COpenFailure failure;
+        m_impl = CImpl::Open(m_path, m_busyTimeoutMs, m_verifyOnOpen, failure);
+        // A damaged file would read as empty for ever: it goes aside and a fresh store starts.
+        if (!m_impl && failure.damaged && SetDamagedFileAside(m_path, failure.file, m_damageReported))
+            m_impl = CImpl::Open(m_path, m_busyTimeoutMs, false, failure);
+        if (m_impl)
+            m_verifyOnOpen = false;
+    }
     return m_impl.get();
 }
 

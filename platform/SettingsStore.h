@@ -10,8 +10,10 @@
 //
 // Names are opaque data: they are bound as SQL parameters and never become a path or SQL text.
 // Every call is safe from several threads, and two processes may write at once (WAL, busy
-// timeout and retries). A store that cannot be opened, is damaged or stays locked behaves as an
-// empty store that ignores writes: no call throws, nothing crashes, and the next call tries again.
+// timeout and retries). A store file that is no database or a damaged one is moved aside as
+// "settings.db.damaged-<YYYYMMDD-HHMMSS>" and a fresh store started, which standard error tells
+// once. A store that cannot be opened or stays locked behaves as an empty store that ignores
+// writes: no call throws, nothing crashes, and the next call tries again.
 #pragma once
 
 #include <cstdint>
@@ -105,6 +107,8 @@ private:
     std::unique_ptr<CImpl> m_impl;
     int m_batchDepth = 0;
     bool m_closeAfterUse = false;
+    bool m_verifyOnOpen = false;
+    bool m_damageReported = false;
 };
 
 // Groups many writes into one transaction: the writes of a batch cost one commit, not one each.

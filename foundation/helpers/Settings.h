@@ -1,8 +1,9 @@
 // Single values kept in the user's settings: Voxtra's own profile (key "Quellion Applications",
 // application "Strovik3D") and the suite's shared key "SOFTWARE\Quellion Applications", which
 // Brannock reads and writes too. Shared values are stored as text: integers "%d", floats "%f".
-// An unreadable store reads as absent and writes nothing; every writer returns whether the value
-// was stored (false also when the store stayed locked by the other program). No call throws.
+// A store that cannot be used reads as absent and writes nothing; every writer returns whether
+// the value was stored (false also when the store stayed locked by the other program). No call
+// throws.
 //
 // Keys of the settings store (platform/SettingsStore.h): the shared key as named above, and each
 // profile section as "Software\Quellion Applications\Strovik3D\<section>" (a subkey of the shared

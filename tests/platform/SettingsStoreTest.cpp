@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -40,6 +41,8 @@ unsigned Mode(const std::string& path)
     };
     return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
+
+std::vector<std::string> RawRows(const std::string& path, const std::string& sql);
 
 // Size of a file, 0 when it does not exist.
 long long FileSize(const std::string& path)
@@ -291,14 +294,10 @@ TEST(SettingsStore, AFolderOthersCouldWriteIsRefusedAndTheUsersOwnIsMadePrivate)
     }
 }
 
-TEST(SettingsStore, DamagedOrUnreadableStoreReadsAsAbsentAndIsLeftAsItWas)
+// Stores that cannot be used and are not damaged store files: they stay as they are.
+TEST(SettingsStore, UnusableStoreReadsAsAbsentAndIsLeftAsItWas)
 {
     std::string folder = TestFolder();
-    std::string garbage(8192, '\0');
-    for (size_t i = 0; i < garbage.size(); ++i)
-        garbage[i] = static_cast<char>((i * 7919u) >> 3);
-    std::string damaged = JoinPath(folder, "damaged.db");
-    ASSERT_TRUE(WriteFileAtomically(damaged, garbage));
     // A store whose file is a folder, and one whose folder is a file.
     std::string isFolder = JoinPath(folder, "folder.db");
     ASSERT_TRUE(EnsureFolder(isFolder));
@@ -313,7 +312,8 @@ TEST(SettingsStore, DamagedOrUnreadableStoreReadsAsAbsentAndIsLeftAsItWas)
         sqlite3_close(db);
     }
 
-    for (const std::string& path : {damaged, isFolder, JoinPath(blocker, "settings.db"), foreign}) {
+    ::testing::internal::CaptureStderr();
+    for (const std::string& path : {isFolder, JoinPath(blocker, "settings.db"), foreign}) {
         CSettingsStore store(path, 50);
         EXPECT_FALSE(store.IsAvailable()) << path;
         EXPECT_FALSE(store.GetValue(kKey, "v").has_value()) << path;
@@ -325,9 +325,88 @@ TEST(SettingsStore, DamagedOrUnreadableStoreReadsAsAbsentAndIsLeftAsItWas)
         CSettingsBatch batch(store);
         EXPECT_FALSE(store.SetValue(kKey, "in batch", CSettingValue::Text("1"))) << path;
     }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(RawRows(foreign, "SELECT name FROM sqlite_master ORDER BY name"),
+              (std::vector<std::string>{"keys", "vals"}));
     std::string after;
-    ASSERT_TRUE(ReadWholeFile(damaged, after));
-    EXPECT_EQ(after, garbage);
+    ASSERT_TRUE(ReadWholeFile(blocker, after));
+    EXPECT_EQ(after, "x");
+}
+
+// A store file that is not a database, or is damaged, would read as empty for ever: it is moved
+// aside under a name with the date and time, byte for byte, a fresh store starts, and standard
+// error says so once. Damage found only when a page is read costs that one call.
+TEST(SettingsStore, ADamagedStoreIsMovedAsideAndAFreshOneStarts)
+{
+    std::string base = TestFolder();
+    std::string garbage(8192, '\0');
+    for (size_t i = 0; i < garbage.size(); ++i)
+        garbage[i] = static_cast<char>((i * 7919u) >> 3);
+    // A healthy store of several pages (4096 bytes each), to be damaged below.
+    std::string healthy;
+    {
+        std::string path = JoinPath(base, "healthy.db");
+        CSettingsStore store(path);
+        ASSERT_EQ(WriteMany(store, std::string(200, 'n'), 100), 0);
+        ASSERT_TRUE(store.SetValue(kKey, "v", CSettingValue::Text("old")));
+    }
+    ASSERT_TRUE(ReadWholeFile(JoinPath(base, "healthy.db"), healthy));
+    ASSERT_GT(healthy.size(), 5u * 4096);
+    std::string schemaTorn = healthy;
+    for (size_t i = 100; i < 4096; ++i)
+        schemaTorn[i] = garbage[i];
+    std::string pagesTorn = healthy.substr(0, 4096) + garbage + garbage + healthy.substr(4096 + 2 * 8192);
+    pagesTorn.resize(healthy.size(), '\x5a');
+
+    const struct {
+        const char* what;
+        std::string bytes;
+        int callsLost;
+    } cases[] = {
+        {"not a database", garbage, 0},
+        {"schema page torn", schemaTorn, 0},
+        {"value pages torn", pagesTorn, 1},
+    };
+    for (const auto& c : cases) {
+        std::string folder = JoinPath(base, c.what);
+        ASSERT_TRUE(EnsureFolder(folder));
+        std::string path = JoinPath(folder, "settings.db");
+        ASSERT_TRUE(WriteFileAtomically(path, c.bytes));
+        ::testing::internal::CaptureStderr();
+        {
+            CSettingsStore store(path, 50);
+            int lost = 0;
+            while (lost < 3 && !store.SetValue(kKey, "v", CSettingValue::Text("new")))
+                ++lost;
+            EXPECT_EQ(lost, c.callsLost) << c.what;
+            ASSERT_TRUE(store.GetValue(kKey, "v").has_value()) << c.what;
+        }
+        {
+            CSettingsStore again(path);
+            EXPECT_EQ(again.GetValue(kKey, "v")->data, "new") << c.what;
+        }
+        std::string said = ::testing::internal::GetCapturedStderr();
+
+        std::vector<std::string> aside;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            std::string name = entry.path().filename().string();
+            if (name.rfind("settings.db.damaged-", 0) == 0)
+                aside.push_back(name);
+        }
+        ASSERT_EQ(aside.size(), 1u) << c.what;
+        // "settings.db.damaged-YYYYMMDD-HHMMSS"
+        const std::string stamp = aside[0].substr(std::string("settings.db.damaged-").size());
+        EXPECT_EQ(stamp.size(), 15u) << aside[0];
+        EXPECT_EQ(stamp.find_first_not_of("0123456789-"), std::string::npos) << aside[0];
+        EXPECT_EQ(stamp.find('-'), 8u) << aside[0];
+        std::string kept;
+        ASSERT_TRUE(ReadWholeFile(JoinPath(folder, aside[0]), kept));
+        EXPECT_TRUE(kept == c.bytes) << c.what << ": the damaged file was not kept as it was";
+
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_NE(said.find(path), std::string::npos) << said;
+        EXPECT_NE(said.find(aside[0]), std::string::npos) << said;
+    }
 }
 
 TEST(SettingsStore, LockedStoreReadsAsAbsentAndWorksAgainOnceReleased)

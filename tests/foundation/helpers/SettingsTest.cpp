@@ -356,20 +356,20 @@ TEST_F(Settings, SaveBedrockParametersWritesTheProfileAndTheSharedValues)
     EXPECT_EQ(Store().EnumValues(kGeneral).size(), 2u);
 }
 
-TEST_F(Settings, DamagedStoreReadsAsAbsentAndWritesNothing)
+// A store that cannot be used (here its file is a folder) reads as absent and takes nothing.
+TEST_F(Settings, UnusableStoreReadsAsAbsentAndWritesNothing)
 {
-    std::string path = JoinPath(m_folder, "damaged.db");
-    const std::string garbage(4096, '\x5a');
-    ASSERT_TRUE(WriteFileAtomically(path, garbage));
+    std::string path = JoinPath(m_folder, "folder.db");
+    ASSERT_TRUE(EnsureFolder(path));
     Store().Reopen(path);
 
-    SetAppRegistryInt("Language", 1);
-    SetAppRegistryFloat("fBedrockVelocity", 1.0f);
-    SetAppRegistryString("CurrentFolderPath", "/data");
-    SetAppRegistryProtectedString("sDatabasePassword", "hunter2");
-    WriteProfileFloat("fMinimumDepth", 1.0f);
-    WriteProfileInt("General", "x", 1);
-    SaveBedrockParameters(CBedrockParameters{});
+    EXPECT_FALSE(SetAppRegistryInt("Language", 1));
+    EXPECT_FALSE(SetAppRegistryFloat("fBedrockVelocity", 1.0f));
+    EXPECT_FALSE(SetAppRegistryString("CurrentFolderPath", "/data"));
+    EXPECT_FALSE(SetAppRegistryProtectedString("sDatabasePassword", "hunter2"));
+    EXPECT_FALSE(WriteProfileFloat("fMinimumDepth", 1.0f));
+    EXPECT_FALSE(WriteProfileInt("General", "x", 1));
+    EXPECT_FALSE(SaveBedrockParameters(CBedrockParameters{}));
 
     int i = 5;
     EXPECT_EQ(GetAppRegistryInt("Language", i), 0);
@@ -386,10 +386,33 @@ TEST_F(Settings, DamagedStoreReadsAsAbsentAndWritesNothing)
     EXPECT_EQ(depth, 0.0f);
     EXPECT_EQ(GetProfileInt("General", "x", 3), 3);
     EXPECT_EQ(GetProfileString("General", "x", "d"), "d");
+    EXPECT_TRUE(std::filesystem::is_empty(path));
+}
 
-    std::string after;
-    ASSERT_TRUE(ReadWholeFile(path, after));
-    EXPECT_EQ(after, garbage);
+// A damaged store is set aside (kept as it was) and the settings go on in a fresh one.
+TEST_F(Settings, DamagedStoreIsSetAsideAndSettingsGoOnInAFreshOne)
+{
+    std::string path = JoinPath(m_folder, "damaged.db");
+    const std::string garbage(4096, '\x5a');
+    ASSERT_TRUE(WriteFileAtomically(path, garbage));
+    Store().Reopen(path);
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(SetAppRegistryInt("Language", 1));
+    int i = 5;
+    EXPECT_EQ(GetAppRegistryInt("Language", i), 1);
+    EXPECT_EQ(i, 1);
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("damaged.db.damaged-"), std::string::npos) << said;
+    int setAside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder)) {
+        if (entry.path().filename().string().rfind("damaged.db.damaged-", 0) != 0)
+            continue;
+        ++setAside;
+        std::string kept;
+        ASSERT_TRUE(ReadWholeFile(entry.path().string(), kept));
+        EXPECT_TRUE(kept == garbage);
+    }
+    EXPECT_EQ(setAside, 1);
 }
 
 // The companion's server monitor writes shared values from worker threads.
