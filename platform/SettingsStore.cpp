@@ -111,15 +111,16 @@ bool IsValidName(std::string_view name)
     return name.size() <= CSettingsStore::kMaxNameBytes && name.find('\0') == std::string_view::npos;
 }
 
-// Makes the file ours and private before SQLite opens it; SQLite gives its -wal and -shm files
-// the mode of the database file. In a folder that others could write, any of the three may have
-// been put there by someone else, so such a folder is refused.
 // Which file a name stood for, to tell later whether it still does.
 struct CFileId {
     dev_t dev = 0;
     ino_t ino = 0;
 };
 
+// Makes the file ours and private before SQLite opens it; SQLite gives its -wal and -shm files
+// the mode of the database file. In a folder that others could write, any of the three may have
+// been put there by someone else, so such a folder is refused. Opened without waiting, so that a
+// FIFO in its place cannot hold the open.
 bool PrepareFile(const std::string& path, CFileId& id)
 {
     size_t sep = FindLastSeparator(path);
@@ -239,7 +240,7 @@ public:
             return;
         // The last connection to close checkpoints by itself; this one may not be the last (the
         // other program may hold the file), so the log is copied back and emptied here.
-        if (!m_broken)
+        if (m_opened && !m_broken)
             sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
         sqlite3_close_v2(m_db);
     }
@@ -269,6 +270,7 @@ public:
             failure.damaged = impl->m_damaged;
             return nullptr;
         }
+        impl->m_opened = true;
         return impl;
     }
 
@@ -607,6 +609,7 @@ private:
 
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_statements[kCount] = {};
+    bool m_opened = false;
     bool m_broken = false;
     bool m_damaged = false;
     Clock::duration m_busyTimeout{};
