@@ -654,8 +654,11 @@ std::string g_lateWriterPath;
 struct CLateWriter {
     ~CLateWriter()
     {
-        if (!g_lateWriterPath.empty())
-            CSettingsStore::Instance().SetValue(kKey, "late", CSettingValue::Text("at exit"));
+        if (g_lateWriterPath.empty())
+            return;
+        CSettingsStore& store = CSettingsStore::Instance();
+        store.SetValue(kKey, "late",
+                       CSettingValue::Text(store.IsOpen() ? "store still open" : "after the close"));
     }
 } g_lateWriter;
 
@@ -681,7 +684,7 @@ TEST(SettingsStore, TheProcessStoreIsClosedAtExitAndLateWritesStillArrive)
     ExpectAllPresent(check, "v", 200);
     std::optional<CSettingValue> late = check.GetValue(kKey, "late");
     ASSERT_TRUE(late.has_value());
-    EXPECT_EQ(late->data, "at exit");
+    EXPECT_EQ(late->data, "after the close");
 }
 
 // Runs SQL on the store's file through a connection of its own (values planted by another
