@@ -1,6 +1,7 @@
 // The read side of the grid model: slice and map values, node values, value ranges, slice sizes
 // and captions, point look-ups and grid-to-world coordinates.
 #include "foundation/helpers/Settings.h"
+#include "foundation/helpers/Units.h"
 #include "geo/georef/GeoReference.h"
 #include "model/GridModel.h"
 
@@ -10,9 +11,6 @@
 
 namespace
 {
-
-constexpr double kPi = 3.141592653589793;
-constexpr double kGroundMetresPerFoot = 0.3048;
 
 // The integer part of a value, truncated toward zero; values beyond int (and NaN) become the
 // nearest int limit, which lies outside every grid.
@@ -125,8 +123,8 @@ bool PlanToWorld(const CGridModel& model, int i, int j, double& X, double& Y)
     const double x0 = origin ? origin->projectedX : 0.0;
     const double y0 = origin ? origin->projectedY : 0.0;
     // Projected coordinates are metres; a model in feet is scaled to the ground.
-    const double metres = model.iUnit == 1 ? kGroundMetresPerFoot : 1.0;
-    const double a = geo.angle * kPi / 180.0;
+    const double metres = MetresPerUnit(model.iUnit);
+    const double a = DegreesToRadians(geo.angle);
     const double along = metres * static_cast<double>(model.DX) * i;
     const double across = metres * static_cast<double>(model.DY) * j;
     X = x0 + std::cos(a) * along - std::sin(a) * across;

@@ -1,5 +1,6 @@
 #include "geo/coordinates/GeoTools.h"
 
+#include "foundation/helpers/Units.h"
 #include "geo/coordinates/PlaneRectangular.h"
 #include "geo/coordinates/TransverseMercator.h"
 
@@ -8,7 +9,7 @@
 
 double UtmCentralMeridian(int zone)
 {
-    return (6.0 * zone - 183.0) / 180.0 * kUtmPi;
+    return DegreesToRadians(6.0 * zone - 183.0);
 }
 
 int UtmZoneOfLongitude(double longitude)
@@ -26,7 +27,7 @@ void CGeoTools::LatLonToUtm(double longitude, double latitude, double& easting, 
     zone = UtmZoneOfLongitude(longitude);
     double x = 0.0;
     double y = 0.0;
-    GeographicToTransverseMercator(latitude / 180.0 * kUtmPi, longitude / 180.0 * kUtmPi,
+    GeographicToTransverseMercator(DegreesToRadians(latitude), DegreesToRadians(longitude),
                                    UtmCentralMeridian(zone), x, y);
     easting = kUtmScale * x + kUtmFalseEasting;
     northing = kUtmScale * y;
@@ -34,7 +35,7 @@ void CGeoTools::LatLonToUtm(double longitude, double latitude, double& easting, 
         northing += kUtmSouthernOffset;
     if (northing > kUtmNorthingLimit)
         northing -= kUtmSouthernOffset;
-    if (m_feet == 1) {
+    if (m_feet == kUnitFlagFeet) {
         easting *= kFeetPerMetre;
         northing *= kFeetPerMetre;
     }
@@ -43,7 +44,7 @@ void CGeoTools::LatLonToUtm(double longitude, double latitude, double& easting, 
 void CGeoTools::UtmToLatLon(double easting, double northing, int zone, double& longitude,
                             double& latitude) const
 {
-    if (m_feet == 1) {
+    if (m_feet == kUnitFlagFeet) {
         easting *= kMetresPerFoot;
         northing *= kMetresPerFoot;
     }
@@ -54,8 +55,8 @@ void CGeoTools::UtmToLatLon(double easting, double northing, int zone, double& l
     double phi = 0.0;
     double lambda = 0.0;
     TransverseMercatorToGeographic(x, y, UtmCentralMeridian(zone), phi, lambda);
-    latitude = phi * kUtmDegreesPerRadian;
-    longitude = lambda * kUtmDegreesPerRadian;
+    latitude = RadiansToDegrees(phi);
+    longitude = RadiansToDegrees(lambda);
 }
 
 double CGeoTools::UtmDistance(double latitude1, double longitude1, double latitude2, double longitude2) const

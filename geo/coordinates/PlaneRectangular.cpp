@@ -1,5 +1,6 @@
 #include "geo/coordinates/PlaneRectangular.h"
 
+#include "foundation/helpers/Units.h"
 #include "geo/coordinates/GeoTools.h"
 
 #include <algorithm>
@@ -13,7 +14,6 @@
 namespace
 {
 
-constexpr double kPi = 3.14159265358979;
 constexpr double kA = 6378137.0;
 constexpr double kB = 6356752.314245;
 constexpr double kE2 = (kA * kA - kB * kB) / (kA * kA);
@@ -26,7 +26,6 @@ constexpr double kFootpointTolerance = 1e-10;
 constexpr double kBesselSecondE2 = 0.006719218798677;
 constexpr double kBesselPolarRadius = 6398786.8480726145; // a sqrt(1 + e'^2)
 constexpr double kBesselArcFactor = 6334832.0325206015;   // a (1 - e^2)
-constexpr double kRadiansPerSecond = 4.84813681109536e-06;
 
 struct ZoneOrigin {
     int32_t latitude;
@@ -183,8 +182,8 @@ bool CPlaneRectangular::GetZoneOrigin(int zone, double& latitude, double& longit
 {
     if (!IsZone(zone))
         return false;
-    latitude = m_originLatitude[zone - 1] * kPi / 180.0;
-    longitude = m_originLongitude[zone - 1] * kPi / 180.0;
+    latitude = DegreesToRadians(m_originLatitude[zone - 1]);
+    longitude = DegreesToRadians(m_originLongitude[zone - 1]);
     return true;
 }
 
@@ -202,8 +201,8 @@ int CPlaneRectangular::LatLonToXY(int zone, double latitude, double longitude, d
     double phi0 = 0.0, lambda0 = 0.0;
     if (!GetZoneOrigin(zone, phi0, lambda0))
         return 0;
-    const double phi = latitude * kPi / 180.0;
-    const double lambda = longitude * kPi / 180.0;
+    const double phi = DegreesToRadians(latitude);
+    const double lambda = DegreesToRadians(longitude);
 
     const double s = std::sin(phi);
     const double c = std::cos(phi);
@@ -315,8 +314,8 @@ int CPlaneRectangular::XYToLatLon(int zone, double x, double y, double& latitude
         lambda0 + yy / (N * c) - (1.0 + 2.0 * t2 + eta2) * y3 / (6.0 * N3 * c) +
         (5.0 + 28.0 * t2 + 24.0 * t4 + 6.0 * eta2 + 8.0 * t2 * eta2) * y5 / (120.0 * N5 * c) -
         (61.0 + 662.0 * t2 + 1320.0 * t4 + 720.0 * t6) * y7 / (5040.0 * N7 * c);
-    latitude = phi * 180.0 / kPi;
-    longitude = lambda * 180.0 / kPi;
+    latitude = RadiansToDegrees(phi);
+    longitude = RadiansToDegrees(lambda);
 
     trace << "N ";
     trace.Fixed(N).EndLine();
@@ -367,9 +366,9 @@ int CPlaneRectangular::LatLonToXYNearestZone(double latitude, double longitude, 
 void CPlaneRectangular::LatLonToXYBessel(double latitude, double longitude, double& x, double& y) const
 {
     const int i = 9 - 1;
-    const double phi0 = (m_latitudeDegrees[i] * 3600.0) * kRadiansPerSecond;
+    const double phi0 = (m_latitudeDegrees[i] * 3600.0) * kRadiansPerArcSecond;
     const double lambda0 =
-        (m_longitudeDegrees[i] * 3600.0 + m_longitudeMinutes[i] * 60.0) * kRadiansPerSecond;
+        (m_longitudeDegrees[i] * 3600.0 + m_longitudeMinutes[i] * 60.0) * kRadiansPerArcSecond;
     const double phi = latitude;
     const double c = std::cos(phi);
     const double eta2 = kBesselSecondE2 * c * c;

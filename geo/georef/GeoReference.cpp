@@ -1,6 +1,7 @@
 #include "geo/georef/GeoReference.h"
 
 #include "foundation/helpers/Globals.h"
+#include "foundation/helpers/Units.h"
 #include "geo/coordinates/GeoTools.h"
 #include "geo/coordinates/PlaneRectangular.h"
 #include "geo/coordinates/TransverseMercator.h"
@@ -16,21 +17,13 @@
 namespace
 {
 
-constexpr double kRadiansPerDegree = kUtmPi / 180.0;
-
-// Metres on the ground per model length unit.
-double GroundMetresPerUnit(int unitFlag)
-{
-    return unitFlag == 1 ? kMetresPerFoot : 1.0;
-}
-
 // UTM easting/northing in metres of a point in the given zone (which need not be the point's
 // own), with the northing rule of CGeoTools::LatLonToUtm.
 void ProjectToUtmZone(double latitude, double longitude, int zone, double& easting, double& northing)
 {
     double x = 0.0;
     double y = 0.0;
-    GeographicToTransverseMercator(latitude * kRadiansPerDegree, longitude * kRadiansPerDegree,
+    GeographicToTransverseMercator(DegreesToRadians(latitude), DegreesToRadians(longitude),
                                    UtmCentralMeridian(zone), x, y);
     easting = kUtmScale * x + kUtmFalseEasting;
     northing = kUtmScale * y;
@@ -42,7 +35,7 @@ void ProjectToUtmZone(double latitude, double longitude, int zone, double& easti
 
 double DirectionDegrees(double dx, double dy)
 {
-    return std::atan2(dy, dx) / kRadiansPerDegree;
+    return RadiansToDegrees(std::atan2(dy, dx));
 }
 
 const char* const kCornerTraceFormats[4] = {"Bottom left : %f %f\n", "Bottom right : %f %f\n",
@@ -67,7 +60,7 @@ double CGeoReference::EdgeAngle() const
     const double top = std::atan2(tr.projectedY - tl.projectedY, tr.projectedX - tl.projectedX);
     // The mean of the two directions as unit vectors: a plain average of edges at +179 and -179
     // degrees would point the model the wrong way round.
-    return std::atan2(std::sin(bottom) + std::sin(top), std::cos(bottom) + std::cos(top)) / kRadiansPerDegree;
+    return RadiansToDegrees(std::atan2(std::sin(bottom) + std::sin(top), std::cos(bottom) + std::cos(top)));
 }
 
 int CGeoReference::ProjectCornersToUtm()
@@ -153,10 +146,10 @@ int CGeoReference::SetCornerModelPoints(double xmin, double xmax, double ymin, d
     for (auto& corner : modelCorners)
         if (!corner)
             corner = std::make_unique<CGeoCornerPoint>();
-    const double metres = GroundMetresPerUnit(unitFlag);
+    const double metres = MetresPerUnit(unitFlag);
     const double x[4] = {xmin * metres, xmax * metres, xmin * metres, xmax * metres};
     const double y[4] = {ymin * metres, ymin * metres, ymax * metres, ymax * metres};
-    const double a = angle * kRadiansPerDegree;
+    const double a = DegreesToRadians(angle);
     const double cosA = std::cos(a);
     const double sinA = std::sin(a);
     double sumX = 0.0;
@@ -184,8 +177,8 @@ int CGeoReference::LatLonToModelXY(double latitude, double longitude, int unitFl
     ProjectToUtmZone(latitude, longitude, zone, easting, northing);
     const double x1 = easting + offsetX;
     const double y1 = northing + offsetY;
-    const double a = angle * kRadiansPerDegree;
-    const double metres = GroundMetresPerUnit(unitFlag);
+    const double a = DegreesToRadians(angle);
+    const double metres = MetresPerUnit(unitFlag);
     modelX = (x1 * std::cos(a) + y1 * std::sin(a)) / metres;
     modelY = (y1 * std::cos(a) - x1 * std::sin(a)) / metres;
     return 1;
@@ -241,7 +234,7 @@ void CGeoReference::PrepareKml(std::array<double, 5>& box)
         centreX += corner->projectedX / 4.0;
         centreY += corner->projectedY / 4.0;
     }
-    const double a = work.angle * kRadiansPerDegree;
+    const double a = DegreesToRadians(work.angle);
     double rx[4];
     double ry[4];
     for (int c = 0; c < 4; ++c) {

@@ -1,5 +1,6 @@
 #include "model/section/OrvandelDataN.h"
 
+#include "foundation/helpers/Units.h"
 #include "geo/georef/GeoReference.h"
 #include "platform/Format.h"
 #include "platform/Paths.h"
@@ -7,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 COrvandelDataN::COrvandelDataN() = default;
 
@@ -115,10 +115,10 @@ int COrvandelDataN::RotateToGlobalCoordinates(int index, const std::string& fold
         return 0;
     CGeoReference& geo = *geoReference;
     geo.CornersToUtm(unitFlag);
-    const double theta = geo.angle / 180.0 * std::numbers::pi;
+    const double theta = DegreesToRadians(geo.angle);
     const double x0 = geo.corners[CGeoReference::BottomLeft]->projectedX;
     const double y0 = geo.corners[CGeoReference::BottomLeft]->projectedY;
-    const double metresPerUnit = unitFlag == 1 ? 0.3048 : 1.0;
+    const double metresPerUnit = MetresPerUnit(unitFlag);
 
     CTextWriter trace;
     const bool traced =

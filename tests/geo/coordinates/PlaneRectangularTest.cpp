@@ -8,12 +8,15 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <numbers>
 #include <string>
 
 namespace
 {
 
-constexpr double kPlanePi = 3.14159265358979;
+// The full pi: the 14-digit one the zones used to be converted with is 5 to 8 units of the last
+// place off at the origins' latitudes, beyond what EXPECT_DOUBLE_EQ lets pass.
+constexpr double kPlanePi = std::numbers::pi;
 
 TEST(PlaneRectangular, ZoneTableHoldsTheNineteenOrigins)
 {
@@ -30,7 +33,7 @@ TEST(PlaneRectangular, ZoneTableHoldsTheNineteenOrigins)
         EXPECT_EQ(plane.m_originLongitude[i], o.degrees + o.minutes / 60.0);
         double phi = 0, lambda = 0;
         ASSERT_TRUE(plane.GetZoneOrigin(o.zone, phi, lambda));
-        EXPECT_EQ(phi, o.latitude * kPlanePi / 180.0);
+        EXPECT_DOUBLE_EQ(phi, o.latitude * kPlanePi / 180.0);
     }
 }
 
