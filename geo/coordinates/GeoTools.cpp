@@ -7,6 +7,16 @@
 #include <cmath>
 #include <limits>
 
+namespace
+{
+
+CTransverseMercatorForm UtmForm(int zone)
+{
+    return {&kUtmEllipsoid, kUtmScale, kUtmFalseEasting, UtmCentralMeridian(zone), 0.0};
+}
+
+} // namespace
+
 double UtmCentralMeridian(int zone)
 {
     return DegreesToRadians(6.0 * zone - 183.0);
@@ -21,20 +31,21 @@ int UtmZoneOfLongitude(double longitude)
     return static_cast<int>(zone);
 }
 
-void CGeoTools::LatLonToUtm(double longitude, double latitude, double& easting, double& northing,
-                            int& zone) const
+void ProjectToUtm(double latitude, double longitude, int zone, double& easting, double& northing)
 {
-    zone = UtmZoneOfLongitude(longitude);
-    double x = 0.0;
-    double y = 0.0;
-    GeographicToTransverseMercator(DegreesToRadians(latitude), DegreesToRadians(longitude),
-                                   UtmCentralMeridian(zone), x, y);
-    easting = kUtmScale * x + kUtmFalseEasting;
-    northing = kUtmScale * y;
+    TransverseMercatorForward(UtmForm(zone), DegreesToRadians(latitude), DegreesToRadians(longitude), easting,
+                              northing);
     if (northing < 0.0)
         northing += kUtmSouthernOffset;
     if (northing > kUtmNorthingLimit)
         northing -= kUtmSouthernOffset;
+}
+
+void CGeoTools::LatLonToUtm(double longitude, double latitude, double& easting, double& northing,
+                            int& zone) const
+{
+    zone = UtmZoneOfLongitude(longitude);
+    ProjectToUtm(latitude, longitude, zone, easting, northing);
     if (m_feet == kUnitFlagFeet) {
         easting *= kFeetPerMetre;
         northing *= kFeetPerMetre;
@@ -48,13 +59,12 @@ void CGeoTools::UtmToLatLon(double easting, double northing, int zone, double& l
         easting *= kMetresPerFoot;
         northing *= kMetresPerFoot;
     }
-    const double x = (easting - kUtmFalseEasting) / kUtmScale;
     // A negative northing is already the southern distance from the equator (the forward leaves
     // it so); shifting it by the false northing again would land beyond the pole.
-    const double y = northing / kUtmScale;
+    const CTransverseMercatorForm utm = UtmForm(zone);
     double phi = 0.0;
     double lambda = 0.0;
-    TransverseMercatorToGeographic(x, y, UtmCentralMeridian(zone), phi, lambda);
+    TransverseMercatorInverse(utm, UtmFootpointLatitude(utm.ArcOfNorthing(northing)), easting, phi, lambda);
     latitude = RadiansToDegrees(phi);
     longitude = RadiansToDegrees(lambda);
 }

@@ -22,6 +22,9 @@ inline constexpr double kUtmNorthingLimit = 9000000.0;
 
 // Central meridian of a UTM zone in radians.
 double UtmCentralMeridian(int zone);
+// UTM easting and northing in metres of a point (degrees) in the given zone, which need not be
+// the point's own, with the northing rule above.
+void ProjectToUtm(double latitude, double longitude, int zone, double& easting, double& northing);
 // floor((longitude + 180) / 6) + 1, not clamped (180 gives 61); 0 for a longitude too large or
 // not finite to give a zone at all.
 int UtmZoneOfLongitude(double longitude);

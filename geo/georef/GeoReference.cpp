@@ -4,7 +4,6 @@
 #include "foundation/helpers/Units.h"
 #include "geo/coordinates/GeoTools.h"
 #include "geo/coordinates/PlaneRectangular.h"
-#include "geo/coordinates/TransverseMercator.h"
 #include "platform/BinaryStream.h"
 #include "platform/Format.h"
 #include "platform/Paths.h"
@@ -16,22 +15,6 @@
 
 namespace
 {
-
-// UTM easting/northing in metres of a point in the given zone (which need not be the point's
-// own), with the northing rule of CGeoTools::LatLonToUtm.
-void ProjectToUtmZone(double latitude, double longitude, int zone, double& easting, double& northing)
-{
-    double x = 0.0;
-    double y = 0.0;
-    GeographicToTransverseMercator(DegreesToRadians(latitude), DegreesToRadians(longitude),
-                                   UtmCentralMeridian(zone), x, y);
-    easting = kUtmScale * x + kUtmFalseEasting;
-    northing = kUtmScale * y;
-    if (northing < 0.0)
-        northing += kUtmSouthernOffset;
-    if (northing > kUtmNorthingLimit)
-        northing -= kUtmSouthernOffset;
-}
 
 double DirectionDegrees(double dx, double dy)
 {
@@ -68,7 +51,7 @@ int CGeoReference::ProjectCornersToUtm()
     EnsureCornerPoints();
     const int referenceZone = UtmZoneOfLongitude(corners[BottomLeft]->longitude);
     for (auto& corner : corners)
-        ProjectToUtmZone(corner->latitude, corner->longitude, referenceZone, corner->projectedX,
+        ProjectToUtm(corner->latitude, corner->longitude, referenceZone, corner->projectedX,
                          corner->projectedY);
     zone = referenceZone;
     angle = EdgeAngle();
@@ -174,7 +157,7 @@ int CGeoReference::LatLonToModelXY(double latitude, double longitude, int unitFl
     zone = UtmZoneOfLongitude(zoneLongitude);
     double easting = 0.0;
     double northing = 0.0;
-    ProjectToUtmZone(latitude, longitude, zone, easting, northing);
+    ProjectToUtm(latitude, longitude, zone, easting, northing);
     const double x1 = easting + offsetX;
     const double y1 = northing + offsetY;
     const double a = DegreesToRadians(angle);
