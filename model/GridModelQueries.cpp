@@ -1,7 +1,6 @@
 // The read side of the grid model: slice and map values, node values, value ranges, slice sizes
 // and captions, point look-ups and grid-to-world coordinates.
 #include "foundation/helpers/Settings.h"
-#include "foundation/helpers/Units.h"
 #include "geo/georef/GeoReference.h"
 #include "model/GridModel.h"
 
@@ -112,23 +111,14 @@ bool FindPointCell(const CGridModel& model, float x, float y, float z, int& i, i
     return true;
 }
 
-// World position of plan corner (i, j): the bottom-left corner's projected position plus the
-// corner's offset turned by the georeference's angle. False without a georeference.
+// World position of plan corner (i, j): the grid's corner (0, 0) lies on the projected bottom-left
+// corner of the georeference. False without a georeference.
 bool PlanToWorld(const CGridModel& model, int i, int j, double& X, double& Y)
 {
     if (!model.geoReference)
         return false;
-    const CGeoReference& geo = *model.geoReference;
-    const CGeoCornerPoint* origin = geo.corners[CGeoReference::BottomLeft].get();
-    const double x0 = origin ? origin->projectedX : 0.0;
-    const double y0 = origin ? origin->projectedY : 0.0;
-    // Projected coordinates are metres; a model in feet is scaled to the ground.
-    const double metres = MetresPerUnit(model.iUnit);
-    const double a = DegreesToRadians(geo.angle);
-    const double along = metres * static_cast<double>(model.DX) * i;
-    const double across = metres * static_cast<double>(model.DY) * j;
-    X = x0 + std::cos(a) * along - std::sin(a) * across;
-    Y = y0 + std::sin(a) * along + std::cos(a) * across;
+    model.geoReference->ModelToWorldAtCorner(model.iUnit, 0.0, 0.0)
+        .ToWorld(static_cast<double>(model.DX) * i, static_cast<double>(model.DY) * j, X, Y);
     return true;
 }
 

@@ -52,7 +52,7 @@ int CGeoReference::ProjectCornersToUtm()
     const int referenceZone = UtmZoneOfLongitude(corners[BottomLeft]->longitude);
     for (auto& corner : corners)
         ProjectToUtm(corner->latitude, corner->longitude, referenceZone, corner->projectedX,
-                         corner->projectedY);
+                     corner->projectedY);
     zone = referenceZone;
     angle = EdgeAngle();
     return referenceZone;
@@ -129,24 +129,33 @@ int CGeoReference::SetCornerModelPoints(double xmin, double xmax, double ymin, d
     for (auto& corner : modelCorners)
         if (!corner)
             corner = std::make_unique<CGeoCornerPoint>();
-    const double metres = MetresPerUnit(unitFlag);
-    const double x[4] = {xmin * metres, xmax * metres, xmin * metres, xmax * metres};
-    const double y[4] = {ymin * metres, ymin * metres, ymax * metres, ymax * metres};
-    const double a = DegreesToRadians(angle);
-    const double cosA = std::cos(a);
-    const double sinA = std::sin(a);
+    // The turn and scale alone; the offsets are what moves the result onto the projected corners.
+    const CModelToWorld turn(angle, MetresPerUnit(unitFlag), 0.0, 0.0, 0.0, 0.0);
+    const double x[4] = {xmin, xmax, xmin, xmax};
+    const double y[4] = {ymin, ymin, ymax, ymax};
     double sumX = 0.0;
     double sumY = 0.0;
     for (int c = 0; c < 4; ++c) {
         CGeoCornerPoint& model = *modelCorners[c];
-        model.projectedX = x[c] * cosA - y[c] * sinA;
-        model.projectedY = y[c] * cosA + x[c] * sinA;
+        turn.ToWorld(x[c], y[c], model.projectedX, model.projectedY);
         sumX += model.projectedX - corners[c]->projectedX;
         sumY += model.projectedY - corners[c]->projectedY;
     }
     offsetX = sumX / 4.0;
     offsetY = sumY / 4.0;
     return 1;
+}
+
+CModelToWorld CGeoReference::ModelToWorld(int unitFlag) const
+{
+    return CModelToWorld(angle, MetresPerUnit(unitFlag), 0.0, 0.0, -offsetX, -offsetY);
+}
+
+CModelToWorld CGeoReference::ModelToWorldAtCorner(int unitFlag, double modelX, double modelY) const
+{
+    const CGeoCornerPoint* origin = corners[BottomLeft].get();
+    return CModelToWorld(angle, MetresPerUnit(unitFlag), modelX, modelY, origin ? origin->projectedX : 0.0,
+                         origin ? origin->projectedY : 0.0);
 }
 
 int CGeoReference::LatLonToModelXY(double latitude, double longitude, int unitFlag, double& modelX,
@@ -158,12 +167,7 @@ int CGeoReference::LatLonToModelXY(double latitude, double longitude, int unitFl
     double easting = 0.0;
     double northing = 0.0;
     ProjectToUtm(latitude, longitude, zone, easting, northing);
-    const double x1 = easting + offsetX;
-    const double y1 = northing + offsetY;
-    const double a = DegreesToRadians(angle);
-    const double metres = MetresPerUnit(unitFlag);
-    modelX = (x1 * std::cos(a) + y1 * std::sin(a)) / metres;
-    modelY = (y1 * std::cos(a) - x1 * std::sin(a)) / metres;
+    ModelToWorld(unitFlag).ToModel(easting, northing, modelX, modelY);
     return 1;
 }
 
@@ -217,15 +221,12 @@ void CGeoReference::PrepareKml(std::array<double, 5>& box)
         centreX += corner->projectedX / 4.0;
         centreY += corner->projectedY / 4.0;
     }
-    const double a = DegreesToRadians(work.angle);
+    // Each corner seen from the centre in the model's own axes.
+    const CModelToWorld turn(work.angle, 1.0, 0.0, 0.0, centreX, centreY);
     double rx[4];
     double ry[4];
-    for (int c = 0; c < 4; ++c) {
-        const double dx = work.corners[c]->projectedX - centreX;
-        const double dy = work.corners[c]->projectedY - centreY;
-        rx[c] = dx * std::cos(a) + dy * std::sin(a);
-        ry[c] = dy * std::cos(a) - dx * std::sin(a);
-    }
+    for (int c = 0; c < 4; ++c)
+        turn.ToModel(work.corners[c]->projectedX, work.corners[c]->projectedY, rx[c], ry[c]);
     const double west = centreX + (rx[BottomLeft] + rx[TopLeft]) / 2.0;
     const double east = centreX + (rx[BottomRight] + rx[TopRight]) / 2.0;
     const double south = centreY + (ry[BottomLeft] + ry[BottomRight]) / 2.0;

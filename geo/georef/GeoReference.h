@@ -13,6 +13,7 @@
 #pragma once
 
 #include "geo/georef/GeoCornerPoint.h"
+#include "geo/georef/ModelToWorld.h"
 
 #include <array>
 #include <cstddef>
@@ -51,6 +52,12 @@ public:
     int SetCornerModelPoints(double xmin, double xmax, double ymin, double ymax, int unitFlag);
     // One latitude/longitude to model X/Y in the model's length unit; sets zone. Returns 1.
     int LatLonToModelXY(double latitude, double longitude, int unitFlag, double& modelX, double& modelY);
+    // The model<->projected map of the model corners and offsets of the last SetCornerModelPoints:
+    // model (0, 0) at minus the offsets.
+    CModelToWorld ModelToWorld(int unitFlag) const;
+    // The same turn and scale with the model point (modelX, modelY) on the projected bottom-left
+    // corner (on (0, 0) without that corner).
+    CModelToWorld ModelToWorldAtCorner(int unitFlag, double modelX, double modelY) const;
     // South, north, west, east (degrees) and rotation (degrees) of the KML LatLonBox; the box is
     // left as it is without a bottom-left corner. Works on a copy: the georeference keeps its
     // UTM state whichever system is chosen.
