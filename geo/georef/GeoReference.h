@@ -30,6 +30,12 @@ class CGeoReference
 {
 public:
     enum Corner { BottomLeft = 0, BottomRight = 1, TopLeft = 2, TopRight = 3 };
+    // What the georeference holds (kind); the values are those of the shared-memory block's type.
+    enum Kind : int32_t {
+        JustCreated = 0,    // nothing read yet
+        CornersOnly = 2,    // the four corners
+        CornersAndGrid = 3, // the corners and the source grid (NX, NY, origin, cell sizes)
+    };
     // The .md3 record.
     static constexpr size_t kRecordSize = 100;
     // Source grids larger than this are refused by AllocateCells and the section block reader.
@@ -101,15 +107,16 @@ public:
     static void WriteSectionBlock(const CGeoReference* geo, CTextWriter& out);
     // Reads the block into `geo` (created when missing, fields merged): 1 when a georeference
     // was read, 0 for none, -1 for a block that ends early or does not parse, `geo` then as it
-    // was. The bottom-left corner is projected to UTM on its own and gives the zone; a kind-3
-    // block with NX and NY above 0 allocates the cells (the caller marks the present ones).
+    // was. The bottom-left corner is projected to UTM on its own and gives the zone; a block
+    // with the source grid (CornersAndGrid) and NX and NY above 0 allocates the cells (the
+    // caller marks the present ones).
     static int ReadSectionBlock(CLineReader& in, std::unique_ptr<CGeoReference>& geo);
 
     int32_t cellRowsAllocated = 0;
     int32_t cellColumnsAllocated = 0;
     int32_t reserved = 0;
-    int32_t kind = 0; // 0 just created, 2 corners only, 3 corners and the source grid
-    int32_t NX = 0;   // source section grid
+    int32_t kind = JustCreated; // a Kind
+    int32_t NX = 0;             // source section grid
     int32_t NY = 0;
     double originX = 0;
     double originY = 0;

@@ -9,22 +9,32 @@
 #include <memory>
 #include <string>
 
+namespace
+{
+
+// The block's first line: what follows it.
+constexpr int kBlockNone = 0;        // nothing (0 or less when read)
+constexpr int kBlockWithGrid = 1;    // corners and the source grid
+constexpr int kBlockCornersOnly = 2; // corners only (any other positive count when read)
+
+} // namespace
+
 void CGeoReference::WriteSectionBlock(const CGeoReference* geo, CTextWriter& out)
 {
-    // A georeference with corners only is written with its corners (count 2, which the reader
-    // takes for corners only) rather than as none, so its corners survive the file.
-    int count = 0;
-    if (geo != nullptr && geo->kind == 3)
-        count = 1;
+    // A georeference with corners only is written with its corners rather than as none, so its
+    // corners survive the file.
+    int count = kBlockNone;
+    if (geo != nullptr && geo->kind == CornersAndGrid)
+        count = kBlockWithGrid;
     else if (geo != nullptr && geo->HasValidCorners())
-        count = 2;
+        count = kBlockCornersOnly;
     out.Write(Sprintf("%d\n", count));
-    if (count == 0)
+    if (count == kBlockNone)
         return;
     for (const auto& corner : geo->corners)
         out.Write(
             Sprintf("%.10lf %.10lf\n", corner ? corner->latitude : 0.0, corner ? corner->longitude : 0.0));
-    if (count != 1)
+    if (count != kBlockWithGrid)
         return;
     out.Write(Sprintf("%d %d\n", geo->NX, geo->NY));
     out.Write(Sprintf("%lf %lf\n", geo->originX, geo->originY));
@@ -37,20 +47,20 @@ int CGeoReference::ReadSectionBlock(CLineReader& in, std::unique_ptr<CGeoReferen
     int count = 0;
     if (!in.ReadLine(line) || Sscanf(line, "%d", &count) != 1)
         return -1;
-    if (count <= 0)
+    if (count <= kBlockNone)
         return 0;
     double latLon[8] = {};
     for (int c = 0; c < 4; ++c)
         if (!in.ReadLine(line) || Sscanf(line, "%lf%lf", &latLon[2 * c], &latLon[2 * c + 1]) != 2)
             return -1;
-    const int newKind = count == 1 ? 3 : 2;
+    const int newKind = count == kBlockWithGrid ? CornersAndGrid : CornersOnly;
     int newNX = 0;
     int newNY = 0;
     double newOriginX = 0.0;
     double newOriginY = 0.0;
     float newCellSizeX = 0.0f;
     float newCellSizeY = 0.0f;
-    if (newKind == 3) {
+    if (newKind == CornersAndGrid) {
         if (!in.ReadLine(line) || Sscanf(line, "%d%d", &newNX, &newNY) != 2)
             return -1;
         if (!in.ReadLine(line) || Sscanf(line, "%lf%lf", &newOriginX, &newOriginY) != 2)
@@ -71,7 +81,7 @@ int CGeoReference::ReadSectionBlock(CLineReader& in, std::unique_ptr<CGeoReferen
         target.corners[c]->longitude = latLon[2 * c + 1];
     }
     target.zone = LatLonToUtm(*target.corners[BottomLeft]);
-    if (newKind == 3) {
+    if (newKind == CornersAndGrid) {
         target.NX = newNX;
         target.NY = newNY;
         target.originX = newOriginX;

@@ -15,6 +15,10 @@
 namespace
 {
 
+// Where the plane-rectangular system is offered for the KML box (degrees, bounds included).
+constexpr double kPlaneOfferSouth = 15.0, kPlaneOfferNorth = 49.0;
+constexpr double kPlaneOfferWest = 119.0, kPlaneOfferEast = 159.0;
+
 const char* const kCornerTraceFormats[4] = {"Bottom left : %f %f\n", "Bottom right : %f %f\n",
                                             "Top left : %f %f\n", "Top right : %f %f\n"};
 
@@ -77,8 +81,8 @@ void CGeoReference::PrepareKml(std::array<double, 5>& box)
     work.EnsureCornerPoints();
     const CGeoCornerPoint& origin = *work.corners[BottomLeft];
     bool planeRectangular = false;
-    if (origin.latitude >= 15.0 && origin.latitude <= 49.0 && origin.longitude >= 119.0 &&
-        origin.longitude <= 159.0) {
+    if (origin.latitude >= kPlaneOfferSouth && origin.latitude <= kPlaneOfferNorth &&
+        origin.longitude >= kPlaneOfferWest && origin.longitude <= kPlaneOfferEast) {
         // Parts of this range have no plane-rectangular zone; those stay in UTM.
         if (UI().AskYesNo("Do you want to use Japanese coordinate (Yes:Japanese, No:UTM) ?"))
             planeRectangular = work.CornersToPlaneRectangular() != 0;
