@@ -9,6 +9,9 @@
 #include "platform/xml/XmlException.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 #include <pugixml.hpp>
 
 #include <cstdlib>
@@ -112,10 +115,19 @@ TEST_F(KmlGroundOverlayTest, UnwritablePathThrowsAndKeepsNothingHalfWritten)
     EXPECT_THROW(WriteKmlGroundOverlay(InFolder("missing/plan.kml"), "p.png", "o", "f", kBox), CXmlException);
     EXPECT_FALSE(std::filesystem::exists(InFolder("missing")));
 
+    // A parent that is a file stops root as well as anyone else.
+    ASSERT_TRUE(WriteFileAtomically(InFolder("afile"), "x"));
+    EXPECT_THROW(WriteKmlGroundOverlay(InFolder("afile/plan.kml"), "p.png", "o", "f", kBox), CXmlException);
+
+    // A write that fails halfway (the file-size limit holds for root too) keeps the old file.
     const std::string path = InFolder("old.kml");
     ASSERT_TRUE(WriteFileAtomically(path, "old"));
-    std::filesystem::permissions(m_folder,
-                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 64;
+    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     bool threw = false;
     try {
         WriteKmlGroundOverlay(path, "p.png", "o", "f", kBox);
@@ -123,13 +135,15 @@ TEST_F(KmlGroundOverlayTest, UnwritablePathThrowsAndKeepsNothingHalfWritten)
         threw = true;
         EXPECT_EQ(e.Code(), XmlErrorCode::WriteFault);
     }
-    std::filesystem::permissions(m_folder, std::filesystem::perms::owner_all);
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write to a read-only folder";
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
     EXPECT_TRUE(threw);
     std::string bytes;
     ASSERT_TRUE(ReadWholeFile(path, bytes));
     EXPECT_EQ(bytes, "old");
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder))
+        EXPECT_EQ(entry.path().filename().string().find(".old.kml.tmp"), std::string::npos)
+            << "temporary file left: " << entry.path();
 }
 
 // A 2 x 2 grey PNG.
