@@ -1,6 +1,7 @@
 #include "platform/xml/XmlElement.h"
 
 #include "platform/Format.h"
+#include "platform/xml/XmlNumberText.h"
 #include "platform/xml/XmlDocument.h"
 #include "platform/xml/XmlElementList.h"
 #include "platform/xml/XmlException.h"
@@ -19,12 +20,12 @@ CXmlElement CXmlElement::AppendChild(const std::string& name)
 
 CXmlElement CXmlElement::AppendChildInt(const std::string& name, int32_t value)
 {
-    return AppendChildText(name, Sprintf("%d", value));
+    return AppendChildText(name, XmlIntText(value));
 }
 
 CXmlElement CXmlElement::AppendChildFloat(const std::string& name, float value)
 {
-    return AppendChildText(name, Sprintf("%f", static_cast<double>(value)));
+    return AppendChildText(name, XmlFixedText(value));
 }
 
 CXmlElement CXmlElement::AppendChildText(const std::string& name, std::string_view text)

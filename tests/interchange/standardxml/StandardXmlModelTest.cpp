@@ -352,6 +352,87 @@ TEST(StandardXmlModel, FailedSaveKeepsTheOldFileAndSaysSo)
     EXPECT_EQ(ui.Messages().size(), 2u);
 }
 
+TEST(StandardXmlModel, TextsAreReadInTheirDeclaredEncodingOrTheFileIsRefused)
+{
+    const std::string ground = "\xE5\x9C\xB0\xE7\x9B\xA4"; // 地盤
+    const std::string cube = "<model_3d><cube><cube_nx>1</cube_nx><cube_ny>1</cube_ny><cube_nz>1</cube_nz>"
+                             "<cube_dx>1</cube_dx><cube_dy>1</cube_dy><cube_dz>1</cube_dz>"
+                             "<cube_x_min>0</cube_x_min><cube_x_max>1</cube_x_max><cube_y_min>0</cube_y_min>"
+                             "<cube_y_max>1</cube_y_max><cube_z_min>0</cube_z_min><cube_z_max>1</cube_z_max>"
+                             "<cube_data>7.5</cube_data></cube></model_3d>";
+    auto document = [&](const std::string& declaration, const std::string& project) {
+        return declaration + "<site><header><investigation><project>" + project +
+               "</project></investigation></header>" + cube + "</site>";
+    };
+    const std::string utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    const std::string sjis = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>";
+    const std::string euc = "<?xml version=\"1.0\" encoding=\"EUC-JP\"?>";
+    const std::string jis = "<?xml version=\"1.0\" encoding=\"ISO-2022-JP\"?>";
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* project; // nullptr: refused
+    } cases[] = {
+        {"UTF-8", document(utf8, ground), "\xE5\x9C\xB0\xE7\x9B\xA4"},
+        {"Shift_JIS", document(sjis, "\x92\x6E\x94\xD5"), "\xE5\x9C\xB0\xE7\x9B\xA4"},
+        {"EUC-JP", document(euc, "\xC3\xCF\xC8\xD7"), "\xE5\x9C\xB0\xE7\x9B\xA4"},
+        {"ISO-2022-JP", document(jis, "\x1B$BCOHW\x1B(B"), "\xE5\x9C\xB0\xE7\x9B\xA4"},
+        {"invalid UTF-8", document("", "A\xFF"), nullptr},
+        {"declared UTF-8 holding CP932", document(utf8, "\x92\x6E\x94\xD5"), nullptr},
+        {"EUC-JP taken as UTF-8 before", document("", "\xC3\xCF\xC8\xD7"), nullptr},
+        {"bad Shift_JIS", document(sjis, "\x81 "), nullptr},
+        {"cut EUC-JP", document(euc, "\xC3"), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CScriptedUserInteraction ui;
+        std::string path = TempPath("encoded.xml");
+        WriteBytes(path, c.bytes);
+        CGridModel model;
+        MakeModel(model, 2, 1, 1);
+        CSiteAndDataInformation block;
+        block.m_investigation.m_project = "Old";
+        if (c.project != nullptr) {
+            EXPECT_EQ(OpenModelFromStandardXml(path, &block, model, 0.0f), 0);
+            EXPECT_EQ(block.m_investigation.m_project, c.project);
+            EXPECT_EQ(model.CellCount(), 1u);
+            EXPECT_TRUE(ui.Messages().empty());
+        } else {
+            EXPECT_EQ(OpenModelFromStandardXml(path, &block, model, 0.0f), -1);
+            EXPECT_EQ(block.m_investigation.m_project, "Old");
+            EXPECT_EQ(model.CellCount(), 2u);
+            EXPECT_EQ(ui.Messages().size(), 1u);
+        }
+    }
+}
+
+TEST(StandardXmlModel, CharactersXmlCannotHoldAreReplacedAndTheUserTold)
+{
+    CScriptedUserInteraction ui;
+    CGridModel model;
+    MakeModel(model, 1, 1, 2);
+    CSiteAndDataInformation block;
+    block.m_investigation.m_project = "A\x01" "B";
+    block.m_site.m_name = "\x1F";
+    block.m_survey.m_analysis.m_software = "bad \xFF";
+    std::string path = TempPath("control-chars.xml");
+    ASSERT_EQ(SaveModelToStandardXml(path, &block, &model), 1);
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_NE(ui.Messages()[0].find("3 characters"), std::string::npos) << ui.Messages()[0];
+    std::string file = ReadBytes(path);
+    EXPECT_NE(file.find("<project>A\xEF\xBF\xBD" "B</project>\n"), std::string::npos);
+    EXPECT_EQ(file.find("&#"), std::string::npos);
+
+    CSiteAndDataInformation back;
+    CGridModel read;
+    EXPECT_EQ(OpenModelFromStandardXml(path, &back, read, 0.0f), 0);
+    EXPECT_EQ(back.m_investigation.m_project, "A\xEF\xBF\xBD" "B");
+    EXPECT_EQ(back.m_survey.m_analysis.m_software, "bad \xEF\xBF\xBD");
+    if (std::system("xmllint --version >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xmllint is not installed";
+    EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0);
+}
+
 TEST(StandardXmlModel, XmllintAcceptsWhatWeWrite)
 {
     if (std::system("xmllint --version >/dev/null 2>&1") != 0)
