@@ -11,7 +11,7 @@ top=$(pwd)
 jobs=$(nproc)
 
 packages=(cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-  libsqlite3-dev libsodium-dev libpugixml-dev libcurl4-openssl-dev libeigen3-dev
+  libsqlite3-dev libsodium-dev libpugixml-dev libxml2-dev libcurl4-openssl-dev libeigen3-dev
   libwxgtk3.2-dev libcairo2-dev libpango1.0-dev libpcap-dev libclang-rt-14-dev
   xvfb xauth libxml2-utils gdal-bin proj-bin)
 

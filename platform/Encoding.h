@@ -34,7 +34,8 @@ bool NextUtf8CodePoint(std::string_view text, size_t& i, char32_t& c);
 // Converts text in an encoding that iconv knows (by its iconv name) to UTF-8, piece by piece, and
 // refuses what is not valid in that encoding instead of replacing it. A character cut at the end
 // of one piece is completed by the next.
-class CUtf8Converter {
+class CUtf8Converter
+{
 public:
     explicit CUtf8Converter(const std::string& from);
     ~CUtf8Converter();

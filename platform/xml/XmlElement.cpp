@@ -1,12 +1,12 @@
 #include "platform/xml/XmlElement.h"
 
 #include "platform/Format.h"
-#include "platform/xml/XmlNumberText.h"
 #include "platform/xml/XmlDocument.h"
 #include "platform/xml/XmlElementList.h"
 #include "platform/xml/XmlException.h"
 #include "platform/xml/XmlNodeDetail.h"
 #include "platform/xml/XmlNodeHelpers.h"
+#include "platform/xml/XmlNumberText.h"
 
 CXmlElement::CXmlElement(CXmlDocument& owner, const std::string& name)
     : document(&owner), element(xmldetail::AppendElement(owner.document, name))

@@ -1,9 +1,9 @@
 #include "platform/xml/XmlNodeHelpers.h"
 
-#include "platform/xml/XmlNumberText.h"
 #include "platform/Format.h"
 #include "platform/xml/XmlException.h"
 #include "platform/xml/XmlNodeDetail.h"
+#include "platform/xml/XmlNumberText.h"
 
 namespace xmldetail
 {

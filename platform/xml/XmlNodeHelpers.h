@@ -47,5 +47,6 @@ class CXmlStreamWriter;
 // the document, `writeContent` writes the rest of its content, after its DOM children, straight
 // to the file; that element is written with a start and an end tag. Throws CXmlException when
 // the file cannot be written (the old file then stays).
-void XmlSaveDocument(const pugi::xml_document& document, const std::string& path, pugi::xml_node streamed = {},
+void XmlSaveDocument(const pugi::xml_document& document, const std::string& path,
+                     pugi::xml_node streamed = {},
                      const std::function<void(CXmlStreamWriter&)>& writeContent = {});

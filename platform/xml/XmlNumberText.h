@@ -15,6 +15,9 @@ inline constexpr size_t kXmlNumberChars = 320;
 // Write the text at `out` (no terminator) and return its end.
 char* XmlFormatInt(char* out, int32_t value);
 char* XmlFormatFixed(char* out, double value);
+// The same text as XmlFormatFixed of the float widened to double, several times faster: the
+// cells of a model are written with it.
+char* XmlFormatFixedFloat(char* out, float value);
 
 std::string XmlIntText(int32_t value);
 std::string XmlFixedText(double value);

@@ -35,11 +35,17 @@ public:
             return;
         m_used = static_cast<size_t>(XmlFormatInt(m_buffer.get() + m_used, value) - m_buffer.get());
     }
-    void Fixed(double value) // "%f"; a float is widened to double
+    void Fixed(double value) // "%f"
     {
         if (kBufferSize - m_used < kXmlNumberChars && !Drain(nullptr))
             return;
         m_used = static_cast<size_t>(XmlFormatFixed(m_buffer.get() + m_used, value) - m_buffer.get());
+    }
+    void Fixed(float value) // "%f" of the value widened to double
+    {
+        if (kBufferSize - m_used < kXmlNumberChars && !Drain(nullptr))
+            return;
+        m_used = static_cast<size_t>(XmlFormatFixedFloat(m_buffer.get() + m_used, value) - m_buffer.get());
     }
 
     // Writes out what is buffered; false once any write failed.

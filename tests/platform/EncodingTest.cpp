@@ -180,9 +180,11 @@ TEST(Utf8Converter, RefusesBytesThatAreNotValidInTheEncoding)
         {"CP932", "a\x81"},                // text ends inside a character
         {"CP932", "\xA0"},                 // no character
         {"EUC-JP-MS", "\xC3"},             // cut
-        {"EUC-JP-MS", "\xC3\x20"},        // a second byte out of range
+        {"EUC-JP-MS", "\xC3\x20"},         // a second byte out of range
         {"ISO-2022-JP", "\x1B$B\x80\x80"}, // an 8-bit byte in a 7-bit encoding
-        {"UTF-16LE", std::string("\x00\xD8" "a\0", 4)}, // an unpaired surrogate
+        {"UTF-16LE", std::string("\x00\xD8"
+                                 "a\0",
+                                 4)}, // an unpaired surrogate
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);

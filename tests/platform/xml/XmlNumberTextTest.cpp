@@ -66,17 +66,35 @@ TEST(XmlNumberText, IsWhatPrintfWrites)
                                -std::nan("")};
     for (double v : specials)
         EXPECT_EQ(XmlFixedText(v), Sprintf("%f", v)) << v;
+    auto floatText = [](float f) {
+        char buffer[kXmlNumberChars];
+        return std::string(buffer, XmlFormatFixedFloat(buffer, f));
+    };
+    const float floatSpecials[] = {
+        0.0f,     -0.0f,        0.1f,      5e-7f,      4.9999997e-7f,     1.5e-6f,           2.5e-6f,
+        -2.5e-6f, FLT_TRUE_MIN, FLT_MIN,   0.4999999f, 17592186044415.0f, 17592186044416.0f, 1e30f,
+        FLT_MAX,  -FLT_MAX,     HUGE_VALF, -HUGE_VALF, std::nanf(""),     -std::nanf(""),    -1e8f};
+    for (float f : floatSpecials)
+        EXPECT_EQ(floatText(f), Sprintf("%f", static_cast<double>(f))) << f;
+    // Every float whose text has a tie or a near tie at the sixth decimal: k/2 millionths.
+    for (int64_t k = -4000000; k <= 4000000; k += 7) {
+        float f = static_cast<float>(static_cast<double>(k) * 5e-7);
+        ASSERT_EQ(floatText(f), Sprintf("%f", static_cast<double>(f))) << k;
+    }
 
     std::mt19937 random(12345);
     for (int n = 0; n < 100000; ++n) {
         float f = FromBits(static_cast<uint32_t>(random()));
         ASSERT_EQ(XmlFixedText(f), Sprintf("%f", static_cast<double>(f))) << Bits(f);
+        ASSERT_EQ(floatText(f), Sprintf("%f", static_cast<double>(f))) << Bits(f);
     }
     // Values as cells hold them: a few decimals, where rounding ties are met.
     std::uniform_real_distribution<float> cells(-5000.0f, 5000.0f);
     for (int n = 0; n < 100000; ++n) {
         float f = std::round(cells(random) * 1024.0f) / 1024.0f;
         ASSERT_EQ(XmlFixedText(f), Sprintf("%f", static_cast<double>(f))) << Bits(f);
+        float g = cells(random);
+        ASSERT_EQ(floatText(g), Sprintf("%f", static_cast<double>(g))) << Bits(g);
     }
 }
 
