@@ -24,7 +24,7 @@ public:
 
     void Markup(std::string_view text)
     {
-        if (kBufferSize - m_used < text.size() && !Drain(&text))
+        if (kBufferSize - m_used < text.size() && (!Drain(&text) || text.empty()))
             return;
         std::memcpy(m_buffer.get() + m_used, text.data(), text.size());
         m_used += text.size();

@@ -141,7 +141,7 @@ TEST(XmlDocument, RefusesFilesWhoseBytesAreNotValidInTheirEncoding)
         {"shift-jis-bad-trail", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><r><t>\x81 </t></r>"},
         {"euc-jp-cut", "<?xml version=\"1.0\" encoding=\"EUC-JP\"?><r><t>\xC3</t></r>"},
         {"unknown-encoding", "<?xml version=\"1.0\" encoding=\"X-NO-SUCH\"?><r><t>a</t></r>"},
-        {"utf16-unpaired", std::string("\xFF\xFE<\0r\0>\0\x00\xD8<\0/\0r\0>\0", 20)},
+        {"utf16-unpaired", std::string("\xFF\xFE<\0r\0>\0\x00\xD8<\0/\0r\0>\0", 18)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
