@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -112,10 +113,24 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, size_t maxBytes)
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (f == nullptr)
         return false;
+    // The size first: a file above the limit is refused before anything is allocated, and one
+    // that fits is read into a block of its own size. Files that report no size (pipes, /proc)
+    // and files that grow meanwhile go on in pieces.
+    struct stat st{};
+    size_t expected = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
     std::string out;
+    bool ok = expected <= maxBytes;
+    if (ok && expected > 0) {
+        try {
+            out.resize(expected);
+        } catch (const std::bad_alloc&) {
+            ok = false;
+        }
+        if (ok)
+            out.resize(std::fread(out.data(), 1, expected, f));
+    }
     char buf[65536];
-    bool ok = true;
-    for (;;) {
+    while (ok && !std::ferror(f) && !std::feof(f)) {
         size_t n = std::fread(buf, 1, sizeof buf, f);
         if (n == 0)
             break;

@@ -220,15 +220,84 @@ std::u16string_view CutToUtf16Units(std::u16string_view text, size_t units)
     return text.substr(0, units);
 }
 
+bool NextUtf8CodePoint(std::string_view text, size_t& i, char32_t& c)
+{
+    size_t before = i;
+    c = NextUtf8(text, i);
+    return c != kReplacement || (i - before == 3 && text.substr(before, 3) == "\xEF\xBF\xBD");
+}
+
 bool IsValidUtf8(std::string_view bytes)
 {
     size_t i = 0;
-    while (i < bytes.size()) {
-        size_t before = i;
-        char32_t c = NextUtf8(bytes, i);
-        if (c == kReplacement && !(i - before == 3 && bytes.substr(before, 3) == "\xEF\xBF\xBD"))
+    char32_t c;
+    while (i < bytes.size())
+        if (!NextUtf8CodePoint(bytes, i, c))
             return false;
+    return true;
+}
+
+CUtf8Converter::CUtf8Converter(const std::string& from) : m_cd(iconv_open("UTF-8", from.c_str())) {}
+
+CUtf8Converter::~CUtf8Converter()
+{
+    if (IsOpen())
+        iconv_close(static_cast<iconv_t>(m_cd));
+}
+
+bool CUtf8Converter::IsOpen() const
+{
+    return m_cd != reinterpret_cast<void*>(-1);
+}
+
+bool CUtf8Converter::Convert(std::string_view bytes, std::string& out, bool last)
+{
+    if (!IsOpen())
+        return false;
+    iconv_t cd = static_cast<iconv_t>(m_cd);
+    std::string joined;
+    if (!m_pending.empty()) {
+        joined = m_pending + std::string(bytes);
+        bytes = joined;
+        m_pending.clear();
     }
+    char* src = const_cast<char*>(bytes.data());
+    size_t srcLeft = bytes.size();
+    char buf[65536];
+    while (srcLeft > 0) {
+        char* dst = buf;
+        size_t dstLeft = sizeof buf;
+        size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+        out.append(buf, static_cast<size_t>(dst - buf));
+        if (r != static_cast<size_t>(-1))
+            continue;
+        if (errno == E2BIG)
+            continue;
+        if (errno == EINVAL && !last) {
+            m_pending.assign(src, srcLeft);
+            return true;
+        }
+        return false; // EILSEQ, or EINVAL at the end of the text
+    }
+    if (last) {
+        // A stateful encoding (ISO-2022-JP) may still owe its return to the initial state.
+        char* dst = buf;
+        size_t dstLeft = sizeof buf;
+        if (iconv(cd, nullptr, nullptr, &dst, &dstLeft) == static_cast<size_t>(-1))
+            return false;
+        out.append(buf, static_cast<size_t>(dst - buf));
+    }
+    return true;
+}
+
+bool ConvertToUtf8(std::string_view bytes, const std::string& from, std::string& out)
+{
+    CUtf8Converter converter(from);
+    std::string converted;
+    converted.reserve(bytes.size() + bytes.size() / 2);
+    if (!converter.Convert(bytes, converted, true))
+        return false;
+    out = std::move(converted);
     return true;
 }
 

@@ -27,6 +27,36 @@ std::u16string_view CutToUtf16Units(std::u16string_view text, size_t units);
 // True when the bytes are well-formed UTF-8.
 bool IsValidUtf8(std::string_view bytes);
 
+// Steps over one character at text[i]: false for a byte that begins no well-formed UTF-8
+// sequence (i then advances by one and `c` is U+FFFD).
+bool NextUtf8CodePoint(std::string_view text, size_t& i, char32_t& c);
+
+// Converts text in an encoding that iconv knows (by its iconv name) to UTF-8, piece by piece, and
+// refuses what is not valid in that encoding instead of replacing it. A character cut at the end
+// of one piece is completed by the next.
+class CUtf8Converter
+{
+public:
+    explicit CUtf8Converter(const std::string& from);
+    ~CUtf8Converter();
+    CUtf8Converter(const CUtf8Converter&) = delete;
+    CUtf8Converter& operator=(const CUtf8Converter&) = delete;
+
+    // False when iconv does not know the encoding.
+    bool IsOpen() const;
+    // Appends the UTF-8 form of `bytes` to `out`; false at the first byte sequence that is not
+    // valid, or, with `last`, when the text ends inside a character.
+    bool Convert(std::string_view bytes, std::string& out, bool last);
+
+private:
+    void* m_cd;
+    std::string m_pending; // the start of a character cut at the end of the previous piece
+};
+
+// The whole text through CUtf8Converter: false when the encoding is unknown or the bytes are not
+// valid in it.
+bool ConvertToUtf8(std::string_view bytes, const std::string& from, std::string& out);
+
 // Decodes a whole text file the way the suite's Unicode text mode reads it: a UTF-8 BOM means
 // UTF-8, a UTF-16LE BOM or no BOM means UTF-16LE. The BOM is dropped.
 std::string DecodeUnicodeText(std::string_view bytes);

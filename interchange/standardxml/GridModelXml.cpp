@@ -5,47 +5,20 @@
 #include "model/GridModel.h"
 #include "platform/Format.h"
 #include "platform/xml/XmlElement.h"
-#include "platform/xml/XmlElementList.h"
 #include "platform/xml/XmlException.h"
-
-#include <cstdint>
-#include <limits>
+#include "platform/xml/XmlNumberText.h"
+#include "platform/xml/XmlStreamWriter.h"
 
 namespace
 {
 
-// The number that the element's text begins with, as the XML layer scans it.
-template <typename T> bool ScanText(pugi::xml_node element, const char* format, T& value)
-{
-    pugi::xml_node text = element.first_child();
-    if (text.type() != pugi::node_pcdata && text.type() != pugi::node_cdata)
-        return false;
-    T scanned;
-    if (Sscanf(text.value(), format, &scanned) != 1)
-        return false;
-    value = scanned;
-    return true;
-}
-
-template <typename T>
-bool ReadRequired(const CXmlElement& cube, const std::string& name, const char* format, T& value,
-                  std::string& problem)
-{
-    std::optional<CXmlElement> child = cube.FindChild(name);
-    if (!child) {
-        problem = "the cube has no \"" + name + "\" element";
-        return false;
-    }
-    if (!ScanText(child->element, format, value)) {
-        problem = "the \"" + name + "\" element holds no number";
-        return false;
-    }
-    return true;
-}
+// The shortest well-formed cell with a value, "<cube_data>1</cube_data>": no file of N bytes
+// holds more than N / kMinCellBytes cells that can be read.
+constexpr uint64_t kMinCellBytes = 24;
 
 } // namespace
 
-void WriteXmlBody(const CGridModel& model, CXmlElement& model3d, const CStandardXMLTag3D& tags)
+CXmlElement WriteXmlBody(const CGridModel& model, CXmlElement& model3d, const CStandardXMLTag3D& tags)
 {
     if (!model.CellsFit())
         throw CXmlException(XmlErrorCode::InvalidArgument, "the model's cells do not match its dimensions");
@@ -62,75 +35,209 @@ void WriteXmlBody(const CGridModel& model, CXmlElement& model3d, const CStandard
     cube.AppendChildFloat(tags.m_cube_y_max, model.ymax);
     cube.AppendChildFloat(tags.m_cube_z_min, model.zmin);
     cube.AppendChildFloat(tags.m_cube_z_max, model.zmax);
-    const std::string names[] = {"i", "j", "k"};
-    for (int32_t i = 0; i < model.NX; ++i)
-        for (int32_t j = 0; j < model.NY; ++j)
-            for (int32_t k = 0; k < model.NZ; ++k) {
-                const int32_t indices[] = {i, j, k};
-                cube.AppendChildFloatWithAttributes(tags.m_cube_data, model.Value(i, j, k), names, indices);
-            }
+    return cube;
 }
 
-int ReadXmlBody(CGridModel& model, const CXmlElement& model3d, const CStandardXMLTag3D& tags, float threshold,
-                std::string& problem)
+void WriteXmlCells(const CGridModel& model, CXmlStreamWriter& out, const CStandardXMLTag3D& tags)
 {
-    std::optional<CXmlElement> cube = model3d.FindChild(tags.m_cube);
-    if (!cube) {
-        problem = "it holds no \"" + tags.m_cube + "\" element";
+    // As the DOM writes an element with three attributes: <cube_data i="0" j="0" k="0">0.250000</cube_data>
+    const std::string open = "<" + tags.m_cube_data + " i=\"";
+    const std::string close = "</" + tags.m_cube_data + ">";
+    std::string row;
+    for (int32_t i = 0; i < model.NX; ++i)
+        for (int32_t j = 0; j < model.NY; ++j) {
+            row = open + XmlIntText(i) + "\" j=\"" + XmlIntText(j) + "\" k=\"";
+            for (int32_t k = 0; k < model.NZ; ++k) {
+                out.Markup(row);
+                out.Int(k);
+                out.Markup("\">");
+                out.Fixed(model.Value(i, j, k));
+                out.Markup(close);
+            }
+        }
+}
+
+CGridModelXmlReader::CGridModelXmlReader(const CStandardXMLTag3D& tags, uint64_t fileBytes)
+    : m_tags(tags), m_fileBytes(fileBytes)
+{
+}
+
+XmlStreamChoice CGridModelXmlReader::StartElement(std::string_view name, int depth)
+{
+    if (depth == 0) {
+        if (m_sawCube || name != m_tags.m_cube)
+            return XmlStreamChoice::Skip;
+        m_sawCube = m_inCube = true;
+        return XmlStreamChoice::Enter;
+    }
+    if (depth == 1 && m_inCube) {
+        const std::string* names[FieldCount] = {
+            &m_tags.m_cube_nx,    &m_tags.m_cube_ny,    &m_tags.m_cube_nz,    &m_tags.m_cube_dx,
+            &m_tags.m_cube_dy,    &m_tags.m_cube_dz,    &m_tags.m_cube_x_min, &m_tags.m_cube_x_max,
+            &m_tags.m_cube_y_min, &m_tags.m_cube_y_max, &m_tags.m_cube_z_min, &m_tags.m_cube_z_max};
+        if (name == m_tags.m_cube_data) {
+            StartCell();
+            m_open = Cell;
+            m_awaiting = true;
+            return XmlStreamChoice::Enter;
+        }
+        for (int f = 0; f < FieldCount; ++f)
+            if (name == *names[f]) {
+                if (m_state[f] != FieldState::Missing)
+                    return XmlStreamChoice::Skip; // only the first one counts
+                m_open = static_cast<Field>(f);
+                m_awaiting = true;
+                return XmlStreamChoice::Enter;
+            }
+        return XmlStreamChoice::Skip;
+    }
+    // An element as the first child of a field or cell: it has no text.
+    if (depth == 2 && m_awaiting)
+        Resolve(nullptr);
+    return XmlStreamChoice::Skip;
+}
+
+void CGridModelXmlReader::EndElement(int depth)
+{
+    if (depth == 0) {
+        m_inCube = false;
+    } else if (depth == 1 && m_inCube) {
+        if (m_awaiting)
+            Resolve(nullptr);
+        m_open = Other;
+    }
+}
+
+void CGridModelXmlReader::Text(std::string_view text, int depth)
+{
+    if (depth == 1 && m_awaiting)
+        Resolve(&text);
+}
+
+void CGridModelXmlReader::OtherNode(int depth)
+{
+    if (depth == 1 && m_awaiting)
+        Resolve(nullptr);
+}
+
+void CGridModelXmlReader::StartCell()
+{
+    if (m_cells > 0)
+        return;
+    // The storage is fixed at the first cell: the declared size, when the sizes came first and
+    // the file can hold that many; nothing when it cannot (the cube is then refused, and only
+    // counted for the message); else as the cells come, never past what the file can hold.
+    m_storeLimit = m_fileBytes / kMinCellBytes;
+    if (m_state[NX] == FieldState::Read && m_state[NY] == FieldState::Read &&
+        m_state[NZ] == FieldState::Read) {
+        m_storing = false;
+        if (m_sizes[0] >= 0 && m_sizes[1] >= 0 && m_sizes[2] >= 0) {
+            const unsigned __int128 declared =
+                static_cast<unsigned __int128>(static_cast<uint64_t>(m_sizes[0])) *
+                static_cast<uint64_t>(m_sizes[1]) * static_cast<uint64_t>(m_sizes[2]);
+            if (declared <= m_storeLimit) {
+                m_storeLimit = static_cast<uint64_t>(declared);
+                m_values.reserve(static_cast<size_t>(declared));
+                m_storing = true;
+            }
+        }
+    }
+}
+
+void CGridModelXmlReader::Resolve(const std::string_view* text)
+{
+    m_awaiting = false;
+    if (m_open == Cell) {
+        float value = 0.0f;
+        const bool read = text != nullptr && XmlScanFloat(*text, value);
+        if (!read && m_firstBadCell == UINT64_MAX)
+            m_firstBadCell = m_cells;
+        ++m_cells;
+        if (m_storing && m_values.size() < m_storeLimit) {
+            m_values.push_back(value);
+        } else if (m_storing) {
+            // More cells than declared or than the file can hold: refused at the end.
+            m_storing = false;
+            std::vector<float>().swap(m_values);
+        }
+        return;
+    }
+    if (m_open >= FieldCount)
+        return;
+    const int f = m_open;
+    bool read = false;
+    if (text != nullptr) {
+        if (f <= NZ) {
+            int32_t scanned;
+            read = Sscanf(*text, "%d", &scanned) == 1;
+            if (read)
+                m_sizes[f] = scanned;
+        } else {
+            read = XmlScanFloat(*text, m_reals[f]);
+        }
+    }
+    m_state[f] = read ? FieldState::Read : FieldState::NoNumber;
+}
+
+int CGridModelXmlReader::Install(CGridModel& model, float threshold, std::string& problem)
+{
+    if (!m_sawCube) {
+        problem = "it holds no \"" + m_tags.m_cube + "\" element";
         return -1;
     }
-    int32_t nx = 0, ny = 0, nz = 0;
-    float dx = 0, dy = 0, dz = 0, x0 = 0, x1 = 0, y0 = 0, y1 = 0, z0 = 0, z1 = 0;
-    if (!ReadRequired(*cube, tags.m_cube_nx, "%d", nx, problem) ||
-        !ReadRequired(*cube, tags.m_cube_ny, "%d", ny, problem) ||
-        !ReadRequired(*cube, tags.m_cube_nz, "%d", nz, problem) ||
-        !ReadRequired(*cube, tags.m_cube_dx, "%f", dx, problem) ||
-        !ReadRequired(*cube, tags.m_cube_dy, "%f", dy, problem) ||
-        !ReadRequired(*cube, tags.m_cube_dz, "%f", dz, problem) ||
-        !ReadRequired(*cube, tags.m_cube_x_min, "%f", x0, problem) ||
-        !ReadRequired(*cube, tags.m_cube_x_max, "%f", x1, problem) ||
-        !ReadRequired(*cube, tags.m_cube_y_min, "%f", y0, problem) ||
-        !ReadRequired(*cube, tags.m_cube_y_max, "%f", y1, problem) ||
-        !ReadRequired(*cube, tags.m_cube_z_min, "%f", z0, problem) ||
-        !ReadRequired(*cube, tags.m_cube_z_max, "%f", z1, problem))
-        return -1;
+    const std::string* names[FieldCount] = {&m_tags.m_cube_nx,    &m_tags.m_cube_ny,    &m_tags.m_cube_nz,
+                                            &m_tags.m_cube_dx,    &m_tags.m_cube_dy,    &m_tags.m_cube_dz,
+                                            &m_tags.m_cube_x_min, &m_tags.m_cube_x_max, &m_tags.m_cube_y_min,
+                                            &m_tags.m_cube_y_max, &m_tags.m_cube_z_min, &m_tags.m_cube_z_max};
+    for (int f = 0; f < FieldCount; ++f) {
+        if (m_state[f] == FieldState::Missing) {
+            problem = "the cube has no \"" + *names[f] + "\" element";
+            return -1;
+        }
+        if (m_state[f] == FieldState::NoNumber) {
+            problem = "the \"" + *names[f] + "\" element holds no number";
+            return -1;
+        }
+    }
+    const int32_t nx = m_sizes[0], ny = m_sizes[1], nz = m_sizes[2];
     if (nx < 0 || ny < 0 || nz < 0) {
         problem = Sprintf("the model size %d x %d x %d is not valid", nx, ny, nz);
         return -1;
     }
-    // The declared size is checked against the cells the document really holds before any
-    // block is made, so a forged size costs nothing. Three int32 factors can pass 64 bits, so
-    // the count is divided by the size rather than the size multiplied out.
-    CXmlElementList cells = cube->FindChildren(tags.m_cube_data);
-    const uint64_t held = cells.items.size();
+    // Three int32 factors can pass 64 bits, so the count is divided by the size rather than the
+    // size multiplied out.
+    const uint64_t held = m_cells;
     const uint64_t plane = static_cast<uint64_t>(nx) * static_cast<uint64_t>(ny);
     const bool sizeMatches =
         plane == 0 || nz == 0 ? held == 0 : held % plane == 0 && held / plane == static_cast<uint64_t>(nz);
     if (!sizeMatches) {
-        problem = Sprintf("it declares %d x %d x %d cells but holds %zu", nx, ny, nz, cells.items.size());
+        problem = Sprintf("it declares %d x %d x %d cells but holds %llu", nx, ny, nz,
+                          static_cast<unsigned long long>(held));
         return -1;
     }
-    std::vector<float> values(cells.items.size());
-    for (size_t n = 0; n < values.size(); ++n) {
-        if (!ScanText(cells.items[n].element, "%f", values[n])) {
-            problem = Sprintf("the value of cell %zu is not a number", n);
-            return -1;
-        }
+    if (m_firstBadCell != UINT64_MAX) {
+        problem = Sprintf("the value of cell %llu is not a number",
+                          static_cast<unsigned long long>(m_firstBadCell));
+        return -1;
+    }
+    if (m_values.size() != held) { // cannot happen once the size matched; the model is not risked on it
+        problem = "its cells could not be kept";
+        return -1;
     }
 
     model.modelNX = nx;
     model.modelNY = ny;
     model.modelNZ = nz;
-    model.DX = dx;
-    model.DY = dy;
-    model.DZ = dz;
-    model.xmin = x0;
-    model.xmax = x1;
-    model.ymin = y0;
-    model.ymax = y1;
-    model.zmin = z0;
-    model.zmax = z1;
-    model.InstallCells(nx, ny, nz, std::move(values));
+    model.DX = m_reals[DX];
+    model.DY = m_reals[DY];
+    model.DZ = m_reals[DZ];
+    model.xmin = m_reals[X0];
+    model.xmax = m_reals[X1];
+    model.ymin = m_reals[Y0];
+    model.ymax = m_reals[Y1];
+    model.zmin = m_reals[Z0];
+    model.zmax = m_reals[Z1];
+    model.InstallCells(nx, ny, nz, std::move(m_values));
     if (held == 0)
         return 0;
     model.FlagCellsBelowThreshold(threshold);

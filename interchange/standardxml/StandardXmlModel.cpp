@@ -8,7 +8,73 @@
 #include "platform/xml/XmlDocument.h"
 #include "platform/xml/XmlElement.h"
 #include "platform/xml/XmlException.h"
+#include "platform/xml/XmlStreamReader.h"
 #include "survey/metadata/SiteAndDataInformation.h"
+
+#include <filesystem>
+
+namespace
+{
+
+// The document as it streams by: the root (whatever its name), its first "header" built as DOM
+// nodes for the metadata readers, and its first "model_3d" handed to the cube reader.
+class CStandardXmlReader : public IXmlStreamHandler
+{
+public:
+    CStandardXmlReader(const CStandardXMLTag3D& tags, uint64_t fileBytes)
+        : m_tags(tags), m_cube(tags, fileBytes)
+    {
+    }
+
+    XmlStreamChoice StartElement(std::string_view name, int depth, pugi::xml_node& buildInto) override
+    {
+        if (depth == 0)
+            return XmlStreamChoice::Enter;
+        if (depth == 1) {
+            if (name == m_tags.m_header && !m_header.first_child()) {
+                buildInto = m_header;
+                return XmlStreamChoice::Build;
+            }
+            if (name == m_tags.m_model_3d && !m_sawModel3d) {
+                m_sawModel3d = m_inModel3d = true;
+                return XmlStreamChoice::Enter;
+            }
+            return XmlStreamChoice::Skip;
+        }
+        return m_cube.StartElement(name, depth - 2);
+    }
+    void EndElement(int depth) override
+    {
+        if (depth == 1)
+            m_inModel3d = false;
+        else if (depth >= 2)
+            m_cube.EndElement(depth - 2);
+    }
+    void Text(std::string_view text, int depth) override
+    {
+        if (depth >= 2)
+            m_cube.Text(text, depth - 2);
+    }
+    void OtherNode(int depth) override
+    {
+        if (depth >= 2)
+            m_cube.OtherNode(depth - 2);
+    }
+
+    bool SawModel3d() const { return m_sawModel3d; }
+    CGridModelXmlReader& Cube() { return m_cube; }
+    // The built "header" element; empty when the document has none.
+    pugi::xml_node Header() const { return m_header.first_child(); }
+
+private:
+    const CStandardXMLTag3D& m_tags;
+    CGridModelXmlReader m_cube;
+    pugi::xml_document m_header;
+    bool m_sawModel3d = false;
+    bool m_inModel3d = false;
+};
+
+} // namespace
 
 int SaveModelToStandardXml(const std::string& path, const CSiteAndDataInformation* block,
                            const CGridModel* model)
@@ -22,11 +88,13 @@ int SaveModelToStandardXml(const std::string& path, const CSiteAndDataInformatio
         CXmlElement header = root.AppendChild(tags.m_header);
         if (block != nullptr)
             WriteXml(*block, header, tags);
-        if (model != nullptr) {
+        if (model == nullptr) {
+            doc.Save(path);
+        } else {
             CXmlElement model3d = root.AppendChild(tags.m_model_3d);
-            WriteXmlBody(*model, model3d, tags);
+            CXmlElement cube = WriteXmlBody(*model, model3d, tags);
+            doc.Save(path, cube, [&](CXmlStreamWriter& out) { WriteXmlCells(*model, out, tags); });
         }
-        doc.Save(path);
     } catch (const CXmlException& e) {
         UI().Message("The XML file \"" + path + "\" could not be saved: " + e.what());
         return 0;
@@ -38,20 +106,20 @@ int OpenModelFromStandardXml(const std::string& path, CSiteAndDataInformation* b
                              float threshold)
 {
     CStandardXMLTag3D tags;
-    CXmlDocument doc(path);
-    CXmlElement root = doc.GetRootElement();
+    std::error_code error;
+    const uintmax_t fileBytes = std::filesystem::file_size(path, error);
+    CStandardXmlReader reader(tags, error ? 0 : static_cast<uint64_t>(fileBytes));
     std::string problem;
-    std::optional<CXmlElement> model3d;
-    if (!root.HasElement())
-        problem = doc.LoadError().empty() ? "it holds no root element" : doc.LoadError();
-    else if (!(model3d = root.FindChild(tags.m_model_3d)))
+    // The whole file is read before anything changes; the header, which cannot fail, follows
+    // only a cube that was taken, so a refused file changes nothing.
+    if (!XmlReadStream(path, reader, problem)) {
+        // the parser's reason stands
+    } else if (!reader.SawModel3d()) {
         problem = "it holds no \"" + tags.m_model_3d + "\" element";
-    // The cube is read whole before it replaces the model's cells; the header, which cannot
-    // fail, follows only a cube that was taken, so a refused file changes nothing.
-    if (problem.empty() && ReadXmlBody(model, *model3d, tags, threshold, problem) >= 0) {
-        std::optional<CXmlElement> header = root.FindChild(tags.m_header);
-        if (block != nullptr && header && header->element.first_child())
-            ReadXml(*block, header->element.first_child(), tags);
+    } else if (reader.Cube().Install(model, threshold, problem) >= 0) {
+        pugi::xml_node header = reader.Header();
+        if (block != nullptr && header.first_child())
+            ReadXml(*block, header.first_child(), tags);
         return 0;
     }
     UI().Message("The 3D model XML file \"" + path + "\" was not read: " + problem + ".");

@@ -20,8 +20,9 @@ int SaveModelToStandardXml(const std::string& path, const CSiteAndDataInformatio
                            const CGridModel* model);
 
 // Reads the header into `block` (when given) and the cube into `model`, then classifies the
-// cells against `threshold`: 0. A file that does not load, holds no cube, lacks a cube element,
-// has a number that does not read or a cell count other than the declared size changes nothing
-// and gives -1 after a message to the user. The format identifier is not checked.
+// cells against `threshold`: 0. The file is read in one pass, never whole in memory. A file that
+// does not load (not well-formed, or not valid in its encoding), holds no cube, lacks a cube
+// element, has a number that does not read or a cell count other than the declared size changes
+// nothing and gives -1 after a message to the user. The format identifier is not checked.
 int OpenModelFromStandardXml(const std::string& path, CSiteAndDataInformation* block, CGridModel& model,
                              float threshold);

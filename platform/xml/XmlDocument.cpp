@@ -3,11 +3,10 @@
 #include "platform/AtomicFile.h"
 #include "platform/Encoding.h"
 #include "platform/xml/XmlElement.h"
+#include "platform/xml/XmlEncoding.h"
 #include "platform/xml/XmlException.h"
 #include "platform/xml/XmlNodeHelpers.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 
 namespace
@@ -16,40 +15,6 @@ namespace
 void Trace(const char* line)
 {
     std::fputs(line, stdout);
-}
-
-// The value of encoding="..." in a leading XML declaration of 8-bit text, lower-cased; empty
-// when there is none.
-std::string DeclaredEncoding(std::string_view bytes)
-{
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
-        bytes.remove_prefix(3);
-    if (bytes.substr(0, 5) != "<?xml")
-        return {};
-    size_t end = bytes.find("?>");
-    if (end == std::string_view::npos)
-        return {};
-    std::string_view declaration = bytes.substr(0, end);
-    size_t at = declaration.find("encoding");
-    if (at == std::string_view::npos)
-        return {};
-    at = declaration.find_first_of("\"'", at);
-    if (at == std::string_view::npos)
-        return {};
-    size_t close = declaration.find(declaration[at], at + 1);
-    if (close == std::string_view::npos)
-        return {};
-    std::string name(declaration.substr(at + 1, close - at - 1));
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return name;
-}
-
-bool IsShiftJisName(const std::string& name)
-{
-    static const char* const names[] = {"shift_jis", "shift-jis",   "sjis",     "x-sjis",
-                                        "cp932",     "windows-31j", "ms_kanji", "csshiftjis"};
-    return std::any_of(std::begin(names), std::end(names), [&](const char* n) { return name == n; });
 }
 
 constexpr unsigned kParseOptions =
@@ -88,13 +53,15 @@ void CXmlDocument::LoadString(std::string_view text)
 
 void CXmlDocument::Parse(bool fromFile)
 {
-    pugi::xml_encoding encoding = fromFile ? pugi::encoding_auto : pugi::encoding_utf8;
-    if (fromFile && IsShiftJisName(DeclaredEncoding(m_buffer))) {
-        m_buffer = Cp932ToUtf8(m_buffer);
-        encoding = pugi::encoding_utf8;
+    std::string problem;
+    if (fromFile ? !XmlBytesToUtf8(m_buffer, problem) : !IsValidUtf8(m_buffer)) {
+        document.reset();
+        m_buffer.clear();
+        m_loadError = problem.empty() ? "it is not valid UTF-8" : problem;
+        return;
     }
     pugi::xml_parse_result result =
-        document.load_buffer_inplace(m_buffer.data(), m_buffer.size(), kParseOptions, encoding);
+        document.load_buffer_inplace(m_buffer.data(), m_buffer.size(), kParseOptions, pugi::encoding_utf8);
     if (result) {
         m_loadError.clear();
         return;
@@ -123,4 +90,10 @@ CXmlElement CXmlDocument::GetRootElement()
 void CXmlDocument::Save(const std::string& path) const
 {
     XmlSaveDocument(document, path);
+}
+
+void CXmlDocument::Save(const std::string& path, const CXmlElement& streamed,
+                        const std::function<void(CXmlStreamWriter&)>& writeContent) const
+{
+    XmlSaveDocument(document, path, streamed.element, writeContent);
 }

@@ -6,6 +6,7 @@
 #include "platform/xml/XmlException.h"
 #include "platform/xml/XmlNodeDetail.h"
 #include "platform/xml/XmlNodeHelpers.h"
+#include "platform/xml/XmlNumberText.h"
 
 CXmlElement::CXmlElement(CXmlDocument& owner, const std::string& name)
     : document(&owner), element(xmldetail::AppendElement(owner.document, name))
@@ -19,12 +20,12 @@ CXmlElement CXmlElement::AppendChild(const std::string& name)
 
 CXmlElement CXmlElement::AppendChildInt(const std::string& name, int32_t value)
 {
-    return AppendChildText(name, Sprintf("%d", value));
+    return AppendChildText(name, XmlIntText(value));
 }
 
 CXmlElement CXmlElement::AppendChildFloat(const std::string& name, float value)
 {
-    return AppendChildText(name, Sprintf("%f", static_cast<double>(value)));
+    return AppendChildText(name, XmlFixedText(value));
 }
 
 CXmlElement CXmlElement::AppendChildText(const std::string& name, std::string_view text)

@@ -1,10 +1,9 @@
 #include "platform/xml/XmlNodeHelpers.h"
 
-#include "platform/AtomicFile.h"
-
 #include "platform/Format.h"
 #include "platform/xml/XmlException.h"
 #include "platform/xml/XmlNodeDetail.h"
+#include "platform/xml/XmlNumberText.h"
 
 namespace xmldetail
 {
@@ -84,17 +83,17 @@ void CheckSameLength(size_t names, size_t values)
 
 void XmlAddChildInt(pugi::xml_node parent, const std::string& name, int32_t value)
 {
-    AddChildWithLine(parent, name, Sprintf("%d", value));
+    AddChildWithLine(parent, name, XmlIntText(value));
 }
 
 void XmlAddChildFloat(pugi::xml_node parent, const std::string& name, float value)
 {
-    AddChildWithLine(parent, name, Sprintf("%f", static_cast<double>(value)));
+    AddChildWithLine(parent, name, XmlFixedText(value));
 }
 
 void XmlAddChildDouble(pugi::xml_node parent, const std::string& name, double value)
 {
-    AddChildWithLine(parent, name, Sprintf("%lf", value));
+    AddChildWithLine(parent, name, XmlFixedText(value));
 }
 
 void XmlAddChildText(pugi::xml_node parent, const std::string& name, std::string_view text)
@@ -147,49 +146,5 @@ void XmlSetIntAttributes(pugi::xml_node element, std::span<const std::string> na
 {
     CheckSameLength(names.size(), values.size());
     for (size_t i = 0; i < names.size(); ++i)
-        xmldetail::SetAttribute(element, names[i], Sprintf("%d", values[i]));
-}
-
-namespace
-{
-
-class CAtomicXmlWriter : public pugi::xml_writer
-{
-public:
-    explicit CAtomicXmlWriter(CAtomicFileWriter& file) : m_file(file) {}
-    void write(const void* data, size_t size) override
-    {
-        if (!m_file.Write(data, size))
-            m_failed = true;
-    }
-    bool Failed() const { return m_failed; }
-
-private:
-    CAtomicFileWriter& m_file;
-    bool m_failed = false;
-};
-
-} // namespace
-
-void XmlSaveDocument(const pugi::xml_document& document, const std::string& path)
-{
-    CAtomicFileWriter file(path);
-    if (!file.IsOpen())
-        throw CXmlException(XmlErrorCode::WriteFault, "cannot create " + path);
-    CAtomicXmlWriter writer(file);
-    // Each top-level node on its own line; nothing is indented inside the root. A loaded
-    // document's declaration may name another encoding: the file is UTF-8 whatever it says.
-    for (pugi::xml_node node = document.first_child(); node; node = node.next_sibling()) {
-        if (node.type() == pugi::node_declaration && node.attribute("encoding")) {
-            pugi::xml_document copy;
-            pugi::xml_node declaration = copy.append_copy(node);
-            declaration.attribute("encoding").set_value("UTF-8");
-            declaration.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
-        } else {
-            node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
-        }
-        writer.write("\r\n", 2);
-    }
-    if (writer.Failed() || !file.Commit())
-        throw CXmlException(XmlErrorCode::WriteFault, "cannot write " + path);
+        xmldetail::SetAttribute(element, names[i], XmlIntText(values[i]));
 }

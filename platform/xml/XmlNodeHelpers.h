@@ -16,6 +16,7 @@
 #include <pugixml.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,7 +38,15 @@ void XmlSetAttributes(pugi::xml_node element, std::span<const std::string> names
 void XmlSetIntAttributes(pugi::xml_node element, std::span<const std::string> names,
                          std::span<const int32_t> values);
 
+class CXmlStreamWriter;
+
 // Saves a DOM document as UTF-8 through a temporary file: each top-level node on its own line,
 // nothing indented inside the root, a declaration naming another encoding rewritten to UTF-8.
-// Throws CXmlException when the file cannot be written (the old file then stays).
-void XmlSaveDocument(const pugi::xml_document& document, const std::string& path);
+// Characters that XML 1.0 cannot hold (control characters, U+FFFE, U+FFFF, bytes that are not
+// UTF-8) are written as U+FFFD, and the user is told how many. When `streamed` is an element of
+// the document, `writeContent` writes the rest of its content, after its DOM children, straight
+// to the file; that element is written with a start and an end tag. Throws CXmlException when
+// the file cannot be written (the old file then stays).
+void XmlSaveDocument(const pugi::xml_document& document, const std::string& path,
+                     pugi::xml_node streamed = {},
+                     const std::function<void(CXmlStreamWriter&)>& writeContent = {});

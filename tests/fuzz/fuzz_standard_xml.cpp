@@ -1,10 +1,13 @@
-// The standard XML 3D model reader on arbitrary bytes: loading (with the encoding sniffing),
-// the cube and the header. A refused cube leaves the model exactly as it was.
-#include "interchange/standardxml/GridModelXml.h"
+// The standard XML 3D model reader on arbitrary bytes: the streamed reading of the whole document
+// (encodings, the cube, the header) and the DOM loading of the same bytes with the header
+// readers. A refused file leaves the model exactly as it was.
 #include "interchange/standardxml/SiteAndDataInformationXml.h"
+#include "support/ScriptedUserInteraction.h"
 #include "interchange/standardxml/StandardXMLTag3D.h"
+#include "interchange/standardxml/StandardXmlModel.h"
 #include "model/GridModel.h"
 #include "platform/SettingsStore.h"
+#include "platform/UserInteraction.h"
 #include "platform/xml/XmlDocument.h"
 #include "platform/xml/XmlElement.h"
 #include "survey/metadata/SiteAndDataInformation.h"
@@ -49,26 +52,27 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // One model and block for the whole run: each costs settings reads and writes.
+    // One model, block and message recorder for the whole run: each costs settings reads and writes.
     static CGridModel* model = new CGridModel();
     static CSiteAndDataInformation* block = new CSiteAndDataInformation();
+    static CScriptedUserInteraction* ui = new CScriptedUserInteraction();
     if (std::FILE* f = std::fopen(g_path.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);
         std::fclose(f);
     }
+    ui->Clear();
+    Snapshot before(*model);
+    const std::string project = block->m_investigation.m_project;
+    int result = OpenModelFromStandardXml(g_path, block, *model, 100.0f);
+    if (result < 0 && (!(Snapshot(*model) == before) || block->m_investigation.m_project != project))
+        std::abort();
+    if (result == 0 && !model->CellsFit())
+        std::abort();
+
     CStandardXMLTag3D tags;
     CXmlDocument doc(g_path);
     CXmlElement root = doc.GetRootElement();
     if (std::optional<CXmlElement> header = root.FindChild(tags.m_header))
         ReadXml(*block, header->element.first_child(), tags);
-    if (std::optional<CXmlElement> model3d = root.FindChild(tags.m_model_3d)) {
-        Snapshot before(*model);
-        std::string problem;
-        int result = ReadXmlBody(*model, *model3d, tags, 100.0f, problem);
-        if (result < 0 && !(Snapshot(*model) == before))
-            std::abort();
-        if (result >= 0 && !model->CellsFit())
-            std::abort();
-    }
     return 0;
 }

@@ -242,4 +242,25 @@ TEST(ReadWholeFile, RefusesFilesAboveTheLimitAndLeavesTheBuffer)
     EXPECT_FALSE(ReadWholeFile(Folder("read"), bytes)); // a folder is no file
 }
 
+TEST(ReadWholeFile, ReadsWholeFilesIntoOneBlockOfTheirSize)
+{
+    // Sizes around the old 64 KB steps, and a file that reports no size.
+    for (size_t size : {size_t(0), size_t(1), size_t(65535), size_t(65536), size_t(65537), size_t(300001)}) {
+        SCOPED_TRACE(size);
+        std::string content(size, '\0');
+        for (size_t i = 0; i < size; ++i)
+            content[i] = static_cast<char>('a' + i % 23);
+        std::string path = JoinPath(Folder("whole"), "f.bin");
+        ASSERT_TRUE(WriteFileAtomically(path, content));
+        std::string bytes;
+        ASSERT_TRUE(ReadWholeFile(path, bytes));
+        EXPECT_EQ(bytes, content);
+        EXPECT_LE(bytes.capacity(), size + 32); // no block grown by doubling
+        EXPECT_FALSE(size > 0 && ReadWholeFile(path, bytes, size - 1));
+    }
+    std::string status;
+    ASSERT_TRUE(ReadWholeFile("/proc/self/status", status));
+    EXPECT_NE(status.find("VmRSS"), std::string::npos);
+}
+
 } // namespace

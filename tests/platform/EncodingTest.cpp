@@ -140,6 +140,64 @@ TEST(IsValidUtf8, AcceptsOnlyWellFormedText)
     EXPECT_FALSE(IsValidUtf8("\x92\x6E")); // CP932 bytes
 }
 
+TEST(Utf8Converter, ConvertsJapaneseEncodingsEvenWhenAPieceCutsACharacter)
+{
+    const std::string ground = "\xE5\x9C\xB0\xE7\x9B\xA4"; // 地盤
+    const struct {
+        const char* encoding;
+        std::string bytes;
+        std::string utf8;
+    } cases[] = {
+        {"CP932", "a\x92\x6E\x94\xD5", "a" + ground},
+        {"EUC-JP-MS", "a\xC3\xCF\xC8\xD7", "a" + ground},
+        {"EUC-JP-MS", "\xAD\xA1", "\xE2\x91\xA0"}, // ① of the vendor rows
+        {"ISO-2022-JP", "a\x1B$BCOHW\x1B(B", "a" + ground},
+        {"UTF-16LE", std::string("a\0\x30\x57\xE4\x76", 6), "a" + ground},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        std::string whole;
+        EXPECT_TRUE(ConvertToUtf8(c.bytes, c.encoding, whole));
+        EXPECT_EQ(whole, c.utf8);
+        // Every cut into two pieces gives the same text.
+        for (size_t cut = 0; cut <= c.bytes.size(); ++cut) {
+            CUtf8Converter converter(c.encoding);
+            std::string out;
+            EXPECT_TRUE(converter.Convert(std::string_view(c.bytes).substr(0, cut), out, false));
+            EXPECT_TRUE(converter.Convert(std::string_view(c.bytes).substr(cut), out, true));
+            EXPECT_EQ(out, c.utf8) << "cut at " << cut;
+        }
+    }
+}
+
+TEST(Utf8Converter, RefusesBytesThatAreNotValidInTheEncoding)
+{
+    const struct {
+        const char* encoding;
+        std::string bytes;
+    } cases[] = {
+        {"CP932", "a\x81 "},               // lead byte without its trail
+        {"CP932", "a\x81"},                // text ends inside a character
+        {"CP932", "\xA0"},                 // no character
+        {"EUC-JP-MS", "\xC3"},             // cut
+        {"EUC-JP-MS", "\xC3\x20"},         // a second byte out of range
+        {"ISO-2022-JP", "\x1B$B\x80\x80"}, // an 8-bit byte in a 7-bit encoding
+        {"UTF-16LE", std::string("\x00\xD8"
+                                 "a\0",
+                                 4)}, // an unpaired surrogate
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        std::string out = "kept";
+        EXPECT_FALSE(ConvertToUtf8(c.bytes, c.encoding, out));
+        EXPECT_EQ(out, "kept");
+    }
+    CUtf8Converter unknown("NO-SUCH-ENCODING");
+    EXPECT_FALSE(unknown.IsOpen());
+    std::string out;
+    EXPECT_FALSE(unknown.Convert("a", out, true));
+}
+
 TEST(DecodeUnicodeText, FollowsTheThreeByteOrderMarkRules)
 {
     const struct {

@@ -8,8 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using xmltest::ReadBytes;
 using xmltest::TempPath;
@@ -87,6 +93,39 @@ void FillBlock(CSiteAndDataInformation& block)
     block.m_database.m_databaseId = 42;
 }
 
+// The model and block of tests/fixtures/standardxml/exact_model.xml, a document written by the
+// DOM writer that wrote every node, cells included, before the cells were streamed.
+void MakeFixtureModel(CGridModel& model, CSiteAndDataInformation& block)
+{
+    MakeModel(model, 3, 2, 4);
+    model.Value(0, 0, 1) = kMissingValue;
+    model.Value(0, 1, 2) = -0.0f;
+    model.Value(1, 0, 0) = 1e30f;
+    model.Value(1, 0, 3) = 1.5e-7f;
+    model.Value(1, 1, 1) = 123456.789f;
+    model.Value(2, 0, 2) = -3.4028235e38f;
+    model.Value(2, 1, 3) = 0.1f;
+    FillBlock(block);
+    block.m_survey.m_methodIndex = 0;
+}
+
+std::string FixturePath(const char* name)
+{
+    return std::string(QUELLION_FIXTURES) + "/standardxml/" + name;
+}
+
+// Runs `body` in a child process (for limits that must not touch the test program) and returns
+// its exit status, or -1 when it did not exit normally.
+template <typename F> int InChild(F body)
+{
+    pid_t pid = fork();
+    if (pid == 0)
+        _exit(body());
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 std::string Body(const std::string& file)
 {
     size_t at = file.find("<site>");
@@ -115,6 +154,31 @@ TEST(StandardXmlModel, WritesTheDocumentExactly)
               "<cube_data i=\"0\" j=\"1\" k=\"0\">10.250000</cube_data>"
               "</cube></model_3d></site>\r\n");
     EXPECT_TRUE(ui.Messages().empty());
+}
+
+TEST(StandardXmlModel, StreamedDocumentIsTheDomWritersDocumentByteForByte)
+{
+    CScriptedUserInteraction ui;
+    CGridModel model;
+    CSiteAndDataInformation block;
+    MakeFixtureModel(model, block);
+    std::string path = TempPath("exact.xml");
+    ASSERT_EQ(SaveModelToStandardXml(path, &block, &model), 1);
+    EXPECT_EQ(ReadBytes(path), ReadBytes(FixturePath("exact_model.xml")));
+    EXPECT_TRUE(ui.Messages().empty());
+
+    // And it reads back as written, up to what "%f" keeps of a value.
+    CGridModel read;
+    ASSERT_EQ(OpenModelFromStandardXml(FixturePath("exact_model.xml"), nullptr, read, 0.0f), 0);
+    ASSERT_EQ(read.CellCount(), 24u);
+    EXPECT_EQ(read.Value(0, 0, 1), kMissingValue);
+    EXPECT_TRUE(std::signbit(read.Value(0, 1, 2)));
+    EXPECT_EQ(read.Value(1, 0, 0), 1e30f);
+    EXPECT_EQ(read.Value(1, 0, 3), 0.0f);
+    EXPECT_EQ(read.Value(1, 1, 1), 123456.789f);
+    EXPECT_EQ(read.Value(2, 0, 2), -3.4028235e38f);
+    EXPECT_EQ(read.Value(2, 1, 3), 0.1f);
+    EXPECT_EQ(read.Value(2, 1, 2), 2012.25f);
 }
 
 TEST(StandardXmlModel, CellsAreWrittenWithKInnermost)
@@ -336,6 +400,232 @@ TEST(StandardXmlModel, RefusedDocumentLeavesTheModelAsItWas)
     }
 }
 
+TEST(StandardXmlModel, ReadsTheCubeByTheDomReadersRules)
+{
+    const std::string head = "<site><database><database>X</database></database><header/>";
+    const std::string sizes =
+        "<cube_dx>1</cube_dx><cube_dy>1</cube_dy><cube_dz>1</cube_dz>"
+        "<cube_x_min>0</cube_x_min><cube_x_max>1</cube_x_max><cube_y_min>0</cube_y_min>"
+        "<cube_y_max>1</cube_y_max><cube_z_min>0</cube_z_min><cube_z_max>1</cube_z_max>";
+    const std::string one = "<cube_nx>1</cube_nx><cube_ny>1</cube_ny><cube_nz>2</cube_nz>";
+    auto cube = [&](const std::string& content) {
+        return head + "<model_3d><cube>" + content + "</cube></model_3d></site>";
+    };
+    const struct {
+        const char* what;
+        std::string document;
+        float first, second; // the two cells read
+    } cases[] = {
+        {"sizes after the cells", cube("<cube_data>1</cube_data><cube_data>2</cube_data>" + sizes + one), 1,
+         2},
+        {"the first of two sizes",
+         cube(one + "<cube_nz>9</cube_nz>" + sizes + "<cube_data>1</cube_data><cube_data>2</cube_data>"), 1,
+         2},
+        {"text cut by a comment",
+         cube(one + sizes + "<cube_data>1<!--x-->5</cube_data><cube_data> 2 </cube_data>"), 1, 2},
+        {"references and CDATA",
+         cube(one + sizes + "<cube_data>&#49;&#x2E;5</cube_data><cube_data><![CDATA[-2]]>9</cube_data>"),
+         1.5f, -2},
+        {"blank text before CDATA",
+         cube(one + sizes + "<cube_data>1</cube_data><cube_data>\n <![CDATA[7]]></cube_data>"), 1, 7},
+        {"other elements among the cells",
+         cube(one + "<x><cube_data>9</cube_data></x>" + sizes +
+              "<cube_data>1</cube_data><y/><cube_data>2</cube_data>"),
+         1, 2},
+        {"a second cube and model_3d are passed over",
+         head + "<model_3d><cube>" + one + sizes +
+             "<cube_data>1</cube_data><cube_data>2</cube_data></cube><cube>" + one + sizes +
+             "<cube_data>8</cube_data></cube></model_3d><model_3d/></site>",
+         1, 2},
+        {"namespaced and attributed",
+         cube(one + sizes + "<cube_data a='1&amp;'>1</cube_data><cube_data>2e0</cube_data>"), 1, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CScriptedUserInteraction ui;
+        std::string path = TempPath("rules.xml");
+        WriteBytes(path, c.document);
+        CGridModel model;
+        ASSERT_EQ(OpenModelFromStandardXml(path, nullptr, model, 0.0f), 0)
+            << (ui.Messages().empty() ? "" : ui.Messages()[0]);
+        ASSERT_EQ(model.CellCount(), 2u);
+        EXPECT_EQ(model.Values()[0], c.first);
+        EXPECT_EQ(model.Values()[1], c.second);
+    }
+
+    const struct {
+        const char* what;
+        std::string document;
+        const char* reason;
+    } refused[] = {
+        {"a comment as the first child",
+         cube(one + sizes + "<cube_data>1</cube_data><cube_data><!--c-->2</cube_data>"), "cell 1"},
+        {"an element as the first child",
+         cube(one + sizes + "<cube_data><v>1</v></cube_data><cube_data>2</cube_data>"), "cell 0"},
+        {"blank text only", cube(one + sizes + "<cube_data> </cube_data><cube_data>2</cube_data>"), "cell 0"},
+        {"a prefixed name is another name",
+         cube(one + sizes + "<cube_data>1</cube_data><q:cube_data xmlns:q='u'>2</q:cube_data>"), "holds 1"},
+        {"not well-formed after the cube",
+         cube(one + sizes + "<cube_data>1</cube_data><cube_data>2</cube_data>") + "<x>", "was not read"},
+        {"a control character", cube(one + sizes + "<cube_data>1</cube_data><cube_data>2\x01</cube_data>"),
+         "was not read"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        CScriptedUserInteraction ui;
+        std::string path = TempPath("rules.xml");
+        WriteBytes(path, c.document);
+        CGridModel model;
+        MakeModel(model, 1, 1, 1);
+        EXPECT_EQ(OpenModelFromStandardXml(path, nullptr, model, 0.0f), -1);
+        EXPECT_EQ(model.Values()[0], 0.25f);
+        ASSERT_EQ(ui.Messages().size(), 1u);
+        EXPECT_NE(ui.Messages()[0].find(c.reason), std::string::npos) << ui.Messages()[0];
+    }
+}
+
+TEST(StandardXmlModel, NoDtdOrExternalEntityIsEverRead)
+{
+    std::string secret = TempPath("secret-value.txt");
+    WriteBytes(secret, "5");
+    std::string dtd = TempPath("model.dtd");
+    WriteBytes(dtd, "<!ENTITY v \"5\"><!ATTLIST cube_data i CDATA \"7\">");
+    const std::string cells =
+        "<cube_nx>1</cube_nx><cube_ny>1</cube_ny><cube_nz>1</cube_nz>"
+        "<cube_dx>1</cube_dx><cube_dy>1</cube_dy><cube_dz>1</cube_dz>"
+        "<cube_x_min>0</cube_x_min><cube_x_max>1</cube_x_max><cube_y_min>0</cube_y_min>"
+        "<cube_y_max>1</cube_y_max><cube_z_min>0</cube_z_min><cube_z_max>1</cube_z_max>";
+    const std::string documents[] = {
+        "<!DOCTYPE site [<!ENTITY v SYSTEM \"" + secret + "\">]><site><model_3d><cube>" + cells +
+            "<cube_data>&v;</cube_data></cube></model_3d></site>",
+        "<!DOCTYPE site SYSTEM \"" + dtd + "\"><site><model_3d><cube>" + cells +
+            "<cube_data>&v;</cube_data></cube></model_3d></site>",
+        // An internal entity is not substituted either, nor passed over when a parameter entity
+        // makes the parser lenient about unknown ones.
+        "<!DOCTYPE site [<!ENTITY v \"5\">]><site><model_3d><cube>" + cells +
+            "<cube_data>&v;</cube_data></cube></model_3d></site>",
+        "<!DOCTYPE site [<!ENTITY % p \"\"> %p;]><site><model_3d><cube>" + cells +
+            "<cube_data>5&v;</cube_data></cube></model_3d></site>",
+        "<!DOCTYPE site [<!ENTITY v \"5\">]><site><model_3d><cube a=\"&v;\">" + cells +
+            "<cube_data>5</cube_data></cube></model_3d></site>",
+        // Entities that would grow a billionfold if they were substituted.
+        "<!DOCTYPE site [<!ENTITY a \"1111111111\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+        "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">]>"
+        "<site><model_3d><cube>" +
+            cells + "<cube_data>&d;</cube_data></cube></model_3d></site>",
+    };
+    for (const std::string& document : documents) {
+        SCOPED_TRACE(document);
+        CScriptedUserInteraction ui;
+        std::string path = TempPath("entities.xml");
+        WriteBytes(path, document);
+        CGridModel model;
+        MakeModel(model, 1, 1, 1);
+        EXPECT_EQ(OpenModelFromStandardXml(path, nullptr, model, 0.0f), -1);
+        EXPECT_EQ(model.Values()[0], 0.25f);
+    }
+}
+
+TEST(StandardXmlModel, ADeclaredSizeTheFileCannotHoldAllocatesNothing)
+{
+    const std::string path = TempPath("huge-declared.xml");
+    WriteBytes(path,
+               "<site><model_3d><cube><cube_nx>2000</cube_nx><cube_ny>1000</cube_ny><cube_nz>250</cube_nz>"
+               "<cube_dx>1</cube_dx><cube_dy>1</cube_dy><cube_dz>1</cube_dz><cube_x_min>0</cube_x_min>"
+               "<cube_x_max>1</cube_x_max><cube_y_min>0</cube_y_min><cube_y_max>1</cube_y_max>"
+               "<cube_z_min>0</cube_z_min><cube_z_max>1</cube_z_max>"
+               "<cube_data>1</cube_data><cube_data>2</cube_data></cube></model_3d></site>");
+    // 500,000,000 cells would be 2 GB of values: with the address space held to 256 MB more than
+    // the test program has, the read must be refused for the cell count, not run out of memory.
+    int status = InChild([&] {
+        rlimit limit{};
+        std::string statm;
+        if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+            unsigned long pages = 0;
+            if (std::fscanf(f, "%lu", &pages) == 1)
+                limit.rlim_cur = limit.rlim_max = pages * sysconf(_SC_PAGESIZE) + (256ul << 20);
+            std::fclose(f);
+        }
+        if (limit.rlim_cur == 0 || setrlimit(RLIMIT_AS, &limit) != 0)
+            return 3;
+        CScriptedUserInteraction ui;
+        CGridModel model;
+        if (OpenModelFromStandardXml(path, nullptr, model, 0.0f) != -1 || ui.Messages().size() != 1)
+            return 1;
+        return ui.Messages()[0].find("holds 2") != std::string::npos ? 0 : 2;
+    });
+    EXPECT_EQ(status, 0);
+}
+
+TEST(StandardXmlModel, AWriteThatFailsMidwayKeepsTheOldFileAndLeavesNoTemporaryFile)
+{
+    const std::string folder = TempPath("full-disk");
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/model.xml";
+    WriteBytes(path, "old");
+    // The cells of 40 x 40 x 10 cells take about 800 KB: the file size limit stops the write there.
+    int status = InChild([&] {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{64u << 10, 64u << 10};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return 3;
+        CScriptedUserInteraction ui;
+        CGridModel model;
+        MakeModel(model, 40, 40, 10);
+        if (SaveModelToStandardXml(path, nullptr, &model) != 0)
+            return 1;
+        return ui.Messages().size() == 1 ? 0 : 2;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadBytes(path), "old");
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+        ++entries;
+    EXPECT_EQ(entries, 1u);
+}
+
+TEST(StandardXmlModel, EightBitFilesReadAcrossTheReadersPieces)
+{
+    // A Shift_JIS header, then so many cells that the file passes the reader's 1 MB pieces, and a
+    // comment of two-byte characters across the first piece's end, cut between their two bytes.
+    CGridModel written;
+    MakeModel(written, 30, 30, 30);
+    std::string cells;
+    for (int i = 0; i < 30; ++i)
+        for (int j = 0; j < 30; ++j)
+            for (int k = 0; k < 30; ++k)
+                cells += "<cube_data>" + std::to_string(written.Value(i, j, k)) + "</cube_data>";
+    std::string document =
+        "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<site><header><investigation>"
+        "<project>\x92\x6E\x94\xD5</project></investigation></header><model_3d><cube>"
+        "<cube_nx>30</cube_nx><cube_ny>30</cube_ny><cube_nz>30</cube_nz>"
+        "<cube_dx>2.5</cube_dx><cube_dy>5</cube_dy><cube_dz>1.25</cube_dz>"
+        "<cube_x_min>-100</cube_x_min><cube_x_max>-25</cube_x_max><cube_y_min>20.5</cube_y_min>"
+        "<cube_y_max>170.5</cube_y_max><cube_z_min>10.5</cube_z_min><cube_z_max>48</cube_z_max>";
+    const size_t piece = size_t(1) << 20;
+    std::string half = cells.substr(0, cells.find("<cube_data>", cells.size() / 2));
+    document += half;
+    ASSERT_LT(document.size() + 100, piece);
+    document += "<!--";
+    if ((piece - document.size()) % 2 == 0)
+        document += " ";
+    while (document.size() < piece + 50)
+        document += "\x92\x6E";
+    document += "-->" + cells.substr(half.size()) + "</cube></model_3d></site>";
+    ASSERT_EQ(static_cast<unsigned char>(document[piece - 1]), 0x92u); // a lead byte ends the piece
+    std::string path = TempPath("pieces-sjis.xml");
+    WriteBytes(path, document);
+
+    CScriptedUserInteraction ui;
+    CGridModel read;
+    CSiteAndDataInformation block;
+    ASSERT_EQ(OpenModelFromStandardXml(path, &block, read, 0.0f), 0) << ui.Messages().front();
+    EXPECT_EQ(block.m_investigation.m_project, "\xE5\x9C\xB0\xE7\x9B\xA4");
+    ASSERT_EQ(read.CellCount(), written.CellCount());
+    for (size_t c = 0; c < read.CellCount(); ++c)
+        ASSERT_EQ(read.Values()[c], written.Values()[c]) << c;
+}
+
 TEST(StandardXmlModel, FailedSaveKeepsTheOldFileAndSaysSo)
 {
     CScriptedUserInteraction ui;
@@ -351,6 +641,91 @@ TEST(StandardXmlModel, FailedSaveKeepsTheOldFileAndSaysSo)
     EXPECT_EQ(SaveModelToStandardXml(path, nullptr, &model), 0);
     EXPECT_EQ(ReadBytes(path), "old");
     EXPECT_EQ(ui.Messages().size(), 2u);
+}
+
+TEST(StandardXmlModel, TextsAreReadInTheirDeclaredEncodingOrTheFileIsRefused)
+{
+    const std::string ground = "\xE5\x9C\xB0\xE7\x9B\xA4"; // 地盤
+    const std::string cube = "<model_3d><cube><cube_nx>1</cube_nx><cube_ny>1</cube_ny><cube_nz>1</cube_nz>"
+                             "<cube_dx>1</cube_dx><cube_dy>1</cube_dy><cube_dz>1</cube_dz>"
+                             "<cube_x_min>0</cube_x_min><cube_x_max>1</cube_x_max><cube_y_min>0</cube_y_min>"
+                             "<cube_y_max>1</cube_y_max><cube_z_min>0</cube_z_min><cube_z_max>1</cube_z_max>"
+                             "<cube_data>7.5</cube_data></cube></model_3d>";
+    auto document = [&](const std::string& declaration, const std::string& project) {
+        return declaration + "<site><header><investigation><project>" + project +
+               "</project></investigation></header>" + cube + "</site>";
+    };
+    const std::string utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    const std::string sjis = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>";
+    const std::string euc = "<?xml version=\"1.0\" encoding=\"EUC-JP\"?>";
+    const std::string jis = "<?xml version=\"1.0\" encoding=\"ISO-2022-JP\"?>";
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* project; // nullptr: refused
+    } cases[] = {
+        {"UTF-8", document(utf8, ground), "\xE5\x9C\xB0\xE7\x9B\xA4"},
+        {"Shift_JIS", document(sjis, "\x92\x6E\x94\xD5"), "\xE5\x9C\xB0\xE7\x9B\xA4"},
+        {"EUC-JP", document(euc, "\xC3\xCF\xC8\xD7"), "\xE5\x9C\xB0\xE7\x9B\xA4"},
+        {"ISO-2022-JP", document(jis, "\x1B$BCOHW\x1B(B"), "\xE5\x9C\xB0\xE7\x9B\xA4"},
+        {"invalid UTF-8", document("", "A\xFF"), nullptr},
+        {"declared UTF-8 holding CP932", document(utf8, "\x92\x6E\x94\xD5"), nullptr},
+        {"EUC-JP taken as UTF-8 before", document("", "\xC3\xCF\xC8\xD7"), nullptr},
+        {"bad Shift_JIS", document(sjis, "\x81 "), nullptr},
+        {"cut EUC-JP", document(euc, "\xC3"), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CScriptedUserInteraction ui;
+        std::string path = TempPath("encoded.xml");
+        WriteBytes(path, c.bytes);
+        CGridModel model;
+        MakeModel(model, 2, 1, 1);
+        CSiteAndDataInformation block;
+        block.m_investigation.m_project = "Old";
+        if (c.project != nullptr) {
+            EXPECT_EQ(OpenModelFromStandardXml(path, &block, model, 0.0f), 0);
+            EXPECT_EQ(block.m_investigation.m_project, c.project);
+            EXPECT_EQ(model.CellCount(), 1u);
+            EXPECT_TRUE(ui.Messages().empty());
+        } else {
+            EXPECT_EQ(OpenModelFromStandardXml(path, &block, model, 0.0f), -1);
+            EXPECT_EQ(block.m_investigation.m_project, "Old");
+            EXPECT_EQ(model.CellCount(), 2u);
+            EXPECT_EQ(ui.Messages().size(), 1u);
+        }
+    }
+}
+
+TEST(StandardXmlModel, CharactersXmlCannotHoldAreReplacedAndTheUserTold)
+{
+    CScriptedUserInteraction ui;
+    CGridModel model;
+    MakeModel(model, 1, 1, 2);
+    CSiteAndDataInformation block;
+    block.m_investigation.m_project = "A\x01"
+                                      "B";
+    block.m_site.m_name = "\x1F";
+    block.m_survey.m_analysis.m_software = "bad \xFF";
+    std::string path = TempPath("control-chars.xml");
+    ASSERT_EQ(SaveModelToStandardXml(path, &block, &model), 1);
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_NE(ui.Messages()[0].find("3 characters"), std::string::npos) << ui.Messages()[0];
+    std::string file = ReadBytes(path);
+    EXPECT_NE(file.find("<project>A\xEF\xBF\xBD"
+                        "B</project>\n"),
+              std::string::npos);
+    EXPECT_EQ(file.find("&#"), std::string::npos);
+
+    CSiteAndDataInformation back;
+    CGridModel read;
+    EXPECT_EQ(OpenModelFromStandardXml(path, &back, read, 0.0f), 0);
+    EXPECT_EQ(back.m_investigation.m_project, "A\xEF\xBF\xBD"
+                                              "B");
+    EXPECT_EQ(back.m_survey.m_analysis.m_software, "bad \xEF\xBF\xBD");
+    if (std::system("xmllint --version >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xmllint is not installed";
+    EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0);
 }
 
 TEST(StandardXmlModel, XmllintAcceptsWhatWeWrite)

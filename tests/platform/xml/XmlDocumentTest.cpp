@@ -112,6 +112,8 @@ TEST(XmlDocument, ReadsFilesInTheirDeclaredOrMarkedEncoding)
         {"utf8-bom", "\xEF\xBB\xBF<r><t>" + ground + "</t></r>"},
         {"shift-jis", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<r><t>\x92\x6E\x94\xD5</t></r>"},
         {"cp932", "<?xml version='1.0' encoding='cp932'?><r><t>\x92\x6E\x94\xD5</t></r>"},
+        {"euc-jp", "<?xml version=\"1.0\" encoding=\"EUC-JP\"?><r><t>\xC3\xCF\xC8\xD7</t></r>"},
+        {"iso-2022-jp", "<?xml version=\"1.0\" encoding=\"ISO-2022-JP\"?><r><t>\x1B$BCOHW\x1B(B</t></r>"},
         {"utf16le-bom",
          std::string("\xFF\xFE<\0r\0>\0<\0t\0>\0\x30\x57\xE4\x76<\0/\0t\0>\0<\0/\0r\0>\0", 34)},
     };
@@ -125,6 +127,34 @@ TEST(XmlDocument, ReadsFilesInTheirDeclaredOrMarkedEncoding)
         EXPECT_EQ(doc.GetRootElement().ReadChildText("t", text), 1);
         EXPECT_EQ(text, ground);
     }
+}
+
+TEST(XmlDocument, RefusesFilesWhoseBytesAreNotValidInTheirEncoding)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"utf8-undeclared", "<r><t>\xFF</t></r>"},
+        {"utf8-declared", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r><t>a\xC3(</t></r>"},
+        {"cp932-as-utf8", "<r><t>\x92\x6E\x94\xD5</t></r>"},
+        {"shift-jis-bad-trail", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><r><t>\x81 </t></r>"},
+        {"euc-jp-cut", "<?xml version=\"1.0\" encoding=\"EUC-JP\"?><r><t>\xC3</t></r>"},
+        {"unknown-encoding", "<?xml version=\"1.0\" encoding=\"X-NO-SUCH\"?><r><t>a</t></r>"},
+        {"utf16-unpaired", std::string("\xFF\xFE<\0r\0>\0\x00\xD8<\0/\0r\0>\0", 18)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = TempPath(std::string(c.name) + ".xml");
+        WriteBytes(path, c.bytes);
+        CXmlDocument doc(path);
+        EXPECT_FALSE(doc.LoadError().empty());
+        EXPECT_FALSE(doc.GetRootElement().HasElement());
+    }
+    CXmlDocument text;
+    text.LoadString("<r>\xFF</r>");
+    EXPECT_FALSE(text.LoadError().empty());
+    EXPECT_FALSE(text.GetRootElement().HasElement());
 }
 
 TEST(XmlDocument, NeverReadsExternalEntitiesOrDtds)

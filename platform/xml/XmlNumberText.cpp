@@ -1,0 +1,101 @@
+#include "platform/xml/XmlNumberText.h"
+
+#include "platform/Format.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+char* XmlFormatInt(char* out, int32_t value)
+{
+    return std::to_chars(out, out + kXmlNumberChars, value).ptr;
+}
+
+char* XmlFormatFixed(char* out, double value)
+{
+    // to_chars gives the exact decimal expansion rounded as printf rounds it; only the spelling
+    // of infinities and NaNs is left to the C library.
+    if (!std::isfinite(value)) {
+        std::string text = Sprintf("%f", value);
+        std::memcpy(out, text.data(), text.size());
+        return out + text.size();
+    }
+    return std::to_chars(out, out + kXmlNumberChars, value, std::chars_format::fixed, 6).ptr;
+}
+
+char* XmlFormatFixedFloat(char* out, float value)
+{
+    // A float is m * 2^e with m below 2^24, so |value| * 10^6 = m * 15625 * 2^(e + 6) is an
+    // integer shifted by a power of two: rounded to an integer exactly (ties to even, as printf
+    // rounds) it gives the six decimals. Values of 2^44 and above go the general way.
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const uint32_t field = (bits >> 23) & 0xFF;
+    if (field == 0xFF || field >= 127 + 44)
+        return XmlFormatFixed(out, value);
+    const uint64_t mantissa = field == 0 ? bits & 0x7FFFFF : (bits & 0x7FFFFF) | 0x800000;
+    const int shift = (field == 0 ? -149 : static_cast<int>(field) - 150) + 6;
+    const uint64_t scaled = mantissa * 15625; // below 2^38
+    uint64_t millionths;
+    if (shift >= 0) {
+        millionths = scaled << shift; // below 2^64 for values below 2^44
+    } else if (-shift >= 40) {
+        millionths = 0; // below half a millionth, never exactly half (15625 is odd)
+    } else {
+        const int right = -shift;
+        millionths = scaled >> right;
+        const uint64_t rest = scaled & ((uint64_t(1) << right) - 1);
+        const uint64_t half = uint64_t(1) << (right - 1);
+        if (rest > half || (rest == half && (millionths & 1)))
+            ++millionths;
+    }
+    if (bits >> 31)
+        *out++ = '-';
+    out = std::to_chars(out, out + 24, millionths / 1000000).ptr;
+    *out++ = '.';
+    uint64_t decimals = millionths % 1000000;
+    for (int d = 5; d >= 0; --d) {
+        out[d] = static_cast<char>('0' + decimals % 10);
+        decimals /= 10;
+    }
+    return out + 6;
+}
+
+std::string XmlIntText(int32_t value)
+{
+    char buffer[kXmlNumberChars];
+    return std::string(buffer, XmlFormatInt(buffer, value));
+}
+
+std::string XmlFixedText(double value)
+{
+    char buffer[kXmlNumberChars];
+    return std::string(buffer, XmlFormatFixed(buffer, value));
+}
+
+bool XmlScanFloat(std::string_view text, float& value)
+{
+    // The fast road takes [blanks][-]digits[.digits][e[sign]digits] followed by the end or by a
+    // character that cannot continue a number, where from_chars and scanf agree (both round
+    // correctly). Anything else (a '+', hexadecimal, inf, nan, out of range) goes to the C
+    // library itself.
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+        ++i;
+    const char* begin = text.data() + i;
+    const char* end = text.data() + text.size();
+    const char* digit = begin < end && *begin == '-' ? begin + 1 : begin;
+    if (digit < end && *digit >= '0' && *digit <= '9') {
+        float scanned;
+        auto [stop, error] = std::from_chars(begin, end, scanned, std::chars_format::general);
+        if (error == std::errc() && (stop == end || !std::strchr("0123456789.eEpPxX+-", *stop))) {
+            value = scanned;
+            return true;
+        }
+    }
+    float scanned;
+    if (Sscanf(text, "%f", &scanned) != 1)
+        return false;
+    value = scanned;
+    return true;
+}

@@ -1,0 +1,344 @@
+#include "platform/xml/XmlStreamReader.h"
+
+#include "platform/Encoding.h"
+#include "platform/xml/XmlEncoding.h"
+
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <vector>
+
+namespace
+{
+
+constexpr size_t kPiece = size_t(1) << 20;
+
+class CStreamParse
+{
+public:
+    explicit CStreamParse(IXmlStreamHandler& handler) : m_handler(handler) {}
+
+    static xmlSAXHandler Callbacks()
+    {
+        // No DTD or resolver callback: nothing outside the file can be asked for. Entity
+        // declarations are dropped and no entity is known, so a reference to any but the
+        // predefined ones refuses the file rather than being replaced or passed over.
+        xmlSAXHandler sax;
+        std::memset(&sax, 0, sizeof sax);
+        sax.initialized = XML_SAX2_MAGIC;
+        sax.entityDecl = &EntityDeclaration;
+        sax.getEntity = &NoEntity;
+        sax.startElementNs = &StartElement;
+        sax.endElementNs = &EndElement;
+        sax.characters = &Characters;
+        sax.ignorableWhitespace = &Characters;
+        sax.cdataBlock = &Cdata;
+        sax.comment = &Comment;
+        sax.processingInstruction = &ProcessingInstruction;
+        sax.serror = &Error;
+        return sax;
+    }
+
+    xmlParserCtxtPtr context = nullptr;
+    std::string problem; // a failure of the handler's side (memory)
+
+private:
+    static CStreamParse& Of(void* user) { return *static_cast<CStreamParse*>(user); }
+
+    // The callbacks run inside C code: nothing may be thrown through it.
+    template <typename F> static void Guard(void* user, F f)
+    {
+        CStreamParse& self = Of(user);
+        try {
+            f(self);
+        } catch (const std::exception& e) {
+            if (self.problem.empty())
+                self.problem = e.what();
+            xmlStopParser(self.context);
+        }
+    }
+
+    static void StartElement(void* user, const xmlChar* local, const xmlChar* prefix, const xmlChar*,
+                             int namespaceCount, const xmlChar** namespaces, int attributeCount, int,
+                             const xmlChar** attributes)
+    {
+        Guard(user, [&](CStreamParse& self) {
+            self.Open(local, prefix, namespaceCount, namespaces, attributeCount, attributes);
+        });
+    }
+    static void EndElement(void* user, const xmlChar*, const xmlChar*, const xmlChar*)
+    {
+        Guard(user, [&](CStreamParse& self) { self.Close(); });
+    }
+    static void Characters(void* user, const xmlChar* text, int length)
+    {
+        Guard(user, [&](CStreamParse& self) {
+            if (self.m_skipDepth < 0)
+                self.m_text.append(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
+        });
+    }
+    static void Cdata(void* user, const xmlChar* text, int length)
+    {
+        Guard(user, [&](CStreamParse& self) {
+            self.Other(pugi::node_cdata,
+                       std::string_view(reinterpret_cast<const char*>(text), static_cast<size_t>(length)));
+        });
+    }
+    static void Comment(void* user, const xmlChar* text)
+    {
+        Guard(user, [&](CStreamParse& self) {
+            self.Other(pugi::node_comment, reinterpret_cast<const char*>(text));
+        });
+    }
+    static void ProcessingInstruction(void* user, const xmlChar* target, const xmlChar* data)
+    {
+        Guard(user, [&](CStreamParse& self) {
+            self.Other(pugi::node_pi, data ? reinterpret_cast<const char*>(data) : "",
+                       reinterpret_cast<const char*>(target));
+        });
+    }
+    static void EntityDeclaration(void*, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {}
+    static xmlEntityPtr NoEntity(void*, const xmlChar*) { return nullptr; }
+    // Errors are read from the context at the end and never printed. An unknown entity is only a
+    // warning to the parser once the document has a DTD; here it always ends the reading.
+    static void Error(void*, xmlErrorPtr error)
+    {
+        if (error == nullptr ||
+            (error->code != XML_WAR_UNDECLARED_ENTITY && error->code != XML_ERR_UNDECLARED_ENTITY))
+            return;
+        xmlParserCtxtPtr context = static_cast<xmlParserCtxtPtr>(error->ctxt);
+        if (context == nullptr || context->_private == nullptr)
+            return;
+        CStreamParse& self = *static_cast<CStreamParse*>(context->_private);
+        if (self.problem.empty())
+            self.problem = std::string("it refers to an entity that is not defined: ") +
+                           (error->str1 ? reinterpret_cast<const char*>(error->str1) : "");
+        xmlStopParser(self.context);
+    }
+
+    void Open(const xmlChar* local, const xmlChar* prefix, int namespaceCount, const xmlChar** namespaces,
+              int attributeCount, const xmlChar** attributes)
+    {
+        FlushText();
+        ++m_depth;
+        if (m_skipDepth >= 0)
+            return;
+        QualifiedName(prefix, local);
+        if (m_buildDepth < 0) {
+            pugi::xml_node into;
+            XmlStreamChoice choice = m_handler.StartElement(m_name, m_depth, into);
+            if (choice == XmlStreamChoice::Skip)
+                m_skipDepth = m_depth;
+            if (choice != XmlStreamChoice::Build)
+                return;
+            m_buildDepth = m_depth;
+            m_built = into;
+        }
+        m_built = m_built.append_child(m_name.c_str());
+        if (!m_built)
+            throw std::bad_alloc();
+        for (int n = 0; n < namespaceCount; ++n) {
+            QualifiedName(namespaces[2 * n] ? reinterpret_cast<const xmlChar*>("xmlns") : nullptr,
+                          namespaces[2 * n] ? namespaces[2 * n] : reinterpret_cast<const xmlChar*>("xmlns"));
+            Attribute(m_name, reinterpret_cast<const char*>(namespaces[2 * n + 1]));
+        }
+        for (int n = 0; n < attributeCount; ++n) {
+            const xmlChar** a = attributes + 5 * n; // local name, prefix, URI, value, value end
+            QualifiedName(a[1], a[0]);
+            // Without entity substitution the parser hands an '&' of a value on as "&#38;".
+            std::string_view raw(reinterpret_cast<const char*>(a[3]), static_cast<size_t>(a[4] - a[3]));
+            std::string value;
+            for (size_t i = 0; i < raw.size();) {
+                const bool ampersand = raw.compare(i, 5, "&#38;") == 0;
+                value += ampersand ? '&' : raw[i];
+                i += ampersand ? 5 : 1;
+            }
+            Attribute(m_name, value.c_str());
+        }
+    }
+
+    // "prefix:local", or "local" without a prefix, into m_name.
+    void QualifiedName(const xmlChar* prefix, const xmlChar* local)
+    {
+        m_name.clear();
+        if (prefix != nullptr) {
+            m_name += reinterpret_cast<const char*>(prefix);
+            m_name += ':';
+        }
+        m_name += reinterpret_cast<const char*>(local);
+    }
+
+    void Attribute(const std::string& name, const char* value)
+    {
+        if (!m_built.append_attribute(name.c_str()).set_value(value))
+            throw std::bad_alloc();
+    }
+
+    void Close()
+    {
+        FlushText();
+        const int depth = m_depth--;
+        if (m_skipDepth >= 0) {
+            if (depth == m_skipDepth)
+                m_skipDepth = -1;
+            return;
+        }
+        if (m_buildDepth >= 0) {
+            m_built = m_built.parent();
+            if (depth == m_buildDepth)
+                m_buildDepth = -1;
+            return;
+        }
+        m_handler.EndElement(depth);
+    }
+
+    void Other(pugi::xml_node_type type, std::string_view value, const char* name = nullptr)
+    {
+        FlushText();
+        if (m_skipDepth >= 0 || m_depth < 0)
+            return;
+        if (m_buildDepth >= 0) {
+            pugi::xml_node node = m_built.append_child(type);
+            if (!node || (name && !node.set_name(name)) || !node.set_value(value.data(), value.size()))
+                throw std::bad_alloc();
+        } else if (type == pugi::node_cdata) {
+            m_handler.Text(value, m_depth);
+        } else {
+            m_handler.OtherNode(m_depth);
+        }
+    }
+
+    void FlushText()
+    {
+        if (m_text.empty())
+            return;
+        const bool blank = m_text.find_first_not_of(" \t\r\n") == std::string::npos;
+        if (!blank && m_depth >= 0 && m_skipDepth < 0) {
+            if (m_buildDepth >= 0) {
+                pugi::xml_node node = m_built.append_child(pugi::node_pcdata);
+                if (!node || !node.set_value(m_text.data(), m_text.size()))
+                    throw std::bad_alloc();
+            } else {
+                m_handler.Text(m_text, m_depth);
+            }
+        }
+        m_text.clear();
+    }
+
+    IXmlStreamHandler& m_handler;
+    int m_depth = -1;      // of the innermost open element
+    int m_skipDepth = -1;  // of the element being skipped
+    int m_buildDepth = -1; // of the element being built
+    pugi::xml_node m_built;
+    std::string m_name;
+    std::string m_text;
+};
+
+struct CContextFree {
+    void operator()(xmlParserCtxtPtr context) const
+    {
+        // The parser may have made a document of its own for what a DTD declares.
+        if (context->myDoc != nullptr)
+            xmlFreeDoc(context->myDoc);
+        xmlFreeParserCtxt(context);
+    }
+};
+
+struct CFileClose {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+std::string ParserProblem(xmlParserCtxtPtr context)
+{
+    const xmlError* error = xmlCtxtGetLastError(context);
+    if (error == nullptr || error->message == nullptr)
+        return "it is not well-formed XML";
+    std::string message = error->message;
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
+        message.pop_back();
+    return message + " (line " + std::to_string(error->line) + ")";
+}
+
+} // namespace
+
+bool XmlReadStream(const std::string& path, IXmlStreamHandler& handler, std::string& problem)
+{
+    static std::once_flag initialised;
+    std::call_once(initialised, [] { xmlInitParser(); });
+
+    std::unique_ptr<std::FILE, CFileClose> file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        problem = "the file cannot be read";
+        return false;
+    }
+    std::vector<char> piece(kPiece);
+    size_t got = std::fread(piece.data(), 1, piece.size(), file.get());
+    const XmlSourceEncoding encoding = DetectXmlEncoding(std::string_view(piece.data(), got));
+    if (!encoding.problem.empty()) {
+        problem = encoding.problem;
+        return false;
+    }
+    std::unique_ptr<CUtf8Converter> converter;
+    if (!encoding.iconvName.empty())
+        converter = std::make_unique<CUtf8Converter>(encoding.iconvName);
+
+    CStreamParse parse(handler);
+    xmlSAXHandler sax = CStreamParse::Callbacks();
+    std::unique_ptr<xmlParserCtxt, CContextFree> context(
+        xmlCreatePushParserCtxt(&sax, nullptr, nullptr, 0, nullptr));
+    if (!context) {
+        problem = "out of memory";
+        return false;
+    }
+    // What reaches the parser is UTF-8 whatever the declaration says; no DTD is loaded, no
+    // entity substituted, nothing fetched.
+    xmlCtxtUseOptions(context.get(), XML_PARSE_NONET | XML_PARSE_IGNORE_ENC);
+    // Our own object as the callbacks' data, not the context: with the context there, the parser
+    // would look entities up in the document it keeps of the DTD's declarations, and substitute.
+    context->_private = &parse;
+    context->userData = &parse;
+    parse.context = context.get();
+
+    std::string converted;
+    size_t skip = encoding.bomLength;
+    bool ok = true;
+    for (;;) {
+        const bool last = got < piece.size() && (std::feof(file.get()) || std::ferror(file.get()));
+        if (std::ferror(file.get())) {
+            problem = "the file cannot be read";
+            return false;
+        }
+        std::string_view bytes(piece.data() + skip, got - skip);
+        skip = 0;
+        if (converter) {
+            converted.clear();
+            if (!converter->Convert(bytes, converted, last)) {
+                problem = "it is not valid " + encoding.name;
+                return false;
+            }
+            bytes = converted;
+        }
+        if (xmlParseChunk(context.get(), bytes.data(), static_cast<int>(bytes.size()), last ? 1 : 0) != 0 ||
+            !parse.problem.empty()) {
+            ok = false;
+            break;
+        }
+        if (last)
+            break;
+        got = std::fread(piece.data(), 1, piece.size(), file.get());
+    }
+    if (!parse.problem.empty()) {
+        problem = parse.problem;
+        return false;
+    }
+    if (!ok || !context->wellFormed) {
+        problem = ParserProblem(context.get());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,44 @@
+// Reads an XML file in one pass without building it as a DOM, for documents too large to hold
+// whole (a model's cells). The handler hears of elements, texts and other nodes as the parser
+// meets them, and chooses for each element whether to go into it, to skip it, or to have it built
+// as DOM nodes for the DOM readers (small parts such as a header). Only the nodes of the element
+// being built are ever held.
+//
+// The file is read in the encoding its mark or declaration gives (XmlEncoding.h), converted piece
+// by piece when it is not UTF-8, and refused at the first byte that is not valid in it. No DTD or
+// external entity is read, no entity is substituted (a reference to one that is not predefined
+// makes the file not well-formed) and nothing is fetched from the network.
+//
+// Texts come as the DOM layer parses them: the characters between two other nodes as one text,
+// references resolved; a text of white space only not at all; each CDATA section on its own.
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <string>
+#include <string_view>
+
+enum class XmlStreamChoice {
+    Enter, // its content is heard
+    Skip,  // nothing more of it is heard, not even its end
+    Build, // it is appended to the handler's node with all its content; nothing more is heard
+};
+
+class IXmlStreamHandler
+{
+public:
+    virtual ~IXmlStreamHandler() = default;
+    // `depth` is 0 for the root element. For Build, the handler sets `buildInto` to a node of a
+    // document of its own.
+    virtual XmlStreamChoice StartElement(std::string_view name, int depth, pugi::xml_node& buildInto) = 0;
+    // The end of an entered element.
+    virtual void EndElement(int depth) = 0;
+    // A text or CDATA section directly inside an entered element of that depth.
+    virtual void Text(std::string_view text, int depth) = 0;
+    // A comment or processing instruction directly inside an entered element of that depth.
+    virtual void OtherNode(int depth) = 0;
+};
+
+// True when the whole file was read and is well-formed; otherwise false, with the reason in
+// `problem`. The handler's choices do not change what is checked: a skipped element is parsed too.
+bool XmlReadStream(const std::string& path, IXmlStreamHandler& handler, std::string& problem);
