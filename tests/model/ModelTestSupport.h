@@ -62,7 +62,7 @@ private:
     static void Reset()
     {
         g_traveltimeData = CTraveltimeData();
-        for (int n = 0; n < CDataSetTable::kMaxDataSets && n < g_dataSetTable.count; ++n)
+        for (int n = 0; n < CDataSetTable::kMaxDataSets; ++n)
             if (COrvandelData3D* set = g_dataSetTable.DataSet(n)) {
                 set->Allocate(0, 0, 0); // empties every content table
                 set->FreeArrays();
