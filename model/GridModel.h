@@ -125,7 +125,10 @@ public:
     bool PickElevationAlongLine(COrvandelData3D& dataSet, CTraveltimeData& data);
     // "Min. and max. area" with the origin only; 1 after OK, 0 after Cancel.
     int EditModelOrigin();
-    // Cell values of a whole model from an aft file; the number of records applied.
+    // Cell values of a whole model from an aft file (16-byte records: 1-based i, j, k and the
+    // value); a model without cells is first sized by the largest indices (at most 10,000,000
+    // cells) and takes every record, a model with cells keeps its size and its air. Returns the
+    // number of records applied.
     int ReadAftFile(const std::string& path);
 
     // Model building (model/building). `Progress` draws a line of text at logical (x, y) of the

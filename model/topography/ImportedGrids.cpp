@@ -30,7 +30,9 @@ std::pair<size_t, size_t> Near(const std::vector<float>& list, float value)
     return {static_cast<size_t>(lo - list.begin()), static_cast<size_t>(std::max(lo, hi) - list.begin())};
 }
 
-constexpr int64_t kMaxAftCells = 100000000;
+// Ten million cells is several times the largest model the program builds; a file that claims more
+// is refused before anything is allocated.
+constexpr int64_t kMaxAftCells = 10000000;
 
 } // namespace
 

@@ -199,6 +199,30 @@ TEST(CreateVelocityModel, LevelsWhoseGriddingFailsAreReportedAndLeftMissing)
                                 "cells are left missing.");
 }
 
+TEST(CreateVelocityModel, RefusesWithoutALateralGridOrWhenTheFirstLevelOverflowsThePoints)
+{
+    CFreshRecords fresh;
+    CScriptedUserInteraction ui;
+    MakeSites(*g_dataSetTable.DataSet(0));
+    g_dataSetTable.count = 1;
+    CGridModel bare; // no topography build yet: no cell size to propose NZ from
+    EXPECT_EQ(bare.CreateVelocityModel({}, -1.0e8f, 0, 0.0f), 0);
+    EXPECT_FALSE(bare.IsAllocated());
+    ASSERT_EQ(ui.Messages().size(), 1u);
+
+    ui.Clear();
+    g_traveltimeData.points.assign(CTraveltimeData::kMaxPoints - 3, CSurveyPoint{}); // room for 3, not 4
+    CGridModel model;
+    MakeLateralGrid(model);
+    ui.AnswerDialogNext(ModelSize(8, 2.0f));
+    EXPECT_EQ(model.CreateVelocityModel({}, -1.0e8f, 0, 0.0f), 0);
+    EXPECT_FALSE(model.IsAllocated());
+    EXPECT_EQ(g_traveltimeData.PointCount(), CTraveltimeData::kMaxPoints - 3);
+    EXPECT_EQ(g_traveltimeData.points[0].flag, 0);
+    ASSERT_EQ(ui.Messages().size(), 2u);
+    EXPECT_NE(ui.Messages()[1].find("Too many data points"), std::string::npos);
+}
+
 TEST(SampleDataSetAtDepth, ShallowerSoundingsDropOutOnlyWhenDepthsDiffer)
 {
     COrvandelData3D set;

@@ -119,6 +119,19 @@ TEST(CollectTraveltimeGeometry, PlacesDeduplicatesAndPicksAsTheSectionSays)
     EXPECT_EQ(data.picks[5].dataSet, 4);
 }
 
+TEST(CollectTraveltimeGeometry, TwoColumnsAtOneDistanceGiveTheirElevationNotNaN)
+{
+    CFreshRecords fresh;
+    CScriptedUserInteraction ui;
+    COrvandelData3D section;
+    MakeProfile(section);
+    section.gridNodeX(1, 0) = 0.0f; // columns 0 and 1 both at distance 0
+    AddShot(section, 0.0f, 2.0f, {});
+    ASSERT_EQ(g_traveltimeData.CollectTraveltimeGeometry(section, 100.0f, 150.0f), 1);
+    ASSERT_EQ(g_traveltimeData.SourceCount(), 1);
+    EXPECT_EQ(g_traveltimeData.sources[0].z, 48.0f);
+}
+
 TEST(CollectTraveltimeGeometry, RefusesALineWithoutLengthInsteadOfPlacingAtNaN)
 {
     CFreshRecords fresh;
