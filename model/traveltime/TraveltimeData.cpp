@@ -342,33 +342,31 @@ int CTraveltimeData::ReadCalculatedTraveltimes(const std::string& path, int writ
 
     // Triples of one pair chained in file order, so that each pick meets them as a scan of the
     // file would: the last one's time stays, each gives a comparison line.
-    std::unordered_map<uint64_t, int> first;
+    struct Chain {
+        int first;
+        int last;
+    };
+    std::unordered_map<uint64_t, Chain> chains;
+    chains.reserve(triples.size());
     std::vector<int> next(triples.size(), -1);
-    {
-        std::unordered_map<uint64_t, int> last;
-        first.reserve(triples.size());
-        last.reserve(triples.size());
-        for (int n = 0; n < count; ++n) {
-            const Triple& t = triples[static_cast<size_t>(n)];
-            const uint64_t key = static_cast<uint64_t>(static_cast<uint32_t>(t.source)) << 32 |
-                                 static_cast<uint32_t>(t.receiver);
-            auto [at, inserted] = last.try_emplace(key, n);
-            if (inserted)
-                first.emplace(key, n);
-            else {
-                next[static_cast<size_t>(at->second)] = n;
-                at->second = n;
-            }
+    for (int n = 0; n < count; ++n) {
+        const Triple& t = triples[static_cast<size_t>(n)];
+        const uint64_t key =
+            static_cast<uint64_t>(static_cast<uint32_t>(t.source)) << 32 | static_cast<uint32_t>(t.receiver);
+        auto [at, inserted] = chains.try_emplace(key, Chain{n, n});
+        if (!inserted) {
+            next[static_cast<size_t>(at->second.last)] = n;
+            at->second.last = n;
         }
     }
     int matches = 0;
     for (CPickRecord& pick : picks) {
         const uint64_t key = static_cast<uint64_t>(static_cast<uint32_t>(pick.source)) << 32 |
                              static_cast<uint32_t>(pick.receiver);
-        auto at = first.find(key);
-        if (at == first.end())
+        auto at = chains.find(key);
+        if (at == chains.end())
             continue;
-        for (int n = at->second; n >= 0; n = next[static_cast<size_t>(n)]) {
+        for (int n = at->second.first; n >= 0; n = next[static_cast<size_t>(n)]) {
             const Triple& t = triples[static_cast<size_t>(n)];
             pick.calculatedTime = t.time;
             if (comparison.IsOpen())
