@@ -8,6 +8,7 @@
 #include "foundation/shell/DlgModelSize.h"
 #include "model/DataSetTable.h"
 #include "model/GridModel.h"
+#include "model/TruncateToInt.h"
 #include "model/section/OrvandelData3D.h"
 #include "model/traveltime/TraveltimeData.h"
 #include "platform/Format.h"
@@ -15,17 +16,9 @@
 #include "platform/UserInteraction.h"
 
 #include <cmath>
-#include <limits>
 
 namespace
 {
-
-int Truncate(double value)
-{
-    if (!(value > std::numeric_limits<int>::min()) || !(value < std::numeric_limits<int>::max()))
-        return std::isnan(value) ? 0 : (value > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min());
-    return static_cast<int>(value);
-}
 
 // Points one level can give at most: a point per site or per section column.
 int64_t LevelPointBound(CDataSetTable& table, int count)
@@ -196,7 +189,7 @@ int CGridModel::CreateVelocityModel(const Progress& progress, float threshold, i
 
     float lowest, highest;
     GetSurfaceElevationRange(lowest, highest);
-    int nz = std::max(15, Truncate((static_cast<double>(highest) - lowest) * 1.2 / cellSize));
+    int nz = std::max(15, TruncateToInt((static_cast<double>(highest) - lowest) * 1.2 / cellSize));
     float dz = CellSizeVOrg;
     GetProfileFloat("CellSizeZ", dz);
     nz = GetProfileInt("General", "GridSizeZ", nz);
@@ -305,7 +298,7 @@ int CGridModel::CreateGradientStartModel()
     modelNY = NY;
     float lowest, highest;
     GetSurfaceElevationRange(lowest, highest);
-    const int nz = std::max(0, Truncate((static_cast<double>(highest) - lowest) * 1.2 / cellSize));
+    const int nz = std::max(0, TruncateToInt((static_cast<double>(highest) - lowest) * 1.2 / cellSize));
     modelNZ = nz;
     Allocate(NX, NY, nz);
     ComputeTopCellIndex();
@@ -334,9 +327,9 @@ int CGridModel::EnforceMinimumAtStations(const CTraveltimeData& data, float mini
             const double fj = std::floor(0.001 + static_cast<double>(p.y) / DY);
             const double fk = std::floor(0.001 + (static_cast<double>(highest) - p.z) / DZ);
             const bool inside = cells && fi >= 0 && fi < NX && fj >= 0 && fj < NY && fk >= 0 && fk < NZ;
-            const int i = inside ? static_cast<int>(fi) : Truncate(fi);
-            const int j = inside ? static_cast<int>(fj) : Truncate(fj);
-            const int k = inside ? static_cast<int>(fk) : Truncate(fk);
+            const int i = inside ? static_cast<int>(fi) : TruncateToInt(fi);
+            const int j = inside ? static_cast<int>(fj) : TruncateToInt(fj);
+            const int k = inside ? static_cast<int>(fk) : TruncateToInt(fk);
             int raised = 0;
             float after = 0.0f;
             if (inside) {

@@ -321,8 +321,6 @@ int CTraveltimeData::ReadCalculatedTraveltimes(const std::string& path, int writ
     const int64_t limit = static_cast<int64_t>(SourceCount()) * ReceiverCount();
     std::vector<Triple> triples;
     std::string text;
-    // A file of more than limit triples is read only up to them; 64 bytes a triple is far more
-    // than any such file needs, so the bound never cuts a file that could be read whole.
     if (ReadWholeFile(path, text)) {
         CTripleScanner scan(text);
         Triple t;

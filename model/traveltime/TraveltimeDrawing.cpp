@@ -2,28 +2,16 @@
 // and a scale, the fractional part cut off.
 #include "foundation/shell/QuellionDC.h"
 #include "model/GridModel.h"
+#include "model/TruncateToInt.h"
 #include "model/traveltime/TraveltimeData.h"
 
-#include <cmath>
-#include <limits>
 
 namespace
 {
 
-// Truncation toward zero; a value beyond the int range (or NaN) cannot be drawn sensibly and
-// is pinned instead of being undefined.
-int Logical(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    constexpr double high = std::numeric_limits<int>::max(), low = std::numeric_limits<int>::min();
-    return value >= high ? std::numeric_limits<int>::max()
-                         : value <= low ? std::numeric_limits<int>::min() : static_cast<int>(value);
-}
-
 CPoint Mapped(const CSurveyPoint& p, int ox, int oy, float sx, float sy)
 {
-    return CPoint{ox + Logical(sx * p.x), oy + Logical(sy * p.y)};
+    return CPoint{ox + TruncateToInt(sx * p.x), oy + TruncateToInt(sy * p.y)};
 }
 
 } // namespace
@@ -73,8 +61,8 @@ void CTraveltimeData::DrawPointMarks(CQuellionDC& dc, const CGridModel& model, i
             continue;
         if (clip && !(p.x >= 0.0f && p.x <= width && p.y >= 0.0f && p.y <= height))
             continue;
-        const int px = ox + Logical((p.x + shiftX) * sx);
-        const int py = oy + Logical((height - (p.y - shiftY)) * sy);
+        const int px = ox + TruncateToInt((p.x + shiftX) * sx);
+        const int py = oy + TruncateToInt((height - (p.y - shiftY)) * sy);
         dc.Ellipse(px - 7, -py + 7, px + 7, -py - 7);
     }
     dc.SelectObject(previous);
@@ -87,7 +75,7 @@ void CTraveltimeData::DrawLineGeometry(CQuellionDC& dc, const CGridModel& model,
     const double height = mode == -2 ? static_cast<double>(model.ymax) - model.ymin
                                      : model.modelNY * static_cast<double>(model.DY);
     auto map = [&](const PlanPoint& p) {
-        return CPoint{ox + Logical((p.x + shiftX) * sx), -oy - Logical((height - (p.y - shiftY)) * sy)};
+        return CPoint{ox + TruncateToInt((p.x + shiftX) * sx), -oy - TruncateToInt((height - (p.y - shiftY)) * sy)};
     };
     for (const LineGeometry& line : lines) {
         const CPoint start = map(line.start);
