@@ -27,14 +27,18 @@ namespace
 constexpr float kWidth = 1000.0f, kHeight = 800.0f, kCell = 5.0f;
 constexpr int kSections = 20, kColumns = 100, kNodes = 30, kLevels = 50;
 
-float Surface(float x, float y) { return 50.0f + 0.01f * x - 0.005f * y + 3.0f * std::sin(x / 90.0f); }
+float Surface(float x, float y)
+{
+    return 50.0f + 0.01f * x - 0.005f * y + 3.0f * std::sin(x / 90.0f);
+}
 
 // Section s runs along x (even s) or y (odd s) across the area, its columns every few metres,
 // nodes 2 m apart downwards, velocities rising with depth and varying along the line.
 void MakeSection(COrvandelData3D& set, int s)
 {
     const bool alongX = s % 2 == 0;
-    const float across = (0.05f + 0.9f * static_cast<float>(s / 2) / (kSections / 2 - 1)) * (alongX ? kHeight : kWidth);
+    const float across =
+        (0.05f + 0.9f * static_cast<float>(s / 2) / (kSections / 2 - 1)) * (alongX ? kHeight : kWidth);
     const float length = 0.96f * (alongX ? kWidth : kHeight);
     set.AllocateAll(100, kColumns + 1, kNodes);
     set.dimension = 2;
@@ -123,7 +127,8 @@ void ColdCreateModel(benchmark::State& state)
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const int result = TheSurvey().CreateModel(); // the first call on this grid
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (result != 1)
             state.SkipWithError("Create model refused");
     }
@@ -135,13 +140,15 @@ void OneLevelReference(benchmark::State& state)
     CGridModel& model = survey.model;
     std::vector<CSurveyPoint> points;
     for (int s = 0; s < kSections; ++s)
-        model.SampleDataSetAtDepth(*g_dataSetTable.DataSet(s), 10.0f, 1.0f, points, 1000000, -1.0e8f, 0, 0.0f);
+        model.SampleDataSetAtDepth(*g_dataSetTable.DataSet(s), 10.0f, 1.0f, points, 1000000, -1.0e8f, 0,
+                                   0.0f);
     CMatrix<float> result = AllocMatrix4(1, model.NX, 1, model.NY);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(model.InterpolateLayer(model.NX, model.NY, model.DX, model.DY, result, points.data(),
-                                                        static_cast<int>(points.size())));
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        benchmark::DoNotOptimize(model.InterpolateLayer(model.NX, model.NY, model.DX, model.DY, result,
+                                                        points.data(), static_cast<int>(points.size())));
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
         g_levelSeconds = seconds;
     }
@@ -153,7 +160,8 @@ void CreateModel(benchmark::State& state)
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const int result = survey.CreateModel();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
         g_modelSeconds = seconds;
         if (result != 1)

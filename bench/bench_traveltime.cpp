@@ -112,7 +112,8 @@ struct PickCase {
         char line[64];
         for (int s = 0; s < kSources; ++s)
             for (int r = 0; r < kReceivers; ++r) {
-                std::snprintf(line, sizeof line, "%d %d %f\n", s + 1, r + 1, 0.0005f * static_cast<float>((s + r) % 991));
+                std::snprintf(line, sizeof line, "%d %d %f\n", s + 1, r + 1,
+                              0.0005f * static_cast<float>((s + r) % 991));
                 text += line;
             }
         WriteFileAtomically(calculated, text);
@@ -185,7 +186,12 @@ void WriteObsFile(benchmark::State& state)
 BENCHMARK(MaskReferenceScan)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(MaskCellsBeyondMaxDistance)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadFileWholeReference)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(ReadCalculatedTraveltimes)->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadCalculatedTraveltimes)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteBytesReference)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteObsFile)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -67,7 +67,8 @@ bool PenetrationDepthRange(CDataSetTable& table, int count, float& minimum, floa
         if (set == nullptr || set->layerCount < 1)
             continue;
         for (int c = 0; c < set->valueColumnCount; ++c) {
-            const float depth = set->gridNodeElevation.Get(c, 0) - set->gridNodeElevation.Get(c, set->layerCount - 1);
+            const float depth =
+                set->gridNodeElevation.Get(c, 0) - set->gridNodeElevation.Get(c, set->layerCount - 1);
             lo = any ? std::min(lo, depth) : depth;
             hi = any ? std::max(hi, depth) : depth;
             any = true;
@@ -115,8 +116,8 @@ bool CGridModel::SampleDataSetAtDepth(const COrvandelData3D& set, float depth, f
             window(top, wt, wb);
             double sum = 0.0, overlap = 0.0;
             for (int j = 0; j <= used - 2; ++j)
-                AccumulateOverlap(set.gridNodeElevation.Get(i, j), sum, overlap, set.gridNodeElevation.Get(i, j + 1),
-                                  wt, wb, value(i, j));
+                AccumulateOverlap(set.gridNodeElevation.Get(i, j), sum, overlap,
+                                  set.gridNodeElevation.Get(i, j + 1), wt, wb, value(i, j));
             CSurveyPoint p{label.m_x - xmin, label.m_y - ymin, 0.0f, 0};
             if (overlap > 0.0)
                 p.z = static_cast<float>(sum / overlap);
@@ -159,7 +160,8 @@ bool CGridModel::SampleDataSetAtDepth(const COrvandelData3D& set, float depth, f
     return true;
 }
 
-int CGridModel::CreateVelocityModel(const Progress& progress, float threshold, int depthsDiffer, float maxDepth)
+int CGridModel::CreateVelocityModel(const Progress& progress, float threshold, int depthsDiffer,
+                                    float maxDepth)
 {
     auto draw = [&](int x, int y, const std::string& text) {
         if (progress)
@@ -182,8 +184,8 @@ int CGridModel::CreateVelocityModel(const Progress& progress, float threshold, i
     const std::string counts =
         data.ReceiverCount() > 0
             ? Sprintf("Number of data (receiver) = %d", data.ReceiverCount())
-            : Sprintf("Number of data (topography) = %d\nNumber of data (dispersion curve) = %d", data.PointCount(),
-                      soundings);
+            : Sprintf("Number of data (topography) = %d\nNumber of data (dispersion curve) = %d",
+                      data.PointCount(), soundings);
     UI().Message(counts);
     draw(10, 90, "Creating velocity model !");
 
@@ -212,9 +214,10 @@ int CGridModel::CreateVelocityModel(const Progress& progress, float threshold, i
     }
     const int64_t levelPoints = LevelPointBound(table, setCount);
     if (data.PointCount() + levelPoints > CTraveltimeData::kMaxPoints) {
-        UI().Message(Sprintf("Too many data points: the traveltime table holds at most %d, the first level would "
-                             "bring it to %lld. The model was not created.",
-                             CTraveltimeData::kMaxPoints, static_cast<long long>(data.PointCount() + levelPoints)));
+        UI().Message(
+            Sprintf("Too many data points: the traveltime table holds at most %d, the first level would "
+                    "bring it to %lld. The model was not created.",
+                    CTraveltimeData::kMaxPoints, static_cast<long long>(data.PointCount() + levelPoints)));
         return 0;
     }
 
@@ -250,13 +253,13 @@ int CGridModel::CreateVelocityModel(const Progress& progress, float threshold, i
         const float depth = static_cast<float>(level - firstLevel + 1) * DZ;
         points.clear();
         for (int s = 0; s < setCount; ++s)
-            SampleDataSetAtDepth(*table.DataSet(s), depth, DZ, points, static_cast<size_t>(levelPoints), threshold,
-                                 depthsDiffer, maxDepth);
+            SampleDataSetAtDepth(*table.DataSet(s), depth, DZ, points, static_cast<size_t>(levelPoints),
+                                 threshold, depthsDiffer, maxDepth);
         if (level == 0)
             for (const CSurveyPoint& p : points)
                 data.AppendPoint({p.x, p.y, p.z, 0});
-        const int status =
-            InterpolateLayer(modelNX, modelNY, DX, DY, result, points.data(), static_cast<int>(points.size()));
+        const int status = InterpolateLayer(modelNX, modelNY, DX, DY, result, points.data(),
+                                            static_cast<int>(points.size()));
         draw(10, 90, counts);
         ++levels;
         if (status < 0) {
@@ -278,9 +281,10 @@ int CGridModel::CreateVelocityModel(const Progress& progress, float threshold, i
         std::string list;
         for (size_t n = 0; n < failed.size(); ++n)
             list += (n ? ", " : "") + std::to_string(failed[n]);
-        UI().Message(Sprintf("The gridding failed at %d level(s) (counted from 1 at the grid top): %s. Their cells "
-                             "are left missing.",
-                             static_cast<int>(failed.size()), list.c_str()));
+        UI().Message(
+            Sprintf("The gridding failed at %d level(s) (counted from 1 at the grid top): %s. Their cells "
+                    "are left missing.",
+                    static_cast<int>(failed.size()), list.c_str()));
     }
     if (data.points.empty())
         UI().Message(Sprintf("# of modified cells = %d", EnforceMinimumAtStations(data, 0.3f)));
@@ -306,7 +310,8 @@ int CGridModel::CreateGradientStartModel()
         for (int j = 0; j < NY; ++j) {
             const int top = topIndexMap(i, j);
             for (int k = 0; k < NZ; ++k)
-                Value(i, j, k) = k < top ? 1.0e-6f : std::min(3.0f, 0.3f + static_cast<float>(k - top) * 10.8f / NZ);
+                Value(i, j, k) =
+                    k < top ? 1.0e-6f : std::min(3.0f, 0.3f + static_cast<float>(k - top) * 10.8f / NZ);
         }
     UI().Message(Sprintf("# of modified cells = %d", EnforceMinimumAtStations(g_traveltimeData, 0.3f)));
     return 1;

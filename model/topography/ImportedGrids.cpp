@@ -36,8 +36,8 @@ constexpr int64_t kMaxAftCells = 10000000;
 
 } // namespace
 
-int ReadGriddedTopography(CGridModel& model, float& xOrigin, float& yOrigin, const CGridModel::Progress& progress,
-                          CTopographyBuffer& buffer)
+int ReadGriddedTopography(CGridModel& model, float& xOrigin, float& yOrigin,
+                          const CGridModel::Progress& progress, CTopographyBuffer& buffer)
 {
     auto draw = [&](int x, int y, const std::string& text) {
         if (progress)
@@ -84,8 +84,9 @@ int ReadGriddedTopography(CGridModel& model, float& xOrigin, float& yOrigin, con
     for (size_t n = 0; n < ys.size(); ++n)
         trace.Printf("%d %f \n", static_cast<int>(n), ys[n]);
     trace.Close();
-    draw(10, 10, Sprintf("# of X positions = %d # of Y positions = %d", static_cast<int>(xs.size()),
-                         static_cast<int>(ys.size())));
+    draw(10, 10,
+         Sprintf("# of X positions = %d # of Y positions = %d", static_cast<int>(xs.size()),
+                 static_cast<int>(ys.size())));
 
     // Each direction keeps its own spacing; a single position takes the other's.
     const float dx = xs.size() >= 2 ? xs[1] - xs[0] : ys[1] - ys[0];
@@ -152,8 +153,7 @@ int CGridModel::ReadAftFile(const std::string& path)
             nj = std::max(nj, r.j);
             nk = std::max(nk, r.k);
         }
-        if (ni < 1 || nj < 1 || nk < 1 ||
-            static_cast<int64_t>(ni) * nj > kMaxAftCells / nk) {
+        if (ni < 1 || nj < 1 || nk < 1 || static_cast<int64_t>(ni) * nj > kMaxAftCells / nk) {
             UI().Message("The aft file gives no usable model size.");
             return 0;
         }

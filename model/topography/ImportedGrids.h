@@ -12,7 +12,7 @@ class CTopographyBuffer;
 // the origin (written to xOrigin and yOrigin, which the view passes as the model's xmin and
 // ymin), the counts and the cell sizes. Reads at most the buffer's capacity of points. Returns
 // NX * NY; a cancelled, unreadable or unusable file leaves the model unchanged.
-int ReadGriddedTopography(CGridModel& model, float& xOrigin, float& yOrigin, const CGridModel::Progress& progress,
-                          CTopographyBuffer& buffer);
+int ReadGriddedTopography(CGridModel& model, float& xOrigin, float& yOrigin,
+                          const CGridModel::Progress& progress, CTopographyBuffer& buffer);
 
 inline constexpr int kMaxGridPositions = 500;

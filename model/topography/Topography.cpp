@@ -39,7 +39,8 @@ bool CGridModel::PickElevationAlongLine(COrvandelData3D& dataSet, CTraveltimeDat
     if (dataSet.dimension == 3) {
         for (int i = 0; i < dataSet.LineCount(); ++i) {
             const CSiteLabel& label = dataSet.SiteLabelAt(i);
-            if (!data.AppendReceiver({label.m_x - xmin, label.m_y - ymin, dataSet.gridNodeElevation.Get(i, 0), 0}))
+            if (!data.AppendReceiver(
+                    {label.m_x - xmin, label.m_y - ymin, dataSet.gridNodeElevation.Get(i, 0), 0}))
                 return false;
         }
         return true;
@@ -117,9 +118,10 @@ int CGridModel::CreateTopographyOr2DData()
             if (const COrvandelData3D* set = table.DataSet(n))
                 picked += ReceiversOf(*set);
     if (picked > CTraveltimeData::kMaxReceivers || data.PointCount() + picked > CTraveltimeData::kMaxPoints) {
-        UI().Message(Sprintf("Too many topography points: the traveltime table holds at most %d. The topography "
-                             "was not created.",
-                             CTraveltimeData::kMaxPoints));
+        UI().Message(
+            Sprintf("Too many topography points: the traveltime table holds at most %d. The topography "
+                    "was not created.",
+                    CTraveltimeData::kMaxPoints));
         return 0;
     }
 
@@ -223,7 +225,8 @@ int CGridModel::EditModelOrigin()
     float lowest, highest;
     GetSurfaceElevationRange(lowest, highest);
     origin.maxElevation = highest;
-    origin.unitXMin = origin.unitXMax = origin.unitYMin = origin.unitYMax = origin.unitMaxElevation = lengthUnit;
+    origin.unitXMin = origin.unitXMax = origin.unitYMin = origin.unitYMax = origin.unitMaxElevation =
+        lengthUnit;
     if (origin.DoModal() != IDOK)
         return 0;
     xmin = static_cast<float>(origin.xMin);

@@ -75,8 +75,8 @@ private:
 
 void TooMany(const char* what, int capacity)
 {
-    UI().Message(Sprintf("Too many %s: the traveltime table holds at most %d. The section was not added.", what,
-                         capacity));
+    UI().Message(Sprintf("Too many %s: the traveltime table holds at most %d. The section was not added.",
+                         what, capacity));
 }
 
 bool ReadPoints(CBinaryReader& file, int version, int32_t count, std::vector<CSurveyPoint>& out)
@@ -179,8 +179,10 @@ int CTraveltimeData::CollectTraveltimeGeometry(const COrvandelData3D& section, f
     }
     auto place = [&](float d, float& x, float& y) {
         const double t = (d - static_cast<double>(section.startDistance)) / length;
-        x = static_cast<float>(section.startX + (static_cast<double>(section.endX) - section.startX) * t) - x0;
-        y = static_cast<float>(section.startY + (static_cast<double>(section.endY) - section.startY) * t) - y0;
+        x = static_cast<float>(section.startX + (static_cast<double>(section.endX) - section.startX) * t) -
+            x0;
+        y = static_cast<float>(section.startY + (static_cast<double>(section.endY) - section.startY) * t) -
+            y0;
     };
     const int columns = std::max(section.gridColumnCount, 0);
     auto columnDistance = [&](int c) { return section.gridNodeX.Get(c, 0); };
@@ -263,8 +265,8 @@ int CTraveltimeData::CollectTraveltimeGeometry(const COrvandelData3D& section, f
                 return rollBack("traveltimes", kMaxPicks);
         }
     }
-    UI().Message(Sprintf("# of sources=%d # of receivers=%d # of traveltimes=%d", SourceCount(), ReceiverCount(),
-                         PickCount()));
+    UI().Message(Sprintf("# of sources=%d # of receivers=%d # of traveltimes=%d", SourceCount(),
+                         ReceiverCount(), PickCount()));
     return 1;
 }
 

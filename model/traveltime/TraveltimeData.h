@@ -86,8 +86,8 @@ public:
     void DrawSourcesAndReceivers(CQuellionDC& dc, const CGridModel& model, int ox, int oy, float sx,
                                  float sy) const;
     void DrawRayPaths(CQuellionDC& dc, int ox, int oy, float sx, float sy) const;
-    void DrawPointMarks(CQuellionDC& dc, const CGridModel& model, int kind, int ox, int oy, float sx, float sy,
-                        double shiftX, double shiftY) const;
+    void DrawPointMarks(CQuellionDC& dc, const CGridModel& model, int kind, int ox, int oy, float sx,
+                        float sy, double shiftX, double shiftY) const;
     void DrawLineGeometry(CQuellionDC& dc, const CGridModel& model, int mode, int ox, int oy, float sx,
                           float sy, double shiftX, double shiftY) const;
 

@@ -5,7 +5,6 @@
 #include "model/TruncateToInt.h"
 #include "model/traveltime/TraveltimeData.h"
 
-
 namespace
 {
 
@@ -20,7 +19,8 @@ void CTraveltimeData::DrawRayPaths(CQuellionDC& dc, int ox, int oy, float sx, fl
 {
     for (const CPickRecord& pick : picks) {
         // Indices from a file may point anywhere.
-        if (pick.source < 0 || pick.source >= SourceCount() || pick.receiver < 0 || pick.receiver >= ReceiverCount())
+        if (pick.source < 0 || pick.source >= SourceCount() || pick.receiver < 0 ||
+            pick.receiver >= ReceiverCount())
             continue;
         const CPoint ray[2] = {Mapped(sources[static_cast<size_t>(pick.source)], ox, oy, sx, sy),
                                Mapped(receivers[static_cast<size_t>(pick.receiver)], ox, oy, sx, sy)};
@@ -43,8 +43,8 @@ void CTraveltimeData::DrawSourcesAndReceivers(CQuellionDC& dc, const CGridModel&
     dc.SelectObject(previous);
 }
 
-void CTraveltimeData::DrawPointMarks(CQuellionDC& dc, const CGridModel& model, int kind, int ox, int oy, float sx,
-                                     float sy, double shiftX, double shiftY) const
+void CTraveltimeData::DrawPointMarks(CQuellionDC& dc, const CGridModel& model, int kind, int ox, int oy,
+                                     float sx, float sy, double shiftX, double shiftY) const
 {
     const CBrush previous = dc.SelectObject(CBrush{BS_SOLID, RGB(255, 255, 255)});
     double height = 0.0;
@@ -75,7 +75,8 @@ void CTraveltimeData::DrawLineGeometry(CQuellionDC& dc, const CGridModel& model,
     const double height = mode == -2 ? static_cast<double>(model.ymax) - model.ymin
                                      : model.modelNY * static_cast<double>(model.DY);
     auto map = [&](const PlanPoint& p) {
-        return CPoint{ox + TruncateToInt((p.x + shiftX) * sx), -oy - TruncateToInt((height - (p.y - shiftY)) * sy)};
+        return CPoint{ox + TruncateToInt((p.x + shiftX) * sx),
+                      -oy - TruncateToInt((height - (p.y - shiftY)) * sy)};
     };
     for (const LineGeometry& line : lines) {
         const CPoint start = map(line.start);

@@ -64,7 +64,8 @@ int CGridModel::MaskCellsBeyondMaxDistance(const CTraveltimeData& data)
         for (int j = 0; j < NY; ++j) {
             float d = -1.0f;
             if (!x.empty()) {
-                d = index.NearestDistance((static_cast<float>(i) + 0.5f) * DX, (static_cast<float>(j) + 0.5f) * DY);
+                d = index.NearestDistance((static_cast<float>(i) + 0.5f) * DX,
+                                          (static_cast<float>(j) + 0.5f) * DY);
                 distanceMap(i, j) = d;
             }
             if (!cells)
@@ -91,6 +92,7 @@ void CGridModel::SetLineGeometry(CDataSetTable& table, int count, CTraveltimeDat
         line.start = {set->startX - xmin, set->startY - ymin};
         line.end = {set->endX - xmin, set->endY - ymin};
         for (const CNodeLocation& location : set->nodeLocations)
-            line.vertices.push_back({static_cast<float>(location.m_x) - xmin, static_cast<float>(location.m_y) - ymin});
+            line.vertices.push_back(
+                {static_cast<float>(location.m_x) - xmin, static_cast<float>(location.m_y) - ymin});
     }
 }

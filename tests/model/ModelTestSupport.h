@@ -31,7 +31,10 @@ public:
         std::error_code ec;
         std::filesystem::remove_all(m_path, ec);
     }
-    std::string File(const std::string& name) const { return (std::filesystem::path(m_path) / name).string(); }
+    std::string File(const std::string& name) const
+    {
+        return (std::filesystem::path(m_path) / name).string();
+    }
 
 private:
     std::string m_path;

@@ -195,8 +195,9 @@ TEST(CreateVelocityModel, LevelsWhoseGriddingFailsAreReportedAndLeftMissing)
         for (int k = 0; k < 3; ++k)
             EXPECT_EQ(model.Value(0, j, k), -1.0e8f) << j << k;
     ASSERT_EQ(ui.Messages().size(), 2u);
-    EXPECT_EQ(ui.Messages()[1], "The gridding failed at 3 level(s) (counted from 1 at the grid top): 1, 2, 3. Their "
-                                "cells are left missing.");
+    EXPECT_EQ(ui.Messages()[1],
+              "The gridding failed at 3 level(s) (counted from 1 at the grid top): 1, 2, 3. Their "
+              "cells are left missing.");
 }
 
 TEST(CreateVelocityModel, RefusesWithoutALateralGridOrWhenTheFirstLevelOverflowsThePoints)
@@ -226,7 +227,7 @@ TEST(CreateVelocityModel, RefusesWithoutALateralGridOrWhenTheFirstLevelOverflows
 TEST(SampleDataSetAtDepth, ShallowerSoundingsDropOutOnlyWhenDepthsDiffer)
 {
     COrvandelData3D set;
-    MakeSites(set, 80.0f); // 20 deep
+    MakeSites(set, 80.0f);               // 20 deep
     set.gridNodeElevation(1, 3) = 70.0f; // sounding 1 is 30 deep
     CGridModel model;
     model.xmin = 1000.0f;
@@ -346,8 +347,8 @@ TEST(EnforceMinimumAtStations, RaisesStationCellsInsideTheGridAndTracesEveryStat
                 model.Value(i, j, k) = 0.1f;
     model.Value(1, 0, 2) = 0.9f;
     CTraveltimeData data;
-    data.sources = {{0.0f, 0.0f, 100.0f, 0},   // x = 0 is inside: cell (0, 0, 0)
-                    {-0.5f, 5.0f, 95.0f, 0}};  // just beside the low edge: outside
+    data.sources = {{0.0f, 0.0f, 100.0f, 0},    // x = 0 is inside: cell (0, 0, 0)
+                    {-0.5f, 5.0f, 95.0f, 0}};   // just beside the low edge: outside
     data.receivers = {{15.0f, 5.0f, 75.0f, 0},  // cell (1, 0, 2), already above the minimum
                       {25.0f, 5.0f, 95.0f, 0}}; // beyond NX
     EXPECT_EQ(model.EnforceMinimumAtStations(data, 0.3f), 1);

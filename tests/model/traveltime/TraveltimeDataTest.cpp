@@ -88,8 +88,8 @@ TEST(CollectTraveltimeGeometry, PlacesDeduplicatesAndPicksAsTheSectionSays)
         float time;
         int shot, trace;
     };
-    const Expected expected[] = {{0, 0, 0.1f, 0, 0}, {0, 2, 0.3f, 0, 2}, {0, 0, 0.2f, 1, 0},
-                                 {1, 1, 0.4f, 2, 0}, {1, 3, 0.5f, 2, 1}};
+    const Expected expected[] = {
+        {0, 0, 0.1f, 0, 0}, {0, 2, 0.3f, 0, 2}, {0, 0, 0.2f, 1, 0}, {1, 1, 0.4f, 2, 0}, {1, 3, 0.5f, 2, 1}};
     ASSERT_EQ(data.PickCount(), 5);
     for (size_t n = 0; n < std::size(expected); ++n) {
         const CPickRecord& pick = data.picks[n];
@@ -171,14 +171,14 @@ TEST(CollectTraveltimeGeometry, StopsAtTheSourceCapacityAndAddsNothingOfTheSecti
 TEST(SnapSourceElevations, GivesUnknownSourcesTheNearestKnownReceiverElevation)
 {
     CTraveltimeData data;
-    data.receivers = {{0, 0, -1.0e6f, 0},  // nearest to the first source, but unknown
-                      {3, 0, 12.0f, 0},    // tied with the next one: the first wins
+    data.receivers = {{0, 0, -1.0e6f, 0}, // nearest to the first source, but unknown
+                      {3, 0, 12.0f, 0},   // tied with the next one: the first wins
                       {-3, 0, 14.0f, 0},
                       {50, 0, 30.0f, 0}};
-    data.sources = {{0, 0, -1.0e6f, 0},      // snapped to 12
-                    {0, 0, -100000.0f, 0},   // not below -100000: left alone
-                    {49, 0, -100001.0f, 0},  // snapped to 30
-                    {1, 1, 5.0f, 0}};        // known: left alone
+    data.sources = {{0, 0, -1.0e6f, 0},     // snapped to 12
+                    {0, 0, -100000.0f, 0},  // not below -100000: left alone
+                    {49, 0, -100001.0f, 0}, // snapped to 30
+                    {1, 1, 5.0f, 0}};       // known: left alone
     data.SnapSourceElevations();
     EXPECT_EQ(data.sources[0].z, 12.0f);
     EXPECT_EQ(data.sources[1].z, -100000.0f);

@@ -50,7 +50,8 @@ TEST(DistanceToData, MasksTheColumnsBeyondTheMaximumDistance)
         float maximum;
         int maskedColumns; // columns with a distance above the maximum
     };
-    // Distances 10 sqrt(i^2 + j^2): 0, 10 (2), 14.1 (1), 20 (2), 22.4 (2), 28.3, 30 (2), 31.6 (2), 36.1 (2), 42.4.
+    // Distances 10 sqrt(i^2 + j^2): 0, 10 (2), 14.1 (1), 20 (2), 22.4 (2), 28.3, 30 (2), 31.6 (2), 36.1
+    // (2), 42.4.
     const Case cases[] = {{1.0e9f, 0}, {25.0f, 8}, {10.0f, 13}, {0.0f, 15}};
     for (const Case& c : cases) {
         SmallGrid g;
@@ -85,10 +86,22 @@ TEST(NearestPointIndex, AgreesWithAScanOfEveryPoint)
     };
     std::uniform_real_distribution<float> wide(-50.0f, 250.0f), narrow(99.0f, 101.0f), line(0.0f, 200.0f);
     const Layout layouts[] = {
-        {"scattered", [&] { return std::pair{wide(random), wide(random)}; }},
-        {"clustered", [&] { return std::pair{narrow(random), narrow(random)}; }},
-        {"on a line", [&] { return std::pair{line(random), 42.0f}; }},
-        {"repeated", [&] { return std::pair{10.0f, 20.0f}; }},
+        {"scattered",
+         [&] {
+             return std::pair{wide(random), wide(random)};
+         }},
+        {"clustered",
+         [&] {
+             return std::pair{narrow(random), narrow(random)};
+         }},
+        {"on a line",
+         [&] {
+             return std::pair{line(random), 42.0f};
+         }},
+        {"repeated",
+         [&] {
+             return std::pair{10.0f, 20.0f};
+         }},
     };
     for (const Layout& layout : layouts)
         for (int count : {1, 2, 37, 500}) {
