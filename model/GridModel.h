@@ -139,8 +139,9 @@ public:
     int CreateVelocityModel(const Progress& progress, float threshold, int depthsDiffer, float maxDepth);
     // Appends the points of one data set for the level `depth` below the top; false when
     // `points` would grow beyond `capacity` (nothing appended then).
-    bool SampleDataSetAtDepth(const COrvandelData3D& dataSet, float depth, float dz, std::vector<CSurveyPoint>& points,
-                              size_t capacity, float threshold, int depthsDiffer, float maxDepth) const;
+    bool SampleDataSetAtDepth(const COrvandelData3D& dataSet, float depth, float dz,
+                              std::vector<CSurveyPoint>& points, size_t capacity, float threshold,
+                              int depthsDiffer, float maxDepth) const;
     // The velocity-gradient start model (km/s) below the surface; 0 without a lateral grid.
     int CreateGradientStartModel();
     // Raises the cell of every source and receiver to at least `minimum`, tracing to
