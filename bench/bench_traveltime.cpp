@@ -5,6 +5,7 @@
 #include "model/GridModel.h"
 #include "model/traveltime/TraveltimeData.h"
 #include "platform/AtomicFile.h"
+#include "platform/BinaryStream.h"
 #include "support/ScriptedUserInteraction.h"
 
 #include <benchmark/benchmark.h>
@@ -183,6 +184,59 @@ void WriteObsFile(benchmark::State& state)
     state.counters["ratio_to_writing_bytes"] = g_writeBytesSeconds > 0 ? seconds / g_writeBytesSeconds : 0.0;
 }
 
+// The record's block of a model file with the same 1,000,000 picks, read from memory; the
+// reference copies the same bytes once.
+std::string PickBlock()
+{
+    const CTraveltimeData& d = Picks().data;
+    CBinaryWriter w;
+    auto points = [&](const std::vector<CSurveyPoint>& list) {
+        w.WriteInt32(static_cast<int32_t>(list.size()));
+        for (const CSurveyPoint& p : list) {
+            w.WriteFloat(p.x);
+            w.WriteFloat(p.y);
+            w.WriteFloat(p.z);
+            w.WriteInt32(p.flag);
+        }
+    };
+    points(d.sources);
+    points(d.receivers);
+    w.WriteInt32(d.PickCount());
+    w.WriteBytes(d.picks.data(), d.picks.size() * sizeof(CPickRecord));
+    points(d.points);
+    return w.TakeBytes();
+}
+
+double g_copySeconds = 0.0;
+
+void CopyBlockReference(benchmark::State& state)
+{
+    const std::string block = PickBlock();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        std::string copy = block;
+        benchmark::DoNotOptimize(copy.data());
+        g_copySeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(g_copySeconds);
+    }
+}
+
+void ReadFromFile(benchmark::State& state)
+{
+    const std::string block = PickBlock();
+    double seconds = 0.0;
+    for (auto _ : state) {
+        CBinaryReader file(block);
+        CTraveltimeData record;
+        const auto start = std::chrono::steady_clock::now();
+        if (!record.ReadFromFile(file, 11) || record.PickCount() != kPicks)
+            state.SkipWithError("block not read");
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+    }
+    state.counters["ratio_to_copying_bytes"] = g_copySeconds > 0 ? seconds / g_copySeconds : 0.0;
+}
+
 BENCHMARK(MaskReferenceScan)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(MaskCellsBeyondMaxDistance)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadFileWholeReference)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -194,6 +248,8 @@ BENCHMARK(ReadCalculatedTraveltimes)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteBytesReference)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteObsFile)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(CopyBlockReference)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadFromFile)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
