@@ -4,6 +4,7 @@
 #include "foundation/shell/DlgModelSize.h"
 #include "model/GridModel.h"
 #include "model/ModelTestSupport.h"
+#include "platform/SettingsStore.h"
 #include "support/ScriptedUserInteraction.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +178,49 @@ TEST(CreateVelocityModel, CancelChangesNothing)
     EXPECT_EQ(GetProfileInt("General", "GridSizeZ", 0), 21);
     ASSERT_EQ(g_traveltimeData.PointCount(), 1);
     EXPECT_EQ(g_traveltimeData.points[0].flag, 0);
+}
+
+TEST(CreateVelocityModel, ProposesNzFromTheReliefAtLeast15UnlessTheProfileHoldsTheLastOne)
+{
+    CFreshRecords fresh;
+    CScriptedUserInteraction ui;
+    MakeSites(*g_dataSetTable.DataSet(0));
+    g_dataSetTable.count = 1;
+    const char* general = "Software\\Quellion Applications\\Strovik3D\\General";
+    struct Case {
+        float lowest;
+        const char* stored; // "GridSizeZ" and "CellSizeZ" in the profile, or none
+        int nz;
+        float dz;
+    };
+    // Cell size 10: a flat surface gives 15; a relief of 150 gives 150 x 1.2 / 10 = 18.
+    const Case cases[] = {{100.0f, nullptr, 15, 2.5f}, {-50.0f, nullptr, 18, 2.5f}, {-50.0f, "set", 7, 1.5f}};
+    for (const Case& c : cases) {
+        CSettingsStore::Instance().DeleteValue(general, "GridSizeZ");
+        CSettingsStore::Instance().DeleteValue(general, "CellSizeZ");
+        if (c.stored) {
+            WriteProfileInt("General", "GridSizeZ", 7);
+            WriteProfileFloat("CellSizeZ", 1.5f);
+        }
+        CGridModel model;
+        MakeLateralGrid(model);
+        model.surfaceMap.Fill(100.0f);
+        model.surfaceMap(3, 2) = c.lowest;
+        model.CellSizeVOrg = 2.5f;
+        int nz = 0;
+        float dz = 0.0f;
+        ui.AnswerDialogNext([&](CDialogRecord& record) {
+            auto& size = dynamic_cast<CDlgModelSize&>(record);
+            nz = size.NZ;
+            dz = size.DZ;
+            EXPECT_EQ(size.NX, 4);
+            EXPECT_EQ(size.DX, 10.0f);
+            return IDCANCEL;
+        });
+        EXPECT_EQ(model.CreateVelocityModel({}, -1.0e8f, 0, 0.0f), 0);
+        EXPECT_EQ(nz, c.nz) << c.lowest;
+        EXPECT_EQ(dz, c.dz) << c.lowest;
+    }
 }
 
 TEST(CreateVelocityModel, LevelsWhoseGriddingFailsAreReportedAndLeftMissing)

@@ -109,6 +109,34 @@ TEST(CreateTopographyOr2DData, GridsTheSurfaceAndReliableDepthsFromTheSoundings)
         }
 }
 
+TEST(CreateTopographyOr2DData, AGridGeoreferenceProposesAQuarterOfItsCellSize)
+{
+    CFreshRecords fresh;
+    CScriptedUserInteraction ui;
+    COrvandelData3D& set = *g_dataSetTable.DataSet(0);
+    MakeSites(set, false);
+    set.geoReference = std::make_unique<CGeoReference>();
+    set.geoReference->kind = 3;
+    set.geoReference->cellSizeX = 20.0f;
+    set.geoReference->cellSizeY = 8.0f;
+    g_dataSetTable.count = 1;
+    CGridModel model;
+    ui.AnswerDialogNext(Area(1000, 2000, 1100, 2100));
+    float dx = 0.0f, dy = 0.0f;
+    int nx = 0;
+    ui.AnswerDialogNext([&](CDialogRecord& record) {
+        auto& size = dynamic_cast<CDlgModelSize&>(record);
+        dx = size.DX;
+        dy = size.DY;
+        nx = size.NX;
+        return IDCANCEL;
+    });
+    EXPECT_EQ(model.CreateTopographyOr2DData(), 0);
+    EXPECT_EQ(dx, 5.0f);
+    EXPECT_EQ(dy, 2.0f);
+    EXPECT_EQ(nx, 20);
+}
+
 TEST(CreateTopographyOr2DData, ARepeatedBuildDoesNotShiftThePointsAgain)
 {
     CFreshRecords fresh;
