@@ -166,6 +166,20 @@ TEST(CollectTraveltimeGeometry, StopsAtTheSourceCapacityAndAddsNothingOfTheSecti
     ASSERT_EQ(ui.Messages().size(), 1u);
     EXPECT_NE(ui.Messages()[0].find("Too many sources"), std::string::npos);
     EXPECT_FALSE(data.AppendSource({}) && data.AppendSource({}));
+
+    // The same for a full receiver table, with the section's new source taken back too.
+    ui.Clear();
+    CTraveltimeData& full = g_traveltimeData;
+    full = CTraveltimeData();
+    full.receivers.assign(CTraveltimeData::kMaxReceivers, CSurveyPoint{-500.0f, -500.0f, 0.0f, 0});
+    COrvandelData3D more;
+    MakeProfile(more);
+    AddShot(more, 5.0f, 0.0f, {{0.0f, 0.1f}});
+    EXPECT_EQ(full.CollectTraveltimeGeometry(more, 100.0f, 150.0f), -1);
+    EXPECT_EQ(full.SourceCount(), 0);
+    EXPECT_EQ(full.ReceiverCount(), CTraveltimeData::kMaxReceivers);
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_NE(ui.Messages()[0].find("Too many receivers"), std::string::npos);
 }
 
 TEST(SnapSourceElevations, GivesUnknownSourcesTheNearestKnownReceiverElevation)
