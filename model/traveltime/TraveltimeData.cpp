@@ -125,6 +125,59 @@ private:
     size_t m_pos = 0;
 };
 
+uint64_t PairKey(int32_t source, int32_t receiver)
+{
+    return static_cast<uint64_t>(static_cast<uint32_t>(source)) << 32 | static_cast<uint32_t>(receiver);
+}
+
+// The first and last triple of each (source, receiver) pair: a hash table with open addressing,
+// sized once for the triples and probed in one array, so a million pairs cost one block and a
+// lookup mostly one cache line.
+class CPairChains
+{
+public:
+    struct Chain {
+        uint64_t key = 0;
+        int32_t first = -1; // -1: a free slot
+        int32_t last = -1;
+        float lastTime = 0.0f;
+    };
+    explicit CPairChains(size_t count)
+    {
+        size_t size = 16;
+        while (size < 2 * count)
+            size *= 2;
+        m_slots.assign(size, Chain{});
+        m_mask = size - 1;
+    }
+    Chain& Insert(uint64_t key)
+    {
+        size_t at = Slot(key);
+        while (m_slots[at].first >= 0 && m_slots[at].key != key)
+            at = (at + 1) & m_mask;
+        m_slots[at].key = key;
+        return m_slots[at];
+    }
+    const Chain* Find(uint64_t key) const
+    {
+        for (size_t at = Slot(key); m_slots[at].first >= 0; at = (at + 1) & m_mask)
+            if (m_slots[at].key == key)
+                return &m_slots[at];
+        return nullptr;
+    }
+
+private:
+    size_t Slot(uint64_t key) const
+    {
+        key ^= key >> 29;
+        key *= 0xBF58476D1CE4E5B9ull;
+        key ^= key >> 32;
+        return static_cast<size_t>(key) & m_mask;
+    }
+    std::vector<Chain> m_slots;
+    size_t m_mask = 0;
+};
+
 } // namespace
 
 bool CTraveltimeData::AppendSource(const CSurveyPoint& point)
@@ -325,6 +378,9 @@ int CTraveltimeData::ReadCalculatedTraveltimes(const std::string& path, int writ
     std::string text;
     if (ReadWholeFile(path, text)) {
         CTripleScanner scan(text);
+        // The shortest triple, "1 1 1\n", takes 6 bytes.
+        triples.reserve(
+            static_cast<size_t>(std::min<int64_t>(limit, static_cast<int64_t>(text.size() / 6 + 1))));
         Triple t;
         while (static_cast<int64_t>(triples.size()) < limit && scan.Read(t.source) && scan.Read(t.receiver) &&
                scan.Read(t.time)) {
@@ -342,36 +398,32 @@ int CTraveltimeData::ReadCalculatedTraveltimes(const std::string& path, int writ
 
     // Triples of one pair chained in file order, so that each pick meets them as a scan of the
     // file would: the last one's time stays, each gives a comparison line.
-    struct Chain {
-        int first;
-        int last;
-    };
-    std::unordered_map<uint64_t, Chain> chains;
-    chains.reserve(triples.size());
+    CPairChains chains(triples.size());
     std::vector<int> next(triples.size(), -1);
     for (int n = 0; n < count; ++n) {
         const Triple& t = triples[static_cast<size_t>(n)];
-        const uint64_t key =
-            static_cast<uint64_t>(static_cast<uint32_t>(t.source)) << 32 | static_cast<uint32_t>(t.receiver);
-        auto [at, inserted] = chains.try_emplace(key, Chain{n, n});
-        if (!inserted) {
-            next[static_cast<size_t>(at->second.last)] = n;
-            at->second.last = n;
-        }
+        CPairChains::Chain& chain = chains.Insert(PairKey(t.source, t.receiver));
+        if (chain.first < 0)
+            chain.first = n;
+        else
+            next[static_cast<size_t>(chain.last)] = n;
+        chain.last = n;
+        chain.lastTime = t.time;
     }
     int matches = 0;
     for (CPickRecord& pick : picks) {
-        const uint64_t key = static_cast<uint64_t>(static_cast<uint32_t>(pick.source)) << 32 |
-                             static_cast<uint32_t>(pick.receiver);
-        auto at = chains.find(key);
-        if (at == chains.end())
+        const CPairChains::Chain* chain = chains.Find(PairKey(pick.source, pick.receiver));
+        if (chain == nullptr)
             continue;
-        for (int n = at->second.first; n >= 0; n = next[static_cast<size_t>(n)]) {
+        if (!comparison.IsOpen()) {
+            pick.calculatedTime = chain->lastTime;
+            continue;
+        }
+        for (int n = chain->first; n >= 0; n = next[static_cast<size_t>(n)]) {
             const Triple& t = triples[static_cast<size_t>(n)];
             pick.calculatedTime = t.time;
-            if (comparison.IsOpen())
-                comparison.Printf("%d %d %d %f %f \n", matches, pick.source, pick.receiver, t.time,
-                                  pick.observedTime);
+            comparison.Printf("%d %d %d %f %f \n", matches, pick.source, pick.receiver, t.time,
+                              pick.observedTime);
             ++matches;
         }
     }
