@@ -1,7 +1,9 @@
 // Section data sets: the start-up cost of the data-set table (its 100 data sets and the global
-// refraction section, as the program makes them), reported with the resident memory they add,
-// and reading a section file of 2000 value columns x 100 layers (grid 2001 x 101 nodes), as the
-// program writes it (8-bit) and in the suite's UTF-16LE form.
+// refraction section, as the program makes them), reported with the resident memory they add;
+// reading a section file of 2000 value columns x 100 layers (grid 2001 x 101 nodes), as the
+// program writes it (8-bit) and in the suite's UTF-16LE form; reading a file that ends in many
+// boring blocks, and collecting the distinct x of many nodes, each against the shape of the same
+// size that was always fast, measured in the same run.
 #include "model/DataSetTable.h"
 #include "support/ScriptedUserInteraction.h"
 #include "model/section/OrvandelData3D.h"
@@ -13,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -170,6 +173,102 @@ void BM_WriteSectionFile2000x100(benchmark::State& state)
 }
 BENCHMARK(BM_WriteSectionFile2000x100)->Unit(benchmark::kMillisecond);
 
+// Seconds that one call of f takes.
+template <typename F> double SecondsOf(F&& f)
+{
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Times `measured` against `reference` in each iteration; the first (cold) pair is reported
+// apart, the later ones as the ratio of their sums.
+template <typename M, typename R> void AgainstReference(benchmark::State& state, M&& measured, R&& reference)
+{
+    double coldMeasured = -1.0, coldReference = 0.0, sumMeasured = 0.0, sumReference = 0.0;
+    for (auto _ : state) {
+        const double ref = SecondsOf(reference);
+        const double own = SecondsOf(measured);
+        state.SetIterationTime(own);
+        if (coldMeasured < 0.0) {
+            coldMeasured = own;
+            coldReference = ref;
+        } else {
+            sumMeasured += own;
+            sumReference += ref;
+        }
+    }
+    state.counters["cold_ms"] = coldMeasured * 1e3;
+    state.counters["cold_ratio_to_reference"] = coldReference > 0.0 ? coldMeasured / coldReference : 0.0;
+    state.counters["reference_ms"] = coldReference * 1e3;
+    if (sumReference > 0.0)
+        state.counters["warm_ratio_to_reference"] = sumMeasured / sumReference;
+}
+
+// A version-19 file that ends in 80,000 boring blocks (about 1.4 MB). In the measured shape each
+// count line goes on with the boring's header, so the boring starts on the rest of that line; in
+// the reference the header has a line of its own.
+std::string BoringBlocksFile(bool headerOnCountLine)
+{
+    const std::string path =
+        (std::filesystem::path(g_folder) / (headerOnCountLine ? "blocks_text.pvs" : "blocks_plain.pvs")).string();
+    if (std::filesystem::exists(path))
+        return path;
+    std::string text = "2000 19 3.0\n0 0 1.0\n0 0\n0\n0 0\n0\n0 0\n0\n0\nName\n//* UNIT *//\nm\n";
+    for (int k = 0; k < 80000; ++k)
+        text += headerOnCountLine ? "Boring_data\n1 ***\n" : "Boring_data\n1\n***\n";
+    WriteFileAtomically(path, text);
+    return path;
+}
+
+void BM_ReadSectionFileEndingInBoringBlocks(benchmark::State& state)
+{
+    const std::string measuredPath = BoringBlocksFile(true);
+    const std::string referencePath = BoringBlocksFile(false);
+    COrvandelData3D data;
+    data.AllocateAll(2000, 2000, 100);
+    auto read = [&](const std::string& path) {
+        if (data.ReadSectionFile(path) != 0 || data.borings.size() != 1)
+            state.SkipWithError("the boring blocks did not read");
+    };
+    AgainstReference(
+        state, [&] { read(measuredPath); }, [&] { read(referencePath); });
+    state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(measuredPath)) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_ReadSectionFileEndingInBoringBlocks)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
+
+// 1.6 million nodes, 800 lines of 2000, all x apart: falling along each line and from line to
+// line (measured) or rising (the reference), as a section file's reader leaves them.
+void FillNodes(COrvandelData3D& data, bool falling)
+{
+    data.AllocateAll(2000, 2000, 100);
+    data.lines.resize(800);
+    const int total = 800 * 2000;
+    int index = 0;
+    for (COrvandelData::Line& line : data.lines) {
+        line.nodes.resize(2000);
+        for (COrvandelData::Node& node : line.nodes) {
+            node.x = 0.01f * static_cast<float>(falling ? total - 1 - index : index);
+            node.weight = 1.0f;
+            ++index;
+        }
+    }
+}
+
+void BM_CollectDistinctXOfFallingNodes(benchmark::State& state)
+{
+    COrvandelData3D falling;
+    COrvandelData3D rising;
+    FillNodes(falling, true);
+    FillNodes(rising, false);
+    AgainstReference(
+        state, [&] { falling.CollectDistinctX(); }, [&] { rising.CollectDistinctX(); });
+    if (falling.distinctX != rising.distinctX)
+        state.SkipWithError("the lists differ");
+    state.counters["distinct"] = static_cast<double>(falling.distinctX.size());
+}
+BENCHMARK(BM_CollectDistinctXOfFallingNodes)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 // The store goes to a temporary folder, never the user's own settings.
@@ -180,7 +279,7 @@ int main(int argc, char** argv)
         return 2;
     g_folder = tmpl;
     setenv("QUELLION_HOME", tmpl.c_str(), 1);
-    // The global refraction section opened the store during static initialisation.
+    // Whatever reached the store before the root was set goes on at the new root.
     CSettingsStore::Instance().Reopen(CSettingsStore::DefaultPath());
     CScriptedUserInteraction quiet;
     benchmark::Initialize(&argc, argv);

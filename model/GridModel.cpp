@@ -5,6 +5,7 @@
 #include "foundation/helpers/Settings.h"
 #include "geo/georef/GeoReference.h"
 #include "model/TruncateToInt.h"
+#include "model/logs/Log.h"
 #include "survey/metadata/SiteAndDataInformation.h"
 
 #include <cmath>

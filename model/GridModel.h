@@ -27,8 +27,10 @@
 
 class CDataSetTable;
 class CGeoReference;
+class CLog;
 class COrvandelData3D;
 class CSurveyPoint;
+class CTextWriter;
 class CTraveltimeData;
 template <typename T> class CMatrix;
 class CSiteAndDataInformation;
@@ -40,6 +42,7 @@ class CGridModel
 public:
     static constexpr int kMaxWaypoints = 256;
     static constexpr int kMaxSoilNames = 256;
+    static constexpr int kMaxLogs = 50;
 
     // Defaults, then the shared "iUnit" and "UNIT" and the profile values (see LoadSettings).
     CGridModel();
@@ -148,6 +151,32 @@ public:
     // "CheckModel.txt" in the working folder; the number of cells changed.
     int EnforceMinimumAtStations(const CTraveltimeData& data, float minimum);
 
+    // Maps derived from the finished model and the bookkeeping of its borehole logs (model/maps,
+    // model/logs). Trace files go to the current data folder.
+    //
+    // Average map: per column the harmonic mean of the cell values over `depth` below the
+    // column's top cell (the top index map's, else the grid top), the last cell counted in part;
+    // cells without a positive value count neither time nor thickness. kMissingValue where
+    // nothing was counted.
+    void CalculateAverageVelocity(float depth);
+    // Boundary map entry (i, j): the depth below the surface at which the values, from
+    // `minimumDepth` below the surface down, first reach the threshold, interpolated between cell
+    // centres (NZ DZ below the grid top when never). Mode 0: threshold baseValue + slope x depth
+    // below the surface; mode 1: the value (z) of the reference point nearest to the column
+    // centre in plan (points in model x/y). Either is capped at `maximum`. Trace lines go to
+    // `trace` when given.
+    void PickBoundaryInColumn(float baseValue, int i, int j, float slope, float maximum, float minimumDepth,
+                              CTextWriter* trace, int mode, const CSurveyPoint* references, int referenceCount);
+    // Model value and boundary pick at the bedrock layer ("sBedrockSoilName") of every log;
+    // trace "bedrock_velocity_at_boreholes.txt". The number of logs.
+    int BedrockVelocityAtBoreholes(float baseValue, float slope, float maximum, float minimumDepth);
+    // Rebuilds the sorted soil-name (symbol) and soil-explanation (name) lists from the logs;
+    // trace "CreateSoilNameArray.txt"; report 1 shows the counts. The number of soil names.
+    int CreateSoilNameArray(int report);
+    // Gives every log the grid column whose centre lies nearest (the lower index on a tie);
+    // trace "SetLogLocation.txt".
+    void SetLogLocation();
+
     // Installs a complete block of nx x ny x nz values, [i][j][k], with fresh flag records.
     void InstallCells(int nx, int ny, int nz, std::vector<float>&& values);
 
@@ -203,7 +232,7 @@ public:
     int32_t sliceYZ = 0, sliceXZ = 0, slicePlan = 0; // current slices of orientations 2, 1, 0
     int32_t bShowElevationForBedrock = 0;
     std::unique_ptr<CSiteAndDataInformation> metadata;
-    int32_t logCount = 0;
+    std::vector<std::unique_ptr<CLog>> logs; // at most kMaxLogs, no empty slots
     std::vector<std::string> soilNames;        // at most kMaxSoilNames, kept sorted
     std::vector<std::string> soilExplanations; // at most kMaxSoilNames
     std::string sBedrockSoilName;

@@ -5,14 +5,42 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
-CAtomicFileWriter::CAtomicFileWriter(std::string path) : m_path(std::move(path))
+namespace
 {
-    size_t sep = FindLastSeparator(m_path);
-    std::string folder = sep == std::string::npos ? "." : m_path.substr(0, sep == 0 ? 1 : sep);
-    std::string name = sep == std::string::npos ? m_path : m_path.substr(sep + 1);
+
+// The file a save replaces: the path itself or, when it is a symbolic link, the file its chain
+// of links ends at (which need not exist yet), so that the link stays and its target gets the
+// bytes. Empty for a loop or a link that cannot be read.
+std::string SaveTarget(const std::string& path)
+{
+    std::string target = path;
+    for (int hops = 0; hops < 40; ++hops) { // the kernel's own limit for links in a row
+        struct stat st{};
+        if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return target;
+        std::error_code ec;
+        std::string link = std::filesystem::read_symlink(target, ec).string();
+        if (ec || link.empty())
+            return {};
+        size_t sep = target.rfind('/');
+        target = link[0] == '/' || sep == std::string::npos ? link : target.substr(0, sep + 1) + link;
+    }
+    return {};
+}
+
+} // namespace
+
+CAtomicFileWriter::CAtomicFileWriter(std::string path) : m_path(std::move(path)), m_target(SaveTarget(m_path))
+{
+    if (m_target.empty())
+        return;
+    size_t sep = FindLastSeparator(m_target);
+    std::string folder = sep == std::string::npos ? "." : m_target.substr(0, sep == 0 ? 1 : sep);
+    std::string name = sep == std::string::npos ? m_target : m_target.substr(sep + 1);
     // The temporary name must stay within NAME_MAX even when the target's name nearly fills it.
     std::string tmpl = JoinPath(folder, "." + name.substr(0, 200) + ".tmp-XXXXXX");
     int fd = mkstemp(tmpl.data());
@@ -22,7 +50,7 @@ CAtomicFileWriter::CAtomicFileWriter(std::string path) : m_path(std::move(path))
     mode_t mask = umask(0);
     umask(mask);
     struct stat st{};
-    if (stat(m_path.c_str(), &st) == 0)
+    if (stat(m_target.c_str(), &st) == 0)
         fchmod(fd, st.st_mode & 07777);
     else
         fchmod(fd, 0666 & ~mask);
@@ -54,7 +82,7 @@ bool CAtomicFileWriter::Commit()
     ok = (std::fclose(m_file) == 0) && ok;
     m_file = nullptr;
     if (ok)
-        ok = std::rename(m_temp.c_str(), m_path.c_str()) == 0;
+        ok = std::rename(m_temp.c_str(), m_target.c_str()) == 0;
     if (!ok)
         unlink(m_temp.c_str());
     m_temp.clear();

@@ -1,5 +1,7 @@
 // Writes a file so that the target is either the old file or the complete new one:
 // bytes go to a temporary file in the same folder, which replaces the target only on Commit().
+// A symbolic link is written through: its target (at the end of a chain of links) is the file
+// replaced, in the target's folder, and the link stays as it was.
 #pragma once
 
 #include <cstddef>
@@ -7,7 +9,8 @@
 #include <string>
 #include <string_view>
 
-class CAtomicFileWriter {
+class CAtomicFileWriter
+{
 public:
     explicit CAtomicFileWriter(std::string path);
     ~CAtomicFileWriter(); // an uncommitted temporary file is removed
@@ -24,6 +27,7 @@ public:
 
 private:
     std::string m_path;
+    std::string m_target; // the file renamed over: m_path, or where its links lead
     std::string m_temp;
     std::FILE* m_file = nullptr;
     bool m_failed = false;

@@ -1,11 +1,21 @@
 #include "platform/Format.h"
 
+#include <charconv>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <locale.h>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
+
+locale_t CLocale()
+{
+    static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return c;
+}
 
 // uselocale() switches only the calling thread, so this is safe beside other threads and
 // leaves the process locale alone.
@@ -17,13 +27,119 @@ public:
     CLocaleScope& operator=(const CLocaleScope&) = delete;
 
 private:
-    static locale_t CLocale()
-    {
-        static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-        return c;
-    }
     locale_t m_old;
 };
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+char Lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool IsHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (Lower(c) >= 'a' && Lower(c) <= 'f');
+}
+
+// How many characters from text[p] sscanf's "%f" takes, as the C library gathers them: a sign;
+// then "nan", "inf" or "infinity" in any case; or a decimal or "0x" significand, digits with at
+// most one point, and after at least one digit an exponent ('e', or 'p' for "0x") with its sign
+// and digits. 0 when they cannot form a number. What is taken need not all convert ("1e" takes
+// two characters and is 1).
+size_t FloatLength(std::string_view text, size_t p)
+{
+    auto at = [&](size_t k) { return k < text.size() ? text[k] : '\0'; };
+    auto spells = [&](size_t k, std::string_view word) {
+        for (size_t w = 0; w < word.size(); ++w)
+            if (Lower(at(k + w)) != word[w])
+                return false;
+        return true;
+    };
+    size_t i = p;
+    if (at(i) == '+' || at(i) == '-')
+        ++i;
+    const size_t start = i;
+    if (Lower(at(i)) == 'n')
+        return spells(i, "nan") ? i + 3 - p : 0;
+    if (Lower(at(i)) == 'i') {
+        if (!spells(i, "inf"))
+            return 0;
+        i += 3;
+        if (Lower(at(i)) != 'i')
+            return i - p;
+        return spells(i, "inity") ? i + 5 - p : 0;
+    }
+    bool hex = false;
+    bool digits = false;
+    if (at(i) == '0') {
+        ++i;
+        if (Lower(at(i)) == 'x') {
+            hex = true;
+            ++i;
+        } else {
+            digits = true;
+        }
+    }
+    const char exponentChar = hex ? 'p' : 'e';
+    bool point = false;
+    bool exponent = false;
+    for (;; ++i) {
+        const char c = at(i);
+        if (c >= '0' && c <= '9')
+            digits = true;
+        else if (hex && !exponent && IsHexDigit(c))
+            digits = true;
+        else if (exponent && Lower(at(i - 1)) == exponentChar && (c == '+' || c == '-'))
+            continue;
+        else if (digits && !exponent && Lower(c) == exponentChar)
+            exponent = point = true;
+        else if (!point && c == '.')
+            point = true;
+        else
+            break;
+    }
+    if (i == start || (hex && i == start + 2))
+        return 0;
+    return i - p;
+}
+
+template <typename T> bool ScanFloat(std::string_view text, size_t& pos, T& value)
+{
+    size_t p = pos;
+    while (p < text.size() && IsBlank(text[p]))
+        ++p;
+    const size_t length = FloatLength(text, p);
+    if (length == 0)
+        return false;
+    const std::string_view taken = text.substr(p, length);
+    // Decimal forms that from_chars converts whole and in range come out as the C library
+    // gives them, and much faster; every other form goes to the C library itself.
+    const bool negative = taken[0] == '-';
+    const size_t digits = taken[0] == '-' || taken[0] == '+' ? 1 : 0;
+    T converted{};
+    const bool hex = taken.size() > digits + 1 && Lower(taken[digits + 1]) == 'x';
+    const std::from_chars_result r =
+        std::from_chars(taken.data() + digits, taken.data() + taken.size(), converted, std::chars_format::general);
+    if (!hex && r.ec == std::errc() && r.ptr == taken.data() + taken.size()) {
+        value = negative ? -converted : converted;
+    } else {
+        const std::string terminated(taken);
+        char* end = nullptr;
+        if constexpr (std::is_same_v<T, float>)
+            converted = strtof_l(terminated.c_str(), &end, CLocale());
+        else
+            converted = strtod_l(terminated.c_str(), &end, CLocale());
+        if (end == terminated.c_str())
+            return false;
+        value = converted;
+    }
+    pos = p + length;
+    return true;
+}
 
 } // namespace
 
@@ -64,4 +180,37 @@ int Sscanf(std::string_view text, const char* format, ...)
     int n = std::vsscanf(buffer.c_str(), format, args);
     va_end(args);
     return n;
+}
+
+bool ScanField(std::string_view text, size_t& pos, int32_t& value)
+{
+    size_t p = pos;
+    while (p < text.size() && IsBlank(text[p]))
+        ++p;
+    bool negative = false;
+    if (p < text.size() && (text[p] == '+' || text[p] == '-')) {
+        negative = text[p] == '-';
+        ++p;
+    }
+    // from_chars takes no sign of its own here; a second one is no number.
+    if (p >= text.size() || text[p] == '+' || text[p] == '-')
+        return false;
+    // Through a wider type, so that the most negative value converts too.
+    int64_t wide = 0;
+    const std::from_chars_result r = std::from_chars(text.data() + p, text.data() + text.size(), wide);
+    if (r.ec != std::errc() || wide > int64_t(INT32_MAX) + (negative ? 1 : 0))
+        return false;
+    value = static_cast<int32_t>(negative ? -wide : wide);
+    pos = static_cast<size_t>(r.ptr - text.data());
+    return true;
+}
+
+bool ScanField(std::string_view text, size_t& pos, float& value)
+{
+    return ScanFloat(text, pos, value);
+}
+
+bool ScanField(std::string_view text, size_t& pos, double& value)
+{
+    return ScanFloat(text, pos, value);
 }

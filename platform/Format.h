@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -14,3 +16,24 @@ std::string VSprintf(const char* format, va_list args);
 // C sscanf semantics under the "C" locale: the number of fields assigned, or EOF (-1) when the
 // input ends before the first conversion.
 int Sscanf(std::string_view text, const char* format, ...) __attribute__((format(scanf, 2, 3)));
+
+// One conversion of Sscanf at text[pos], blanks skipped first: "%d", "%f" or "%lf" as sscanf
+// converts it, so a float beyond the float range is infinite, one below it 0, and hexadecimal
+// floats, "inf", "infinity" and "nan" are numbers. A "%d" outside the int range, which sscanf
+// leaves undefined, does not convert. On success the position moves past what the conversion
+// took; false, with value and position as they were, when it finds no number. Each call costs
+// only the characters it reads, so a long text can be converted field by field.
+bool ScanField(std::string_view text, size_t& pos, int32_t& value);
+bool ScanField(std::string_view text, size_t& pos, float& value);
+bool ScanField(std::string_view text, size_t& pos, double& value);
+
+// Converts the fields in order, as "%d", "%f" or "%lf" by their types, and returns how many
+// succeeded, as sscanf counts them (0, not EOF, for a blank text).
+template <typename... T> int ScanFields(std::string_view text, T&... fields)
+{
+    size_t pos = 0;
+    int n = 0;
+    bool going = true;
+    ((going = going && ScanField(text, pos, fields), n += going ? 1 : 0), ...);
+    return n;
+}

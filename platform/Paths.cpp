@@ -1,6 +1,7 @@
 #include "platform/Paths.h"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -87,4 +88,21 @@ bool IsOwnDirectory(const std::string& path)
     if (path.empty() || stat(path.c_str(), &st) != 0)
         return false;
     return S_ISDIR(st.st_mode) && st.st_uid == getuid();
+}
+
+bool PreparePrivateFolder(const std::string& folder, bool create)
+{
+    if (folder.empty() || (create && !EnsureFolder(folder)))
+        return false;
+    // Checked and changed through one descriptor, so the folder judged is the folder tightened.
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st{};
+    bool ok = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+              (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    if (ok && (st.st_mode & 07777) != 0700)
+        ok = fchmod(fd, 0700) == 0;
+    close(fd);
+    return ok;
 }

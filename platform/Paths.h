@@ -26,3 +26,10 @@ bool EnsureFolder(const std::string& folder);
 
 // True when the path names an existing directory owned by the current user.
 bool IsOwnDirectory(const std::string& path);
+
+// Readies the folder of the user's private files (the settings store, the key file), which is
+// theirs alone: true when it is a directory of the user's that neither group nor others may
+// write, after taking away every right of others (mode 0700). A folder others could write, or
+// someone else's, is refused and left as it is, since what lies in it may not be the user's.
+// `create` first makes a missing folder and its parents.
+bool PreparePrivateFolder(const std::string& folder, bool create);

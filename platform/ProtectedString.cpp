@@ -17,6 +17,8 @@ constexpr size_t kKeyBytes = crypto_secretbox_KEYBYTES;
 constexpr size_t kNonceBytes = crypto_secretbox_NONCEBYTES;
 constexpr size_t kMacBytes = crypto_secretbox_MACBYTES;
 constexpr int kBase64 = sodium_base64_VARIANT_ORIGINAL;
+static_assert(kMaxProtectedStoredBytes + 1 ==
+              sodium_base64_ENCODED_LEN(kNonceBytes + kMacBytes + kMaxProtectedTextBytes, kBase64));
 
 // Clears the key bytes however the function is left.
 struct CKey {
@@ -54,16 +56,23 @@ bool WriteFully(int fd, const unsigned char* data, size_t size)
     return true;
 }
 
-// Accepts only our own regular file of exactly one key.
+std::string FolderOf(const std::string& path)
+{
+    size_t sep = FindLastSeparator(path);
+    return sep == std::string::npos ? std::string(".") : path.substr(0, sep);
+}
+
+// Accepts only our own regular file of exactly one key that nobody else could have written.
+// Opened without waiting, so that a FIFO in its place cannot hold the read.
 CKeyRead ReadKeyFile(const std::string& path, CKey& key)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return errno == ENOENT ? CKeyRead::Missing : CKeyRead::Bad;
     struct stat st {
     };
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid() &&
-              st.st_size == static_cast<off_t>(kKeyBytes);
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+              (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 && st.st_size == static_cast<off_t>(kKeyBytes);
     if (ok && (st.st_mode & 077) != 0)
         ok = fchmod(fd, 0600) == 0;
     ok = ok && ReadFully(fd, key.bytes, kKeyBytes);
@@ -75,10 +84,7 @@ CKeyRead ReadKeyFile(const std::string& path, CKey& key)
 // of two processes making it at once the first one's key stays.
 bool CreateKeyFile(const std::string& path)
 {
-    size_t sep = FindLastSeparator(path);
-    std::string folder = sep == std::string::npos ? std::string(".") : path.substr(0, sep);
-    if (!EnsureFolder(folder) || !IsOwnDirectory(folder))
-        return false;
+    std::string folder = FolderOf(path);
     std::string temp = JoinPath(folder, ".settings.key.XXXXXX");
     int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
@@ -95,7 +101,7 @@ bool CreateKeyFile(const std::string& path)
 
 bool LoadKey(const std::string& keyFile, bool create, CKey& key)
 {
-    if (sodium_init() < 0 || keyFile.empty())
+    if (sodium_init() < 0 || keyFile.empty() || !PreparePrivateFolder(FolderOf(keyFile), create))
         return false;
     CKeyRead read = ReadKeyFile(keyFile, key);
     if (read == CKeyRead::Missing && create && CreateKeyFile(keyFile))
@@ -132,8 +138,7 @@ bool ProtectString(std::string_view clear, std::string& stored, const std::strin
 bool UnprotectString(std::string_view stored, std::string& clear, const std::string& keyFile)
 {
     clear.clear();
-    size_t maxBox = kNonceBytes + kMacBytes + kMaxProtectedTextBytes;
-    if (stored.empty() || stored.size() > sodium_base64_encoded_len(maxBox, kBase64))
+    if (stored.empty() || stored.size() > kMaxProtectedStoredBytes)
         return false;
     std::vector<unsigned char> box(stored.size() / 4 * 3 + 3);
     size_t boxSize = 0;

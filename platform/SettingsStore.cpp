@@ -4,7 +4,13 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
@@ -14,9 +20,18 @@ namespace
 {
 
 // An attempt already waits the busy timeout; a few more cover a writer that keeps the lock
-// through one timeout (a long batch of the other program).
+// through one timeout.
 constexpr int kAttempts = 3;
 
+// A batch holds the write lock at most this long before it commits what it has and pauses, so
+// that the other program's writers, polling every millisecond, get in well within their time-out.
+constexpr auto kBatchHold = std::chrono::milliseconds(500);
+constexpr auto kBatchPause = std::chrono::milliseconds(10);
+constexpr auto kBusyPoll = std::chrono::milliseconds(1);
+
+// Values are kept by row number, so that a lookup walks only the (key, name) index and a value's
+// stored size is known before it is read: in a table without row numbers the whole row, value
+// included, sits in the tree and is read whole by every search that passes it.
 const char* const kSchema = "CREATE TABLE IF NOT EXISTS keys("
                             " path TEXT NOT NULL COLLATE NOCASE PRIMARY KEY) WITHOUT ROWID;"
                             "CREATE TABLE IF NOT EXISTS vals("
@@ -24,7 +39,19 @@ const char* const kSchema = "CREATE TABLE IF NOT EXISTS keys("
                             " name TEXT NOT NULL COLLATE NOCASE,"
                             " type INTEGER NOT NULL,"
                             " data,"
-                            " PRIMARY KEY(key, name)) WITHOUT ROWID;";
+                            " PRIMARY KEY(key, name));";
+
+// Moves the values of a store of the earlier form (vals without row numbers) into the form above.
+const char* const kMoveToRowNumbers = "CREATE TABLE vals_by_row("
+                                      " key TEXT NOT NULL COLLATE NOCASE,"
+                                      " name TEXT NOT NULL COLLATE NOCASE,"
+                                      " type INTEGER NOT NULL,"
+                                      " data,"
+                                      " PRIMARY KEY(key, name));"
+                                      "INSERT INTO vals_by_row(key, name, type, data)"
+                                      " SELECT key, name, type, data FROM vals;"
+                                      "DROP TABLE vals;"
+                                      "ALTER TABLE vals_by_row RENAME TO vals;";
 
 bool IsBusy(int rc)
 {
@@ -84,26 +111,75 @@ bool IsValidName(std::string_view name)
     return name.size() <= CSettingsStore::kMaxNameBytes && name.find('\0') == std::string_view::npos;
 }
 
+// Which file a name stood for, to tell later whether it still does.
+struct CFileId {
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+
 // Makes the file ours and private before SQLite opens it; SQLite gives its -wal and -shm files
-// the mode of the database file.
-bool PrepareFile(const std::string& path)
+// the mode of the database file. In a folder that others could write, any of the three may have
+// been put there by someone else, so such a folder is refused. Opened without waiting, so that a
+// FIFO in its place cannot hold the open.
+bool PrepareFile(const std::string& path, CFileId& id)
 {
     size_t sep = FindLastSeparator(path);
-    if (sep != std::string::npos && sep > 0) {
-        std::string folder = path.substr(0, sep);
-        if (!EnsureFolder(folder) || !IsOwnDirectory(folder))
-            return false;
-    }
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (sep != std::string::npos && sep > 0 && !PreparePrivateFolder(path.substr(0, sep), true))
+        return false;
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
     struct stat st {
     };
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid();
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid();
     if (ok && (st.st_mode & 07777) != 0600)
         ok = fchmod(fd, 0600) == 0;
     ::close(fd);
+    id = {st.st_dev, st.st_ino};
     return ok;
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st {
+    };
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Moves a damaged store file, with its log, aside under a name with the date and time, so that a
+// fresh store can start at its name, and says so on standard error (a failure only once). True
+// when the name may be opened afresh: moved, or another process has moved it meanwhile.
+bool SetDamagedFileAside(const std::string& path, const CFileId& judged, bool& failureReported)
+{
+    struct stat st {
+    };
+    if (::lstat(path.c_str(), &st) != 0 || st.st_dev != judged.dev || st.st_ino != judged.ino)
+        return true;
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    char stamp[32] = "";
+    if (localtime_r(&now, &local) != nullptr)
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string aside = path + ".damaged-" + stamp;
+    for (int n = 2; Exists(aside) && n < 1000; ++n)
+        aside = path + ".damaged-" + stamp + "-" + std::to_string(n);
+    if (std::rename(path.c_str(), aside.c_str()) != 0) {
+        if (!failureReported)
+            std::fputs(("The settings store " + path + " is damaged and cannot be moved aside (" +
+                        std::strerror(errno) + "); settings are neither read nor kept.\n")
+                           .c_str(),
+                       stderr);
+        failureReported = true;
+        return false;
+    }
+    // The log belongs to the damaged file; its index is rebuilt from the log.
+    std::rename((path + "-wal").c_str(), (aside + "-wal").c_str());
+    ::unlink((path + "-shm").c_str());
+    std::fputs(("The settings store " + path + " was damaged; it was moved to " + aside +
+                " and a new store was started.\n")
+                   .c_str(),
+               stderr);
+    return true;
 }
 
 // Resets a statement after use so it holds no read snapshot between calls.
@@ -132,43 +208,23 @@ void BindText(sqlite3_stmt* stmt, int index, std::string_view text)
                       SQLITE_TRANSIENT);
 }
 
-// Reads a value row (type, data at columns `first` and `first + 1`); nullopt when the row does
-// not hold a well-formed value of a known type.
-std::optional<CSettingValue> ReadValue(sqlite3_stmt* stmt, int first)
+// The value columns of a query: row number, registry type, storage class of the data, and the
+// data itself only when it is an integer (so that a long text or blob is never loaded).
+const char* const kValueColumns =
+    "rowid, type, typeof(data), CASE WHEN typeof(data) = 'integer' THEN data END";
+
+// Runs a function when the scope ends.
+template <class F> class CAtEnd
 {
-    int type = sqlite3_column_int(stmt, first);
-    int storage = sqlite3_column_type(stmt, first + 1);
-    CSettingValue value;
-    switch (type) {
-    case static_cast<int>(CSettingType::Text):
-    case static_cast<int>(CSettingType::Binary): {
-        bool text = type == static_cast<int>(CSettingType::Text);
-        if (storage != (text ? SQLITE_TEXT : SQLITE_BLOB))
-            return std::nullopt;
-        const void* bytes = text ? static_cast<const void*>(sqlite3_column_text(stmt, first + 1))
-                                 : sqlite3_column_blob(stmt, first + 1);
-        int size = sqlite3_column_bytes(stmt, first + 1);
-        if (size < 0 || static_cast<size_t>(size) > CSettingsStore::kMaxValueBytes)
-            return std::nullopt;
-        value.type = text ? CSettingType::Text : CSettingType::Binary;
-        if (size > 0 && bytes != nullptr)
-            value.data.assign(static_cast<const char*>(bytes), static_cast<size_t>(size));
-        return value;
-    }
-    case static_cast<int>(CSettingType::Dword): {
-        if (storage != SQLITE_INTEGER)
-            return std::nullopt;
-        sqlite3_int64 v = sqlite3_column_int64(stmt, first + 1);
-        if (v < 0 || v > 0xffffffffLL)
-            return std::nullopt;
-        value.type = CSettingType::Dword;
-        value.dword = static_cast<uint32_t>(v);
-        return value;
-    }
-    default:
-        return std::nullopt;
-    }
-}
+public:
+    explicit CAtEnd(F f) : m_f(std::move(f)) {}
+    ~CAtEnd() { m_f(); }
+    CAtEnd(const CAtEnd&) = delete;
+    CAtEnd& operator=(const CAtEnd&) = delete;
+
+private:
+    F m_f;
+};
 
 } // namespace
 
@@ -180,26 +236,47 @@ public:
     {
         for (sqlite3_stmt* stmt : m_statements)
             sqlite3_finalize(stmt);
-        if (m_db != nullptr)
-            sqlite3_close_v2(m_db);
+        if (m_db == nullptr)
+            return;
+        // The last connection to close checkpoints by itself; this one may not be the last (the
+        // other program may hold the file), so the log is copied back and emptied here.
+        if (m_opened && !m_broken)
+            sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        sqlite3_close_v2(m_db);
     }
 
-    static std::unique_ptr<CImpl> Open(const std::string& path, int busyTimeoutMs)
+    // Why an open failed: `damaged` when the file is no database or a damaged one (`file` then
+    // says which file was judged).
+    struct COpenFailure {
+        bool damaged = false;
+        CFileId file;
+    };
+
+    // `verify` checks every page first (after damage was met in use).
+    static std::unique_ptr<CImpl> Open(const std::string& path, int busyTimeoutMs, bool verify,
+                                       COpenFailure& failure)
     {
-        if (path.empty() || !PrepareFile(path))
+        failure = {};
+        if (path.empty() || !PrepareFile(path, failure.file))
             return nullptr;
         auto impl = std::make_unique<CImpl>();
         int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW;
         if (sqlite3_open_v2(path.c_str(), &impl->m_db, flags, nullptr) != SQLITE_OK)
             return nullptr;
         sqlite3_extended_result_codes(impl->m_db, 1);
-        sqlite3_busy_timeout(impl->m_db, busyTimeoutMs);
-        if (!impl->Configure() || !impl->Prepare())
+        impl->m_busyTimeout = std::chrono::milliseconds(busyTimeoutMs);
+        sqlite3_busy_handler(impl->m_db, WaitWhileBusy, impl.get());
+        if (!impl->Configure() || (verify && !impl->Healthy()) || !impl->Prepare()) {
+            failure.damaged = impl->m_damaged;
             return nullptr;
+        }
+        impl->m_opened = true;
         return impl;
     }
 
     bool Broken() const { return m_broken; }
+    // True once SQLite found the file damaged or no database.
+    bool Damaged() const { return m_damaged; }
 
     // One step of a statement, retried while another connection holds the lock.
     int Step(sqlite3_stmt* stmt)
@@ -231,9 +308,20 @@ public:
 
     bool InTransaction() const { return sqlite3_get_autocommit(m_db) == 0; }
 
-    // Runs `body` inside a write transaction: its own one, or the batch's when one is open.
-    template <class F> bool Write(F&& body)
+    // Runs `body` inside a write transaction: its own one, or the batch's when `batched` (which
+    // begins with the batch's first write).
+    template <class F> bool Write(F&& body, bool batched)
     {
+        if (batched && InTransaction() && Clock::now() - m_batchBegun > kBatchHold) {
+            if (!Commit())
+                return false;
+            std::this_thread::sleep_for(kBatchPause);
+        }
+        if (batched && !InTransaction()) {
+            if (!Exec("BEGIN IMMEDIATE"))
+                return false;
+            m_batchBegun = Clock::now();
+        }
         if (InTransaction())
             return body();
         if (!Exec("BEGIN IMMEDIATE"))
@@ -242,6 +330,12 @@ public:
             Exec("ROLLBACK");
             return false;
         }
+        return Commit();
+    }
+
+    // Commits the open transaction; on failure it is rolled back and nothing of it is stored.
+    bool Commit()
+    {
         if (Exec("COMMIT"))
             return true;
         if (InTransaction())
@@ -286,14 +380,14 @@ public:
         return true;
     }
 
-    std::optional<CSettingValue> GetValue(const std::string& key, std::string_view name)
+    std::optional<CSettingValue> GetValue(const std::string& key, std::string_view name, size_t maxBytes)
     {
         CStatementUse s(m_statements[kGetValue]);
         BindText(s, 1, key);
         BindText(s, 2, name);
         if (Step(s) != SQLITE_ROW)
             return std::nullopt;
-        return ReadValue(s, 0);
+        return ReadValue(s, 0, maxBytes);
     }
 
     bool SetValue(const std::string& key, std::string_view name, const CSettingValue& value)
@@ -334,7 +428,7 @@ public:
             int size = sqlite3_column_bytes(s, 0);
             if (name == nullptr || size < 0 || static_cast<size_t>(size) > kMaxNameBytes)
                 continue;
-            if (std::optional<CSettingValue> value = ReadValue(s, 1))
+            if (std::optional<CSettingValue> value = ReadValue(s, 1, kMaxValueBytes))
                 out.emplace_back(std::string(reinterpret_cast<const char*>(name), static_cast<size_t>(size)),
                                  std::move(*value));
         }
@@ -342,6 +436,22 @@ public:
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
+    // SQLite's busy handler: waits for another connection's lock in even, short steps up to the
+    // time-out, so that a writer gets in during the pauses a long batch leaves (SQLite's own wait
+    // sleeps ever longer and misses them).
+    static int WaitWhileBusy(void* self, int count)
+    {
+        CImpl& impl = *static_cast<CImpl*>(self);
+        if (count == 0)
+            impl.m_waitBegun = Clock::now();
+        if (Clock::now() - impl.m_waitBegun >= impl.m_busyTimeout)
+            return 0;
+        std::this_thread::sleep_for(kBusyPoll);
+        return 1;
+    }
+
     enum {
         kKeyExists,
         kInsertKey,
@@ -358,6 +468,93 @@ private:
     {
         if (IsFatal(rc))
             m_broken = true;
+        if ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB)
+            m_damaged = true;
+    }
+
+    // Reads every page (quick_check): false, and damaged unless it could not run, when one is bad.
+    bool Healthy()
+    {
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(m_db, "PRAGMA quick_check(1)", -1, &stmt, nullptr);
+        Note(rc);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            return false;
+        }
+        rc = Step(stmt);
+        const unsigned char* verdict = rc == SQLITE_ROW ? sqlite3_column_text(stmt, 0) : nullptr;
+        bool ok = verdict != nullptr && std::string_view(reinterpret_cast<const char*>(verdict)) == "ok";
+        sqlite3_finalize(stmt);
+        if (rc == SQLITE_ROW && !ok)
+            m_broken = m_damaged = true;
+        return ok;
+    }
+
+    // Reads the value of a row whose kValueColumns start at column `first`, while the
+    // statement still stands on the row (so the row read is the row found); nullopt when it is
+    // not a well-formed value of a known type or holds more than `maxBytes`.
+    std::optional<CSettingValue> ReadValue(sqlite3_stmt* stmt, int first, size_t maxBytes)
+    {
+        sqlite3_int64 row = sqlite3_column_int64(stmt, first);
+        int type = sqlite3_column_int(stmt, first + 1);
+        const unsigned char* storage = sqlite3_column_text(stmt, first + 2);
+        std::string_view storageName = storage != nullptr ? reinterpret_cast<const char*>(storage) : "";
+        CSettingValue value;
+        switch (type) {
+        case static_cast<int>(CSettingType::Text):
+        case static_cast<int>(CSettingType::Binary): {
+            bool text = type == static_cast<int>(CSettingType::Text);
+            if (storageName != (text ? "text" : "blob"))
+                return std::nullopt;
+            value.type = text ? CSettingType::Text : CSettingType::Binary;
+            if (!ReadData(row, std::min(maxBytes, kMaxValueBytes), value.data))
+                return std::nullopt;
+            return value;
+        }
+        case static_cast<int>(CSettingType::Dword): {
+            if (storageName != "integer")
+                return std::nullopt;
+            sqlite3_int64 v = sqlite3_column_int64(stmt, first + 3);
+            if (v < 0 || v > 0xffffffffLL)
+                return std::nullopt;
+            value.type = CSettingType::Dword;
+            value.dword = static_cast<uint32_t>(v);
+            return value;
+        }
+        default:
+            return std::nullopt;
+        }
+    }
+
+    // The text or blob of a row's data: its stored size is checked before a byte is read.
+    bool ReadData(sqlite3_int64 row, size_t maxBytes, std::string& out)
+    {
+        sqlite3_blob* blob = nullptr;
+        int rc = sqlite3_blob_open(m_db, "main", "vals", "data", row, 0, &blob);
+        Note(rc);
+        bool ok = rc == SQLITE_OK;
+        int size = ok ? sqlite3_blob_bytes(blob) : -1;
+        ok = ok && size >= 0 && static_cast<size_t>(size) <= maxBytes;
+        if (ok && size > 0) {
+            out.resize(static_cast<size_t>(size));
+            rc = sqlite3_blob_read(blob, out.data(), size, 0);
+            Note(rc);
+            ok = rc == SQLITE_OK;
+        }
+        sqlite3_blob_close(blob);
+        if (!ok)
+            out.clear();
+        return ok;
+    }
+
+    // True when vals is of the earlier form, without row numbers.
+    bool ValuesLackRowNumbers()
+    {
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(m_db, "SELECT rowid FROM vals", -1, &stmt, nullptr);
+        sqlite3_finalize(stmt);
+        return rc != SQLITE_OK;
     }
 
     bool Configure()
@@ -366,35 +563,45 @@ private:
         if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=NORMAL"))
             return false;
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(m_db, "SELECT count(*) FROM sqlite_master WHERE name IN ('keys','vals')", -1,
-                               &stmt, nullptr) != SQLITE_OK)
+        int rc = sqlite3_prepare_v2(m_db, "SELECT count(*) FROM sqlite_master WHERE name IN ('keys','vals')",
+                                    -1, &stmt, nullptr);
+        Note(rc);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(stmt);
             return false;
-        int rc = Step(stmt);
+        }
+        rc = Step(stmt);
         bool present = rc == SQLITE_ROW && sqlite3_column_int(stmt, 0) == 2;
         sqlite3_finalize(stmt);
         if (rc != SQLITE_ROW)
             return false;
-        if (present)
+        if (!present)
+            return Write([this] { return Exec(kSchema); }, false);
+        if (!ValuesLackRowNumbers())
             return true;
-        return Write([this] { return Exec(kSchema); });
+        // Checked again under the write lock: the other program may have moved them meanwhile.
+        return Write([this] { return !ValuesLackRowNumbers() || Exec(kMoveToRowNumbers); }, false);
     }
 
     bool Prepare()
     {
-        static const char* const sql[kCount] = {
+        const std::string values = kValueColumns;
+        const std::string sql[kCount] = {
             "SELECT 1 FROM keys WHERE path = ?1",
             "INSERT OR IGNORE INTO keys(path) VALUES(?1)",
             "DELETE FROM vals WHERE key = ?1 OR (key > ?2 AND key < ?3)",
             "DELETE FROM keys WHERE path = ?1 OR (path > ?2 AND path < ?3)",
-            "SELECT type, data FROM vals WHERE key = ?1 AND name = ?2",
+            "SELECT " + values + " FROM vals WHERE key = ?1 AND name = ?2",
             ("INSERT INTO vals(key, name, type, data) VALUES(?1, ?2, ?3, ?4)"
              " ON CONFLICT(key, name) DO UPDATE SET type = excluded.type, data = excluded.data"),
             "DELETE FROM vals WHERE key = ?1 AND name = ?2",
-            "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY name",
+            "SELECT name, " + values + " FROM vals WHERE key = ?1 ORDER BY name",
         };
         for (int i = 0; i < kCount; ++i) {
-            if (sqlite3_prepare_v3(m_db, sql[i], -1, SQLITE_PREPARE_PERSISTENT, &m_statements[i], nullptr) !=
-                SQLITE_OK)
+            int rc = sqlite3_prepare_v3(m_db, sql[i].c_str(), -1, SQLITE_PREPARE_PERSISTENT, &m_statements[i],
+                                        nullptr);
+            Note(rc);
+            if (rc != SQLITE_OK)
                 return false;
         }
         return true;
@@ -402,7 +609,12 @@ private:
 
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_statements[kCount] = {};
+    bool m_opened = false;
     bool m_broken = false;
+    bool m_damaged = false;
+    Clock::duration m_busyTimeout{};
+    Clock::time_point m_waitBegun;
+    Clock::time_point m_batchBegun;
 };
 
 CSettingsStore::CSettingsStore(std::string path, int busyTimeoutMs)
@@ -419,8 +631,23 @@ std::string CSettingsStore::DefaultPath()
 
 CSettingsStore& CSettingsStore::Instance()
 {
-    static CSettingsStore* instance = new CSettingsStore(DefaultPath());
+    static CSettingsStore* instance = [] {
+        auto* store = new CSettingsStore(DefaultPath());
+        std::atexit(CloseAtExit);
+        return store;
+    }();
     return *instance;
+}
+
+void CSettingsStore::CloseAtExit()
+{
+    CSettingsStore& store = Instance();
+    // A thread still inside a call at exit keeps the store: waiting for it could hang the exit.
+    if (!store.m_mutex.try_lock())
+        return;
+    store.m_closeAfterUse = true;
+    store.AfterUse();
+    store.m_mutex.unlock();
 }
 
 void CSettingsStore::Reopen(std::string path)
@@ -430,25 +657,43 @@ void CSettingsStore::Reopen(std::string path)
     m_path = std::move(path);
 }
 
-namespace
+CSettingsStore::CImpl* CSettingsStore::Connection()
 {
-
-// Opens the connection when there is none (or the last one failed badly); null when unusable.
-template <class Impl> Impl* Connection(std::unique_ptr<Impl>& impl, const std::string& path, int timeoutMs)
-{
-    if (impl && impl->Broken())
-        impl.reset();
-    if (!impl)
-        impl = Impl::Open(path, timeoutMs);
-    return impl.get();
+    // A connection that failed badly is dropped: the next call opens the file afresh, checking
+    // every page when the failure was damage met in use.
+    if (m_impl && m_impl->Broken()) {
+        m_verifyOnOpen = m_verifyOnOpen || m_impl->Damaged();
+        m_impl.reset();
+    }
+    if (!m_impl) {
+        CImpl::COpenFailure failure;
+        m_impl = CImpl::Open(m_path, m_busyTimeoutMs, m_verifyOnOpen, failure);
+        // A damaged file would read as empty for ever: it goes aside and a fresh store starts.
+        if (!m_impl && failure.damaged && SetDamagedFileAside(m_path, failure.file, m_damageReported))
+            m_impl = CImpl::Open(m_path, m_busyTimeoutMs, false, failure);
+        if (m_impl)
+            m_verifyOnOpen = false;
+    }
+    return m_impl.get();
 }
 
-} // namespace
+void CSettingsStore::AfterUse()
+{
+    if (m_closeAfterUse && m_batchDepth == 0)
+        m_impl.reset();
+}
+
+bool CSettingsStore::IsOpen() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_impl != nullptr && !m_impl->Broken();
+}
 
 bool CSettingsStore::IsAvailable()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    return Connection(m_impl, m_path, m_busyTimeoutMs) != nullptr;
+    CAtEnd after([this] { AfterUse(); });
+    return Connection() != nullptr;
 }
 
 bool CSettingsStore::KeyExists(std::string_view keyPath)
@@ -457,7 +702,8 @@ bool CSettingsStore::KeyExists(std::string_view keyPath)
     if (!key)
         return false;
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    CImpl* db = Connection(m_impl, m_path, m_busyTimeoutMs);
+    CAtEnd after([this] { AfterUse(); });
+    CImpl* db = Connection();
     return db != nullptr && db->KeyExists(*key);
 }
 
@@ -467,13 +713,14 @@ bool CSettingsStore::CreateKey(std::string_view keyPath)
     if (!key)
         return false;
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    CImpl* db = Connection(m_impl, m_path, m_busyTimeoutMs);
+    CAtEnd after([this] { AfterUse(); });
+    CImpl* db = Connection();
     if (db == nullptr)
         return false;
     // Readers create the key too; checking first keeps them from taking the write lock.
     if (db->KeyExists(*key))
         return true;
-    return db->Write([&] { return db->InsertKeyAndParents(*key); });
+    return db->Write([&] { return db->InsertKeyAndParents(*key); }, m_batchDepth > 0);
 }
 
 bool CSettingsStore::DeleteKey(std::string_view keyPath)
@@ -482,20 +729,23 @@ bool CSettingsStore::DeleteKey(std::string_view keyPath)
     if (!key)
         return false;
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    CImpl* db = Connection(m_impl, m_path, m_busyTimeoutMs);
-    return db != nullptr && db->Write([&] { return db->DeleteKey(*key); });
+    CAtEnd after([this] { AfterUse(); });
+    CImpl* db = Connection();
+    return db != nullptr && db->Write([&] { return db->DeleteKey(*key); }, m_batchDepth > 0);
 }
 
-std::optional<CSettingValue> CSettingsStore::GetValue(std::string_view keyPath, std::string_view name)
+std::optional<CSettingValue> CSettingsStore::GetValue(std::string_view keyPath, std::string_view name,
+                                                      size_t maxBytes)
 {
     std::optional<std::string> key = NormalizeKeyPath(keyPath);
     if (!key || !IsValidName(name))
         return std::nullopt;
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    CImpl* db = Connection(m_impl, m_path, m_busyTimeoutMs);
+    CAtEnd after([this] { AfterUse(); });
+    CImpl* db = Connection();
     if (db == nullptr)
         return std::nullopt;
-    return db->GetValue(*key, name);
+    return db->GetValue(*key, name, maxBytes);
 }
 
 bool CSettingsStore::SetValue(std::string_view keyPath, std::string_view name, const CSettingValue& value)
@@ -504,9 +754,11 @@ bool CSettingsStore::SetValue(std::string_view keyPath, std::string_view name, c
     if (!key || !IsValidName(name) || value.data.size() > kMaxValueBytes)
         return false;
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    CImpl* db = Connection(m_impl, m_path, m_busyTimeoutMs);
+    CAtEnd after([this] { AfterUse(); });
+    CImpl* db = Connection();
     return db != nullptr &&
-           db->Write([&] { return db->InsertKeyAndParents(*key) && db->SetValue(*key, name, value); });
+           db->Write([&] { return db->InsertKeyAndParents(*key) && db->SetValue(*key, name, value); },
+                     m_batchDepth > 0);
 }
 
 bool CSettingsStore::DeleteValue(std::string_view keyPath, std::string_view name)
@@ -515,8 +767,9 @@ bool CSettingsStore::DeleteValue(std::string_view keyPath, std::string_view name
     if (!key || !IsValidName(name))
         return false;
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    CImpl* db = Connection(m_impl, m_path, m_busyTimeoutMs);
-    return db != nullptr && db->Write([&] { return db->DeleteValue(*key, name); });
+    CAtEnd after([this] { AfterUse(); });
+    CImpl* db = Connection();
+    return db != nullptr && db->Write([&] { return db->DeleteValue(*key, name); }, m_batchDepth > 0);
 }
 
 std::vector<std::pair<std::string, CSettingValue>> CSettingsStore::EnumValues(std::string_view keyPath)
@@ -525,7 +778,8 @@ std::vector<std::pair<std::string, CSettingValue>> CSettingsStore::EnumValues(st
     if (!key)
         return {};
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    CImpl* db = Connection(m_impl, m_path, m_busyTimeoutMs);
+    CAtEnd after([this] { AfterUse(); });
+    CImpl* db = Connection();
     if (db == nullptr)
         return {};
     return db->EnumValues(*key);
@@ -535,20 +789,14 @@ void CSettingsStore::BeginBatch()
 {
     // Held until EndBatch: the batch's transaction belongs to this thread alone.
     m_mutex.lock();
-    if (m_batchDepth++ > 0)
-        return;
-    CImpl* db = Connection(m_impl, m_path, m_busyTimeoutMs);
-    // When the transaction cannot begin, the writes of the batch commit one by one.
-    if (db != nullptr && !db->InTransaction())
-        db->Exec("BEGIN IMMEDIATE");
+    ++m_batchDepth;
 }
 
 void CSettingsStore::EndBatch()
 {
-    if (--m_batchDepth == 0 && m_impl && !m_impl->Broken() && m_impl->InTransaction()) {
-        if (!m_impl->Exec("COMMIT") && m_impl->InTransaction())
-            m_impl->Exec("ROLLBACK");
-    }
+    if (--m_batchDepth == 0 && m_impl && !m_impl->Broken() && m_impl->InTransaction())
+        m_impl->Commit();
+    AfterUse();
     m_mutex.unlock();
 }
 

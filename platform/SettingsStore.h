@@ -1,6 +1,7 @@
 // The per-user settings store that stands in for the registry: a tree of keys, each holding named,
 // typed values (text, dword, binary), kept in one SQLite file (ConfigFolder()/"settings.db", mode
-// 0600) that Voxtra and Brannock share.
+// 0600) that Voxtra and Brannock share. Its folder must be the user's alone (PreparePrivateFolder):
+// a store in a folder that others could write is not used.
 //
 // Key paths are registry-style, components separated by '\\' ("SOFTWARE\Quellion Applications");
 // empty components are dropped. Key paths and value names compare without regard to ASCII case, as
@@ -9,8 +10,10 @@
 //
 // Names are opaque data: they are bound as SQL parameters and never become a path or SQL text.
 // Every call is safe from several threads, and two processes may write at once (WAL, busy
-// timeout and retries). A store that cannot be opened, is damaged or stays locked behaves as an
-// empty store that ignores writes: no call throws, nothing crashes, and the next call tries again.
+// timeout and retries). A store file that is no database or a damaged one is moved aside as
+// "settings.db.damaged-<YYYYMMDD-HHMMSS>" and a fresh store started, which standard error tells
+// once. A store that cannot be opened or stays locked behaves as an empty store that ignores
+// writes: no call throws, nothing crashes, and the next call tries again.
 #pragma once
 
 #include <cstdint>
@@ -47,13 +50,15 @@ public:
     // Opens lazily, at the first call that needs the file. `busyTimeoutMs` bounds how long one
     // attempt waits for another writer.
     explicit CSettingsStore(std::string path, int busyTimeoutMs = 2000);
+    // Closing copies the store's log back into the file (a checkpoint), so the log does not grow
+    // from one run to the next.
     ~CSettingsStore();
     CSettingsStore(const CSettingsStore&) = delete;
     CSettingsStore& operator=(const CSettingsStore&) = delete;
 
-    // The process's store at ConfigFolder()/"settings.db", made at first use (also during static
-    // initialisation) and never destroyed, so it outlives every static object that writes
-    // settings at exit.
+    // The process's store at ConfigFolder()/"settings.db", made at first use and never destroyed,
+    // so it outlives every static object that writes settings at exit. At exit its connection is
+    // closed (and checkpointed); a call after that opens the file, does its work and closes it.
     static CSettingsStore& Instance();
     static std::string DefaultPath();
 
@@ -62,6 +67,9 @@ public:
     const std::string& Path() const { return m_path; }
     // True when the file is open and usable now (tries to open it).
     bool IsAvailable();
+    // True when a connection is open now; never opens one. Nothing opens the file before the
+    // first call that reads or writes it.
+    bool IsOpen() const;
 
     bool KeyExists(std::string_view keyPath);
     // Creates the key and its missing parents; true when it exists afterwards.
@@ -69,12 +77,16 @@ public:
     // The key, its values and all its subkeys.
     bool DeleteKey(std::string_view keyPath);
 
-    // Absent when the key or value does not exist or the store is unusable.
-    std::optional<CSettingValue> GetValue(std::string_view keyPath, std::string_view name);
+    // Absent when the key or value does not exist, the store is unusable, or a text or binary
+    // value holds more than `maxBytes` (at most kMaxValueBytes) bytes; such a value is refused
+    // from its stored size, without reading it.
+    std::optional<CSettingValue> GetValue(std::string_view keyPath, std::string_view name,
+                                          size_t maxBytes = kMaxValueBytes);
     // Creates the key when missing and replaces any earlier value; false when nothing was stored.
     bool SetValue(std::string_view keyPath, std::string_view name, const CSettingValue& value);
     bool DeleteValue(std::string_view keyPath, std::string_view name);
-    // The key's values ordered by name; empty when the key does not exist.
+    // The key's values ordered by name, without those beyond kMaxValueBytes; empty when the key
+    // does not exist.
     std::vector<std::pair<std::string, CSettingValue>> EnumValues(std::string_view keyPath);
 
 private:
@@ -83,17 +95,28 @@ private:
 
     void BeginBatch();
     void EndBatch();
+    // The open connection, opened when there is none; null when the store is unusable.
+    CImpl* Connection();
+    // After each call: once the process exits, nothing stays open between calls.
+    void AfterUse();
+    static void CloseAtExit();
 
-    std::recursive_mutex m_mutex;
+    mutable std::recursive_mutex m_mutex;
     std::string m_path;
     int m_busyTimeoutMs;
     std::unique_ptr<CImpl> m_impl;
     int m_batchDepth = 0;
+    bool m_closeAfterUse = false;
+    bool m_verifyOnOpen = false;
+    bool m_damageReported = false;
 };
 
 // Groups many writes into one transaction: the writes of a batch cost one commit, not one each.
-// The batch commits in its destructor; batches nest. While a batch is open, other threads' calls on
-// the same store wait, so keep batches short and never wait for another thread inside one.
+// The transaction begins at the batch's first write and commits in its destructor; batches nest.
+// A batch that has held the write lock for half a second commits what it has and lets the other
+// program's writers in before it goes on, so no write of theirs times out behind it (the batch is
+// then seen in parts). While a batch is open, other threads' calls on the same store wait, so keep
+// batches short and never wait for another thread inside one.
 class CSettingsBatch
 {
 public:

@@ -54,7 +54,8 @@ bool CSharedMemory::OpenReadOnly(const std::string& name, size_t size, std::stri
     if (!ValidName(name) || size == 0)
         return Fail(problem, "invalid shared-memory name or size");
     CFd f;
-    f.fd = ::shm_open(name.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    // Non-blocking, so that a FIFO put under the name cannot hold the open.
+    f.fd = ::shm_open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
     if (f.fd < 0)
         return Fail(problem, "no shared memory named " + name);
     struct stat st {
@@ -62,6 +63,8 @@ bool CSharedMemory::OpenReadOnly(const std::string& name, size_t size, std::stri
     // The checks run on the open descriptor, so the object checked is the object mapped.
     if (::fstat(f.fd, &st) != 0)
         return Fail(problem, "shared memory cannot be examined");
+    if (!S_ISREG(st.st_mode))
+        return Fail(problem, name + " is not a shared-memory object");
     if (st.st_uid != ::geteuid())
         return Fail(problem, "shared memory belongs to another user");
     if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
@@ -83,12 +86,16 @@ bool CSharedMemory::Create(const std::string& name, size_t size, std::string* pr
     if (!ValidName(name) || size == 0)
         return Fail(problem, "invalid shared-memory name or size");
     CFd f;
-    f.fd = ::shm_open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    f.fd = ::shm_open(name.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0600);
     if (f.fd < 0)
         return Fail(problem, std::string("shared memory cannot be created: ") + std::strerror(errno));
     struct stat st {
     };
-    if (::fstat(f.fd, &st) != 0 || st.st_uid != ::geteuid())
+    if (::fstat(f.fd, &st) != 0)
+        return Fail(problem, "shared memory cannot be examined");
+    if (!S_ISREG(st.st_mode))
+        return Fail(problem, name + " is not a shared-memory object");
+    if (st.st_uid != ::geteuid())
         return Fail(problem, "shared memory belongs to another user");
     if (::fchmod(f.fd, 0600) != 0 || ::ftruncate(f.fd, static_cast<off_t>(size)) != 0)
         return Fail(problem, std::string("shared memory cannot be sized: ") + std::strerror(errno));

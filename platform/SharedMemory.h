@@ -2,9 +2,10 @@
 // programs ("/OrvandelData", "/GeneralDataForQuellion"). Names follow shm_open: a leading '/'
 // and no other '/'.
 //
-// A reader maps an existing object read-only and only when the current user owns it, neither
-// group nor others may write it and it holds at least the expected bytes, so a block left by
-// another user, or one anybody may rewrite, is never taken. A writer creates the object (or
+// A reader maps an existing object read-only and only when it is a plain object (never a FIFO or
+// device put under the name, and never waiting on one), the current user owns it, neither group
+// nor others may write it and it holds at least the expected bytes, so a block left by another
+// user, or one anybody may rewrite, is never taken. A writer creates the object (or
 // reopens its own) with mode 0600 and maps it read/write. Unlike a Windows mapping, an object
 // outlives its processes until Unlink removes it.
 #pragma once
@@ -21,8 +22,8 @@ public:
     CSharedMemory& operator=(const CSharedMemory&) = delete;
 
     // Maps the first `size` bytes of an existing object read-only. False, with nothing mapped
-    // and `problem` saying why, when it is missing, not the user's, writable by others or
-    // smaller than `size`.
+    // and `problem` saying why, when it is missing, not a plain object, not the user's, writable
+    // by others or smaller than `size`.
     bool OpenReadOnly(const std::string& name, size_t size, std::string* problem = nullptr);
     // Creates the object (or reopens one of the user's own) with mode 0600, sets its size to
     // `size` bytes and maps it read/write; a new object reads as zeros.

@@ -22,41 +22,43 @@ std::string ProfileKey(const std::string& section)
     return std::string(kProfileKey) + "\\" + section;
 }
 
-// What a bounded registry read of the text would give: up to the first zero, at most `maxUnits`
-// UTF-16 units, never half a surrogate pair.
-std::string Bounded(std::string text, size_t maxUnits)
+// What a registry read of a stored text gives: the text up to its first zero.
+std::string UpToZero(std::string text)
 {
     if (size_t zero = text.find('\0'); zero != std::string::npos)
         text.resize(zero);
-    return CutToUtf16Units(text, maxUnits);
+    return text;
 }
 
 // Reads a shared value as the registry readers do: the key is created when missing, and only a
-// non-empty text counts as read (a value of another type reads as absent).
+// non-empty text that fits the reader's buffer of `maxUnits` UTF-16 units counts as read (a value
+// of another type reads as absent).
 bool ReadShared(const std::string& name, size_t maxUnits, std::string& text)
 {
     CSettingsStore& store = CSettingsStore::Instance();
-    std::optional<CSettingValue> value = store.GetValue(kSharedKey, name);
+    // UTF-8 takes at most three bytes per UTF-16 unit: a longer value cannot fit and is not read.
+    std::optional<CSettingValue> value = store.GetValue(kSharedKey, name, 3 * maxUnits);
     if (!value) {
         store.CreateKey(kSharedKey);
         return false;
     }
-    if (value->type != CSettingType::Text)
+    if (value->type != CSettingType::Text ||
+        CutToUtf16Units(value->data, maxUnits).size() != value->data.size())
         return false;
-    text = Bounded(std::move(value->data), maxUnits);
+    text = UpToZero(std::move(value->data));
     return !text.empty();
 }
 
-void WriteShared(const std::string& name, std::string text)
+bool WriteShared(const std::string& name, std::string text)
 {
-    CSettingsStore::Instance().SetValue(kSharedKey, name, CSettingValue::Text(std::move(text)));
+    return CSettingsStore::Instance().SetValue(kSharedKey, name, CSettingValue::Text(std::move(text)));
 }
 
 } // namespace
 
-void WriteProfileFloat(const std::string& key, float value)
+bool WriteProfileFloat(const std::string& key, float value)
 {
-    WriteProfileString(kGeneral, key, Sprintf("%f", static_cast<double>(value)));
+    return WriteProfileString(kGeneral, key, Sprintf("%f", static_cast<double>(value)));
 }
 
 void GetProfileFloat(const std::string& key, float& value)
@@ -69,16 +71,17 @@ void GetProfileFloat(const std::string& key, float& value)
 
 int GetProfileInt(const std::string& section, const std::string& key, int defaultValue)
 {
-    std::optional<CSettingValue> value = CSettingsStore::Instance().GetValue(ProfileKey(section), key);
+    // A dword has no bytes to bound; a bound of none refuses any text or binary unread.
+    std::optional<CSettingValue> value = CSettingsStore::Instance().GetValue(ProfileKey(section), key, 0);
     if (!value || value->type != CSettingType::Dword)
         return defaultValue;
     return static_cast<int>(value->dword);
 }
 
-void WriteProfileInt(const std::string& section, const std::string& key, int value)
+bool WriteProfileInt(const std::string& section, const std::string& key, int value)
 {
-    CSettingsStore::Instance().SetValue(ProfileKey(section), key,
-                                        CSettingValue::Dword(static_cast<uint32_t>(value)));
+    return CSettingsStore::Instance().SetValue(ProfileKey(section), key,
+                                               CSettingValue::Dword(static_cast<uint32_t>(value)));
 }
 
 std::string GetProfileString(const std::string& section, const std::string& key,
@@ -87,12 +90,12 @@ std::string GetProfileString(const std::string& section, const std::string& key,
     std::optional<CSettingValue> value = CSettingsStore::Instance().GetValue(ProfileKey(section), key);
     if (!value || value->type != CSettingType::Text)
         return defaultValue;
-    return Bounded(std::move(value->data), CSettingsStore::kMaxValueBytes);
+    return UpToZero(std::move(value->data));
 }
 
-void WriteProfileString(const std::string& section, const std::string& key, const std::string& value)
+bool WriteProfileString(const std::string& section, const std::string& key, const std::string& value)
 {
-    CSettingsStore::Instance().SetValue(ProfileKey(section), key, CSettingValue::Text(value));
+    return CSettingsStore::Instance().SetValue(ProfileKey(section), key, CSettingValue::Text(value));
 }
 
 int GetAppRegistryInt(const std::string& name, int& value)
@@ -131,26 +134,26 @@ int GetAppRegistryString(const std::string& name, std::string& text)
     return 1;
 }
 
-void SetAppRegistryInt(const std::string& name, int value)
+bool SetAppRegistryInt(const std::string& name, int value)
 {
-    WriteShared(name, Sprintf("%d", value));
+    return WriteShared(name, Sprintf("%d", value));
 }
 
-void SetAppRegistryFloat(const std::string& name, float value)
+bool SetAppRegistryFloat(const std::string& name, float value)
 {
-    WriteShared(name, Sprintf("%f", static_cast<double>(value)));
+    return WriteShared(name, Sprintf("%f", static_cast<double>(value)));
 }
 
-void SetAppRegistryString(const std::string& name, const std::string& text)
+bool SetAppRegistryString(const std::string& name, const std::string& text)
 {
-    WriteShared(name, text);
+    return WriteShared(name, text);
 }
 
 bool GetAppRegistryProtectedString(const std::string& name, std::string& text)
 {
     text.clear();
     CSettingsStore& store = CSettingsStore::Instance();
-    std::optional<CSettingValue> value = store.GetValue(kSharedKey, name);
+    std::optional<CSettingValue> value = store.GetValue(kSharedKey, name, kMaxProtectedStoredBytes);
     if (!value) {
         store.CreateKey(kSharedKey);
         return false;
@@ -158,20 +161,21 @@ bool GetAppRegistryProtectedString(const std::string& name, std::string& text)
     return value->type == CSettingType::Text && UnprotectString(value->data, text);
 }
 
-void SetAppRegistryProtectedString(const std::string& name, const std::string& text)
+bool SetAppRegistryProtectedString(const std::string& name, const std::string& text)
 {
     // Without a key nothing is stored: a password never falls back to clear text.
     std::string stored;
-    if (ProtectString(text, stored))
-        WriteShared(name, std::move(stored));
+    return ProtectString(text, stored) && WriteShared(name, std::move(stored));
 }
 
-void SaveBedrockParameters(const CBedrockParameters& parameters)
+bool SaveBedrockParameters(const CBedrockParameters& parameters)
 {
     CSettingsBatch batch;
-    WriteProfileFloat("DepthToBeAveraged", parameters.DepthToBeAveraged);
-    WriteProfileFloat("fMinimumDepth", parameters.fMinimumDepth);
-    SetAppRegistryFloat("fBedrockVelocity", parameters.fBedrockVelocity);
-    SetAppRegistryFloat("fBedrockVelocitySlope", parameters.fBedrockVelocitySlope);
-    SetAppRegistryFloat("fBedrockVelocityMax", parameters.fBedrockVelocityMax);
+    // Each is written even when an earlier one was not.
+    bool stored = WriteProfileFloat("DepthToBeAveraged", parameters.DepthToBeAveraged);
+    stored = WriteProfileFloat("fMinimumDepth", parameters.fMinimumDepth) && stored;
+    stored = SetAppRegistryFloat("fBedrockVelocity", parameters.fBedrockVelocity) && stored;
+    stored = SetAppRegistryFloat("fBedrockVelocitySlope", parameters.fBedrockVelocitySlope) && stored;
+    stored = SetAppRegistryFloat("fBedrockVelocityMax", parameters.fBedrockVelocityMax) && stored;
+    return stored;
 }

@@ -2,7 +2,13 @@
 
 #include <algorithm>
 
-COrvandelData3D g_refractionSection;
+const CRefractionSection g_refractionSection;
+
+COrvandelData3D& CRefractionSection::operator*() const
+{
+    static COrvandelData3D section;
+    return section;
+}
 
 COrvandelData3D::COrvandelData3D() = default;
 

@@ -41,5 +41,14 @@ public:
     int32_t columnXYComputed = 0;
 };
 
-// The section that the refraction-section commands fill; lives for the whole run.
-extern COrvandelData3D g_refractionSection;
+// The section that the refraction-section commands fill, reached as g_refractionSection->... It
+// is made at its first use and lives to the end of the run: making a data set seeds a setting,
+// which must wait until main() has chosen the settings store.
+class CRefractionSection
+{
+public:
+    COrvandelData3D& operator*() const;
+    COrvandelData3D* operator->() const { return &**this; }
+};
+
+extern const CRefractionSection g_refractionSection;

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
+#include <set>
 
 COrvandelDataN::COrvandelDataN() = default;
 
@@ -73,25 +75,24 @@ const CSiteLabel& COrvandelDataN::SiteLabelAt(int i) const
 
 void COrvandelDataN::CollectDistinctX()
 {
-    size_t total = 0;
-    for (const Line& line : lines)
-        total += line.nodes.size();
-    distinctX.clear();
-    distinctX.reserve(total);
-    // Entries stay more than 0.001 apart, so the nearest neighbours of a value decide whether
-    // any entry lies within 0.001 of it.
+    // A tree keeps each insertion logarithmic in whatever order the nodes come; it holds what a
+    // sorted list would, each value going before the first greater one. Entries stay more than
+    // 0.001 apart, so the nearest neighbours of a value decide whether any entry lies within
+    // 0.001 of it.
+    std::multiset<float> kept;
     for (const Line& line : lines)
         for (const Node& node : line.nodes) {
             const float x = node.x;
             if (std::isnan(x))
                 continue;
-            auto above = std::upper_bound(distinctX.begin(), distinctX.end(), x);
-            if (above != distinctX.end() && std::fabs(*above - x) < 0.001f)
+            auto above = kept.upper_bound(x);
+            if (above != kept.end() && std::fabs(*above - x) < 0.001f)
                 continue;
-            if (above != distinctX.begin() && std::fabs(*(above - 1) - x) < 0.001f)
+            if (above != kept.begin() && std::fabs(*std::prev(above) - x) < 0.001f)
                 continue;
-            distinctX.insert(above, x);
+            kept.insert(above, x);
         }
+    distinctX.assign(kept.begin(), kept.end());
 }
 
 bool COrvandelDataN::HasReliableDepths() const

@@ -40,12 +40,14 @@ public:
 
     // Section text file. 0 after reading; -1 when the file cannot be opened (the data set
     // unchanged); kRefused when it does not parse or a count exceeds the capacities (the data
-    // set unchanged). g_sectionName is emptied first. A file that ends early keeps what came
-    // before its end, each count saying what was read.
+    // set unchanged). g_sectionName is emptied first; the file's name line goes to it and to
+    // sectionName. A file that ends early keeps what came before its end, each count saying what
+    // was read.
     int ReadSectionFile(const std::string& path);
     // The same from the file's bytes.
     int ReadSectionBytes(std::string_view bytes);
-    // The full form at version max(version, 17); false when the file could not be written.
+    // The full form at version max(version, 17), with sectionName as its name line; false when
+    // the file could not be written.
     bool WriteSectionFile(const std::string& path, int dataType, int withVelocityTable);
 
     // Sorted node x of all lines, values within 0.001 of one already listed left out.
@@ -69,6 +71,7 @@ public:
     std::vector<float> distinctX;
     std::vector<std::vector<ExtraPolylinePoint>> extraPolylines; // per line; N + 1 points each
     int32_t gaFlag = 0;
+    std::string sectionName; // the name line of the section file read last
     int32_t labelsAllocated = 0;
     int32_t extraPolylinesAllocated = 0;
 };

@@ -1,8 +1,9 @@
 #include "model/section/SectionScanner.h"
 
 #include "platform/Encoding.h"
+#include "platform/Format.h"
 
-#include <charconv>
+#include <algorithm>
 
 namespace
 {
@@ -19,53 +20,17 @@ size_t SkipBlanksIn(std::string_view text, size_t pos)
     return pos;
 }
 
-// from_chars takes neither a leading '+' nor blanks; scanf takes the '+'.
-template <typename T> bool Convert(std::string_view text, size_t& pos, T& value)
-{
-    size_t p = SkipBlanksIn(text, pos);
-    if (p >= text.size())
-        return false;
-    bool negative = false;
-    if (text[p] == '+' || text[p] == '-') {
-        negative = text[p] == '-';
-        ++p;
-    }
-    if (p >= text.size() || text[p] == '+' || text[p] == '-')
-        return false;
-    T parsed{};
-    std::from_chars_result r;
-    if constexpr (std::is_integral_v<T>) {
-        // Through a wider type, so that the most negative value converts too.
-        int64_t wide = 0;
-        r = std::from_chars(text.data() + p, text.data() + text.size(), wide);
-        if (r.ec != std::errc() || wide > int64_t(INT32_MAX) + (negative ? 1 : 0))
-            return false;
-        parsed = static_cast<T>(negative ? -wide : wide);
-    } else {
-        r = std::from_chars(text.data() + p, text.data() + text.size(), parsed, std::chars_format::general);
-        if (r.ec != std::errc())
-            return false;
-        if (negative)
-            parsed = -parsed;
-    }
-    value = parsed;
-    pos = static_cast<size_t>(r.ptr - text.data());
-    return true;
-}
-
 } // namespace
 
-bool ScanNumber(std::string_view text, size_t& pos, int32_t& value)
+// UTF-16LE text of this format always has zero bytes (its digits and blanks), 8-bit text never
+// has, so a file without a mark and without a zero byte is 8-bit.
+std::string DecodeSectionText(std::string_view bytes)
 {
-    return Convert(text, pos, value);
-}
-bool ScanNumber(std::string_view text, size_t& pos, float& value)
-{
-    return Convert(text, pos, value);
-}
-bool ScanNumber(std::string_view text, size_t& pos, double& value)
-{
-    return Convert(text, pos, value);
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF" || bytes.substr(0, 2) == "\xFF\xFE")
+        return DecodeUnicodeText(bytes);
+    if (bytes.find('\0') != std::string_view::npos)
+        return DecodeUnicodeText(bytes);
+    return Cp932ToUtf8(bytes);
 }
 
 CSectionScanner::CSectionScanner(std::string text)
@@ -113,27 +78,41 @@ ScanResult CSectionScanner::Read(int32_t& value)
 {
     if (!SkipBlanks())
         return ScanResult::End;
-    return Convert(std::string_view(m_line), m_pos, value) ? ScanResult::Ok : ScanResult::Bad;
+    return ScanField(m_line, m_pos, value) ? ScanResult::Ok : ScanResult::Bad;
 }
 
 ScanResult CSectionScanner::Read(float& value)
 {
     if (!SkipBlanks())
         return ScanResult::End;
-    return Convert(std::string_view(m_line), m_pos, value) ? ScanResult::Ok : ScanResult::Bad;
+    return ScanField(m_line, m_pos, value) ? ScanResult::Ok : ScanResult::Bad;
 }
 
 ScanResult CSectionScanner::Read(double& value)
 {
     if (!SkipBlanks())
         return ScanResult::End;
-    return Convert(std::string_view(m_line), m_pos, value) ? ScanResult::Ok : ScanResult::Bad;
+    return ScanField(m_line, m_pos, value) ? ScanResult::Ok : ScanResult::Bad;
 }
 
-ScanResult CSectionScanner::ReadWord(std::string& word, size_t maxUnits)
+ScanResult CSectionScanner::ReadCount(int32_t& count, int limit)
 {
-    if (!SkipBlanks())
-        return ScanResult::End;
+    const ScanResult r = Read(count);
+    if (r == ScanResult::Ok && (count < 0 || count > limit))
+        return ScanResult::Bad;
+    return r;
+}
+
+ScanResult CSectionScanner::ReadWordOfLine(std::string& word, size_t maxUnits)
+{
+    DropBlankRest();
+    if (!m_inLine) {
+        if (!NextLine(m_line))
+            return ScanResult::End;
+        m_pos = 0;
+        m_inLine = true;
+    }
+    m_pos = SkipBlanksIn(m_line, m_pos);
     size_t end = m_pos;
     while (end < m_line.size() && !IsBlank(m_line[end]))
         ++end;
@@ -148,34 +127,59 @@ void CSectionScanner::DropBlankRest()
         m_inLine = false;
 }
 
-void CSectionScanner::PushBack(std::vector<std::string> lines)
+bool CSectionScanner::AtEnd()
 {
-    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
-        m_pushed.push_front(std::move(*it));
+    DropBlankRest();
+    if (m_inLine || !m_pushed.empty())
+        return false;
+    std::string line;
+    if (!m_reader.ReadLine(line))
+        return true;
+    m_pushed.push_back(std::move(line));
+    return false;
 }
 
-CLineReader& CSectionScanner::Lines()
+// The stretch starts at a few lines and doubles while the reader reads to its end, so that each
+// call costs about the lines it reads, however much text follows.
+void CSectionScanner::ReadWholeLines(const std::function<void(CLineReader&)>& read,
+                                     std::vector<std::string>* taken)
 {
+    constexpr size_t kFirstStretchLines = 16;
     DropBlankRest();
     if (m_inLine) {
         m_pushed.push_front(m_line.substr(m_pos));
         m_inLine = false;
     }
-    if (!m_pushed.empty()) {
-        // Rare: text handed back or a line cut by a number. The reader is rebuilt from that text
-        // and the rest, so that whoever reads lines from it sees them in order.
+    std::string line;
+    size_t want = kFirstStretchLines;
+    for (;;) {
+        while (m_pushed.size() < want && m_reader.ReadLine(line))
+            m_pushed.push_back(std::move(line));
+        // CR LF after each line gives back every line as it was, a line ending in CR included.
         std::string text;
-        for (const std::string& line : m_pushed) {
-            text += line;
-            text += '\n';
+        for (const std::string& l : m_pushed) {
+            text += l;
+            text += "\r\n";
         }
-        m_pushed.clear();
-        std::string line;
-        while (m_reader.ReadLine(line)) {
-            text += line;
-            text += '\n';
+        CLineReader stretch;
+        stretch.SetText(std::move(text));
+        read(stretch);
+        size_t left = 0;
+        while (stretch.ReadLine(line))
+            ++left;
+        if (left == 0) {
+            const size_t given = m_pushed.size();
+            want = std::max(2 * given, kFirstStretchLines);
+            while (m_pushed.size() < want && m_reader.ReadLine(line))
+                m_pushed.push_back(std::move(line));
+            if (m_pushed.size() > given)
+                continue;
         }
-        m_reader.SetText(std::move(text));
+        for (size_t used = m_pushed.size() - left; used > 0; --used) {
+            if (taken)
+                taken->push_back(std::move(m_pushed.front()));
+            m_pushed.pop_front();
+        }
+        return;
     }
-    return m_reader;
 }

@@ -142,6 +142,93 @@ TEST(AtomicFileWriter, KeepsThePermissionsOfTheFileItReplaces)
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
+bool IsLink(const std::string& path)
+{
+    struct stat st {
+    };
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// A model kept elsewhere and reached through a link: saving writes the file the link names, in
+// that file's folder, and the link stays a link. Links may be relative, chained or not yet point
+// at a file.
+TEST(AtomicFileWriter, SavingThroughALinkWritesItsTargetAndKeepsTheLink)
+{
+    const struct {
+        const char* what;
+        const char* link;   // in the "links" folder
+        const char* linkTo; // as stored in the link
+        const char* target; // the file that gets the bytes, below the test folder
+        bool targetExists;
+    } cases[] = {
+        {"absolute link", "a.md3", "@/data/a.md3", "data/a.md3", true},
+        {"relative link", "b.md3", "../data/b.md3", "data/b.md3", true},
+        {"link to a link", "c.md3", "c2.md3", "data/c.md3", true},
+        {"link to a file not made yet", "d.md3", "../data/d.md3", "data/d.md3", false},
+    };
+    std::string folder = Folder("links");
+    std::string base = folder.substr(0, FindLastSeparator(folder));
+    std::string data = Folder("data");
+    // The second link of the chain.
+    ASSERT_EQ(symlink((data + "/c.md3").c_str(), (folder + "/c2.md3").c_str()), 0);
+    for (const auto& c : cases) {
+        std::string link = JoinPath(folder, c.link);
+        std::string target = JoinPath(base, c.target);
+        std::string linkTo = c.linkTo[0] == '@' ? base + (c.linkTo + 1) : c.linkTo;
+        ASSERT_EQ(symlink(linkTo.c_str(), link.c_str()), 0) << c.what;
+        if (c.targetExists) {
+            ASSERT_TRUE(WriteFileAtomically(target, "old"));
+            ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+        }
+        ASSERT_TRUE(WriteFileAtomically(link, std::string("new ") + c.what)) << c.what;
+        EXPECT_TRUE(IsLink(link)) << c.what << ": the link was replaced by a file";
+        EXPECT_EQ(Contents(target), std::string("new ") + c.what) << c.what;
+        EXPECT_EQ(Contents(link), std::string("new ") + c.what) << c.what;
+        struct stat st {
+        };
+        ASSERT_EQ(stat(target.c_str(), &st), 0);
+        if (c.targetExists) {
+            EXPECT_EQ(st.st_mode & 07777, 0640u) << c.what;
+        }
+    }
+    // No temporary file is left in either folder.
+    EXPECT_EQ(EntryCount(folder), std::size(cases) + 1);
+    EXPECT_EQ(EntryCount(data), std::size(cases));
+}
+
+TEST(AtomicFileWriter, AnAbandonedWriteThroughALinkKeepsTheTargetAndTheLink)
+{
+    std::string folder = Folder("abandon-link");
+    std::string target = JoinPath(folder, "target.txt");
+    std::string link = JoinPath(folder, "link.txt");
+    ASSERT_TRUE(WriteFileAtomically(target, "old"));
+    ASSERT_EQ(symlink("target.txt", link.c_str()), 0);
+    {
+        CAtomicFileWriter w(link);
+        ASSERT_TRUE(w.IsOpen());
+        EXPECT_EQ(w.Path(), link);
+        w.Write("half");
+    }
+    EXPECT_TRUE(IsLink(link));
+    EXPECT_EQ(Contents(target), "old");
+    EXPECT_EQ(EntryCount(folder), 2u);
+}
+
+TEST(AtomicFileWriter, ALinkLoopGivesNoWriter)
+{
+    std::string folder = Folder("loop");
+    std::string a = JoinPath(folder, "a");
+    std::string b = JoinPath(folder, "b");
+    ASSERT_EQ(symlink("b", a.c_str()), 0);
+    ASSERT_EQ(symlink("a", b.c_str()), 0);
+    CAtomicFileWriter w(a);
+    EXPECT_FALSE(w.IsOpen());
+    EXPECT_FALSE(WriteFileAtomically(a, "x"));
+    EXPECT_TRUE(IsLink(a));
+    EXPECT_TRUE(IsLink(b));
+    EXPECT_EQ(EntryCount(folder), 2u);
+}
+
 TEST(ReadWholeFile, RefusesFilesAboveTheLimitAndLeavesTheBuffer)
 {
     std::string path = JoinPath(Folder("read"), "a.txt");

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -29,6 +32,13 @@ bool Exists(const std::string& path)
 {
     std::error_code ec;
     return std::filesystem::exists(path, ec);
+}
+
+unsigned Mode(const std::string& path)
+{
+    struct stat st {
+    };
+    return ::lstat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
 
 TEST(ProtectedString, TextsRoundTripAndTheStoredFormNeverHoldsThePassword)
@@ -146,6 +156,105 @@ TEST(ProtectedString, ReadingNeverMakesAKeyAndABadKeyFileIsRefused)
     }
     std::string tooLong;
     EXPECT_FALSE(ProtectString(std::string(kMaxProtectedTextBytes + 1, 'x'), tooLong, key));
+}
+
+// A FIFO in place of the key file would hold a read until someone writes to it.
+TEST(ProtectedString, AFifoInPlaceOfTheKeyIsRefusedWithoutWaiting)
+{
+    std::string key = JoinPath(TestFolder(), "settings.key");
+    ASSERT_EQ(mkfifo(key.c_str(), 0600), 0);
+    auto calls = std::async(std::launch::async, [&] {
+        std::string stored;
+        std::string clear;
+        bool protect = ProtectString("hunter2", stored, key);
+        bool unprotect =
+            UnprotectString("AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", clear, key);
+        return protect || unprotect;
+    });
+    bool returned = calls.wait_for(std::chrono::seconds(3)) == std::future_status::ready;
+    // Unblock whatever waits on the FIFO so that the test can end.
+    while (calls.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+        int writer = open(key.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            close(writer);
+    }
+    EXPECT_TRUE(returned) << "a key read waited on the FIFO";
+    EXPECT_FALSE(calls.get());
+}
+
+// The key's folder decides who could have put a key of their own there (or a FIFO, or a link):
+// one that others may write, or that is someone else's, is refused; the user's own is made 0700.
+TEST(ProtectedString, AKeyFolderOthersCouldWriteIsRefusedAndTheUsersOwnIsMadePrivate)
+{
+    std::string base = TestFolder();
+    const struct {
+        const char* what;
+        mode_t mode;
+        bool foreignOwner;
+        bool usable;
+        unsigned modeAfter;
+    } cases[] = {
+        {"own, readable by others", 0755, false, true, 0700},
+        {"own, private", 0700, false, true, 0700},
+        {"writable by the group", 0770, false, false, 0770},
+        {"writable by all", 0777, false, false, 0777},
+        {"writable by all, sticky", 01777, false, false, 01777},
+        {"another user's", 0700, true, false, 0700},
+    };
+    for (const auto& c : cases) {
+        if (c.foreignOwner && geteuid() != 0)
+            continue; // only root can make a folder that belongs to someone else
+        std::string folder = JoinPath(base, c.what);
+        ASSERT_TRUE(EnsureFolder(folder));
+        ASSERT_EQ(chmod(folder.c_str(), c.mode), 0);
+        if (c.foreignOwner) {
+            ASSERT_EQ(chown(folder.c_str(), 54321, 54321), 0);
+        }
+        std::string key = JoinPath(folder, "settings.key");
+        std::string stored;
+        EXPECT_EQ(ProtectString("hunter2", stored, key), c.usable) << c.what;
+        EXPECT_EQ(Exists(key), c.usable) << c.what << ": a key is made only in a usable folder";
+        EXPECT_EQ(Mode(folder), c.modeAfter) << c.what;
+        if (!c.usable) {
+            // A key already there is not read either.
+            ASSERT_EQ(chmod(folder.c_str(), 0700), 0);
+            if (c.foreignOwner) {
+                ASSERT_EQ(chown(folder.c_str(), geteuid(), getegid()), 0);
+            }
+            ASSERT_TRUE(ProtectString("hunter2", stored, key));
+            ASSERT_EQ(chmod(folder.c_str(), c.mode), 0);
+            if (c.foreignOwner) {
+                ASSERT_EQ(chown(folder.c_str(), 54321, 54321), 0);
+            }
+            std::string clear;
+            EXPECT_FALSE(UnprotectString(stored, clear, key)) << c.what;
+            EXPECT_EQ(clear, "");
+        }
+    }
+}
+
+// A key that others may write could be one they know; a key of another user is not ours.
+TEST(ProtectedString, AKeyFileOthersCanWriteOrOfAnotherUserIsRefused)
+{
+    std::string folder = TestFolder();
+    std::string key = JoinPath(folder, "settings.key");
+    std::string stored;
+    ASSERT_TRUE(ProtectString("hunter2", stored, key));
+    std::string clear;
+    for (mode_t mode : {mode_t(0620), mode_t(0602), mode_t(0666)}) {
+        ASSERT_EQ(chmod(key.c_str(), mode), 0);
+        EXPECT_FALSE(UnprotectString(stored, clear, key)) << std::oct << mode;
+        std::string again;
+        EXPECT_FALSE(ProtectString("x", again, key)) << std::oct << mode;
+    }
+    ASSERT_EQ(chmod(key.c_str(), 0600), 0);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(key.c_str(), 54321, 54321), 0);
+        EXPECT_FALSE(UnprotectString(stored, clear, key));
+        ASSERT_EQ(chown(key.c_str(), geteuid(), getegid()), 0);
+    }
+    EXPECT_TRUE(UnprotectString(stored, clear, key));
+    EXPECT_EQ(clear, "hunter2");
 }
 
 TEST(ProtectedString, AKeyFileOthersCanReadIsMadePrivateAgain)

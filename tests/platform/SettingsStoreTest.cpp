@@ -7,6 +7,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -36,6 +40,16 @@ unsigned Mode(const std::string& path)
     struct stat st {
     };
     return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+std::vector<std::string> RawRows(const std::string& path, const std::string& sql);
+
+// Size of a file, 0 when it does not exist.
+long long FileSize(const std::string& path)
+{
+    struct stat st {
+    };
+    return stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
 }
 
 bool SameValue(const CSettingValue& a, const CSettingValue& b)
@@ -244,14 +258,46 @@ TEST(SettingsStore, FileIsPrivateToTheUserAndItsFolderToo)
     EXPECT_EQ(Mode(path), 0600u);
 }
 
-TEST(SettingsStore, DamagedOrUnreadableStoreReadsAsAbsentAndIsLeftAsItWas)
+// The store's folder decides who could have put a file of their own in the store's place (a
+// prepared database, a FIFO, a link): one that others may write, or someone else's, is refused;
+// the user's own is made 0700.
+TEST(SettingsStore, AFolderOthersCouldWriteIsRefusedAndTheUsersOwnIsMadePrivate)
+{
+    std::string base = TestFolder();
+    const struct {
+        const char* what;
+        mode_t mode;
+        bool foreignOwner;
+        bool usable;
+        unsigned modeAfter;
+    } cases[] = {
+        {"own, readable by others", 0755, false, true, 0700},
+        {"writable by the group", 0775, false, false, 0775},
+        {"writable by all, sticky", 01777, false, false, 01777},
+        {"another user's", 0700, true, false, 0700},
+    };
+    for (const auto& c : cases) {
+        if (c.foreignOwner && geteuid() != 0)
+            continue; // only root can make a folder that belongs to someone else
+        std::string folder = JoinPath(base, c.what);
+        ASSERT_TRUE(EnsureFolder(folder));
+        ASSERT_EQ(chmod(folder.c_str(), c.mode), 0);
+        if (c.foreignOwner) {
+            ASSERT_EQ(chown(folder.c_str(), 54321, 54321), 0);
+        }
+        std::string path = JoinPath(folder, "settings.db");
+        CSettingsStore store(path, 50);
+        EXPECT_EQ(store.SetValue(kKey, "v", CSettingValue::Text("1")), c.usable) << c.what;
+        EXPECT_EQ(store.GetValue(kKey, "v").has_value(), c.usable) << c.what;
+        EXPECT_EQ(std::filesystem::exists(path), c.usable) << c.what;
+        EXPECT_EQ(Mode(folder), c.modeAfter) << c.what;
+    }
+}
+
+// Stores that cannot be used and are not damaged store files: they stay as they are.
+TEST(SettingsStore, UnusableStoreReadsAsAbsentAndIsLeftAsItWas)
 {
     std::string folder = TestFolder();
-    std::string garbage(8192, '\0');
-    for (size_t i = 0; i < garbage.size(); ++i)
-        garbage[i] = static_cast<char>((i * 7919u) >> 3);
-    std::string damaged = JoinPath(folder, "damaged.db");
-    ASSERT_TRUE(WriteFileAtomically(damaged, garbage));
     // A store whose file is a folder, and one whose folder is a file.
     std::string isFolder = JoinPath(folder, "folder.db");
     ASSERT_TRUE(EnsureFolder(isFolder));
@@ -266,7 +312,8 @@ TEST(SettingsStore, DamagedOrUnreadableStoreReadsAsAbsentAndIsLeftAsItWas)
         sqlite3_close(db);
     }
 
-    for (const std::string& path : {damaged, isFolder, JoinPath(blocker, "settings.db"), foreign}) {
+    ::testing::internal::CaptureStderr();
+    for (const std::string& path : {isFolder, JoinPath(blocker, "settings.db"), foreign}) {
         CSettingsStore store(path, 50);
         EXPECT_FALSE(store.IsAvailable()) << path;
         EXPECT_FALSE(store.GetValue(kKey, "v").has_value()) << path;
@@ -278,9 +325,88 @@ TEST(SettingsStore, DamagedOrUnreadableStoreReadsAsAbsentAndIsLeftAsItWas)
         CSettingsBatch batch(store);
         EXPECT_FALSE(store.SetValue(kKey, "in batch", CSettingValue::Text("1"))) << path;
     }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(RawRows(foreign, "SELECT name FROM sqlite_master ORDER BY name"),
+              (std::vector<std::string>{"keys", "vals"}));
     std::string after;
-    ASSERT_TRUE(ReadWholeFile(damaged, after));
-    EXPECT_EQ(after, garbage);
+    ASSERT_TRUE(ReadWholeFile(blocker, after));
+    EXPECT_EQ(after, "x");
+}
+
+// A store file that is not a database, or is damaged, would read as empty for ever: it is moved
+// aside under a name with the date and time, byte for byte, a fresh store starts, and standard
+// error says so once. Damage found only when a page is read costs that one call.
+TEST(SettingsStore, ADamagedStoreIsMovedAsideAndAFreshOneStarts)
+{
+    std::string base = TestFolder();
+    std::string garbage(8192, '\0');
+    for (size_t i = 0; i < garbage.size(); ++i)
+        garbage[i] = static_cast<char>((i * 7919u) >> 3);
+    // A healthy store of several pages (4096 bytes each), to be damaged below.
+    std::string healthy;
+    {
+        std::string path = JoinPath(base, "healthy.db");
+        CSettingsStore store(path);
+        ASSERT_EQ(WriteMany(store, std::string(200, 'n'), 100), 0);
+        ASSERT_TRUE(store.SetValue(kKey, "v", CSettingValue::Text("old")));
+    }
+    ASSERT_TRUE(ReadWholeFile(JoinPath(base, "healthy.db"), healthy));
+    ASSERT_GT(healthy.size(), 5u * 4096);
+    std::string schemaTorn = healthy;
+    for (size_t i = 100; i < 4096; ++i)
+        schemaTorn[i] = garbage[i];
+    std::string pagesTorn = healthy.substr(0, 4096) + garbage + garbage + healthy.substr(4096 + 2 * 8192);
+    pagesTorn.resize(healthy.size(), '\x5a');
+
+    const struct {
+        const char* what;
+        std::string bytes;
+        int callsLost;
+    } cases[] = {
+        {"not a database", garbage, 0},
+        {"schema page torn", schemaTorn, 0},
+        {"value pages torn", pagesTorn, 1},
+    };
+    for (const auto& c : cases) {
+        std::string folder = JoinPath(base, c.what);
+        ASSERT_TRUE(EnsureFolder(folder));
+        std::string path = JoinPath(folder, "settings.db");
+        ASSERT_TRUE(WriteFileAtomically(path, c.bytes));
+        ::testing::internal::CaptureStderr();
+        {
+            CSettingsStore store(path, 50);
+            int lost = 0;
+            while (lost < 3 && !store.SetValue(kKey, "v", CSettingValue::Text("new")))
+                ++lost;
+            EXPECT_EQ(lost, c.callsLost) << c.what;
+            ASSERT_TRUE(store.GetValue(kKey, "v").has_value()) << c.what;
+        }
+        {
+            CSettingsStore again(path);
+            EXPECT_EQ(again.GetValue(kKey, "v")->data, "new") << c.what;
+        }
+        std::string said = ::testing::internal::GetCapturedStderr();
+
+        std::vector<std::string> aside;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            std::string name = entry.path().filename().string();
+            if (name.rfind("settings.db.damaged-", 0) == 0)
+                aside.push_back(name);
+        }
+        ASSERT_EQ(aside.size(), 1u) << c.what;
+        // "settings.db.damaged-YYYYMMDD-HHMMSS"
+        const std::string stamp = aside[0].substr(std::string("settings.db.damaged-").size());
+        EXPECT_EQ(stamp.size(), 15u) << aside[0];
+        EXPECT_EQ(stamp.find_first_not_of("0123456789-"), std::string::npos) << aside[0];
+        EXPECT_EQ(stamp.find('-'), 8u) << aside[0];
+        std::string kept;
+        ASSERT_TRUE(ReadWholeFile(JoinPath(folder, aside[0]), kept));
+        EXPECT_TRUE(kept == c.bytes) << c.what << ": the damaged file was not kept as it was";
+
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_NE(said.find(path), std::string::npos) << said;
+        EXPECT_NE(said.find(aside[0]), std::string::npos) << said;
+    }
 }
 
 TEST(SettingsStore, LockedStoreReadsAsAbsentAndWorksAgainOnceReleased)
@@ -426,6 +552,41 @@ TEST(SettingsStore, BatchCommitsOnceAtItsEndAndNestedBatchesJoinTheOuterOne)
     ExpectAllPresent(other, "profile_", 1000);
 }
 
+// A batch of one program (the profile at exit, many metadata blocks) must not make a write of the
+// other one wait past its time-out and be lost: a batch lets other writers in at intervals well
+// within their wait.
+TEST(SettingsStore, ALongBatchDoesNotShutOutAnotherWriter)
+{
+    std::string path = JoinPath(TestFolder(), "settings.db");
+    CSettingsStore batcher(path);
+    CSettingsStore other(path, 1000);
+    ASSERT_TRUE(other.SetValue(kKey, "seed", CSettingValue::Text("0")));
+    std::atomic<int> batchWrites{0};
+    std::atomic<bool> done{false};
+    int batchFailures = 0;
+    std::thread batch([&] {
+        CSettingsBatch inOne(batcher);
+        auto start = std::chrono::steady_clock::now();
+        while (!done && std::chrono::steady_clock::now() - start < std::chrono::seconds(8)) {
+            int i = batchWrites;
+            batchFailures +=
+                batcher.SetValue(kKey, "batch" + std::to_string(i), CSettingValue::Text(std::to_string(i)))
+                    ? 0
+                    : 1;
+            batchWrites = i + 1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1)); // the work between the writes
+        }
+    });
+    while (batchWrites < 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    bool stored = other.SetValue(kKey, "other", CSettingValue::Text("1"));
+    done = true;
+    batch.join();
+    EXPECT_TRUE(stored) << "the write waited behind the batch and was lost";
+    EXPECT_EQ(batchFailures, 0);
+    ExpectAllPresent(other, "batch", batchWrites);
+}
+
 TEST(SettingsStore, ReopenMovesTheStoreToAnotherFile)
 {
     std::string folder = TestFolder();
@@ -444,6 +605,252 @@ TEST(SettingsStore, TheProcessStoreLivesInTheConfigFolder)
     EXPECT_EQ(CSettingsStore::DefaultPath(), JoinPath(ConfigFolder(), "settings.db"));
     EXPECT_EQ(&CSettingsStore::Instance(), &CSettingsStore::Instance());
     EXPECT_EQ(CSettingsStore::Instance().Path(), CSettingsStore::DefaultPath());
+}
+
+TEST(SettingsStore, NothingTouchesTheFileBeforeTheFirstGetOrSet)
+{
+    std::string folder = JoinPath(TestFolder(), "not yet");
+    std::string path = JoinPath(folder, "settings.db");
+    CSettingsStore store(path);
+    {
+        CSettingsBatch emptyBatch(store);
+    }
+    EXPECT_FALSE(store.IsOpen());
+    EXPECT_FALSE(std::filesystem::exists(folder)) << "an empty batch made the store";
+    EXPECT_FALSE(store.GetValue(kKey, "v").has_value());
+    EXPECT_TRUE(store.IsOpen());
+    EXPECT_TRUE(std::filesystem::exists(path));
+    store.Reopen(JoinPath(folder, "other.db"));
+    EXPECT_FALSE(store.IsOpen());
+    EXPECT_FALSE(std::filesystem::exists(JoinPath(folder, "other.db")));
+}
+
+// Each write adds to the store's log until a checkpoint copies it back; a store that is closed
+// leaves no log behind, even while the other program keeps the file open.
+TEST(SettingsStore, ClosingCheckpointsTheLogWhileAnotherConnectionStaysOpen)
+{
+    std::string path = JoinPath(TestFolder(), "settings.db");
+    {
+        CSettingsStore first(path);
+        ASSERT_TRUE(first.SetValue(kKey, "first", CSettingValue::Text("1")));
+    }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "SELECT count(*) FROM vals", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        CSettingsStore store(path);
+        ASSERT_EQ(WriteMany(store, "v", 200), 0);
+        EXPECT_GT(FileSize(path + "-wal"), 0);
+    }
+    EXPECT_EQ(FileSize(path + "-wal"), 0);
+    sqlite3_close(other);
+    CSettingsStore check(path);
+    ExpectAllPresent(check, "v", 200);
+}
+
+// Set in the exiting child only: a static object's destructor that writes after the store's own
+// step at exit (it was made before the process's store, so it is destroyed after that step).
+std::string g_lateWriterPath;
+struct CLateWriter {
+    ~CLateWriter()
+    {
+        if (g_lateWriterPath.empty())
+            return;
+        CSettingsStore& store = CSettingsStore::Instance();
+        store.SetValue(kKey, "late",
+                       CSettingValue::Text(store.IsOpen() ? "store still open" : "after the close"));
+    }
+} g_lateWriter;
+
+TEST(SettingsStore, TheProcessStoreIsClosedAtExitAndLateWritesStillArrive)
+{
+    std::string path = JoinPath(TestFolder(), "settings.db");
+    // The child must not inherit an open connection, and must be a fork of this process (one
+    // started afresh would have a home folder of its own).
+    CSettingsStore::Instance().Reopen(CSettingsStore::DefaultPath());
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            g_lateWriterPath = path;
+            CSettingsStore::Instance().Reopen(path);
+            int failed = WriteMany(CSettingsStore::Instance(), "v", 200);
+            std::exit(failed == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
+    EXPECT_EQ(FileSize(path + "-wal"), 0) << "the log was left behind";
+    CSettingsStore check(path);
+    ExpectAllPresent(check, "v", 200);
+    std::optional<CSettingValue> late = check.GetValue(kKey, "late");
+    ASSERT_TRUE(late.has_value());
+    EXPECT_EQ(late->data, "after the close");
+}
+
+// Runs SQL on the store's file through a connection of its own (values planted by another
+// program, or the stored form as it lies in the file).
+void RawExec(const std::string& path, const std::string& sql)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+std::vector<std::string> RawRows(const std::string& path, const std::string& sql)
+{
+    std::vector<std::string> rows;
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    auto collect = [](void* out, int n, char** values, char**) {
+        std::string row;
+        for (int i = 0; i < n; ++i)
+            row += (i > 0 ? "|" : "") + std::string(values[i] != nullptr ? values[i] : "NULL");
+        static_cast<std::vector<std::string>*>(out)->push_back(row);
+        return 0;
+    };
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), collect, &rows, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+    return rows;
+}
+
+// Bytes this process has read from files so far (the kernel's count); -1 when unknown.
+long long BytesReadSoFar()
+{
+    std::string io;
+    if (!ReadWholeFile("/proc/self/io", io))
+        return -1;
+    size_t at = io.find("rchar: ");
+    return at == std::string::npos ? -1 : std::atoll(io.c_str() + at + 7);
+}
+
+// The largest single allocation SQLite made since the last call.
+int LargestAllocationSinceLastCall()
+{
+    int current = 0;
+    int largest = 0;
+    sqlite3_status(SQLITE_STATUS_MALLOC_SIZE, &current, &largest, 1);
+    return largest;
+}
+
+// Another program (or a damaged disk) may leave a value of any size; a 260-byte setting must not
+// cost its size, nor may reading its neighbours.
+TEST(SettingsStore, AValueLongerThanTheReadersBoundReadsAsAbsentWithoutBeingRead)
+{
+    std::string path = JoinPath(TestFolder(), "settings.db");
+    CSettingsStore store(path);
+    ASSERT_TRUE(store.SetValue(kKey, "a", CSettingValue::Text("1")));
+    ASSERT_TRUE(store.SetValue(kKey, "c", CSettingValue::Binary("3")));
+    if (sqlite3_memory_used() == 0 || BytesReadSoFar() < 0)
+        GTEST_SKIP() << "no count of SQLite's allocations or of the bytes this process reads";
+    constexpr int kBig = 20000000;
+    RawExec(path, "INSERT INTO vals(key, name, type, data) VALUES"
+                  "('SOFTWARE\\Quellion Applications', 'big text', 1, CAST(hex(zeroblob(10000000)) AS TEXT)),"
+                  "('SOFTWARE\\Quellion Applications', 'big binary', 3, zeroblob(20000000))");
+    LargestAllocationSinceLastCall();
+    long long before = BytesReadSoFar();
+
+    EXPECT_FALSE(store.GetValue(kKey, "big text", 260).has_value());
+    EXPECT_FALSE(store.GetValue(kKey, "big binary", 260).has_value());
+    EXPECT_FALSE(store.GetValue(kKey, "big text").has_value()) << "beyond the store's own limit";
+    EXPECT_EQ(store.GetValue(kKey, "a", 260)->data, "1");
+    EXPECT_EQ(store.GetValue(kKey, "c", 260)->data, "3");
+    auto values = store.EnumValues(kKey);
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[0].first, "a");
+    EXPECT_EQ(values[1].first, "c");
+    EXPECT_LT(LargestAllocationSinceLastCall(), kBig / 20);
+    EXPECT_LT(BytesReadSoFar() - before, kBig / 20);
+}
+
+TEST(SettingsStore, TheReadersBoundIsInBytesAndLeavesDwordsAlone)
+{
+    CSettingsStore store(JoinPath(TestFolder(), "settings.db"));
+    const std::string threeBytes = "\xe5\x9c\xb0"; // one character, three bytes
+    const struct {
+        const char* what;
+        CSettingValue value;
+        size_t maxBytes;
+        bool read;
+    } cases[] = {
+        {"text at the bound", CSettingValue::Text(std::string(10, 'x')), 10, true},
+        {"text a byte over", CSettingValue::Text(std::string(11, 'x')), 10, false},
+        {"characters counted in bytes", CSettingValue::Text(threeBytes + threeBytes + threeBytes + "x"), 9,
+         false},
+        {"binary at the bound", CSettingValue::Binary(std::string(10, '\0')), 10, true},
+        {"binary a byte over", CSettingValue::Binary(std::string(11, '\0')), 10, false},
+        {"empty text, bound 0", CSettingValue::Text(""), 0, true},
+        {"dword, bound 0", CSettingValue::Dword(0xffffffffu), 0, true},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(store.SetValue(kKey, c.what, c.value)) << c.what;
+        std::optional<CSettingValue> got = store.GetValue(kKey, c.what, c.maxBytes);
+        ASSERT_EQ(got.has_value(), c.read) << c.what;
+        if (got) {
+            EXPECT_TRUE(SameValue(*got, c.value)) << c.what;
+        }
+    }
+}
+
+// The stored form, as another program or a later version finds it in the file.
+TEST(SettingsStore, StoredRowsHoldTheRegistryTypeAndTheValueAsItIs)
+{
+    std::string path = JoinPath(TestFolder(), "settings.db");
+    {
+        CSettingsStore store(path);
+        ASSERT_TRUE(store.SetValue("Software\\Quellion Applications\\Strovik3D\\General", "Unit",
+                                   CSettingValue::Text("m")));
+        ASSERT_TRUE(store.SetValue(kKey, "Language", CSettingValue::Text("\xe6\x97\xa5")));
+        ASSERT_TRUE(store.SetValue(kKey, "Count", CSettingValue::Dword(0xfffffffbu)));
+        ASSERT_TRUE(store.SetValue(kKey, "Bytes", CSettingValue::Binary(std::string("\0\x01\xff", 3))));
+    }
+    EXPECT_EQ(RawRows(path, "SELECT key, name, type, typeof(data),"
+                            " CASE typeof(data) WHEN 'integer' THEN data ELSE hex(data) END"
+                            " FROM vals ORDER BY name"),
+              (std::vector<std::string>{
+                  "SOFTWARE\\Quellion Applications|Bytes|3|blob|0001FF",
+                  "SOFTWARE\\Quellion Applications|Count|4|integer|4294967291",
+                  "SOFTWARE\\Quellion Applications|Language|1|text|E697A5",
+                  "Software\\Quellion Applications\\Strovik3D\\General|Unit|1|text|6D",
+              }));
+    EXPECT_EQ(RawRows(path, "SELECT path FROM keys ORDER BY path"),
+              (std::vector<std::string>{"Software", "Software\\Quellion Applications",
+                                        "Software\\Quellion Applications\\Strovik3D",
+                                        "Software\\Quellion Applications\\Strovik3D\\General"}));
+}
+
+// A store written before values were kept by row number: its values are all still there and
+// the table is moved over once, so that reads can bound what they take.
+TEST(SettingsStore, AStoreOfTheEarlierFormKeepsItsValues)
+{
+    std::string path = JoinPath(TestFolder(), "settings.db");
+    RawExec(path, "PRAGMA journal_mode=WAL;"
+                  "CREATE TABLE keys(path TEXT NOT NULL COLLATE NOCASE PRIMARY KEY) WITHOUT ROWID;"
+                  "CREATE TABLE vals(key TEXT NOT NULL COLLATE NOCASE, name TEXT NOT NULL COLLATE NOCASE,"
+                  " type INTEGER NOT NULL, data, PRIMARY KEY(key, name)) WITHOUT ROWID;"
+                  "INSERT INTO keys VALUES('SOFTWARE'), ('SOFTWARE\\Quellion Applications');"
+                  "INSERT INTO vals VALUES('SOFTWARE\\Quellion Applications', 'fBedrockVelocity', 1,"
+                  " '450.000000'), ('SOFTWARE\\Quellion Applications', 'Count', 4, 7),"
+                  " ('SOFTWARE\\Quellion Applications', 'Bytes', 3, x'00ff');");
+    {
+        CSettingsStore store(path);
+        std::optional<CSettingValue> text = store.GetValue(kKey, "fbedrockvelocity", 260);
+        ASSERT_TRUE(text.has_value());
+        EXPECT_TRUE(SameValue(*text, CSettingValue::Text("450.000000")));
+        EXPECT_TRUE(SameValue(*store.GetValue(kKey, "Count"), CSettingValue::Dword(7)));
+        EXPECT_TRUE(
+            SameValue(*store.GetValue(kKey, "Bytes"), CSettingValue::Binary(std::string("\0\xff", 2))));
+        EXPECT_TRUE(store.KeyExists(kKey));
+        ASSERT_TRUE(store.SetValue(kKey, "Count", CSettingValue::Dword(8)));
+        EXPECT_EQ(store.EnumValues(kKey).size(), 3u);
+    }
+    EXPECT_EQ(RawRows(path, "SELECT count(*) FROM vals WHERE rowid > 0"), std::vector<std::string>{"3"});
+    EXPECT_EQ(RawRows(path, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"),
+              (std::vector<std::string>{"keys", "vals"}));
 }
 
 } // namespace

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <future>
 #include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -28,6 +30,9 @@ public:
 private:
     std::string m_name;
 };
+
+// Where glibc keeps the objects, so a test can put something else under an object's name.
+const char* const kShmFolder = "/dev/shm";
 
 } // namespace
 
@@ -125,4 +130,61 @@ TEST(SharedMemory, UnlinkRemovesTheName)
     CSharedMemory reader;
     EXPECT_FALSE(reader.OpenReadOnly(name.Name(), 4096));
     EXPECT_EQ(writer.WritableData()[0], 0) << "an existing mapping stays valid";
+}
+
+// Anyone may put a FIFO under the block's name; opening one for reading would wait for a writer
+// for ever. The call must come back at once, refusing what is not a plain object.
+TEST(SharedMemory, AFifoUnderTheNameIsRefusedWithoutWaiting)
+{
+    struct stat folder {
+    };
+    if (::stat(kShmFolder, &folder) != 0 || !S_ISDIR(folder.st_mode))
+        GTEST_SKIP() << "no " << kShmFolder << " on this machine";
+    CScopedName name;
+    std::string path = std::string(kShmFolder) + name.Name();
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+
+    for (bool create : {false, true}) {
+        std::string problem;
+        CSharedMemory memory;
+        auto opened = std::async(std::launch::async, [&] {
+            return create ? memory.Create(name.Name(), 4096, &problem)
+                          : memory.OpenReadOnly(name.Name(), 4096, &problem);
+        });
+        bool returned = opened.wait_for(std::chrono::seconds(3)) == std::future_status::ready;
+        if (!returned) {
+            // Let the blocked open go on, so the test can end.
+            int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+        }
+        EXPECT_TRUE(returned) << (create ? "Create" : "OpenReadOnly") << " waited on the FIFO";
+        EXPECT_FALSE(opened.get());
+        EXPECT_FALSE(memory.IsMapped());
+        EXPECT_NE(problem.find("not a shared-memory object"), std::string::npos) << problem;
+    }
+    struct stat st {
+    };
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO is left as it was";
+}
+
+// Root may hand an object to another user, so the owner check is tried for real there.
+TEST(SharedMemory, AnObjectOfAnotherUserIsNeitherReadNorReused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give an object to another user";
+    CScopedName name;
+    int fd = ::shm_open(name.Name().c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, 4096), 0);
+    ASSERT_EQ(::fchown(fd, 54321, 54321), 0);
+    ::close(fd);
+    std::string problem;
+    CSharedMemory memory;
+    EXPECT_FALSE(memory.OpenReadOnly(name.Name(), 4096, &problem));
+    EXPECT_NE(problem.find("another user"), std::string::npos) << problem;
+    EXPECT_FALSE(memory.Create(name.Name(), 4096, &problem));
+    EXPECT_NE(problem.find("another user"), std::string::npos) << problem;
+    EXPECT_FALSE(memory.IsMapped());
 }

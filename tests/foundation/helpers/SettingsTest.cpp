@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -19,6 +22,16 @@ namespace
 
 const char* const kShared = "SOFTWARE\\Quellion Applications";
 const char* const kGeneral = "Software\\Quellion Applications\\Strovik3D\\General";
+
+// Bytes this process has read from files so far (the kernel's count); -1 when unknown.
+long long BytesReadSoFar()
+{
+    std::string io;
+    if (!ReadWholeFile("/proc/self/io", io))
+        return -1;
+    size_t at = io.find("rchar: ");
+    return at == std::string::npos ? -1 : std::atoll(io.c_str() + at + 7);
+}
 
 // Each test gets an empty store of its own; afterwards the process store is back at its place.
 class Settings : public ::testing::Test
@@ -99,13 +112,16 @@ TEST_F(Settings, AbsentSharedValueReadsAsZeroAndLeavesAnEmptyKeyBehind)
 }
 
 // What each reader makes of a stored value: only a non-empty text counts as read; a text that
-// does not scan keeps the caller's number and still counts; over-long texts are cut at the
-// readers' buffers (129 UTF-16 units for numbers, 1023 for texts).
+// does not scan keeps the caller's number and still counts; a text that does not fit the
+// reader's buffer (129 UTF-16 units for numbers, 1023 for texts) reads as absent.
 TEST_F(Settings, SharedReadersTakeOnlyNonEmptyTextAndStayWithinTheirBuffers)
 {
     constexpr int kIntBefore = 77;
     constexpr float kFloatBefore = 7.5f;
     const std::string pair = "\xf0\x9f\x98\x80"; // two UTF-16 units
+    std::string threeByteText;                   // 1023 units in 3069 bytes
+    for (int i = 0; i < 1023; ++i)
+        threeByteText += "\xe5\x9c\xb0";
     const struct {
         const char* what;
         CSettingValue stored;
@@ -128,14 +144,21 @@ TEST_F(Settings, SharedReadersTakeOnlyNonEmptyTextAndStayWithinTheirBuffers)
          0, 0, 0, 0.0f, 0, ""},
         {"dword", CSettingValue::Dword(42), 0, 0, 0, 0.0f, 0, ""},
         {"binary", CSettingValue::Binary("42"), 0, 0, 0, 0.0f, 0, ""},
-        {"number past the buffer", CSettingValue::Text(std::string(128, ' ') + "12"), 1, 1, 1, 1.0f, 1,
+        {"number filling the buffer", CSettingValue::Text(std::string(127, ' ') + "12"), 1, 12, 1, 12.0f, 1,
+         std::string(127, ' ') + "12"},
+        {"number past the buffer", CSettingValue::Text(std::string(128, ' ') + "12"), 0, 0, 0, 0.0f, 1,
          std::string(128, ' ') + "12"},
-        {"text at its limit", CSettingValue::Text(std::string(1023, 'a')), 1, kIntBefore, 1, kFloatBefore, 1,
+        {"text at its limit", CSettingValue::Text(std::string(1023, 'a')), 0, 0, 0, 0.0f, 1,
          std::string(1023, 'a')},
-        {"text past its limit", CSettingValue::Text(std::string(5000, 'a')), 1, kIntBefore, 1, kFloatBefore,
-         1, std::string(1023, 'a')},
-        {"no half surrogate pair", CSettingValue::Text(std::string(1022, 'a') + pair), 1, kIntBefore, 1,
-         kFloatBefore, 1, std::string(1022, 'a')},
+        {"text of three-byte characters at its limit", CSettingValue::Text(threeByteText), 0, 0, 0, 0.0f, 1,
+         threeByteText},
+        {"one three-byte character more", CSettingValue::Text(threeByteText + "\xe5\x9c\xb0"), 0, 0, 0, 0.0f,
+         0, ""},
+        {"a pair ending at the limit", CSettingValue::Text(std::string(1021, 'a') + pair), 0, 0, 0, 0.0f, 1,
+         std::string(1021, 'a') + pair},
+        {"a pair crossing the limit", CSettingValue::Text(std::string(1022, 'a') + pair), 0, 0, 0, 0.0f, 0,
+         ""},
+        {"text past its limit", CSettingValue::Text(std::string(5000, 'a')), 0, 0, 0, 0.0f, 0, ""},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(Store().SetValue(kShared, "v", c.stored)) << c.what;
@@ -149,6 +172,74 @@ TEST_F(Settings, SharedReadersTakeOnlyNonEmptyTextAndStayWithinTheirBuffers)
         EXPECT_EQ(GetAppRegistryString("v", s), c.textResult) << c.what;
         EXPECT_EQ(s, c.text) << c.what;
     }
+}
+
+// Another program may leave a value of any size under a setting's name; a reader takes no more
+// than its buffer could hold (the shared readers) or the store's limit (the profile), and reads a
+// longer value as absent. Here 400 KB under a shared name, 10 MB under a profile name.
+TEST_F(Settings, AHugeStoredValueReadsAsAbsentWithoutBeingRead)
+{
+    ASSERT_TRUE(Store().SetValue(kShared, "Language", CSettingValue::Text("1")));
+    if (BytesReadSoFar() < 0)
+        GTEST_SKIP() << "no count of the bytes this process reads";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(JoinPath(m_folder, "settings.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "INSERT INTO vals(key, name, type, data) VALUES"
+                           " ('SOFTWARE\\Quellion Applications', 'ZAVDB_URL', 1,"
+                           "  CAST(hex(zeroblob(200000)) AS TEXT)),"
+                           " ('Software\\Quellion Applications\\Strovik3D\\General', 'PropertyUnit', 1,"
+                           "  CAST(hex(zeroblob(5000000)) AS TEXT))",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    long long before = BytesReadSoFar();
+
+    int i = 5;
+    EXPECT_EQ(GetAppRegistryInt("ZAVDB_URL", i), 0);
+    float f = 5.0f;
+    EXPECT_EQ(GetAppRegistryFloat("ZAVDB_URL", f), 0);
+    std::string text = "stale";
+    EXPECT_EQ(GetAppRegistryString("ZAVDB_URL", text), 0);
+    EXPECT_EQ(text, "");
+    EXPECT_FALSE(GetAppRegistryProtectedString("ZAVDB_URL", text));
+    EXPECT_EQ(GetProfileString("General", "PropertyUnit", "m/sec"), "m/sec");
+    EXPECT_EQ(GetProfileInt("General", "PropertyUnit", 3), 3);
+    EXPECT_EQ(GetAppRegistryInt("Language", i), 1);
+    EXPECT_EQ(i, 1);
+    EXPECT_LT(BytesReadSoFar() - before, 100000);
+}
+
+TEST_F(Settings, WritersTellWhetherTheyStored)
+{
+    CBedrockParameters p;
+    p.fBedrockVelocity = 450.0f;
+    const struct {
+        const char* what;
+        bool (*write)(const CBedrockParameters&);
+    } writers[] = {
+        {"WriteProfileFloat",
+         [](const CBedrockParameters&) { return WriteProfileFloat("MaximumDistance", 1.0f); }},
+        {"WriteProfileInt", [](const CBedrockParameters&) { return WriteProfileInt("General", "x", 1); }},
+        {"WriteProfileString",
+         [](const CBedrockParameters&) { return WriteProfileString("General", "y", "m"); }},
+        {"SetAppRegistryInt", [](const CBedrockParameters&) { return SetAppRegistryInt("Language", 1); }},
+        {"SetAppRegistryFloat", [](const CBedrockParameters&) { return SetAppRegistryFloat("f", 1.0f); }},
+        {"SetAppRegistryString", [](const CBedrockParameters&) { return SetAppRegistryString("s", "t"); }},
+        {"SetAppRegistryProtectedString",
+         [](const CBedrockParameters&) { return SetAppRegistryProtectedString("sDatabasePassword", "pw"); }},
+        {"SaveBedrockParameters", [](const CBedrockParameters& b) { return SaveBedrockParameters(b); }},
+    };
+    for (const auto& w : writers)
+        EXPECT_TRUE(w.write(p)) << w.what;
+    EXPECT_EQ(StoredText(kShared, "fBedrockVelocity"), "450.000000");
+
+    // A store whose file is a folder takes nothing.
+    std::string unusable = JoinPath(m_folder, "folder.db");
+    ASSERT_TRUE(EnsureFolder(unusable));
+    Store().Reopen(unusable);
+    for (const auto& w : writers)
+        EXPECT_FALSE(w.write(p)) << w.what;
 }
 
 TEST_F(Settings, ValueNamesFromFileContentStayNames)
@@ -265,20 +356,20 @@ TEST_F(Settings, SaveBedrockParametersWritesTheProfileAndTheSharedValues)
     EXPECT_EQ(Store().EnumValues(kGeneral).size(), 2u);
 }
 
-TEST_F(Settings, DamagedStoreReadsAsAbsentAndWritesNothing)
+// A store that cannot be used (here its file is a folder) reads as absent and takes nothing.
+TEST_F(Settings, UnusableStoreReadsAsAbsentAndWritesNothing)
 {
-    std::string path = JoinPath(m_folder, "damaged.db");
-    const std::string garbage(4096, '\x5a');
-    ASSERT_TRUE(WriteFileAtomically(path, garbage));
+    std::string path = JoinPath(m_folder, "folder.db");
+    ASSERT_TRUE(EnsureFolder(path));
     Store().Reopen(path);
 
-    SetAppRegistryInt("Language", 1);
-    SetAppRegistryFloat("fBedrockVelocity", 1.0f);
-    SetAppRegistryString("CurrentFolderPath", "/data");
-    SetAppRegistryProtectedString("sDatabasePassword", "hunter2");
-    WriteProfileFloat("fMinimumDepth", 1.0f);
-    WriteProfileInt("General", "x", 1);
-    SaveBedrockParameters(CBedrockParameters{});
+    EXPECT_FALSE(SetAppRegistryInt("Language", 1));
+    EXPECT_FALSE(SetAppRegistryFloat("fBedrockVelocity", 1.0f));
+    EXPECT_FALSE(SetAppRegistryString("CurrentFolderPath", "/data"));
+    EXPECT_FALSE(SetAppRegistryProtectedString("sDatabasePassword", "hunter2"));
+    EXPECT_FALSE(WriteProfileFloat("fMinimumDepth", 1.0f));
+    EXPECT_FALSE(WriteProfileInt("General", "x", 1));
+    EXPECT_FALSE(SaveBedrockParameters(CBedrockParameters{}));
 
     int i = 5;
     EXPECT_EQ(GetAppRegistryInt("Language", i), 0);
@@ -295,10 +386,33 @@ TEST_F(Settings, DamagedStoreReadsAsAbsentAndWritesNothing)
     EXPECT_EQ(depth, 0.0f);
     EXPECT_EQ(GetProfileInt("General", "x", 3), 3);
     EXPECT_EQ(GetProfileString("General", "x", "d"), "d");
+    EXPECT_TRUE(std::filesystem::is_empty(path));
+}
 
-    std::string after;
-    ASSERT_TRUE(ReadWholeFile(path, after));
-    EXPECT_EQ(after, garbage);
+// A damaged store is set aside (kept as it was) and the settings go on in a fresh one.
+TEST_F(Settings, DamagedStoreIsSetAsideAndSettingsGoOnInAFreshOne)
+{
+    std::string path = JoinPath(m_folder, "damaged.db");
+    const std::string garbage(4096, '\x5a');
+    ASSERT_TRUE(WriteFileAtomically(path, garbage));
+    Store().Reopen(path);
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(SetAppRegistryInt("Language", 1));
+    int i = 5;
+    EXPECT_EQ(GetAppRegistryInt("Language", i), 1);
+    EXPECT_EQ(i, 1);
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("damaged.db.damaged-"), std::string::npos) << said;
+    int setAside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder)) {
+        if (entry.path().filename().string().rfind("damaged.db.damaged-", 0) != 0)
+            continue;
+        ++setAside;
+        std::string kept;
+        ASSERT_TRUE(ReadWholeFile(entry.path().string(), kept));
+        EXPECT_TRUE(kept == garbage);
+    }
+    EXPECT_EQ(setAside, 1);
 }
 
 // The companion's server monitor writes shared values from worker threads.

@@ -12,6 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fcntl.h>
+#include <filesystem>
+#include <spawn.h>
+#include <string>
+#include <string_view>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -84,6 +91,43 @@ TEST(OrvandelData, Constructor_KeepsAStoredLengthUnitAndSeedsAMissingOne)
         COrvandelData3D data;
     }
     EXPECT_EQ(GetProfileString("General", "Unit", ""), "m");
+}
+
+TEST(OrvandelData, StartingAProgramThatLinksTheModelTouchesNoSettings)
+{
+    // Static objects are made before main() can choose the settings store: this program, started
+    // afresh with a settings root of its own and only listing its tests, must leave it empty.
+    const std::filesystem::path home = std::filesystem::temp_directory_path() /
+                                       ("quellion-static-start-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home);
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string root = "QUELLION_HOME=" + home.string();
+    std::vector<char*> env;
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::string_view(*e).substr(0, 14) != "QUELLION_HOME=")
+            env.push_back(*e);
+    env.push_back(const_cast<char*>(root.c_str()));
+    env.push_back(nullptr);
+    char list[] = "--gtest_list_tests";
+    char* argv[] = {const_cast<char*>(self.c_str()), list, nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, argv, env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(spawned, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(std::filesystem::is_empty(home)) << "something wrote settings before main()";
+    std::filesystem::remove_all(home);
+
+    // The global section is made at its first use, once.
+    COrvandelData3D& section = *g_refractionSection;
+    EXPECT_EQ(&*g_refractionSection, &section);
+    EXPECT_EQ(g_refractionSection->unit, "m");
 }
 
 TEST(OrvandelData, AllocateSetsCapacitiesAndFreeArraysDropsEverything)
@@ -218,6 +262,56 @@ TEST(OrvandelData, CollectDistinctX_KeepsOneOfValuesWithin0001InAscendingOrder)
     data.lines.clear();
     data.CollectDistinctX();
     EXPECT_TRUE(data.distinctX.empty());
+}
+
+namespace
+{
+
+// The rule as stated, over the whole list: a value is inserted, before the first greater entry,
+// unless some entry lies within 0.001 of it.
+std::vector<float> DistinctXByTheRule(const std::vector<COrvandelData::Line>& lines)
+{
+    std::vector<float> list;
+    for (const COrvandelData::Line& line : lines)
+        for (const COrvandelData::Node& node : line.nodes) {
+            bool near = false;
+            for (float entry : list)
+                near = near || std::fabs(entry - node.x) < 0.001f;
+            if (near)
+                continue;
+            size_t at = 0;
+            while (at < list.size() && !(list[at] > node.x))
+                ++at;
+            list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), node.x);
+        }
+    return list;
+}
+
+} // namespace
+
+TEST(OrvandelData, CollectDistinctX_GivesTheListOfTheRuleForNodesInAnyOrder)
+{
+    // Falling lines, a rising one crossing them, steps below 0.001 that make the first value
+    // seen decide, repeats, and infinities, which are never within 0.001 of each other.
+    std::vector<COrvandelData::Line> lines;
+    for (int l = 0; l < 3; ++l) {
+        std::vector<float> xs;
+        for (int k = 0; k < 1500; ++k)
+            xs.push_back(100.0f - 0.0007f * static_cast<float>(k * (l + 1)) + 0.00031f * static_cast<float>(l));
+        lines.push_back(LineOf(xs));
+    }
+    std::vector<float> rising;
+    for (int k = 0; k < 1500; ++k)
+        rising.push_back(98.0f + 0.0013f * static_cast<float>(k % 700));
+    rising.insert(rising.end(), {INFINITY, -INFINITY, INFINITY, 100.0f});
+    lines.push_back(LineOf(rising));
+
+    COrvandelData3D data;
+    data.lines = lines;
+    data.CollectDistinctX();
+    const std::vector<float> expected = DistinctXByTheRule(lines);
+    EXPECT_GT(expected.size(), 1000u);
+    EXPECT_EQ(data.distinctX, expected);
 }
 
 TEST(OrvandelData, HasReliableDepths_NeedsBothLargestDepthsAboveZero)

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -285,6 +287,244 @@ TEST_F(SectionFileTest, SimpleWriterWritesTheVersion7FormByteForByte)
     EXPECT_EQ(back.points.at(0)[3], 4.0f);
 }
 
+TEST_F(SectionFileTest, FullWriterWritesA2DSectionByteForByte)
+{
+    COrvandelData3D data;
+    data.AllocateAll(2000, 2000, 100);
+    data.version = 18;
+    data.scale = 1.5f;
+    data.doubleGridFlag = 1;
+    data.lines.resize(1);
+    data.lines[0].position = 10.5f;
+    data.lines[0].secondCoordinate = -2.25f;
+    data.lines[0].nodes = {MakeNode(0.125f, 100.5f, 1, 0.375f, 1.0f), MakeNode(4.0625f, 99.75f, 2, 1.5f, 0.5f)};
+    data.gridColumnCount = data.nodesPerColumn = 2;
+    data.gridNodeX.Assign(2, 2);
+    data.gridNodeElevation.Assign(2, 2);
+    data.gridNodeX(1, 0) = data.gridNodeX(1, 1) = 4.0625f;
+    data.gridNodeElevation(0, 0) = 100.5f;
+    data.gridNodeElevation(0, 1) = 90.25f;
+    data.gridNodeElevation(1, 0) = 99.75f;
+    data.gridNodeElevation(1, 1) = 89.5f;
+    COrvandelData::BoundaryPolyline polyline;
+    polyline.values = {1.0f, 2.5f, 3.0f};
+    polyline.points = {{0.5f, 95.25f}};
+    data.polylines = {polyline};
+    data.valueColumnCount = data.layerCount = 2;
+    data.columnExtraValue = {0.75f, 0.0f};
+    data.boundaries.Assign(2, 1);
+    data.boundaries(0, 0) = 95.125f;
+    data.boundaries(1, 0) = 94.875f;
+    data.values.Assign(2, 2);
+    data.standardDeviations.Assign(2, 2);
+    data.minimumValues.Assign(2, 2);
+    data.maximumValues.Assign(2, 2);
+    const float values[2][2] = {{0.375f, 0.625f}, {1.5f, 1.875f}};
+    const double deviations[2][2] = {{0.03125, 0.0625}, {0.125, 0.25}};
+    const double minima[2][2] = {{0.25, 0.5}, {1.25, 1.75}};
+    const double maxima[2][2] = {{0.5, 0.75}, {1.75, 2.0}};
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) {
+            data.values(i, j) = values[i][j];
+            data.standardDeviations(i, j) = deviations[i][j];
+            data.minimumValues(i, j) = minima[i][j];
+            data.maximumValues(i, j) = maxima[i][j];
+        }
+    data.spareCount = 4;
+    data.extraPointForm = 1;
+    COrvandelData::ExtraRecord record;
+    record.first = 7.5f;
+    record.second = 8.25f;
+    record.points = {{1.0f, 2.0f, 3.0f, 4.5f}};
+    data.extraRecords = {record};
+    data.points = {{5.0f, 6.0f, 7.0f, 8.125f}};
+    CNvalue boring;
+    boring.m_lineIndex = 0;
+    boring.m_position = 10.5f;
+    boring.m_secondValue = 0.25f;
+    boring.m_pairs = {{1.5f, 12.0f}, {3.0f, 25.0f}};
+    boring.m_list1 = {{1.0f, 2.0f, 3.0f}};
+    data.borings.push_back(std::move(boring));
+    data.borings.emplace_back(); // holds nothing: not written
+    data.extraPolylines = {{{1.25f, 2.5f, 3.75f}}};
+    data.sectionName = "Line_A";
+
+    const std::string path = Path("exact2d.pvs");
+    ASSERT_TRUE(data.WriteSectionFile(path, 3, 0));
+    const std::string expected = "2000 18 3.000000\r\n"
+                                 "3 1 1.500000 1\r\n"
+                                 "10.500000 2 -2.250000\r\n"
+                                 "0.125000 100.500000 1 0.375000 1.000000\r\n"
+                                 "4.062500 99.750000 2 1.500000 0.500000\r\n"
+                                 "2 2 \r\n"
+                                 " 0.000000  0.000000  \r\n"
+                                 " 100.500000  90.250000  \r\n"
+                                 " 4.062500  4.062500  \r\n"
+                                 " 99.750000  89.500000  \r\n"
+                                 " 1 \r\n"
+                                 " 1 1.000000 2.500000 3.000000 \r\n"
+                                 " 0.500000 95.250000 \r\n"
+                                 " 2 2 \r\n"
+                                 " 0.000000 0.750000\r\n"
+                                 " 95.125000  \r\n"
+                                 " 0.375000  0.625000  \r\n"
+                                 " 0.031250  0.062500  \r\n"
+                                 " 0.250000  0.500000  \r\n"
+                                 " 0.500000  0.750000  \r\n"
+                                 " 4.062500 0.000000\r\n"
+                                 " 94.875000  \r\n"
+                                 " 1.500000  1.875000  \r\n"
+                                 " 0.125000  0.250000  \r\n"
+                                 " 1.250000  1.750000  \r\n"
+                                 " 1.750000  2.000000  \r\n"
+                                 " 4 \r\n"
+                                 " 1 1 \r\n"
+                                 " 7.500000 1 8.250000 \r\n"
+                                 " 1.000000 2.000000 3.000000 4.500000 \r\n"
+                                 "1 \r\n"
+                                 " 5.000000 6.000000 7.000000 8.125000 \r\n"
+                                 "1 \r\n"
+                                 "0 2 0 1 0 10.500000 0.250000 **************** Boring information **************** \r\n"
+                                 " 1.500000 12.000000 \r\n"
+                                 " 3.000000 25.000000 \r\n"
+                                 "1.000000 2.000000 3.000000 \r\n"
+                                 "1 \r\n"
+                                 "1 \r\n"
+                                 "1.250000 2.500000 3.750000 \r\n"
+                                 "Line_A\r\n"
+                                 "//* UNIT *//\r\n"
+                                 "m\r\n";
+    EXPECT_EQ(ReadBack(path), expected);
+}
+
+TEST_F(SectionFileTest, FullWriterWritesASiteSetByteForByte)
+{
+    COrvandelData3D data;
+    data.AllocateAll(2000, 2000, 100);
+    data.dimension = 3;
+    data.version = 17;
+    data.lines.resize(2);
+    data.lines[0].position = 10.5f;
+    data.lines[0].secondCoordinate = 20.25f;
+    data.lines[0].nodes = {MakeNode(0.0f, 50.5f, 1, 0.0f, 1.0f)};
+    data.lines[0].cellI = 0;
+    data.lines[0].cellJ = 1;
+    data.lines[0].avsValue = 180.5f;
+    data.lines[0].siteClass = "I";
+    data.lines[1].position = 30.0f;
+    data.lines[1].secondCoordinate = 40.5f;
+    data.lines[1].nodes = {MakeNode(0.0f, 48.25f, 1, 0.0f, 0.75f)};
+    data.lines[1].cellI = 2;
+    data.lines[1].cellJ = 0;
+    CSiteLabel& first = data.SiteLabel(0);
+    first.m_x = 10.5f;
+    first.m_y = 20.375f;
+    first.m_valueA = 1.5;
+    first.m_valueB = -2.0;
+    first.m_valueC = 0.25f;
+    first.m_valueD = 3.5f;
+    first.m_layerCount = 2;
+    first.m_minimumReliableDepth = 1.5;
+    first.m_maximumReliableDepth = 12.25;
+    first.m_lineName = "L1";
+    first.m_siteName = "Site_1";
+    CSiteLabel& second = data.SiteLabel(1);
+    second.m_x = 30.0f;
+    second.m_y = 40.5f;
+    second.m_layerCount = 2;
+    second.m_lineName = "L2";
+    second.m_siteName = "Site_2";
+    data.gridColumnCount = data.nodesPerColumn = 2;
+    data.gridNodeX.Assign(2, 2);
+    data.gridNodeElevation.Assign(2, 2);
+    data.gridNodeX(1, 0) = data.gridNodeX(1, 1) = 1.0f;
+    data.gridNodeElevation(0, 0) = 50.5f;
+    data.gridNodeElevation(0, 1) = 45.5f;
+    data.gridNodeElevation(1, 0) = 48.25f;
+    data.gridNodeElevation(1, 1) = 40.0f;
+    data.valueColumnCount = data.layerCount = 2;
+    data.boundaries.Assign(2, 1);
+    data.boundaries(0, 0) = 45.5f;
+    data.boundaries(1, 0) = 44.0f;
+    data.values.Assign(2, 2);
+    data.values(0, 0) = 0.125f;
+    data.values(0, 1) = 0.375f;
+    data.values(1, 0) = 0.25f;
+    data.values(1, 1) = 0.5f;
+    data.geoReference = std::make_unique<CGeoReference>();
+    CGeoReference& geo = *data.geoReference;
+    geo.kind = 3;
+    const double corners[4][2] = {{35.0, 139.0}, {35.0, 139.01}, {35.01, 139.0}, {35.01, 139.01}};
+    for (int c = 0; c < 4; ++c) {
+        geo.corners[static_cast<size_t>(c)] = std::make_unique<CGeoCornerPoint>();
+        geo.corners[static_cast<size_t>(c)]->latitude = corners[c][0];
+        geo.corners[static_cast<size_t>(c)]->longitude = corners[c][1];
+    }
+    geo.NX = 4;
+    geo.NY = 3;
+    geo.originX = 100.5;
+    geo.originY = 200.25;
+    geo.cellSizeX = 2.5f;
+    geo.cellSizeY = 5.0f;
+    data.sectionName = "Sites";
+
+    const std::string path = Path("exact_sites.pvs");
+    ASSERT_TRUE(data.WriteSectionFile(path, 0, 1));
+    // Data type 0: the last value column repeats the values of the one before it, not its
+    // boundaries; the velocity table takes each site's own values.
+    const std::string expected =
+        "2003 17 3.000000\r\n"
+        "0 2 1.000000\r\n"
+        "10.500000 1 20.250000\r\n"
+        "10.500000 20.375000 1.500000 -2.000000 0.250000 3.500000 0 1 2 0.100000 20.000000 1.500000 "
+        "12.250000 L1\r\n"
+        "Site_1\r\n"
+        "0.000000 50.500000 1 1.000000\r\n"
+        "30.000000 1 40.500000\r\n"
+        "30.000000 40.500000 0.000000 0.000000 0.000000 -1.000000 2 0 2 0.100000 20.000000 -1.000000 "
+        "-1.000000 L2\r\n"
+        "Site_2\r\n"
+        "0.000000 48.250000 1 0.750000\r\n"
+        "2 2 \r\n"
+        " 0.000000  0.000000  \r\n"
+        " 50.500000  45.500000  \r\n"
+        " 1.000000  1.000000  \r\n"
+        " 48.250000  40.000000  \r\n"
+        " 0 \r\n"
+        " 2 2 \r\n"
+        " 0.000000 0.000000\r\n"
+        " 45.500000  \r\n"
+        " 0.125000  0.375000  \r\n"
+        " 1.000000 0.000000\r\n"
+        " 44.000000  \r\n"
+        " 0.125000  0.375000  \r\n"
+        " 0 \r\n"
+        " 0 0 \r\n"
+        "0 \r\n"
+        "0 \r\n"
+        "2 \r\n"
+        "0 \r\n"
+        "0 \r\n"
+        "1\r\n"
+        "35.0000000000 139.0000000000\r\n"
+        "35.0000000000 139.0100000000\r\n"
+        "35.0100000000 139.0000000000\r\n"
+        "35.0100000000 139.0100000000\r\n"
+        "4 3\r\n"
+        "100.500000 200.250000\r\n"
+        "2.500000 5.000000\r\n"
+        "Sites\r\n"
+        "//* UNIT *//\r\n"
+        "m\r\n"
+        "//* VELOCITY_MODEL_TABLE *//\r\n"
+        "Top,Bottom,X=10.5 Y=20.4,X=30.0 Y=40.5\r\n"
+        "0.000000,5.000000,125.000000,250.000000\r\n"
+        "5.000000,-,375.000000,500.000000\r\n"
+        "AVS (m),,180.500000,0.000000\r\n"
+        "Site class,,I,\r\n";
+    EXPECT_EQ(ReadBack(path), expected);
+}
+
 TEST_F(SectionFileTest, FullWriterRoundTripsA2DSection)
 {
     COrvandelData3D data;
@@ -305,7 +545,7 @@ TEST_F(SectionFileTest, FullWriterRoundTripsA2DSection)
     data.borings.push_back(std::move(boring));
     data.borings.push_back(std::move(empty));
     data.unit = "ft";
-    g_sectionName = "Line_A";
+    data.sectionName = "Line_A";
     const std::string path = Path("full.pvs");
     ASSERT_TRUE(data.WriteSectionFile(path, 3, 0));
 
@@ -328,6 +568,22 @@ TEST_F(SectionFileTest, FullWriterRoundTripsA2DSection)
     EXPECT_EQ(back.unit, "ft");
     EXPECT_EQ(m_ui.Messages(), (std::vector<std::string>{"Number of boring data=1"}));
     EXPECT_EQ(ReadBack(path).find("ft\r\n\r\n"), std::string::npos) << "no empty line after the unit";
+}
+
+TEST_F(SectionFileTest, FullWriterWritesTheNameOfTheDataSetItWrites)
+{
+    COrvandelData3D first;
+    first.AllocateAll(2000, 2000, 100);
+    ASSERT_EQ(first.ReadSectionFile(Write("a.pvs", std::string(kOldForm) + "0\nFirst\n")), 0);
+    COrvandelData3D second;
+    second.AllocateAll(2000, 2000, 100);
+    ASSERT_EQ(second.ReadSectionFile(Write("b.pvs", std::string(kOldForm) + "0\nSecond\n")), 0);
+    EXPECT_EQ(g_sectionName, "Second");
+    EXPECT_EQ(first.sectionName, "First");
+
+    const std::string path = Path("first_out.pvs");
+    ASSERT_TRUE(first.WriteSectionFile(path, 3, 0));
+    EXPECT_NE(ReadBack(path).find("\r\nFirst\r\n//* UNIT *//\r\n"), std::string::npos);
 }
 
 TEST_F(SectionFileTest, FullWriterOfVersion19PutsBoringsWhereItsReaderLooks)
@@ -388,6 +644,89 @@ TEST_F(SectionFileTest, Version18HasBoringsAfterThePointsVersion19AtTheEnd)
     ASSERT_EQ(v19.borings.size(), 2u);
     EXPECT_EQ(v19.borings[1].m_position, 15.0f);
     EXPECT_EQ(m_ui.Messages(), (std::vector<std::string>{"Number of boring data=2"}));
+}
+
+TEST_F(SectionFileTest, BoringLongerThanAFewLinesReadsWholeAndTheItemsAfterItFollow)
+{
+    // The first boring's name is the rest of the count line; 300 pairs, one per line.
+    std::string text = "2000 18 3.0\n0 0 1.0\n0 0\n0\n0 0\n0\n0 0\n0\n"
+                       "1 Boring A\n"
+                       "-1 300 0 0 2 5.0 0.0 **************** Boring information **************** \n";
+    for (int k = 0; k < 300; ++k)
+        text += " " + std::to_string(k) + ".5 " + std::to_string(k % 50) + " \n";
+    text += "1 2 3 \n4 5 6 \n"
+            "0\n"
+            "After\n";
+    COrvandelData3D data;
+    data.AllocateAll(2000, 2000, 100);
+    ASSERT_EQ(data.ReadSectionFile(Write("long_boring.pvs", text)), 0);
+    ASSERT_EQ(data.borings.size(), 1u);
+    const CNvalue& boring = data.borings[0];
+    EXPECT_EQ(boring.m_name, " Boring A");
+    EXPECT_EQ(boring.m_position, 5.0f);
+    ASSERT_EQ(boring.m_pairs.size(), 300u);
+    EXPECT_EQ(boring.m_pairs[299].depth, 299.5f);
+    EXPECT_EQ(boring.m_pairs[299].nValue, 49.0f);
+    ASSERT_EQ(boring.m_list2.size(), 2u);
+    EXPECT_EQ(boring.m_list2[1].c, 6.0f);
+    EXPECT_TRUE(data.extraPolylines.empty());
+    EXPECT_EQ(g_sectionName, "After");
+}
+
+TEST_F(SectionFileTest, ManyBoringBlocksWhoseCountLinesCarryTheirBoringsRead)
+{
+    // Each count line goes on with its boring's header, so the boring is read from the rest of
+    // it; the last block is the one that stays.
+    std::string text = "2000 19 3.0\n0 0 1.0\n0 0\n0\n0 0\n0\n0 0\n0\n0\nName\n//* UNIT *//\nm\n";
+    const int blocks = 3000;
+    for (int k = 0; k < blocks; ++k)
+        text += "//* Boring_data *//\n1 -1 1 0 0 0 " + std::to_string(k) + ".0 0.0 *** Boring ***\n 2.0 " +
+                std::to_string(k % 40) + "\n";
+    COrvandelData3D data;
+    data.AllocateAll(2000, 2000, 100);
+    ASSERT_EQ(data.ReadSectionFile(Write("blocks.pvs", text)), 0);
+    ASSERT_EQ(data.borings.size(), 1u);
+    EXPECT_EQ(data.borings[0].m_position, static_cast<float>(blocks - 1));
+    ASSERT_EQ(data.borings[0].m_pairs.size(), 1u);
+    EXPECT_EQ(data.borings[0].m_pairs[0].nValue, static_cast<float>((blocks - 1) % 40));
+    EXPECT_EQ(data.unit, "m");
+    EXPECT_EQ(g_sectionName, "Name");
+    EXPECT_EQ(m_ui.Messages(), (std::vector<std::string>{"Number of boring data=1", "Number of boring data=1",
+                                                          "Number of boring data=1",
+                                                          "Number of boring data=2997 in 2997 more blocks"}));
+}
+
+TEST_F(SectionFileTest, BoringBlocksShowTheirCountsAndBeyondFourOneSummary)
+{
+    const std::string head = "2000 19 3.0\n0 0 1.0\n0 0\n0\n0 0\n0\n0 0\n0\n0\nName\n";
+    const std::string boring = "-1 0 0 0 0 1.0 0.0 **************** Boring information **************** \n";
+    struct Case {
+        std::vector<int> blocks;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {{0}, {}},
+        {{2}, {"Number of boring data=2"}},
+        {{1, 0, 2, 3, 4},
+         {"Number of boring data=1", "Number of boring data=2", "Number of boring data=3",
+          "Number of boring data=4"}},
+        {{1, 2, 0, 3, 4, 5},
+         {"Number of boring data=1", "Number of boring data=2", "Number of boring data=3",
+          "Number of boring data=9 in 2 more blocks"}},
+    };
+    for (const Case& c : cases) {
+        std::string text = head;
+        for (int count : c.blocks) {
+            text += "Boring_data\n" + std::to_string(count) + "\n";
+            for (int b = 0; b < count; ++b)
+                text += boring;
+        }
+        m_ui.Clear();
+        COrvandelData3D data;
+        data.AllocateAll(2000, 2000, 100);
+        ASSERT_EQ(data.ReadSectionFile(Write("counts.pvs", text)), 0);
+        EXPECT_EQ(m_ui.Messages(), c.messages) << c.blocks.size() << " blocks";
+        EXPECT_EQ(data.borings.size(), static_cast<size_t>(c.blocks.back()));
+    }
 }
 
 TEST_F(SectionFileTest, Version9ExtraValueGoesToTheLabelOfItsColumn)
@@ -562,6 +901,33 @@ TEST_F(SectionFileTest, DoubleGridFlagFollowsTheFile)
     EXPECT_EQ(data.spareCount, 7);
 }
 
+TEST_F(SectionFileTest, NumbersBeyondFloatRangeAndHexFloatsReadAsFormattedInputReadsThem)
+{
+    // Past the float range a value is infinite, below it 0; hexadecimal floats are numbers too.
+    const std::string text = "2000 9 3.0\n0 1 1.0\n"
+                             "0x1.8p1 2 1e39\n"
+                             "1e40 0x1p3 1 -1e-50\n"
+                             "-3.5e38 0X.8 2 1e-40\n"
+                             "1 1\n0x10 1e400\n0\n0 0\n0\n0 0\n0\n";
+    COrvandelData3D data;
+    data.AllocateAll(2000, 2000, 100);
+    ASSERT_EQ(data.ReadSectionFile(Write("range.pvs", text)), 0);
+    ASSERT_EQ(data.LineCount(), 1);
+    EXPECT_EQ(data.lines[0].position, 3.0f);
+    EXPECT_EQ(data.lines[0].secondCoordinate, INFINITY);
+    const COrvandelData::Node& first = data.lines[0].nodes.at(0);
+    EXPECT_EQ(first.x, INFINITY);
+    EXPECT_EQ(first.elevation, 8.0f);
+    EXPECT_EQ(first.weight, 0.0f);
+    EXPECT_TRUE(std::signbit(first.weight));
+    const COrvandelData::Node& second = data.lines[0].nodes.at(1);
+    EXPECT_EQ(second.x, -INFINITY);
+    EXPECT_EQ(second.elevation, 0.5f);
+    EXPECT_EQ(second.weight, std::strtof("1e-40", nullptr)) << "a subnormal float";
+    EXPECT_EQ(data.gridNodeX(0, 0), 16.0f);
+    EXPECT_EQ(data.gridNodeElevation(0, 0), INFINITY);
+}
+
 TEST_F(SectionFileTest, FileEndingEarlyKeepsWhatCameBeforeWithCountsOfWhatWasRead)
 {
     COrvandelData3D data;
@@ -665,6 +1031,37 @@ TEST_F(SectionFileTest, MissingFileOrUnallocatedDataSet)
     EXPECT_EQ(data.LineCount(), 0);
     EXPECT_FALSE(data.WriteSectionFile(Path("no/such/folder/x.pvs"), 0, 0));
     EXPECT_FALSE(data.WriteSimpleSectionFile(Path("no/such/folder/x.vs"), 0));
+}
+
+TEST_F(SectionFileTest, EmptyNameLineReadsAsAnEmptyName)
+{
+    COrvandelData3D data;
+    FillSample(data);
+    data.unit = "ft";
+    const std::string path = Path("unnamed.pvs");
+    ASSERT_TRUE(data.WriteSectionFile(path, 0, 0));
+    EXPECT_NE(ReadBack(path).find("\r\n0 \r\n\r\n//* UNIT *//\r\nft\r\n"), std::string::npos);
+
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* name;
+    } cases[] = {
+        {"written by the full writer", ReadBack(path), ""},
+        {"a blank name line", std::string(kOldForm) + "0\n  \t \n//* UNIT *//\nft\n", ""},
+        {"a name after blanks", std::string(kOldForm) + "0\n  Line_B rest\n//* UNIT *//\nft\n", "Line_B"},
+        {"a name on the line of the count before it", std::string(kOldForm) + "0 Line_C\n//* UNIT *//\nft\n",
+         "Line_C"},
+    };
+    for (const Case& c : cases) {
+        COrvandelData3D back;
+        back.AllocateAll(2000, 2000, 100);
+        back.sectionName = "before";
+        ASSERT_EQ(back.ReadSectionFile(Write("name.pvs", c.text)), 0) << c.what;
+        EXPECT_EQ(g_sectionName, c.name) << c.what;
+        EXPECT_EQ(back.sectionName, c.name) << c.what;
+        EXPECT_EQ(back.unit, "ft") << c.what;
+    }
 }
 
 TEST_F(SectionFileTest, LongNameIsCutTo1023Units)

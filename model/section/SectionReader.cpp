@@ -1,10 +1,10 @@
-// The suite's section text file (".pvs", "refraction_model_line_%d.vs"): reader and the two
-// writers. The layout, in file order: line 1 (code, version, number); line 2 (data type, line
-// count, scale, double-grid flag) from code 1000 on; the lines with their headers, site labels
-// (site sets) and node lines; the grid; the boundary polylines; the value table; the spare
-// count; the extra records; the points; the borings (before version 19); the extra polylines
-// (version 10 on); the georeference (site sets, version 11 on); the name; then free lines, among
-// them "UNIT" followed by the unit and "Boring_data" followed by borings (version 19 on).
+// The reader of the suite's section text file (".pvs", "refraction_model_line_%d.vs"). The layout,
+// in file order: line 1 (code, version, number); line 2 (data type, line count, scale, double-grid
+// flag) from code 1000 on; the lines with their headers, site labels (site sets) and node lines;
+// the grid; the boundary polylines; the value table; the spare count; the extra records; the
+// points; the borings (before version 19); the extra polylines (version 10 on); the georeference
+// (site sets, version 11 on); the name; then free lines, among them "UNIT" followed by the unit
+// and "Boring_data" followed by borings (version 19 on). SectionWriter.cpp writes it.
 //
 // The reader reads into a staging copy and changes the data set only when the whole file was
 // understood: a damaged file or one whose counts exceed the data set's capacities leaves it as
@@ -15,37 +15,21 @@
 #include "model/section/OrvandelDataN.h"
 #include "model/section/SectionScanner.h"
 #include "platform/AtomicFile.h"
-#include "platform/Encoding.h"
 #include "platform/Format.h"
 #include "platform/TextFile.h"
 #include "platform/UserInteraction.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
 
 namespace
 {
 
 constexpr size_t kMaxNameUnits = 1023;
-// The georeference block is at most eight lines; it is read from a window of lines so that the
-// lines it leaves stay for the name that follows.
-constexpr size_t kGeoBlockWindowLines = 16;
 
 using Node = COrvandelData::Node;
-
-// The text of a section file. Files of the suite's Unicode text mode are UTF-16LE (with or
-// without a byte-order mark) or UTF-8 with its mark. The program writes its own section files
-// as 8-bit text without a mark; UTF-16LE text of this format always has zero bytes (its digits
-// and blanks), 8-bit text never has, so a file without a mark and without a zero byte is 8-bit.
-std::string DecodeSectionText(std::string_view bytes)
-{
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF" || bytes.substr(0, 2) == "\xFF\xFE")
-        return DecodeUnicodeText(bytes);
-    if (bytes.find('\0') != std::string_view::npos)
-        return DecodeUnicodeText(bytes);
-    return Cp932ToUtf8(bytes);
-}
 
 struct CStagedLine {
     float position = 0.0f;
@@ -165,21 +149,6 @@ private:
     ScanResult ReadGeoReference(CStaged& s);
     ScanResult ReadName(CStaged& s);
     ScanResult ReadRest(CStaged& s);
-
-    // A count that must lie in 0..limit.
-    ScanResult ReadCount(int32_t& count, int limit)
-    {
-        const ScanResult r = m_in.Read(count);
-        if (r == ScanResult::Ok && (count < 0 || count > limit))
-            return ScanResult::Bad;
-        return r;
-    }
-    template <typename T> ScanResult ReadAll(T& first) { return m_in.Read(first); }
-    template <typename T, typename... R> ScanResult ReadAll(T& first, R&... rest)
-    {
-        const ScanResult r = m_in.Read(first);
-        return r == ScanResult::Ok ? ReadAll(rest...) : r;
-    }
 
     const COrvandelDataN& m_data;
     CSectionScanner& m_in;
@@ -306,7 +275,12 @@ ScanResult CSectionReader::ReadLines(CStaged& s)
         if (s.dimension == 3) {
             CSiteLabel unused;
             CSiteLabel& label = s.HasLabel(i) ? s.Label(i) : unused;
-            const int complete = label.ReadText(m_in.Lines(), s.version);
+            const CSiteLabel before = label;
+            int complete = 0;
+            m_in.ReadWholeLines([&](CLineReader& text) {
+                label = before;
+                complete = label.ReadText(text, s.version);
+            });
             if (s.version >= 12) {
                 current.hasCell = true;
                 current.cellI = label.m_cellI;
@@ -332,9 +306,9 @@ ScanResult CSectionReader::ReadGrid(CStaged& s)
 {
     int32_t columns = 0;
     int32_t nodes = 0;
-    ScanResult r = ReadCount(columns, m_data.ColumnCapacity());
+    ScanResult r = m_in.ReadCount(columns, m_data.ColumnCapacity());
     if (r == ScanResult::Ok)
-        r = ReadCount(nodes, m_data.ColumnNodeCapacity());
+        r = m_in.ReadCount(nodes, m_data.ColumnNodeCapacity());
     if (r != ScanResult::Ok)
         return r;
     s.reached = CStaged::Grid;
@@ -367,19 +341,19 @@ ScanResult CSectionReader::ReadGrid(CStaged& s)
 ScanResult CSectionReader::ReadPolylines(CStaged& s)
 {
     int32_t count = 0;
-    ScanResult r = ReadCount(count, m_data.LineCapacity());
+    ScanResult r = m_in.ReadCount(count, m_data.LineCapacity());
     if (r != ScanResult::Ok)
         return r;
     s.reached = CStaged::Polylines;
     for (int p = 0; p < count; ++p) {
         COrvandelData::BoundaryPolyline polyline;
         int32_t points = 0;
-        if ((r = ReadCount(points, m_data.PolylinePointCapacity())) != ScanResult::Ok ||
-            (r = ReadAll(polyline.values[0], polyline.values[1], polyline.values[2])) != ScanResult::Ok)
+        if ((r = m_in.ReadCount(points, m_data.PolylinePointCapacity())) != ScanResult::Ok ||
+            (r = m_in.ReadAll(polyline.values[0], polyline.values[1], polyline.values[2])) != ScanResult::Ok)
             return r;
         polyline.points.resize(static_cast<size_t>(points));
         for (COrvandelData::PolylinePoint& point : polyline.points)
-            if ((r = ReadAll(point.x, point.z)) != ScanResult::Ok)
+            if ((r = m_in.ReadAll(point.x, point.z)) != ScanResult::Ok)
                 return r;
         s.polylines.push_back(std::move(polyline));
     }
@@ -390,9 +364,9 @@ ScanResult CSectionReader::ReadValueTable(CStaged& s)
 {
     int32_t columns = 0;
     int32_t layers = 0;
-    ScanResult r = ReadCount(columns, m_data.ColumnCapacity());
+    ScanResult r = m_in.ReadCount(columns, m_data.ColumnCapacity());
     if (r == ScanResult::Ok)
-        r = ReadCount(layers, m_data.ColumnNodeCapacity());
+        r = m_in.ReadCount(layers, m_data.ColumnNodeCapacity());
     if (r != ScanResult::Ok)
         return r;
     s.reached = CStaged::ValueTable;
@@ -447,7 +421,7 @@ ScanResult CSectionReader::ReadExtraRecords(CStaged& s)
 {
     int32_t count = 0;
     int32_t form = 0;
-    ScanResult r = ReadCount(count, m_data.LineCapacity());
+    ScanResult r = m_in.ReadCount(count, m_data.LineCapacity());
     if (r == ScanResult::Ok)
         r = m_in.Read(form);
     if (r != ScanResult::Ok)
@@ -458,13 +432,13 @@ ScanResult CSectionReader::ReadExtraRecords(CStaged& s)
         COrvandelData::ExtraRecord record;
         int32_t points = 0;
         if ((r = m_in.Read(record.first)) != ScanResult::Ok ||
-            (r = ReadCount(points, COrvandelData::kMaxExtraRecordPoints)) != ScanResult::Ok ||
+            (r = m_in.ReadCount(points, COrvandelData::kMaxExtraRecordPoints)) != ScanResult::Ok ||
             (r = m_in.Read(record.second)) != ScanResult::Ok)
             return r;
         record.points.resize(static_cast<size_t>(points));
         for (std::array<float, 4>& point : record.points) {
-            r = s.extraPointForm != 0 ? ReadAll(point[0], point[1], point[2], point[3])
-                                      : ReadAll(point[0], point[1], point[2]);
+            r = s.extraPointForm != 0 ? m_in.ReadAll(point[0], point[1], point[2], point[3])
+                                      : m_in.ReadAll(point[0], point[1], point[2]);
             if (r != ScanResult::Ok)
                 return r;
         }
@@ -476,7 +450,7 @@ ScanResult CSectionReader::ReadExtraRecords(CStaged& s)
 ScanResult CSectionReader::ReadPoints(CStaged& s)
 {
     int32_t count = 0;
-    ScanResult r = ReadCount(count, COrvandelData::kMaxPoints);
+    ScanResult r = m_in.ReadCount(count, COrvandelData::kMaxPoints);
     if (r == ScanResult::Bad)
         return r;
     // The end of the file here means no points.
@@ -485,7 +459,7 @@ ScanResult CSectionReader::ReadPoints(CStaged& s)
         return r;
     for (int p = 0; p < count; ++p) {
         std::array<float, 4> point{};
-        if ((r = ReadAll(point[0], point[1], point[2], point[3])) != ScanResult::Ok)
+        if ((r = m_in.ReadAll(point[0], point[1], point[2], point[3])) != ScanResult::Ok)
             return r;
         s.points.push_back(point);
     }
@@ -506,7 +480,7 @@ ScanResult CSectionReader::ReadBorings(CStaged& s)
 ScanResult CSectionReader::ReadBoringBlock(CStaged& s)
 {
     int32_t count = 0;
-    ScanResult r = ReadCount(count, COrvandelDataN::kMaxBorings);
+    ScanResult r = m_in.ReadCount(count, COrvandelDataN::kMaxBorings);
     if (r == ScanResult::Bad)
         return r;
     std::vector<CNvalue> borings;
@@ -515,8 +489,11 @@ ScanResult CSectionReader::ReadBoringBlock(CStaged& s)
     const std::string unread = "\n";
     for (int b = 0; b < count && r == ScanResult::Ok; ++b) {
         CNvalue boring;
-        boring.m_name = unread;
-        boring.ReadText(m_in.Lines());
+        m_in.ReadWholeLines([&](CLineReader& text) {
+            boring = CNvalue();
+            boring.m_name = unread;
+            boring.ReadText(text);
+        });
         if (boring.m_name == unread)
             r = ScanResult::End;
         else
@@ -532,18 +509,18 @@ ScanResult CSectionReader::ReadExtraPolylines(CStaged& s)
     if (s.version < 10)
         return ScanResult::Ok;
     int32_t count = 0;
-    ScanResult r = ReadCount(count, m_data.LineCapacity());
+    ScanResult r = m_in.ReadCount(count, m_data.LineCapacity());
     if (r != ScanResult::Ok)
         return r;
     s.reached = CStaged::ExtraPolylines;
     s.extraPolylinesRead = true;
     for (int p = 0; p < count; ++p) {
         int32_t points = 0;
-        if ((r = ReadCount(points, m_data.NodeCapacity())) != ScanResult::Ok)
+        if ((r = m_in.ReadCount(points, m_data.NodeCapacity())) != ScanResult::Ok)
             return r;
         std::vector<COrvandelDataN::ExtraPolylinePoint> polyline(static_cast<size_t>(points));
         for (COrvandelDataN::ExtraPolylinePoint& point : polyline) {
-            r = s.version < 14 ? ReadAll(point.x, point.z) : ReadAll(point.x, point.z, point.third);
+            r = s.version < 14 ? m_in.ReadAll(point.x, point.z) : m_in.ReadAll(point.x, point.z, point.third);
             if (r != ScanResult::Ok)
                 return r;
         }
@@ -556,34 +533,26 @@ ScanResult CSectionReader::ReadGeoReference(CStaged& s)
 {
     if (s.version < 11 || s.dimension != 3)
         return ScanResult::Ok;
-    m_in.DropBlankRest();
-    std::vector<std::string> window;
-    std::string line;
-    while (window.size() < kGeoBlockWindowLines && m_in.ReadLine(line))
-        window.push_back(line);
-    if (window.empty())
+    if (m_in.AtEnd())
         return ScanResult::End;
-    std::string text;
-    for (const std::string& l : window)
-        text += l + "\n";
-    CLineReader block;
-    block.SetText(text);
     std::unique_ptr<CGeoReference> read;
-    const int result = CGeoReference::ReadSectionBlock(block, read);
-    std::vector<std::string> left;
-    while (block.ReadLine(line))
-        left.push_back(line);
-    const size_t used = window.size() - left.size();
-    m_in.PushBack(std::move(left));
+    int result = -1;
+    std::vector<std::string> taken;
+    m_in.ReadWholeLines(
+        [&](CLineReader& text) {
+            read.reset();
+            result = CGeoReference::ReadSectionBlock(text, read);
+        },
+        &taken);
     if (result < 0)
         return ScanResult::Bad;
     s.reached = CStaged::GeoReference;
     s.geoReferenceRead = true;
     if (result == 1) {
-        std::string consumed;
-        for (size_t k = 0; k < used; ++k)
-            consumed += window[k] + "\n";
-        s.geoBlock = std::move(consumed);
+        std::string block;
+        for (const std::string& line : taken)
+            block += line + "\r\n";
+        s.geoBlock = std::move(block);
         s.newGeoReference = std::move(read);
     }
     return ScanResult::Ok;
@@ -591,7 +560,8 @@ ScanResult CSectionReader::ReadGeoReference(CStaged& s)
 
 ScanResult CSectionReader::ReadName(CStaged& s)
 {
-    const ScanResult r = m_in.ReadWord(s.name, kMaxNameUnits);
+    // The name line follows the item before it; an empty line is an empty name.
+    const ScanResult r = m_in.ReadWordOfLine(s.name, kMaxNameUnits);
     if (r == ScanResult::Ok)
         s.reached = CStaged::Name;
     return r;
@@ -617,216 +587,25 @@ ScanResult CSectionReader::ReadRest(CStaged& s)
     return ScanResult::Ok;
 }
 
-// The node forms of the writers: five values (x, elevation, layer, value, weight) or four
-// (x, elevation, layer, weight).
-void WriteNodes(CTextWriter& out, const COrvandelData::Line& line, bool fiveValues)
+// One message per block that held borings; a file may hold thousands of blocks, so beyond a few
+// the last message sums up the rest.
+void ShowBoringCounts(const std::vector<int>& blocks)
 {
-    for (const Node& node : line.nodes) {
-        if (fiveValues)
-            out.Printf("%f %f %d %f %f\n", double(node.x), double(node.elevation), node.layer,
-                       double(node.value), double(node.weight));
-        else
-            out.Printf("%f %f %d %f\n", double(node.x), double(node.elevation), node.layer,
-                       double(node.weight));
+    constexpr size_t kShownOneByOne = 3;
+    std::vector<int> counts;
+    std::copy_if(blocks.begin(), blocks.end(), std::back_inserter(counts), [](int count) { return count > 0; });
+    const size_t oneByOne = counts.size() <= kShownOneByOne + 1 ? counts.size() : kShownOneByOne;
+    for (size_t k = 0; k < oneByOne; ++k)
+        UI().Message(Sprintf("Number of boring data=%d", counts[k]));
+    if (oneByOne < counts.size()) {
+        long long rest = 0;
+        for (size_t k = oneByOne; k < counts.size(); ++k)
+            rest += counts[k];
+        UI().Message(Sprintf("Number of boring data=%lld in %zu more blocks", rest, counts.size() - oneByOne));
     }
-}
-
-void WriteGrid(CTextWriter& out, const COrvandelData& data)
-{
-    out.Printf("%d %d \n", data.gridColumnCount, data.nodesPerColumn);
-    for (int i = 0; i < data.gridColumnCount; ++i) {
-        for (int j = 0; j < data.nodesPerColumn; ++j)
-            out.Printf(" %f ", double(data.gridNodeX.Get(i, j)));
-        out.Write(" \n");
-        for (int j = 0; j < data.nodesPerColumn; ++j)
-            out.Printf(" %f ", double(data.gridNodeElevation.Get(i, j)));
-        out.Write(" \n");
-    }
-}
-
-void WritePolylines(CTextWriter& out, const COrvandelData& data)
-{
-    out.Printf(" %d \n", static_cast<int>(data.polylines.size()));
-    for (const COrvandelData::BoundaryPolyline& polyline : data.polylines) {
-        out.Printf(" %d %f %f %f \n", static_cast<int>(polyline.points.size()), double(polyline.values[0]),
-                   double(polyline.values[1]), double(polyline.values[2]));
-        for (const COrvandelData::PolylinePoint& point : polyline.points)
-            out.Printf(" %f %f \n", double(point.x), double(point.z));
-    }
-}
-
-// One row of a value column; with data type 0 the last column repeats the one before it.
-template <typename T>
-void WriteValueRow(CTextWriter& out, const COrvandelData& data, const CSectionTable<T>& table, int column,
-                   int dataType)
-{
-    int source = column;
-    if (dataType == 0 && column == data.valueColumnCount - 1 && column > 0)
-        source = column - 1;
-    for (int j = 0; j < data.layerCount; ++j)
-        out.Printf(" %f ", double(table.Get(source, j)));
-    out.Write(" \n");
-}
-
-void WriteBoundaryRow(CTextWriter& out, const COrvandelData& data, int column)
-{
-    for (int b = 0; b < data.layerCount - 1; ++b)
-        out.Printf(" %f ", double(data.boundaries.Get(column, b)));
-    out.Write(" \n");
-}
-
-void WriteTail(CTextWriter& out, const COrvandelData& data)
-{
-    out.Printf(" %d \n", data.spareCount);
-    out.Printf(" %d %d \n", static_cast<int>(data.extraRecords.size()), data.extraPointForm);
-    const bool fourValues = data.extraPointForm != 0 && data.extraPointForm != -1;
-    for (const COrvandelData::ExtraRecord& record : data.extraRecords) {
-        out.Printf(" %f %d %f \n", double(record.first), static_cast<int>(record.points.size()),
-                   double(record.second));
-        for (const std::array<float, 4>& p : record.points) {
-            if (fourValues)
-                out.Printf(" %f %f %f %f \n", double(p[0]), double(p[1]), double(p[2]), double(p[3]));
-            else
-                out.Printf(" %f %f %f \n", double(p[0]), double(p[1]), double(p[2]));
-        }
-    }
-    out.Printf("%d \n", static_cast<int>(data.points.size()));
-    for (const std::array<float, 4>& p : data.points)
-        out.Printf(" %f %f %f %f \n", double(p[0]), double(p[1]), double(p[2]), double(p[3]));
-}
-
-// The borings that hold anything: a pair, a soil layer or an item of the second list.
-void WriteBorings(CTextWriter& out, const std::vector<CNvalue>& borings)
-{
-    auto holds = [](const CNvalue& b) {
-        return !b.m_pairs.empty() || !b.m_soilLayers.empty() || !b.m_list2.empty();
-    };
-    out.Printf("%d \n", static_cast<int>(std::count_if(borings.begin(), borings.end(), holds)));
-    for (const CNvalue& boring : borings)
-        if (holds(boring))
-            boring.WriteText(out);
 }
 
 } // namespace
-
-bool COrvandelData::WriteSimpleSectionFile(const std::string& path, int type) const
-{
-    CTextWriter out;
-    if (!out.Open(path))
-        return false;
-    out.Printf("%d %d %f\n", 2000, 7, 3.0);
-    out.Printf("%d %d %f\n", type, LineCount(), double(scale));
-    for (const Line& line : lines) {
-        out.Printf("%f %d %f\n", double(line.position), static_cast<int>(line.nodes.size()),
-                   double(line.secondCoordinate));
-        WriteNodes(out, line, type == 3);
-    }
-    WriteGrid(out, *this);
-    WritePolylines(out, *this);
-    out.Printf(" %d %d \n", valueColumnCount, layerCount);
-    for (int i = 0; i < valueColumnCount; ++i) {
-        out.Printf(" %f \n", double(gridNodeX.Get(i, 0)));
-        WriteBoundaryRow(out, *this, i);
-        WriteValueRow(out, *this, values, i, type);
-    }
-    WriteTail(out, *this);
-    return out.Close();
-}
-
-bool COrvandelDataN::WriteSectionFile(const std::string& path, int type, int withVelocityTable)
-{
-    CTextWriter out;
-    if (!out.Open(path))
-        return false;
-    version = std::max(version, 17);
-    const int code = (dimension == 3 ? 2003 : 2000) + (gaFlag == 1 ? 1 : 0);
-    out.Printf("%d %d %f\n", code, version, 3.0);
-    if (doubleGridFlag == 1)
-        out.Printf("%d %d %f %d\n", type, LineCount(), double(scale), 1);
-    else
-        out.Printf("%d %d %f\n", type, LineCount(), double(scale));
-    const bool fiveValues = type == 3 || (type == 20 && gaFlag == 1);
-    const bool labelled = dimension == 3 && labelsAllocated == 1;
-    for (int i = 0; i < LineCount(); ++i) {
-        const Line& line = lines[static_cast<size_t>(i)];
-        out.Printf("%f %d %f\n", double(line.position), static_cast<int>(line.nodes.size()),
-                   double(line.secondCoordinate));
-        if (dimension == 3) {
-            // A site set's reader expects a label for every line.
-            CSiteLabel unused;
-            CSiteLabel& label = labelled && i < LabelCapacity() ? SiteLabel(i) : unused;
-            label.m_cellI = line.cellI;
-            label.m_cellJ = line.cellJ;
-            label.WriteText(out, version);
-        }
-        WriteNodes(out, line, fiveValues);
-    }
-    WriteGrid(out, *this);
-    WritePolylines(out, *this);
-    out.Printf(" %d %d \n", valueColumnCount, layerCount);
-    for (int i = 0; i < valueColumnCount; ++i) {
-        const float extra =
-            static_cast<size_t>(i) < columnExtraValue.size() ? columnExtraValue[size_t(i)] : 0.0f;
-        out.Printf(" %f %f\n", double(gridNodeX.Get(i, 0)), double(extra));
-        WriteBoundaryRow(out, *this, i);
-        WriteValueRow(out, *this, values, i, type);
-        if (doubleGridFlag == 1) {
-            WriteValueRow(out, *this, standardDeviations, i, type);
-            WriteValueRow(out, *this, minimumValues, i, type);
-            WriteValueRow(out, *this, maximumValues, i, type);
-        }
-    }
-    WriteTail(out, *this);
-    // Borings stand here up to version 18; from version 19 on a reader looks for them in a
-    // "Boring_data" block after the unit, where they are written below.
-    if (version < 19)
-        WriteBorings(out, borings);
-    out.Printf("%d \n", LineCount());
-    for (int i = 0; i < LineCount(); ++i) {
-        static const std::vector<ExtraPolylinePoint> none;
-        const auto& polyline =
-            static_cast<size_t>(i) < extraPolylines.size() ? extraPolylines[size_t(i)] : none;
-        out.Printf("%d \n", static_cast<int>(polyline.size()));
-        for (const ExtraPolylinePoint& p : polyline)
-            out.Printf("%f %f %f \n", double(p.x), double(p.z), double(p.third));
-    }
-    if (dimension == 3)
-        CGeoReference::WriteSectionBlock(geoReference.get(), out);
-    out.Printf("%s\n", g_sectionName.c_str());
-    out.Write("//* UNIT *//\n");
-    out.Printf("%s\n", unit.c_str());
-    if (version >= 19) {
-        out.Write("//* Boring_data *//\n");
-        WriteBorings(out, borings);
-    }
-    if (withVelocityTable == 1) {
-        out.Write("//* VELOCITY_MODEL_TABLE *//\n");
-        out.Write("Top,Bottom");
-        for (int i = 0; i < LineCount(); ++i)
-            out.Printf(",X=%.1f Y=%.1f", double(SiteLabelAt(i).m_x), double(SiteLabelAt(i).m_y));
-        out.Write("\n");
-        const float z0 = gridNodeElevation.Get(0, 0);
-        for (int layer = 0; layer < layerCount; ++layer) {
-            const double top = z0 - gridNodeElevation.Get(0, layer);
-            if (layer == layerCount - 1)
-                out.Printf("%f,-", top);
-            else
-                out.Printf("%f,%f", top, double(z0 - gridNodeElevation.Get(0, layer + 1)));
-            for (int i = 0; i < LineCount(); ++i)
-                out.Printf(",%f", values.Get(i, layer) * 1000.0);
-            out.Write("\n");
-        }
-        out.Printf("AVS (%s),", unit.c_str());
-        for (const Line& line : lines)
-            out.Printf(",%f", double(line.avsValue));
-        out.Write("\n");
-        out.Write("Site class,");
-        for (const Line& line : lines)
-            out.Printf(",%s", line.siteClass.c_str());
-        out.Write("\n");
-    }
-    return out.Close();
-}
 
 int COrvandelDataN::ReadSectionFile(const std::string& path)
 {
@@ -927,8 +706,10 @@ int COrvandelDataN::ReadSectionBytes(std::string_view bytes)
             for (int i = 0; i < std::min(LineCount(), LabelCapacity()); ++i)
                 SiteLabel(i).m_layerCount = layerCount;
     }
-    if (s.reached >= CStaged::Name)
+    if (s.reached >= CStaged::Name) {
         g_sectionName = s.name;
+        sectionName = s.name;
+    }
     if (s.unit)
         unit = *s.unit;
     if (s.borings) {
@@ -952,9 +733,7 @@ int COrvandelDataN::ReadSectionBytes(std::string_view bytes)
 
     if (gaFlag == 1 && s.reached >= CStaged::Header)
         UI().Message("Result of GA");
-    for (int count : s.boringBlocks)
-        if (count > 0)
-            UI().Message(Sprintf("Number of boring data=%d", count));
+    ShowBoringCounts(s.boringBlocks);
     if (LineCount() > 0)
         CollectDistinctX();
     return 0;
