@@ -39,57 +39,51 @@ const std::vector<Point>& Points()
     return points;
 }
 
-void BM_LatLonToUtm(benchmark::State& state)
+// Converts every point once per iteration; `convert` returns a number to keep the work alive.
+template <typename Convert> void OverAllPoints(benchmark::State& state, Convert convert)
 {
     const std::vector<Point>& points = Points();
-    const CGeoTools tools(0);
     for (auto _ : state) {
         double sum = 0;
-        for (const Point& p : points) {
-            double e = 0, n = 0;
-            int zone = 0;
-            tools.LatLonToUtm(p.longitude, p.latitude, e, n, zone);
-            sum += e + n + zone;
-        }
+        for (const Point& p : points)
+            sum += convert(p);
         benchmark::DoNotOptimize(sum);
     }
+    FlushPlaneRectangularTrace();
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * points.size()));
+}
+
+void BM_LatLonToUtm(benchmark::State& state)
+{
+    const CGeoTools tools(0);
+    OverAllPoints(state, [&](const Point& p) {
+        double e = 0, n = 0;
+        int zone = 0;
+        tools.LatLonToUtm(p.longitude, p.latitude, e, n, zone);
+        return e + n + zone;
+    });
 }
 
 void BM_LatLonToPlaneRectangularNearestZone(benchmark::State& state)
 {
-    const std::vector<Point>& points = Points();
     CPlaneRectangular plane;
-    for (auto _ : state) {
-        double sum = 0;
-        for (const Point& p : points) {
-            double x = 0, y = 0;
-            int zone = 0;
-            plane.LatLonToXYNearestZone(p.latitude, p.longitude, zone, x, y);
-            sum += x + y + zone;
-        }
-        benchmark::DoNotOptimize(sum);
-    }
-    FlushPlaneRectangularTrace();
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * points.size()));
+    OverAllPoints(state, [&](const Point& p) {
+        double x = 0, y = 0;
+        int zone = 0;
+        plane.LatLonToXYNearestZone(p.latitude, p.longitude, zone, x, y);
+        return x + y + zone;
+    });
 }
 
 void BM_GeoToolsLatLonToPlaneRectangular(benchmark::State& state)
 {
-    const std::vector<Point>& points = Points();
     const CGeoTools tools(0);
-    for (auto _ : state) {
-        double sum = 0;
-        for (const Point& p : points) {
-            double planeY = 0, planeX = 0;
-            int zone = 0;
-            tools.LatLonToPlaneRectangular(p.longitude, p.latitude, planeY, planeX, zone);
-            sum += planeX + planeY + zone;
-        }
-        benchmark::DoNotOptimize(sum);
-    }
-    FlushPlaneRectangularTrace();
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * points.size()));
+    OverAllPoints(state, [&](const Point& p) {
+        double planeY = 0, planeX = 0;
+        int zone = 0;
+        tools.LatLonToPlaneRectangular(p.longitude, p.latitude, planeY, planeX, zone);
+        return planeX + planeY + zone;
+    });
 }
 
 BENCHMARK(BM_LatLonToUtm)->Unit(benchmark::kMillisecond);

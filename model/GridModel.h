@@ -80,17 +80,30 @@ public:
     int InterpolateLayer(int nx, int ny, float dx, float dy, CMatrix<float>& result,
                          const CSurveyPoint* points, int pointCount);
 
-    // Read side (model/GridModelQueries.cpp). Slice orientations: 0 plan slice at level k, 1 X-Z
-    // section at row j, 2 Y-Z section at column i, 3 plan slice s cells below the surface; map
-    // types -1 surface, -2 survey geometry (no values), -3 layer boundary, -4 average. Indices
-    // are the caller's to keep inside the grid (nodes up to NX, NY, NZ); a map that does not
-    // exist for this grid reads as kMissingValue, a missing top index map as 0.
+    // What the read side's `orientation` or `type` names: a slice (s its index, cells (u, v)) or
+    // a map over the columns (cells (i, j)), one int as the view passes it.
+    enum SliceOrientation : int32_t {
+        PlanSlice = 0,         // level k, cells (i, j)
+        XZSection = 1,         // row j, cells (i, k)
+        YZSection = 2,         // column i, cells (j, k)
+        BelowSurfaceSlice = 3, // s cells below the surface, cells (i, j)
+    };
+    enum MapType : int32_t {
+        SurfaceElevationMap = -1,
+        SurveyGeometryMap = -2, // no values
+        LayerBoundaryMap = -3,  // depth below the surface, or elevation with bShowElevationForBedrock
+        AverageValueMap = -4,
+    };
+
+    // Read side (model/GridModelQueries.cpp). Indices are the caller's to keep inside the grid
+    // (nodes up to NX, NY, NZ); a map that does not exist for this grid reads as kMissingValue,
+    // a missing top index map as 0.
     void GetValueRangeAboveThreshold(float& minimum, float& maximum, float threshold) const;
     void GetValueRange(int type, float& minimum, float& maximum, float threshold);
     void GetSliceGridSize(int orientation, int& columns, int& rows, float& columnSize, float& rowSize) const;
     float GetCellValue(int orientation, int s, int u, int v) const;
     float GetNodeValue(int orientation, int s, int u, int v, float threshold) const;
-    // i, j are written for every type but 1 and 2; 0 outside the grid.
+    // i, j are written for every type but the vertical sections; 0 outside the grid.
     float GetMapValueAt(float x, float y, int type, int& i, int& j) const;
     int IsWithinReliableDepth(int orientation, int s, int u, int v) const;
     // Re-reads the profile's "Unit" into lengthUnit.
@@ -229,7 +242,7 @@ public:
     int32_t topographyPointCount = 0; // > 0 when a surface map exists
     int32_t topographyBuilt = 0;
     std::unique_ptr<CGeoReference> geoReference;     // the model's own copy; absent until a file brings one
-    int32_t sliceYZ = 0, sliceXZ = 0, slicePlan = 0; // current slices of orientations 2, 1, 0
+    int32_t sliceYZ = 0, sliceXZ = 0, slicePlan = 0; // current slices of YZSection, XZSection, PlanSlice
     int32_t bShowElevationForBedrock = 0;
     std::unique_ptr<CSiteAndDataInformation> metadata;
     std::vector<std::unique_ptr<CLog>> logs; // at most kMaxLogs, no empty slots

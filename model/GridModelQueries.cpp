@@ -11,9 +11,6 @@
 namespace
 {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kGroundMetresPerFoot = 0.3048;
-
 // The integer part of a value, truncated toward zero; values beyond int (and NaN) become the
 // nearest int limit, which lies outside every grid.
 int TruncateToIndex(double value)
@@ -114,23 +111,14 @@ bool FindPointCell(const CGridModel& model, float x, float y, float z, int& i, i
     return true;
 }
 
-// World position of plan corner (i, j): the bottom-left corner's projected position plus the
-// corner's offset turned by the georeference's angle. False without a georeference.
+// World position of plan corner (i, j): the grid's corner (0, 0) lies on the projected bottom-left
+// corner of the georeference. False without a georeference.
 bool PlanToWorld(const CGridModel& model, int i, int j, double& X, double& Y)
 {
     if (!model.geoReference)
         return false;
-    const CGeoReference& geo = *model.geoReference;
-    const CGeoCornerPoint* origin = geo.corners[CGeoReference::BottomLeft].get();
-    const double x0 = origin ? origin->projectedX : 0.0;
-    const double y0 = origin ? origin->projectedY : 0.0;
-    // Projected coordinates are metres; a model in feet is scaled to the ground.
-    const double metres = model.iUnit == 1 ? kGroundMetresPerFoot : 1.0;
-    const double a = geo.angle * kPi / 180.0;
-    const double along = metres * static_cast<double>(model.DX) * i;
-    const double across = metres * static_cast<double>(model.DY) * j;
-    X = x0 + std::cos(a) * along - std::sin(a) * across;
-    Y = y0 + std::sin(a) * along + std::cos(a) * across;
+    model.geoReference->ModelToWorldAtCorner(model.iUnit, 0.0, 0.0)
+        .ToWorld(static_cast<double>(model.DX) * i, static_cast<double>(model.DY) * j, X, Y);
     return true;
 }
 
@@ -155,22 +143,22 @@ void CGridModel::GetValueRangeAboveThreshold(float& minimum, float& maximum, flo
 
 void CGridModel::GetValueRange(int type, float& minimum, float& maximum, float threshold)
 {
-    if (type == -1) {
+    if (type == SurfaceElevationMap) {
         GetSurfaceElevationRange(minimum, maximum);
         return;
     }
-    if (type != -3 && type != -4) {
+    if (type != LayerBoundaryMap && type != AverageValueMap) {
         GetValueRangeAboveThreshold(minimum, maximum, threshold);
         return;
     }
     minimum = 1.0e8f;
     maximum = -1.0e8f;
-    const CColumnMap<float>& map = type == -4 ? averageMap : boundaryMap;
-    if (!MapFits(map) || (type == -3 && bShowElevationForBedrock == 1 && !MapFits(surfaceMap)))
+    const CColumnMap<float>& map = type == AverageValueMap ? averageMap : boundaryMap;
+    if (!MapFits(map) || (type == LayerBoundaryMap && bShowElevationForBedrock == 1 && !MapFits(surfaceMap)))
         return;
     for (int i = 0; i < NX; ++i) {
         for (int j = 0; j < NY; ++j) {
-            const float value = type == -4 ? averageMap(i, j) : BoundaryValue(*this, i, j);
+            const float value = type == AverageValueMap ? averageMap(i, j) : BoundaryValue(*this, i, j);
             minimum = std::min(minimum, value);
             maximum = std::max(maximum, value);
         }
@@ -181,17 +169,17 @@ void CGridModel::GetSliceGridSize(int orientation, int& columns, int& rows, floa
                                   float& rowSize) const
 {
     switch (orientation) {
-    case -2:
+    case SurveyGeometryMap:
         columns = rows = 0;
         columnSize = rowSize = 0.0f;
         return;
-    case 1:
+    case XZSection:
         columns = NX;
         rows = NZ;
         columnSize = DX;
         rowSize = DZ;
         return;
-    case 2:
+    case YZSection:
         columns = NY;
         rows = NZ;
         columnSize = DY;
@@ -209,23 +197,23 @@ void CGridModel::GetSliceGridSize(int orientation, int& columns, int& rows, floa
 float CGridModel::GetCellValue(int orientation, int s, int u, int v) const
 {
     switch (orientation) {
-    case 0:
+    case PlanSlice:
         return CellFlags(u, v, s).masked == 1 ? kMissingValue : Value(u, v, s);
-    case 1:
+    case XZSection:
         return CellFlags(u, s, v).masked == 1 ? kMissingValue : Value(u, s, v);
-    case 2:
+    case YZSection:
         return CellFlags(s, u, v).masked == 1 ? kMissingValue : Value(s, u, v);
-    case 3: {
+    case BelowSurfaceSlice: {
         // In 64 bits: a top index at the int limit (a missing surface entry over thin layers)
         // must not wrap round to a negative layer.
         const int64_t k = int64_t{s} + TopIndex(*this, u, v);
         return k >= NZ ? airValue : Value(u, v, static_cast<int>(k));
     }
-    case -1:
+    case SurfaceElevationMap:
         return MapOrMissing(*this, surfaceMap, u, v);
-    case -3:
+    case LayerBoundaryMap:
         return BoundaryValue(*this, u, v);
-    case -4:
+    case AverageValueMap:
         return MapOrMissing(*this, averageMap, u, v);
     default:
         return 0.0f;
@@ -236,9 +224,9 @@ float CGridModel::GetNodeValue(int orientation, int s, int u, int v, float thres
 {
     int columns = NX;
     int rows = NY;
-    if (orientation == 1) {
+    if (orientation == XZSection) {
         rows = NZ;
-    } else if (orientation == 2) {
+    } else if (orientation == YZSection) {
         columns = NY;
         rows = NZ;
     }
@@ -286,18 +274,18 @@ float CGridModel::GetNodeValue(int orientation, int s, int u, int v, float thres
 
 float CGridModel::GetMapValueAt(float x, float y, int type, int& i, int& j) const
 {
-    if (type == 1 || type == 2)
+    if (type == XZSection || type == YZSection)
         return 0.0f;
     i = TruncateToIndex((x - xmin) / DX);
     j = TruncateToIndex((y - ymin) / DY);
     if (i < 0 || i >= NX || j < 0 || j >= NY)
         return 0.0f;
     switch (type) {
-    case -4:
+    case AverageValueMap:
         return MapOrMissing(*this, averageMap, i, j);
-    case -3:
+    case LayerBoundaryMap:
         return BoundaryValue(*this, i, j);
-    case -1:
+    case SurfaceElevationMap:
         return MapOrMissing(*this, surfaceMap, i, j);
     default:
         return 0.0f;
@@ -310,13 +298,13 @@ int CGridModel::IsWithinReliableDepth(int orientation, int s, int u, int v) cons
         return 1;
     int i = 0, j = 0, k = 0;
     switch (orientation) {
-    case 0:
+    case PlanSlice:
         i = u, j = v, k = s;
         break;
-    case 1:
+    case XZSection:
         i = u, j = s, k = v;
         break;
-    case 2:
+    case YZSection:
         i = s, j = u, k = v;
         break;
     default:
@@ -329,11 +317,11 @@ void CGridModel::GetSliceAxisLabels(int orientation, std::string& horizontal, st
 {
     lengthUnit = GetProfileString("General", "Unit", lengthUnit);
     switch (orientation) {
-    case 1:
+    case XZSection:
         horizontal = "X";
         vertical = "Depth";
         return;
-    case 2:
+    case YZSection:
         horizontal = "Y";
         vertical = "Depth";
         return;
@@ -348,13 +336,13 @@ int CGridModel::SetCurrentSlice(int orientation, int index)
 {
     index = std::max(index, 0);
     switch (orientation) {
-    case 0:
+    case PlanSlice:
         slicePlan = std::min(index, modelNZ - 1);
         return slicePlan;
-    case 1:
+    case XZSection:
         sliceXZ = std::min(index, modelNY - 1);
         return sliceXZ;
-    case 2:
+    case YZSection:
         sliceYZ = std::min(index, modelNX - 1);
         return sliceYZ;
     default:
@@ -384,20 +372,20 @@ float CGridModel::GetValueAtPointWithReliability(float x, float y, float z, int*
 int CGridModel::CellToWorld(int orientation, int s, int u, int v, double& X, double& Y, double& Z) const
 {
     switch (orientation) {
-    case -1:
+    case SurfaceElevationMap:
         Z = MapOrMissing(*this, surfaceMap, u, v);
         PlanToWorld(*this, u, v, X, Y);
         return 0;
-    case -3:
+    case LayerBoundaryMap:
         Z = MapOrMissing(*this, surfaceMap, u, v) - MapOrMissing(*this, boundaryMap, u, v);
         PlanToWorld(*this, u, v, X, Y);
         return 0;
-    case 1:
+    case XZSection:
         if (!PlanToWorld(*this, u, s, X, Y))
             return 0;
         Z = zmax - static_cast<double>(v) * DZ;
         return 1;
-    case 2:
+    case YZSection:
         if (!PlanToWorld(*this, s, u, X, Y))
             return 0;
         Z = zmax - static_cast<double>(v) * DZ;

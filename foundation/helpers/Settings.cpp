@@ -1,6 +1,5 @@
 #include "foundation/helpers/Settings.h"
 
-#include "foundation/shell/BedrockParameters.h"
 #include "platform/Encoding.h"
 #include "platform/Format.h"
 #include "platform/ProtectedString.h"
@@ -166,16 +165,4 @@ bool SetAppRegistryProtectedString(const std::string& name, const std::string& t
     // Without a key nothing is stored: a password never falls back to clear text.
     std::string stored;
     return ProtectString(text, stored) && WriteShared(name, std::move(stored));
-}
-
-bool SaveBedrockParameters(const CBedrockParameters& parameters)
-{
-    CSettingsBatch batch;
-    // Each is written even when an earlier one was not.
-    bool stored = WriteProfileFloat("DepthToBeAveraged", parameters.DepthToBeAveraged);
-    stored = WriteProfileFloat("fMinimumDepth", parameters.fMinimumDepth) && stored;
-    stored = SetAppRegistryFloat("fBedrockVelocity", parameters.fBedrockVelocity) && stored;
-    stored = SetAppRegistryFloat("fBedrockVelocitySlope", parameters.fBedrockVelocitySlope) && stored;
-    stored = SetAppRegistryFloat("fBedrockVelocityMax", parameters.fBedrockVelocityMax) && stored;
-    return stored;
 }

@@ -15,7 +15,6 @@
 
 #include <string>
 
-struct CBedrockParameters;
 
 // Profile, section "General" unless given.
 bool WriteProfileFloat(const std::string& key, float value);
@@ -42,6 +41,3 @@ bool SetAppRegistryString(const std::string& name, const std::string& text);
 bool GetAppRegistryProtectedString(const std::string& name, std::string& text);
 bool SetAppRegistryProtectedString(const std::string& name, const std::string& text);
 
-// Profile "DepthToBeAveraged" and "fMinimumDepth"; shared "fBedrockVelocity",
-// "fBedrockVelocitySlope", "fBedrockVelocityMax". True when all five were stored.
-bool SaveBedrockParameters(const CBedrockParameters& parameters);

@@ -9,3 +9,7 @@ struct CBedrockParameters {
     float fBedrockVelocityMax = 0.0f;
     float fMinimumDepth = 0.0f;
 };
+
+// Profile "DepthToBeAveraged" and "fMinimumDepth"; shared "fBedrockVelocity",
+// "fBedrockVelocitySlope", "fBedrockVelocityMax". True when all five were stored.
+bool SaveBedrockParameters(const CBedrockParameters& parameters);

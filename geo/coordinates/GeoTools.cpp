@@ -1,14 +1,25 @@
 #include "geo/coordinates/GeoTools.h"
 
+#include "foundation/helpers/Units.h"
 #include "geo/coordinates/PlaneRectangular.h"
 #include "geo/coordinates/TransverseMercator.h"
 
 #include <cmath>
 #include <limits>
 
+namespace
+{
+
+CTransverseMercatorForm UtmForm(int zone)
+{
+    return {&kUtmEllipsoid, kUtmScale, kUtmFalseEasting, UtmCentralMeridian(zone), 0.0};
+}
+
+} // namespace
+
 double UtmCentralMeridian(int zone)
 {
-    return (6.0 * zone - 183.0) / 180.0 * kUtmPi;
+    return DegreesToRadians(6.0 * zone - 183.0);
 }
 
 int UtmZoneOfLongitude(double longitude)
@@ -20,21 +31,22 @@ int UtmZoneOfLongitude(double longitude)
     return static_cast<int>(zone);
 }
 
-void CGeoTools::LatLonToUtm(double longitude, double latitude, double& easting, double& northing,
-                            int& zone) const
+void ProjectToUtm(double latitude, double longitude, int zone, double& easting, double& northing)
 {
-    zone = UtmZoneOfLongitude(longitude);
-    double x = 0.0;
-    double y = 0.0;
-    GeographicToTransverseMercator(latitude / 180.0 * kUtmPi, longitude / 180.0 * kUtmPi,
-                                   UtmCentralMeridian(zone), x, y);
-    easting = kUtmScale * x + kUtmFalseEasting;
-    northing = kUtmScale * y;
+    TransverseMercatorForward(UtmForm(zone), DegreesToRadians(latitude), DegreesToRadians(longitude), easting,
+                              northing);
     if (northing < 0.0)
         northing += kUtmSouthernOffset;
     if (northing > kUtmNorthingLimit)
         northing -= kUtmSouthernOffset;
-    if (m_feet == 1) {
+}
+
+void CGeoTools::LatLonToUtm(double longitude, double latitude, double& easting, double& northing,
+                            int& zone) const
+{
+    zone = UtmZoneOfLongitude(longitude);
+    ProjectToUtm(latitude, longitude, zone, easting, northing);
+    if (m_feet == kUnitFlagFeet) {
         easting *= kFeetPerMetre;
         northing *= kFeetPerMetre;
     }
@@ -43,19 +55,18 @@ void CGeoTools::LatLonToUtm(double longitude, double latitude, double& easting, 
 void CGeoTools::UtmToLatLon(double easting, double northing, int zone, double& longitude,
                             double& latitude) const
 {
-    if (m_feet == 1) {
+    if (m_feet == kUnitFlagFeet) {
         easting *= kMetresPerFoot;
         northing *= kMetresPerFoot;
     }
-    const double x = (easting - kUtmFalseEasting) / kUtmScale;
     // A negative northing is already the southern distance from the equator (the forward leaves
     // it so); shifting it by the false northing again would land beyond the pole.
-    const double y = northing / kUtmScale;
+    const CTransverseMercatorForm utm = UtmForm(zone);
     double phi = 0.0;
     double lambda = 0.0;
-    TransverseMercatorToGeographic(x, y, UtmCentralMeridian(zone), phi, lambda);
-    latitude = phi * kUtmDegreesPerRadian;
-    longitude = lambda * kUtmDegreesPerRadian;
+    TransverseMercatorInverse(utm, UtmFootpointLatitude(utm.ArcOfNorthing(northing)), easting, phi, lambda);
+    latitude = RadiansToDegrees(phi);
+    longitude = RadiansToDegrees(lambda);
 }
 
 double CGeoTools::UtmDistance(double latitude1, double longitude1, double latitude2, double longitude2) const

@@ -15,17 +15,16 @@
 
 #include <cstdint>
 
-inline constexpr double kUtmPi = 3.141592653589793;
-inline constexpr double kUtmDegreesPerRadian = 57.29577951308232;
 inline constexpr double kUtmScale = 0.9996;
 inline constexpr double kUtmFalseEasting = 500000.0;
 inline constexpr double kUtmSouthernOffset = 10000000.0;
 inline constexpr double kUtmNorthingLimit = 9000000.0;
-inline constexpr double kFeetPerMetre = 3.28084;
-inline constexpr double kMetresPerFoot = 0.3048;
 
 // Central meridian of a UTM zone in radians.
 double UtmCentralMeridian(int zone);
+// UTM easting and northing in metres of a point (degrees) in the given zone, which need not be
+// the point's own, with the northing rule above.
+void ProjectToUtm(double latitude, double longitude, int zone, double& easting, double& northing);
 // floor((longitude + 180) / 6) + 1, not clamped (180 gives 61); 0 for a longitude too large or
 // not finite to give a zone at all.
 int UtmZoneOfLongitude(double longitude);

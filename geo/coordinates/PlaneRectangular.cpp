@@ -1,6 +1,8 @@
 #include "geo/coordinates/PlaneRectangular.h"
 
+#include "foundation/helpers/Units.h"
 #include "geo/coordinates/GeoTools.h"
+#include "geo/coordinates/TransverseMercator.h"
 
 #include <algorithm>
 #include <charconv>
@@ -13,20 +15,8 @@
 namespace
 {
 
-constexpr double kPi = 3.14159265358979;
-constexpr double kA = 6378137.0;
-constexpr double kB = 6356752.314245;
-constexpr double kE2 = (kA * kA - kB * kB) / (kA * kA);
-constexpr double kSecondE2 = (kA * kA - kB * kB) / (kB * kB);
-constexpr double kTwiceA = 12756274.0;
 constexpr double kScale = 0.9999;
 constexpr double kFootpointTolerance = 1e-10;
-
-// Bessel ellipsoid, zone IX.
-constexpr double kBesselSecondE2 = 0.006719218798677;
-constexpr double kBesselPolarRadius = 6398786.8480726145; // a sqrt(1 + e'^2)
-constexpr double kBesselArcFactor = 6334832.0325206015;   // a (1 - e^2)
-constexpr double kRadiansPerSecond = 4.84813681109536e-06;
 
 struct ZoneOrigin {
     int32_t latitude;
@@ -40,43 +30,67 @@ constexpr ZoneOrigin kZones[kPlaneRectangularZones] = {
     {26, 127, 30}, {26, 124, 0},  {26, 131, 0},  {20, 136, 0},  {26, 154, 0},
 };
 
-// Coefficients of the meridian arc series in powers of e^2.
-struct ArcCoefficients {
-    double A, B, C, D, E, F, G, H, I;
-};
-
-constexpr ArcCoefficients MakeArcCoefficients()
+// WGS84 with b = 6356752.314245 m and the meridian arc series in powers of e^2 to e^16.
+constexpr CEllipsoid MakePlaneRectangularEllipsoid()
 {
-    const double e2 = kE2;
-    const double e4 = e2 * e2;
-    const double e6 = e4 * e2;
-    const double e8 = e6 * e2;
-    const double e10 = e8 * e2;
-    const double e12 = e10 * e2;
-    const double e14 = e12 * e2;
-    const double e16 = e14 * e2;
-    ArcCoefficients k{};
-    k.A = 1.0 + 3.0 / 4.0 * e2 + 45.0 / 64.0 * e4 + 175.0 / 256.0 * e6 + 11025.0 / 16384.0 * e8 +
-          43659.0 / 65536.0 * e10 + 693693.0 / 1048576.0 * e12 + 2760615.0 / 4194304.0 * e14 +
-          703956825.0 / 1073741824.0 * e16;
-    k.B = 3.0 / 4.0 * e2 + 15.0 / 16.0 * e4 + 525.0 / 512.0 * e6 + 2205.0 / 2048.0 * e8 +
-          72765.0 / 65536.0 * e10 + 297297.0 / 262144.0 * e12 + 19324305.0 / 16777216.0 * e14 +
-          78217425.0 / 67108864.0 * e16;
-    k.C = 15.0 / 64.0 * e4 + 105.0 / 256.0 * e6 + 2205.0 / 4096.0 * e8 + 10395.0 / 16384.0 * e10 +
-          1486485.0 / 2097152.0 * e12 + 6441435.0 / 8388608.0 * e14 + 109504395.0 / 134217728.0 * e16;
-    k.D = 35.0 / 512.0 * e6 + 315.0 / 2048.0 * e8 + 31185.0 / 131072.0 * e10 + 165165.0 / 524288.0 * e12 +
-          6441435.0 / 16777216.0 * e14 + 29864835.0 / 67108864.0 * e16;
-    k.E = 315.0 / 16384.0 * e8 + 3465.0 / 65536.0 * e10 + 99099.0 / 1048576.0 * e12 +
-          585585.0 / 4194304.0 * e14 + 49774725.0 / 268435456.0 * e16;
-    k.F = 693.0 / 131072.0 * e10 + 9009.0 / 524288.0 * e12 + 585585.0 / 16777216.0 * e14 +
-          3828825.0 / 67108864.0 * e16;
-    k.G = 3003.0 / 2097152.0 * e12 + 45045.0 / 8388608.0 * e14 + 1640925.0 / 134217728.0 * e16;
-    k.H = 6435.0 / 16777216.0 * e14 + 109395.0 / 67108864.0 * e16;
-    k.I = 109395.0 / 1073741824.0 * e16;
-    return k;
+    constexpr double a = 6378137.0;
+    constexpr double b = 6356752.314245;
+    constexpr double e2 = (a * a - b * b) / (a * a);
+    constexpr double e4 = e2 * e2;
+    constexpr double e6 = e4 * e2;
+    constexpr double e8 = e6 * e2;
+    constexpr double e10 = e8 * e2;
+    constexpr double e12 = e10 * e2;
+    constexpr double e14 = e12 * e2;
+    constexpr double e16 = e14 * e2;
+    constexpr double A = 1.0 + 3.0 / 4.0 * e2 + 45.0 / 64.0 * e4 + 175.0 / 256.0 * e6 +
+                         11025.0 / 16384.0 * e8 + 43659.0 / 65536.0 * e10 + 693693.0 / 1048576.0 * e12 +
+                         2760615.0 / 4194304.0 * e14 + 703956825.0 / 1073741824.0 * e16;
+    constexpr double B = 3.0 / 4.0 * e2 + 15.0 / 16.0 * e4 + 525.0 / 512.0 * e6 + 2205.0 / 2048.0 * e8 +
+                         72765.0 / 65536.0 * e10 + 297297.0 / 262144.0 * e12 + 19324305.0 / 16777216.0 * e14 +
+                         78217425.0 / 67108864.0 * e16;
+    constexpr double C = 15.0 / 64.0 * e4 + 105.0 / 256.0 * e6 + 2205.0 / 4096.0 * e8 +
+                         10395.0 / 16384.0 * e10 + 1486485.0 / 2097152.0 * e12 + 6441435.0 / 8388608.0 * e14 +
+                         109504395.0 / 134217728.0 * e16;
+    constexpr double D = 35.0 / 512.0 * e6 + 315.0 / 2048.0 * e8 + 31185.0 / 131072.0 * e10 +
+                         165165.0 / 524288.0 * e12 + 6441435.0 / 16777216.0 * e14 +
+                         29864835.0 / 67108864.0 * e16;
+    constexpr double E = 315.0 / 16384.0 * e8 + 3465.0 / 65536.0 * e10 + 99099.0 / 1048576.0 * e12 +
+                         585585.0 / 4194304.0 * e14 + 49774725.0 / 268435456.0 * e16;
+    constexpr double F = 693.0 / 131072.0 * e10 + 9009.0 / 524288.0 * e12 + 585585.0 / 16777216.0 * e14 +
+                         3828825.0 / 67108864.0 * e16;
+    constexpr double G = 3003.0 / 2097152.0 * e12 + 45045.0 / 8388608.0 * e14 + 1640925.0 / 134217728.0 * e16;
+    constexpr double H = 6435.0 / 16777216.0 * e14 + 109395.0 / 67108864.0 * e16;
+    constexpr double I = 109395.0 / 1073741824.0 * e16;
+    CEllipsoid e;
+    e.semiMajorAxis = a;
+    e.e2 = e2;
+    e.secondE2 = (a * a - b * b) / (b * b);
+    e.polarRadius = a * a / b;
+    e.arcFactor = a * (1.0 - e2);
+    e.arc = {A, -(B / 2.0), C / 4.0, -(D / 6.0), E / 8.0, -(F / 10.0), G / 12.0, -(H / 14.0), I / 16.0};
+    e.arcTerms = 8;
+    return e;
 }
 
-constexpr ArcCoefficients kArc = MakeArcCoefficients();
+// Bessel's ellipsoid for zone IX: a = 6377397.155 m and e'^2 = 0.006719218798677 with the
+// derived literals a sqrt(1 + e'^2) and a (1 - e^2) and the arc coefficients as published.
+constexpr CEllipsoid MakeBesselEllipsoid()
+{
+    constexpr double secondE2 = 0.006719218798677;
+    CEllipsoid e;
+    e.semiMajorAxis = 6377397.155;
+    e.e2 = secondE2 / (1.0 + secondE2);
+    e.secondE2 = secondE2;
+    e.polarRadius = 6398786.8480726145;
+    e.arcFactor = 6334832.0325206015;
+    e.arc = {1.005037306048555, -0.00252392462015, 2.64094670775e-06, -3.438887e-09, 4.856625e-12, -7e-15};
+    e.arcTerms = 5;
+    return e;
+}
+
+constexpr CEllipsoid kPlaneEllipsoid = MakePlaneRectangularEllipsoid();
+constexpr CEllipsoid kBesselEllipsoid = MakeBesselEllipsoid();
 
 bool IsZone(int zone)
 {
@@ -183,18 +197,14 @@ bool CPlaneRectangular::GetZoneOrigin(int zone, double& latitude, double& longit
 {
     if (!IsZone(zone))
         return false;
-    latitude = m_originLatitude[zone - 1] * kPi / 180.0;
-    longitude = m_originLongitude[zone - 1] * kPi / 180.0;
+    latitude = DegreesToRadians(m_originLatitude[zone - 1]);
+    longitude = DegreesToRadians(m_originLongitude[zone - 1]);
     return true;
 }
 
 double CPlaneRectangular::MeridianArc(double phi) const
 {
-    return kA * (1.0 - kE2) *
-           (kArc.A * phi - kArc.B / 2.0 * std::sin(2.0 * phi) + kArc.C / 4.0 * std::sin(4.0 * phi) -
-            kArc.D / 6.0 * std::sin(6.0 * phi) + kArc.E / 8.0 * std::sin(8.0 * phi) -
-            kArc.F / 10.0 * std::sin(10.0 * phi) + kArc.G / 12.0 * std::sin(12.0 * phi) -
-            kArc.H / 14.0 * std::sin(14.0 * phi) + kArc.I / 16.0 * std::sin(16.0 * phi));
+    return kPlaneEllipsoid.MeridianArc(phi);
 }
 
 int CPlaneRectangular::LatLonToXY(int zone, double latitude, double longitude, double& x, double& y) const
@@ -202,51 +212,15 @@ int CPlaneRectangular::LatLonToXY(int zone, double latitude, double longitude, d
     double phi0 = 0.0, lambda0 = 0.0;
     if (!GetZoneOrigin(zone, phi0, lambda0))
         return 0;
-    const double phi = latitude * kPi / 180.0;
-    const double lambda = longitude * kPi / 180.0;
-
-    const double s = std::sin(phi);
-    const double c = std::cos(phi);
-    const double W = std::sqrt(1.0 - kE2 * s * s);
-    const double N = kA / W;
-    const double t = std::tan(phi);
-    const double t2 = t * t;
-    const double t4 = t2 * t2;
-    const double t6 = t4 * t2;
-    const double eta2 = kSecondE2 * c * c;
-    const double eta4 = eta2 * eta2;
-    const double l = lambda - lambda0;
-
-    const double l2 = l * l;
-    const double l3 = l2 * l;
-    const double l4 = l3 * l;
-    const double l5 = l4 * l;
-    const double l6 = l5 * l;
-    const double l7 = l6 * l;
-    const double l8 = l7 * l;
-    const double c2 = c * c;
-    const double c3 = c2 * c;
-    const double c4 = c3 * c;
-    const double c5 = c4 * c;
-    const double c6 = c5 * c;
-    const double c7 = c6 * c;
-    const double c8 = c7 * c;
-
-    const double S = MeridianArc(phi);
-    const double S0 = MeridianArc(phi0);
-    x = kScale *
-        (S - S0 + N * t * c2 / 2.0 * l2 + N * t * c4 * (5.0 - t2 + 9.0 * eta2 + 4.0 * eta4) / 24.0 * l4 +
-         N * t * c6 * (61.0 - 58.0 * t2 + t4 + 270.0 * eta2 - 330.0 * t2 * eta2) / 720.0 * l6 +
-         N * t * c8 * (1385.0 - 3111.0 * t2 + 543.0 * t4 - t6) / 40320.0 * l8);
-    y = kScale * (N * c * l + N * c3 * (1.0 - t2 + eta2) / 6.0 * l3 +
-                  N * c5 * (5.0 - 18.0 * t2 + t4 + 14.0 * eta2 - 58.0 * t2 * eta2) / 120.0 * l5 +
-                  N * c7 * (61.0 - 479.0 * t2 + 179.0 * t4 - t6) / 5040.0 * l7);
+    const CTransverseMercatorForm form{&kPlaneEllipsoid, kScale, 0.0, lambda0, MeridianArc(phi0)};
+    CTransverseMercatorTerms terms;
+    TransverseMercatorForward(form, DegreesToRadians(latitude), DegreesToRadians(longitude), y, x, &terms);
 
     CTraceBuffer& trace = Trace();
     trace << "LatLonToXY zone " << zone << " S0 ";
-    trace.Fixed(S0) << " S ";
-    trace.Fixed(S) << " N ";
-    trace.Fixed(N).EndLine();
+    trace.Fixed(form.originArc) << " S ";
+    trace.Fixed(terms.arc) << " N ";
+    trace.Fixed(terms.radius).EndLine();
     return 1;
 }
 
@@ -255,8 +229,8 @@ int CPlaneRectangular::XYToLatLon(int zone, double x, double y, double& latitude
     double phi0 = 0.0, lambda0 = 0.0;
     if (!GetZoneOrigin(zone, phi0, lambda0))
         return 0;
-    const double M = MeridianArc(phi0) + x / kScale;
-    const double yy = y / kScale;
+    const CTransverseMercatorForm form{&kPlaneEllipsoid, kScale, 0.0, lambda0, MeridianArc(phi0)};
+    const double M = form.ArcOfNorthing(x);
 
     CTraceBuffer& trace = Trace();
     trace << "XYToLatLon zone " << zone << " M ";
@@ -265,13 +239,15 @@ int CPlaneRectangular::XYToLatLon(int zone, double x, double y, double& latitude
     // Halley's iteration on S(phi1) = M. The round limit and the finiteness test only matter for
     // input far outside any zone or not finite, where the change would never fall below the
     // tolerance.
+    const double e2 = kPlaneEllipsoid.e2;
+    const double twiceA = 2.0 * kPlaneEllipsoid.semiMajorAxis;
     double phi1 = phi0;
     for (int round = 1; round <= kMaxFootpointRounds; ++round) {
         const double S = MeridianArc(phi1);
         const double s = std::sin(phi1);
-        const double W = std::sqrt(1.0 - kE2 * s * s);
+        const double W = std::sqrt(1.0 - e2 * s * s);
         const double next = phi1 + 2.0 * (S - M) * W * W * W /
-                                       (3.0 * kE2 * (S - M) * s * std::cos(phi1) * W - kTwiceA * (1.0 - kE2));
+                                       (3.0 * e2 * (S - M) * s * std::cos(phi1) * W - twiceA * (1.0 - e2));
         const double change = std::fabs(next - phi1);
         phi1 = next;
         trace << "round " << round << " phi1 ";
@@ -280,46 +256,14 @@ int CPlaneRectangular::XYToLatLon(int zone, double x, double y, double& latitude
             break;
     }
 
-    const double c = std::cos(phi1);
-    const double s = std::sin(phi1);
-    const double t = std::tan(phi1);
-    const double t2 = t * t;
-    const double t4 = t2 * t2;
-    const double t6 = t4 * t2;
-    const double eta2 = kSecondE2 * c * c;
-    const double eta4 = eta2 * eta2;
-    const double N = kA / std::sqrt(1.0 - kE2 * s * s);
-    const double N2 = N * N;
-    const double N3 = N2 * N;
-    const double N4 = N3 * N;
-    const double N5 = N4 * N;
-    const double N6 = N5 * N;
-    const double N7 = N6 * N;
-    const double N8 = N7 * N;
-    const double y2 = yy * yy;
-    const double y3 = y2 * yy;
-    const double y4 = y3 * yy;
-    const double y5 = y4 * yy;
-    const double y6 = y5 * yy;
-    const double y7 = y6 * yy;
-    const double y8 = y7 * yy;
-
-    const double phi =
-        phi1 - (1.0 + eta2) * t * y2 / (2.0 * N2) +
-        t * (5.0 + 3.0 * t2 + 6.0 * eta2 - 6.0 * t2 * eta2 - 3.0 * eta4 - 9.0 * t2 * eta4) * y4 /
-            (24.0 * N4) -
-        t * (61.0 + 90.0 * t2 + 45.0 * t4 + 107.0 * eta2 - 162.0 * t2 * eta2 - 45.0 * t4 * eta2) * y6 /
-            (720.0 * N6) +
-        t * (1385.0 + 3633.0 * t2 + 4095.0 * t4 + 1575.0 * t6) * y8 / (40320.0 * N8);
-    const double lambda =
-        lambda0 + yy / (N * c) - (1.0 + 2.0 * t2 + eta2) * y3 / (6.0 * N3 * c) +
-        (5.0 + 28.0 * t2 + 24.0 * t4 + 6.0 * eta2 + 8.0 * t2 * eta2) * y5 / (120.0 * N5 * c) -
-        (61.0 + 662.0 * t2 + 1320.0 * t4 + 720.0 * t6) * y7 / (5040.0 * N7 * c);
-    latitude = phi * 180.0 / kPi;
-    longitude = lambda * 180.0 / kPi;
+    double phi = 0.0, lambda = 0.0;
+    CTransverseMercatorTerms terms;
+    TransverseMercatorInverse(form, phi1, y, phi, lambda, &terms);
+    latitude = RadiansToDegrees(phi);
+    longitude = RadiansToDegrees(lambda);
 
     trace << "N ";
-    trace.Fixed(N).EndLine();
+    trace.Fixed(terms.radius).EndLine();
     return 1;
 }
 
@@ -367,47 +311,10 @@ int CPlaneRectangular::LatLonToXYNearestZone(double latitude, double longitude, 
 void CPlaneRectangular::LatLonToXYBessel(double latitude, double longitude, double& x, double& y) const
 {
     const int i = 9 - 1;
-    const double phi0 = (m_latitudeDegrees[i] * 3600.0) * kRadiansPerSecond;
+    const double phi0 = (m_latitudeDegrees[i] * 3600.0) * kRadiansPerArcSecond;
     const double lambda0 =
-        (m_longitudeDegrees[i] * 3600.0 + m_longitudeMinutes[i] * 60.0) * kRadiansPerSecond;
-    const double phi = latitude;
-    const double c = std::cos(phi);
-    const double eta2 = kBesselSecondE2 * c * c;
-    const double eta4 = eta2 * eta2;
-    const double V = std::sqrt(1.0 + eta2);
-    const double N = kBesselPolarRadius / V;
-    const double t = std::tan(phi);
-    const double t2 = t * t;
-    const double t4 = t2 * t2;
-    const double t6 = t4 * t2;
-    const double l = longitude - lambda0;
-
-    const double l2 = l * l;
-    const double l3 = l2 * l;
-    const double l4 = l3 * l;
-    const double l5 = l4 * l;
-    const double l6 = l5 * l;
-    const double l7 = l6 * l;
-    const double l8 = l7 * l;
-    const double c2 = c * c;
-    const double c3 = c2 * c;
-    const double c4 = c3 * c;
-    const double c5 = c4 * c;
-    const double c6 = c5 * c;
-    const double c7 = c6 * c;
-    const double c8 = c7 * c;
-
-    const double arc = kBesselArcFactor * (1.005037306048555 * (phi - phi0) -
-                                           0.00252392462015 * (std::sin(2.0 * phi) - std::sin(2.0 * phi0)) +
-                                           2.64094670775e-06 * (std::sin(4.0 * phi) - std::sin(4.0 * phi0)) -
-                                           3.438887e-09 * (std::sin(6.0 * phi) - std::sin(6.0 * phi0)) +
-                                           4.856625e-12 * (std::sin(8.0 * phi) - std::sin(8.0 * phi0)) -
-                                           7e-15 * (std::sin(10.0 * phi) - std::sin(10.0 * phi0)));
-    x = kScale *
-        (arc + N * t * c2 / 2.0 * l2 + N * t * c4 * (5.0 - t2 + 9.0 * eta2 + 4.0 * eta4) / 24.0 * l4 +
-         N * t * c6 * (61.0 - 58.0 * t2 + t4 + 270.0 * eta2 - 330.0 * t2 * eta2) / 720.0 * l6 +
-         N * t * c8 * (1385.0 - 3111.0 * t2 + 543.0 * t4 - t6) / 40320.0 * l8);
-    y = kScale * (N * c * l + N * c3 * (1.0 - t2 + eta2) / 6.0 * l3 +
-                  N * c5 * (5.0 - 18.0 * t2 + t4 + 14.0 * eta2 - 58.0 * t2 * eta2) / 120.0 * l5 +
-                  N * c7 * (61.0 - 479.0 * t2 + 179.0 * t4 - t6) / 5040.0 * l7);
+        (m_longitudeDegrees[i] * 3600.0 + m_longitudeMinutes[i] * 60.0) * kRadiansPerArcSecond;
+    const CTransverseMercatorForm form{&kBesselEllipsoid, kScale, 0.0, lambda0,
+                                       kBesselEllipsoid.MeridianArc(phi0)};
+    TransverseMercatorForward(form, latitude, longitude, y, x);
 }

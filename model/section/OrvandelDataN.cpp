@@ -1,5 +1,6 @@
 #include "model/section/OrvandelDataN.h"
 
+#include "foundation/helpers/Units.h"
 #include "geo/georef/GeoReference.h"
 #include "platform/Format.h"
 #include "platform/Paths.h"
@@ -8,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <numbers>
 #include <set>
 
 COrvandelDataN::COrvandelDataN() = default;
@@ -116,10 +116,10 @@ int COrvandelDataN::RotateToGlobalCoordinates(int index, const std::string& fold
         return 0;
     CGeoReference& geo = *geoReference;
     geo.CornersToUtm(unitFlag);
-    const double theta = geo.angle / 180.0 * std::numbers::pi;
+    const CModelToWorld toWorld = geo.ModelToWorldAtCorner(unitFlag, geo.originX, geo.originY);
+    const double theta = DegreesToRadians(geo.angle);
     const double x0 = geo.corners[CGeoReference::BottomLeft]->projectedX;
     const double y0 = geo.corners[CGeoReference::BottomLeft]->projectedY;
-    const double metresPerUnit = unitFlag == 1 ? 0.3048 : 1.0;
 
     CTextWriter trace;
     const bool traced =
@@ -134,11 +134,10 @@ int COrvandelDataN::RotateToGlobalCoordinates(int index, const std::string& fold
         if (traced)
             trace.Printf("A %d : %lf %lf \n", i, static_cast<double>(label.m_x),
                          static_cast<double>(label.m_y));
-        // The projected corner is in metres; a feet model's distances are 0.3048 m each.
-        const double dx = (label.m_x - geo.originX) * metresPerUnit;
-        const double dy = (label.m_y - geo.originY) * metresPerUnit;
-        label.m_x = static_cast<float>(x0 + dx * std::cos(theta) - dy * std::sin(theta));
-        label.m_y = static_cast<float>(y0 + dx * std::sin(theta) + dy * std::cos(theta));
+        double X = 0.0, Y = 0.0;
+        toWorld.ToWorld(label.m_x, label.m_y, X, Y);
+        label.m_x = static_cast<float>(X);
+        label.m_y = static_cast<float>(Y);
         if (traced)
             trace.Printf("B %d : %lf %lf \n", i, static_cast<double>(label.m_x),
                          static_cast<double>(label.m_y));

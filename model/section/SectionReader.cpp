@@ -593,7 +593,8 @@ void ShowBoringCounts(const std::vector<int>& blocks)
 {
     constexpr size_t kShownOneByOne = 3;
     std::vector<int> counts;
-    std::copy_if(blocks.begin(), blocks.end(), std::back_inserter(counts), [](int count) { return count > 0; });
+    std::copy_if(blocks.begin(), blocks.end(), std::back_inserter(counts),
+                 [](int count) { return count > 0; });
     const size_t oneByOne = counts.size() <= kShownOneByOne + 1 ? counts.size() : kShownOneByOne;
     for (size_t k = 0; k < oneByOne; ++k)
         UI().Message(Sprintf("Number of boring data=%d", counts[k]));
@@ -601,7 +602,8 @@ void ShowBoringCounts(const std::vector<int>& blocks)
         long long rest = 0;
         for (size_t k = oneByOne; k < counts.size(); ++k)
             rest += counts[k];
-        UI().Message(Sprintf("Number of boring data=%lld in %zu more blocks", rest, counts.size() - oneByOne));
+        UI().Message(
+            Sprintf("Number of boring data=%lld in %zu more blocks", rest, counts.size() - oneByOne));
     }
 }
 
@@ -696,13 +698,13 @@ int COrvandelDataN::ReadSectionBytes(std::string_view bytes)
                 CGeoReference::ReadSectionBlock(block, geoReference);
             }
             CGeoReference& geo = *geoReference;
-            if (geo.kind == 3 && geo.NX > 0 && geo.NY > 0)
+            if (geo.kind == CGeoReference::CornersAndGrid && geo.NX > 0 && geo.NY > 0)
                 for (const Line& line : lines)
                     if (line.cellI >= 0 && line.cellI < geo.cellRowsAllocated && line.cellJ >= 0 &&
                         line.cellJ < geo.cellColumnsAllocated)
                         geo.CellPresent(line.cellI, line.cellJ) = 1;
         }
-        if (geoReference && geoReference->kind == 3)
+        if (geoReference && geoReference->kind == CGeoReference::CornersAndGrid)
             for (int i = 0; i < std::min(LineCount(), LabelCapacity()); ++i)
                 SiteLabel(i).m_layerCount = layerCount;
     }

@@ -203,13 +203,13 @@ int ImportBlock(COrvandelData& data, COrvandelDataN* labelled, const unsigned ch
 
     if (labelled != nullptr) {
         data.doubleGridFlag = block.Int(kDoubleGridFlag);
-        if (counts.status == 2 || counts.status == 3) {
+        if (counts.status == CGeoReference::CornersOnly || counts.status == CGeoReference::CornersAndGrid) {
             data.dimension = 3;
             if (!data.geoReference)
                 data.geoReference = std::make_unique<CGeoReference>();
             CGeoReference& geo = *data.geoReference;
             geo.kind = counts.status;
-            if (counts.status == 3) {
+            if (counts.status == CGeoReference::CornersAndGrid) {
                 geo.NX = block.Int(kNX);
                 geo.NY = block.Int(kNY);
                 geo.cellSizeX = block.Float(kCellSizeX);

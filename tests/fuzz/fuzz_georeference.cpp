@@ -28,7 +28,7 @@ std::unique_ptr<CGeoReference> Existing()
 {
     auto geo = std::make_unique<CGeoReference>();
     geo->EnsureCornerPoints();
-    geo->kind = 2;
+    geo->kind = CGeoReference::CornersOnly;
     geo->NX = 3;
     geo->corners[0]->latitude = 35.5;
     return geo;
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::unique_ptr<CGeoReference> geo = Existing();
         const std::string before = Record(*geo);
         const int result = CGeoReference::ReadSectionBlock(in, geo);
-        if (result != 1 && (Record(*geo) != before || geo->kind != 2))
+        if (result != 1 && (Record(*geo) != before || geo->kind != CGeoReference::CornersOnly))
             __builtin_trap();
         if (result == 1 && geo->cellPresent.size() != static_cast<size_t>(geo->cellRowsAllocated) *
                                                           static_cast<size_t>(geo->cellColumnsAllocated))

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace
 {
@@ -132,8 +133,8 @@ TEST(GeoTools, ZoneComesFromLongitudeUnclamped)
         CGeoTools().LatLonToUtm(c.longitude, 35.0, e, n, zone);
         EXPECT_EQ(zone, c.zone) << c.longitude;
     }
-    EXPECT_DOUBLE_EQ(UtmCentralMeridian(54) * kUtmDegreesPerRadian, 141.0);
-    EXPECT_DOUBLE_EQ(UtmCentralMeridian(1) * kUtmDegreesPerRadian, -177.0);
+    EXPECT_DOUBLE_EQ(UtmCentralMeridian(54) * 180.0 / std::numbers::pi, 141.0);
+    EXPECT_DOUBLE_EQ(UtmCentralMeridian(1) * 180.0 / std::numbers::pi, -177.0);
 }
 
 TEST(GeoTools, FeetFlagScalesByTheFactorsAsTheyStand)

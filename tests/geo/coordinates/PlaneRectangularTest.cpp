@@ -8,12 +8,15 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <numbers>
 #include <string>
 
 namespace
 {
 
-constexpr double kPlanePi = 3.14159265358979;
+// The full pi: the 14-digit one the zones used to be converted with is 5 to 8 units of the last
+// place off at the origins' latitudes, beyond what EXPECT_DOUBLE_EQ lets pass.
+constexpr double kPlanePi = std::numbers::pi;
 
 TEST(PlaneRectangular, ZoneTableHoldsTheNineteenOrigins)
 {
@@ -30,8 +33,37 @@ TEST(PlaneRectangular, ZoneTableHoldsTheNineteenOrigins)
         EXPECT_EQ(plane.m_originLongitude[i], o.degrees + o.minutes / 60.0);
         double phi = 0, lambda = 0;
         ASSERT_TRUE(plane.GetZoneOrigin(o.zone, phi, lambda));
-        EXPECT_EQ(phi, o.latitude * kPlanePi / 180.0);
+        EXPECT_DOUBLE_EQ(phi, o.latitude * kPlanePi / 180.0);
     }
+}
+
+// The arc from the equator by Simpson's rule over the meridian's radius of curvature
+// a (1 - e^2) / (1 - e^2 sin^2 phi)^(3/2), b = 6356752.314245 m.
+double IntegratedMeridianArc(double phi)
+{
+    const double a = 6378137.0, b = 6356752.314245;
+    const double e2 = (a * a - b * b) / (a * a);
+    auto radius = [&](double p) {
+        const double s = std::sin(p);
+        return a * (1.0 - e2) / std::pow(1.0 - e2 * s * s, 1.5);
+    };
+    const int steps = 20000;
+    const double h = phi / steps;
+    double sum = radius(0.0) + radius(phi);
+    for (int k = 1; k < steps; ++k)
+        sum += (k % 2 == 1 ? 4.0 : 2.0) * radius(k * h);
+    return sum * h / 3.0;
+}
+
+TEST(PlaneRectangular, MeridianArcIsTheIntegralOfTheMeridianRadius)
+{
+    const CPlaneRectangular plane;
+    for (double degrees : {-89.9, -45.5, -0.01, 0.0, 20.0, 33.0, 36.0, 44.0, 60.0, 90.0}) {
+        const double phi = degrees * kPlanePi / 180.0;
+        EXPECT_NEAR(plane.MeridianArc(phi), IntegratedMeridianArc(phi), 1e-6) << degrees;
+    }
+    // The quarter meridian of this ellipsoid.
+    EXPECT_NEAR(plane.MeridianArc(kPlanePi / 2.0), 10001965.7293, 1e-4);
 }
 
 TEST(PlaneRectangular, LatLonToXYAgreesWithReferenceToOneMillimetreInEveryZone)

@@ -8,6 +8,7 @@
 #include "geo/coordinates/GeoTools.h"
 #include "geo/coordinates/TransverseMercator.h"
 #include "geo/georef/GeoReference.h"
+#include "platform/TextFile.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 struct PlacedModel {
     double latitude = 0; // bottom-left corner
@@ -102,3 +104,49 @@ private:
     std::filesystem::path m_previous;
     std::string m_previousFolder;
 };
+
+class GeoReferenceTest : public GeoFolderTest
+{
+};
+
+inline std::vector<std::string> ReadLines(const std::string& path)
+{
+    CLineReader reader;
+    std::vector<std::string> lines;
+    if (!reader.Open(path, TextDecoding::Raw))
+        return lines;
+    std::string line;
+    while (reader.ReadLine(line))
+        lines.push_back(line);
+    return lines;
+}
+
+// Difference of two directions in degrees, folded into -180..180.
+
+inline double AngleDifference(double a, double b)
+{
+    double d = std::fmod(a - b, 360.0);
+    if (d > 180.0)
+        d -= 360.0;
+    if (d < -180.0)
+        d += 360.0;
+    return d;
+}
+
+// The record and block sample: corners, source grid and cell sizes in values that print exactly.
+inline std::unique_ptr<CGeoReference> RecordSample()
+{
+    auto geo = std::make_unique<CGeoReference>();
+    geo->EnsureCornerPoints();
+    for (int c = 0; c < 4; ++c) {
+        geo->corners[c]->latitude = 35.0 + 0.125 * c;
+        geo->corners[c]->longitude = 139.0 - 0.25 * c;
+    }
+    geo->NX = 7;
+    geo->NY = 9;
+    geo->originX = 10.25;
+    geo->originY = -20.5;
+    geo->cellSizeX = 2.5f;
+    geo->cellSizeY = 1.25f;
+    return geo;
+}
