@@ -210,6 +210,23 @@ TEST(CreateTopographyOr2DData, RefusesWhenTheReceiversWouldOverflowThePoints)
     EXPECT_NE(ui.Messages().back().find("Too many topography points"), std::string::npos);
 }
 
+TEST(CreateTopographyOr2DData, ASurfaceThatCannotBeGriddedIsReportedAndLeavesNoSurface)
+{
+    CFreshRecords fresh;
+    CScriptedUserInteraction ui;
+    MakeSites(*g_dataSetTable.DataSet(0), false);
+    g_dataSetTable.count = 1;
+    CGridModel model;
+    ui.AnswerDialogNext(Area(1000, 2000, 1010, 2100)); // one column across: nothing to solve
+    ui.AnswerDialogNext(CellSizes(10.0f, 10.0f));
+    EXPECT_EQ(model.CreateTopographyOr2DData(), 0);
+    EXPECT_EQ(model.NX, 1);
+    EXPECT_FALSE(model.surfaceMap.Exists());
+    EXPECT_EQ(model.topographyBuilt, 0);
+    EXPECT_EQ(ui.Messages(),
+              std::vector<std::string>{"The surface could not be gridded from the topography points."});
+}
+
 TEST(PickElevationAlongLine, SectionReceiversSitBetweenTheirNodeColumnsThroughTheNodeLocations)
 {
     COrvandelData3D section;
