@@ -4,6 +4,7 @@
 #include "foundation/helpers/NumericArrays.h"
 #include "foundation/helpers/Settings.h"
 #include "geo/georef/GeoReference.h"
+#include "model/TruncateToInt.h"
 #include "model/logs/Log.h"
 #include "survey/metadata/SiteAndDataInformation.h"
 
@@ -28,17 +29,6 @@ size_t CellBlockSize(int nx, int ny, int nz)
     if (cells > std::numeric_limits<size_t>::max() / sizeof(CGridCellFlags))
         AllocationFailure();
     return cells;
-}
-
-int32_t TruncateToInt(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= static_cast<double>(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
-    if (value <= static_cast<double>(std::numeric_limits<int32_t>::min()))
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
 }
 
 } // namespace

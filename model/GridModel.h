@@ -20,14 +20,18 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+class CDataSetTable;
 class CGeoReference;
 class CLog;
+class COrvandelData3D;
 class CSurveyPoint;
 class CTextWriter;
+class CTraveltimeData;
 template <typename T> class CMatrix;
 class CSiteAndDataInformation;
 
@@ -113,6 +117,52 @@ public:
     // scaled by 0.3048), Z from zmax. 0 without a georeference.
     int CellToWorld(int orientation, int s, int u, int v, double& X, double& Y, double& Z) const;
     int CellToWorld3D(int i, int j, int k, double& X, double& Y, double& Z) const;
+
+    // Distance to data (model/traveltime). The points of the record: those flagged 1 when kind
+    // is -1 and the record has such points, else those flagged 0. The plan distance from the
+    // column centre to the nearest of them, stored in the distance map; -1, with the map entry
+    // left alone, when there is no such point.
+    float ComputeDistanceToData(int i, int j, const CTraveltimeData& data, int kind);
+    // A distance map of this grid with every entry -1.
+    void ClearDistanceMap();
+    // Masks the cells of every column farther than MaximumDistance from the record's points
+    // flagged 0 (a column without such points stays visible); returns the masked cell count.
+    int MaskCellsBeyondMaxDistance(const CTraveltimeData& data);
+    // Copies the survey lines of the first `count` data sets of the table into the record's
+    // line geometry, in the model frame (at most the record's line capacity).
+    void SetLineGeometry(CDataSetTable& table, int count, CTraveltimeData& data);
+
+    // Topography and model area (model/topography). Each talks to the user through UI().
+    // The area and lateral grid from two dialogs and the surface gridded from the record's
+    // points and the data sets of g_dataSetTable; 1 built, 0 cancelled or refused.
+    int CreateTopographyOr2DData();
+    // Appends one receiver per grid column (2D section) or per line (site set) with its
+    // surface elevation; false when the record's receivers are full (what fitted is kept).
+    bool PickElevationAlongLine(COrvandelData3D& dataSet, CTraveltimeData& data);
+    // "Min. and max. area" with the origin only; 1 after OK, 0 after Cancel.
+    int EditModelOrigin();
+    // Cell values of a whole model from an aft file (16-byte records: 1-based i, j, k and the
+    // value); a model without cells is first sized by the largest indices (at most 10,000,000
+    // cells) and takes every record, a model with cells keeps its size and its air. Returns the
+    // number of records applied.
+    int ReadAftFile(const std::string& path);
+
+    // Model building (model/building). `Progress` draws a line of text at logical (x, y) of the
+    // view; it may be empty.
+    using Progress = std::function<void(int x, int y, const std::string& text)>;
+    // "Create model" for at least one data set of g_dataSetTable; 1 built, 0 cancelled or
+    // refused.
+    int CreateVelocityModel(const Progress& progress, float threshold, int depthsDiffer, float maxDepth);
+    // Appends the points of one data set for the level `depth` below the top; false when
+    // `points` would grow beyond `capacity` (nothing appended then).
+    bool SampleDataSetAtDepth(const COrvandelData3D& dataSet, float depth, float dz,
+                              std::vector<CSurveyPoint>& points, size_t capacity, float threshold,
+                              int depthsDiffer, float maxDepth) const;
+    // The velocity-gradient start model (km/s) below the surface; 0 without a lateral grid.
+    int CreateGradientStartModel();
+    // Raises the cell of every source and receiver to at least `minimum`, tracing to
+    // "CheckModel.txt" in the working folder; the number of cells changed.
+    int EnforceMinimumAtStations(const CTraveltimeData& data, float minimum);
 
     // Maps derived from the finished model and the bookkeeping of its borehole logs (model/maps,
     // model/logs). Trace files go to the current data folder.

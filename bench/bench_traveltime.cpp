@@ -1,0 +1,256 @@
+// The traveltime record's hot paths at the sizes a large survey reaches: the distance mask of
+// 50,000 points over 200 x 160 columns (reference: the scan of every point for every column),
+// and 1,000,000 picks written to "obs.dat" and matched against a calculated-time file of
+// 1,000,000 triples (references: writing and reading the same number of bytes whole).
+#include "model/GridModel.h"
+#include "model/traveltime/TraveltimeData.h"
+#include "platform/AtomicFile.h"
+#include "platform/BinaryStream.h"
+#include "support/ScriptedUserInteraction.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <unistd.h>
+
+namespace
+{
+
+constexpr int kPoints = 50000, kPicks = 1000000, kSources = 200, kReceivers = 5000;
+
+std::string TempFolder()
+{
+    static const std::string folder = [] {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "bench-traveltime-XXXXXX").string();
+        std::string made = mkdtemp(tmpl.data());
+        std::filesystem::current_path(made); // the comparison file goes to the working folder
+        return made;
+    }();
+    return folder;
+}
+
+struct MaskCase {
+    CGridModel model;
+    CTraveltimeData data;
+    MaskCase()
+    {
+        model.DX = model.DY = 5.0f;
+        model.Allocate(200, 160, 50); // as after "Create model"
+        model.modelNX = 200;
+        model.modelNY = 160;
+        model.MaximumDistance = 20.0f;
+        std::mt19937 random(3);
+        std::uniform_real_distribution<float> x(0.0f, 1000.0f), y(0.0f, 800.0f);
+        for (int n = 0; n < kPoints; ++n)
+            data.AppendPoint({x(random), y(random), 50.0f, 0});
+    }
+};
+
+MaskCase& Mask()
+{
+    static MaskCase c;
+    return c;
+}
+
+double g_scanSeconds = 0.0;
+
+void MaskReferenceScan(benchmark::State& state)
+{
+    MaskCase& c = Mask();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < c.model.NX; ++i)
+            for (int j = 0; j < c.model.NY; ++j)
+                benchmark::DoNotOptimize(c.model.ComputeDistanceToData(i, j, c.data, 10));
+        g_scanSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(g_scanSeconds);
+    }
+}
+
+void MaskCellsBeyondMaxDistance(benchmark::State& state)
+{
+    MaskCase& c = Mask();
+    double seconds = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(c.model.MaskCellsBeyondMaxDistance(c.data));
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+    }
+    state.counters["speedup_over_scan"] = seconds > 0 ? g_scanSeconds / seconds : 0.0;
+}
+
+struct PickCase {
+    CScriptedUserInteraction ui;
+    CTraveltimeData data;
+    std::string calculated = TempFolder() + "/calculated.txt";
+    std::string obs = TempFolder() + "/obs.dat";
+    PickCase()
+    {
+        std::mt19937 random(5);
+        std::uniform_real_distribution<float> place(0.0f, 1000.0f);
+        for (int n = 0; n < kSources; ++n)
+            data.AppendSource({place(random), place(random), 50.0f, 0});
+        for (int n = 0; n < kReceivers; ++n)
+            data.AppendReceiver({place(random), place(random), 50.0f, 0});
+        // Every source-receiver pair once, in an order unlike the file's.
+        std::vector<int> pairs(kPicks);
+        for (int n = 0; n < kPicks; ++n)
+            pairs[static_cast<size_t>(n)] = n;
+        std::shuffle(pairs.begin(), pairs.end(), random);
+        for (int n : pairs) {
+            CPickRecord pick;
+            pick.source = n / kReceivers;
+            pick.receiver = n % kReceivers;
+            pick.observedTime = 0.001f * static_cast<float>(n % 997);
+            data.AppendPick(pick);
+        }
+        std::string text;
+        text.reserve(static_cast<size_t>(kPicks) * 24);
+        char line[64];
+        for (int s = 0; s < kSources; ++s)
+            for (int r = 0; r < kReceivers; ++r) {
+                std::snprintf(line, sizeof line, "%d %d %f\n", s + 1, r + 1,
+                              0.0005f * static_cast<float>((s + r) % 991));
+                text += line;
+            }
+        WriteFileAtomically(calculated, text);
+    }
+};
+
+PickCase& Picks()
+{
+    static PickCase c;
+    return c;
+}
+
+double g_readBytesSeconds = 0.0, g_writeBytesSeconds = 0.0;
+
+void ReadFileWholeReference(benchmark::State& state)
+{
+    PickCase& c = Picks();
+    for (auto _ : state) {
+        std::string bytes;
+        const auto start = std::chrono::steady_clock::now();
+        ReadWholeFile(c.calculated, bytes);
+        g_readBytesSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(g_readBytesSeconds);
+        state.counters["bytes"] = static_cast<double>(bytes.size());
+    }
+}
+
+void ReadCalculatedTraveltimes(benchmark::State& state)
+{
+    PickCase& c = Picks();
+    double seconds = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const int n = c.data.ReadCalculatedTraveltimes(c.calculated, static_cast<int>(state.range(0)));
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        if (n != kPicks)
+            state.SkipWithError("not every triple was read");
+    }
+    state.counters["ratio_to_reading_bytes"] = g_readBytesSeconds > 0 ? seconds / g_readBytesSeconds : 0.0;
+}
+
+void WriteBytesReference(benchmark::State& state)
+{
+    PickCase& c = Picks();
+    const std::string bytes(static_cast<size_t>(std::filesystem::file_size(c.calculated)), 'x');
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        WriteFileAtomically(TempFolder() + "/bytes.dat", bytes);
+        g_writeBytesSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(g_writeBytesSeconds);
+    }
+}
+
+void WriteObsFile(benchmark::State& state)
+{
+    PickCase& c = Picks();
+    double seconds = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!c.data.WriteObsFile(c.obs))
+            state.SkipWithError("obs.dat not written");
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+    }
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(c.obs));
+    state.counters["ratio_to_writing_bytes"] = g_writeBytesSeconds > 0 ? seconds / g_writeBytesSeconds : 0.0;
+}
+
+// The record's block of a model file with the same 1,000,000 picks, read from memory; the
+// reference copies the same bytes once.
+std::string PickBlock()
+{
+    const CTraveltimeData& d = Picks().data;
+    CBinaryWriter w;
+    auto points = [&](const std::vector<CSurveyPoint>& list) {
+        w.WriteInt32(static_cast<int32_t>(list.size()));
+        for (const CSurveyPoint& p : list) {
+            w.WriteFloat(p.x);
+            w.WriteFloat(p.y);
+            w.WriteFloat(p.z);
+            w.WriteInt32(p.flag);
+        }
+    };
+    points(d.sources);
+    points(d.receivers);
+    w.WriteInt32(d.PickCount());
+    w.WriteBytes(d.picks.data(), d.picks.size() * sizeof(CPickRecord));
+    points(d.points);
+    return w.TakeBytes();
+}
+
+double g_copySeconds = 0.0;
+
+void CopyBlockReference(benchmark::State& state)
+{
+    const std::string block = PickBlock();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        std::string copy = block;
+        benchmark::DoNotOptimize(copy.data());
+        g_copySeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(g_copySeconds);
+    }
+}
+
+void ReadFromFile(benchmark::State& state)
+{
+    const std::string block = PickBlock();
+    double seconds = 0.0;
+    for (auto _ : state) {
+        CBinaryReader file(block);
+        CTraveltimeData record;
+        const auto start = std::chrono::steady_clock::now();
+        if (!record.ReadFromFile(file, 11) || record.PickCount() != kPicks)
+            state.SkipWithError("block not read");
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+    }
+    state.counters["ratio_to_copying_bytes"] = g_copySeconds > 0 ? seconds / g_copySeconds : 0.0;
+}
+
+BENCHMARK(MaskReferenceScan)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(MaskCellsBeyondMaxDistance)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadFileWholeReference)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadCalculatedTraveltimes)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(WriteBytesReference)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(WriteObsFile)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(CopyBlockReference)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadFromFile)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,356 @@
+// "Create model": the cells below the surface filled level by level from the section data sets,
+// each level sampled in a window one cell high and gridded laterally; the gradient start model
+// when no data set is loaded; the station minimum.
+#include "model/building/ModelBuilding.h"
+
+#include "foundation/helpers/NumericArrays.h"
+#include "foundation/helpers/Settings.h"
+#include "foundation/shell/DlgModelSize.h"
+#include "model/DataSetTable.h"
+#include "model/GridModel.h"
+#include "model/TruncateToInt.h"
+#include "model/section/OrvandelData3D.h"
+#include "model/traveltime/TraveltimeData.h"
+#include "platform/Format.h"
+#include "platform/TextFile.h"
+#include "platform/UserInteraction.h"
+
+#include <cmath>
+
+namespace
+{
+
+// Points one level can give at most: a point per site or per section column.
+int64_t LevelPointBound(CDataSetTable& table, int count)
+{
+    int64_t n = 0;
+    for (int s = 0; s < count; ++s)
+        if (const COrvandelData3D* set = table.DataSet(s))
+            n += set->dimension == 3 ? set->LineCount() : std::max(set->gridColumnCount, 0);
+    return n;
+}
+
+bool HasLateralGrid(CGridModel& model)
+{
+    return model.NX >= 1 && model.NY >= 1 && model.MapFits(model.surfaceMap) && model.cellSize > 0.0f &&
+           model.DX > 0.0f && model.DY > 0.0f;
+}
+
+} // namespace
+
+void AccumulateOverlap(float layerTop, double& sum, double& weight, float layerBottom, float windowTop,
+                       float windowBottom, float value)
+{
+    const float T = layerTop, B = layerBottom, WT = windowTop, WB = windowBottom;
+    float o;
+    if (T >= WT && WT >= B && B >= WB)
+        o = WT - B;
+    else if (WT >= T && B >= WB)
+        o = T - B;
+    else if (WB >= B && WT >= T && T >= WB)
+        o = T - WB;
+    else if (T >= WT && WB >= B)
+        o = WT - WB;
+    else
+        return;
+    o = std::fabs(o);
+    sum += static_cast<double>(o) * value;
+    weight += o;
+}
+
+bool PenetrationDepthRange(CDataSetTable& table, int count, float& minimum, float& maximum)
+{
+    bool any = false;
+    float lo = 0.0f, hi = 0.0f;
+    for (int s = 0; s < count; ++s) {
+        const COrvandelData3D* set = table.DataSet(s);
+        if (set == nullptr || set->layerCount < 1)
+            continue;
+        for (int c = 0; c < set->valueColumnCount; ++c) {
+            const float depth =
+                set->gridNodeElevation.Get(c, 0) - set->gridNodeElevation.Get(c, set->layerCount - 1);
+            lo = any ? std::min(lo, depth) : depth;
+            hi = any ? std::max(hi, depth) : depth;
+            any = true;
+        }
+    }
+    if (any) {
+        minimum = lo;
+        maximum = hi;
+    }
+    return any;
+}
+
+bool CGridModel::SampleDataSetAtDepth(const COrvandelData3D& set, float depth, float dz,
+                                      std::vector<CSurveyPoint>& points, size_t capacity, float threshold,
+                                      int depthsDiffer, float maxDepth) const
+{
+    const int layers = set.layerCount;
+    auto window = [&](float top, float& windowTop, float& windowBottom) {
+        windowBottom = top - depth + 0.5f * dz;
+        windowTop = top - depth + 1.5f * dz;
+    };
+    const size_t before = points.size();
+    if (set.dimension == 3) {
+        // A chosen uncertainty grid exists only in data sets that carry the grids.
+        const int column = set.doubleGridFlag == 1 ? valueColumn : 0;
+        auto value = [&](int i, int j) -> float {
+            switch (column) {
+            case 1:
+                return static_cast<float>(set.standardDeviations.Get(i, j));
+            case 2:
+                return static_cast<float>(set.minimumValues.Get(i, j));
+            case 3:
+                return static_cast<float>(set.maximumValues.Get(i, j));
+            default:
+                return set.values.Get(i, j);
+            }
+        };
+        for (int i = 0; i < set.LineCount(); ++i) {
+            const CSiteLabel& label = set.SiteLabelAt(i);
+            const float top = set.gridNodeElevation.Get(i, 0);
+            const float totalDepth = top - set.gridNodeElevation.Get(i, layers - 1);
+            // A label cannot give the sounding more layers than the data set holds.
+            const int used = label.m_layerCount > 0 ? std::min(label.m_layerCount, layers) : layers;
+            float wt, wb;
+            window(top, wt, wb);
+            double sum = 0.0, overlap = 0.0;
+            for (int j = 0; j <= used - 2; ++j)
+                AccumulateOverlap(set.gridNodeElevation.Get(i, j), sum, overlap,
+                                  set.gridNodeElevation.Get(i, j + 1), wt, wb, value(i, j));
+            CSurveyPoint p{label.m_x - xmin, label.m_y - ymin, 0.0f, 0};
+            if (overlap > 0.0)
+                p.z = static_cast<float>(sum / overlap);
+            else if (depthsDiffer && totalDepth != maxDepth)
+                continue; // a shallower sounding drops out below its depth
+            else
+                p.z = value(i, layers - 1);
+            if (points.size() >= capacity) {
+                points.resize(before);
+                return false;
+            }
+            points.push_back(p);
+        }
+        return true;
+    }
+
+    auto& plan = const_cast<COrvandelData3D&>(set); // the plan positions are a cache of the data set
+    plan.ComputeColumnXY(0);
+    for (int c = 0; c < set.gridColumnCount; ++c) {
+        const size_t a = static_cast<size_t>(c), b = a + 1;
+        CSurveyPoint p;
+        p.x = (set.columnPlanX[a] + set.columnPlanX[b]) / 2.0f - xmin;
+        p.y = (set.columnPlanY[a] + set.columnPlanY[b]) / 2.0f - ymin;
+        auto mean = [&](int node) {
+            return (set.gridNodeElevation.Get(c, node) + set.gridNodeElevation.Get(c + 1, node)) / 2.0f;
+        };
+        float wt, wb;
+        window(mean(0), wt, wb);
+        double sum = 0.0, overlap = 0.0;
+        for (int r = 0; r <= layers - 2; ++r)
+            if (set.values.Get(c, r) > threshold)
+                AccumulateOverlap(mean(r), sum, overlap, mean(r + 1), wt, wb, set.values.Get(c, r));
+        p.z = overlap > 0.0 ? static_cast<float>(sum / overlap) : set.values.Get(c, layers - 1);
+        if (points.size() >= capacity) {
+            points.resize(before);
+            return false;
+        }
+        points.push_back(p);
+    }
+    return true;
+}
+
+int CGridModel::CreateVelocityModel(const Progress& progress, float threshold, int depthsDiffer,
+                                    float maxDepth)
+{
+    auto draw = [&](int x, int y, const std::string& text) {
+        if (progress)
+            progress(x, y, text);
+    };
+    CTraveltimeData& data = g_traveltimeData;
+    CDataSetTable& table = g_dataSetTable;
+    const int setCount = std::clamp(table.count, 0, CDataSetTable::kMaxDataSets);
+    if (setCount < 1)
+        return 0;
+    if (!HasLateralGrid(*this)) {
+        UI().Message("There is no model area yet: create the topography first.");
+        return 0;
+    }
+    COrvandelData3D* first = table.DataSet(0);
+
+    int soundings = 0;
+    for (int s = 0; s < setCount; ++s)
+        soundings += table.DataSet(s)->LineCount();
+    const std::string counts =
+        data.ReceiverCount() > 0
+            ? Sprintf("Number of data (receiver) = %d", data.ReceiverCount())
+            : Sprintf("Number of data (topography) = %d\nNumber of data (dispersion curve) = %d",
+                      data.PointCount(), soundings);
+    UI().Message(counts);
+    draw(10, 90, "Creating velocity model !");
+
+    float lowest, highest;
+    GetSurfaceElevationRange(lowest, highest);
+    int nz = std::max(15, TruncateToInt((static_cast<double>(highest) - lowest) * 1.2 / cellSize));
+    float dz = CellSizeVOrg;
+    GetProfileFloat("CellSizeZ", dz);
+    nz = GetProfileInt("General", "GridSizeZ", nz);
+
+    CDlgModelSize size;
+    size.mode = 0;
+    size.NX = NX;
+    size.NY = NY;
+    size.NZ = nz;
+    size.DX = DX;
+    size.DY = DY;
+    size.DZ = dz;
+    size.uncertaintyChoice = 0;
+    size.showUncertainty = first->doubleGridFlag == 1 ? 1 : 0;
+    if (size.DoModal() != IDOK)
+        return 0;
+    if (size.NZ < 1 || !(size.DZ > 0.0f) || !std::isfinite(size.DZ)) {
+        UI().Message("NZ and DZ must be larger than 0. The model was not created.");
+        return 0;
+    }
+    const int64_t levelPoints = LevelPointBound(table, setCount);
+    if (data.PointCount() + levelPoints > CTraveltimeData::kMaxPoints) {
+        UI().Message(
+            Sprintf("Too many data points: the traveltime table holds at most %d, the first level would "
+                    "bring it to %lld. The model was not created.",
+                    CTraveltimeData::kMaxPoints, static_cast<long long>(data.PointCount() + levelPoints)));
+        return 0;
+    }
+
+    // NX and NY are fixed in this dialog: the lateral grid is the topography's.
+    modelNX = NX;
+    modelNY = NY;
+    NZ = modelNZ = size.NZ;
+    DX = size.DX;
+    DY = size.DY;
+    DZ = CellSizeVOrg = size.DZ;
+    WriteProfileFloat("CellSizeZ", DZ);
+    WriteProfileInt("General", "GridSizeZ", NZ);
+    valueColumn = first->doubleGridFlag == 1 ? size.uncertaintyChoice : 0;
+
+    ComputeTopCellIndex();
+    CMatrix<float> result = AllocMatrix4(1, NX, 1, NY);
+    Allocate(NX, NY, NZ); // every cell starts missing, so cells above the top stay so
+    int firstLevel = NZ;
+    for (int i = 0; i < NX; ++i)
+        for (int j = 0; j < NY; ++j)
+            firstLevel = std::min(firstLevel, std::max(topIndexMap(i, j), 0));
+
+    for (CSurveyPoint& p : data.points)
+        p.flag = 1;
+    data.RecountFlaggedPoints();
+    const bool framed = data.framedPointCount == data.PointCount();
+
+    std::vector<CSurveyPoint> points;
+    points.reserve(static_cast<size_t>(levelPoints));
+    std::vector<int> failed;
+    int levels = 0;
+    for (int level = firstLevel; level < NZ; ++level) {
+        const float depth = static_cast<float>(level - firstLevel + 1) * DZ;
+        points.clear();
+        for (int s = 0; s < setCount; ++s)
+            SampleDataSetAtDepth(*table.DataSet(s), depth, DZ, points, static_cast<size_t>(levelPoints),
+                                 threshold, depthsDiffer, maxDepth);
+        if (level == 0)
+            for (const CSurveyPoint& p : points)
+                data.AppendPoint({p.x, p.y, p.z, 0});
+        const int status = InterpolateLayer(modelNX, modelNY, DX, DY, result, points.data(),
+                                            static_cast<int>(points.size()));
+        draw(10, 90, counts);
+        ++levels;
+        if (status < 0) {
+            failed.push_back(level + 1);
+            continue; // its cells stay missing
+        }
+        for (int i = 0; i < NX; ++i)
+            for (int j = 0; j < NY; ++j) {
+                const int64_t k = static_cast<int64_t>(topIndexMap(i, j)) + level;
+                if (k >= 0 && k < NZ)
+                    Value(i, j, static_cast<int>(k)) = result[i + 1][j + 1];
+            }
+    }
+    if (framed)
+        data.framedPointCount = data.PointCount();
+    zmin = zmax - static_cast<float>(levels) * DZ;
+
+    if (!failed.empty()) {
+        std::string list;
+        for (size_t n = 0; n < failed.size(); ++n)
+            list += (n ? ", " : "") + std::to_string(failed[n]);
+        UI().Message(
+            Sprintf("The gridding failed at %d level(s) (counted from 1 at the grid top): %s. Their cells "
+                    "are left missing.",
+                    static_cast<int>(failed.size()), list.c_str()));
+    }
+    if (data.points.empty())
+        UI().Message(Sprintf("# of modified cells = %d", EnforceMinimumAtStations(data, 0.3f)));
+    return 1;
+}
+
+int CGridModel::CreateGradientStartModel()
+{
+    if (!HasLateralGrid(*this)) {
+        UI().Message("There is no model area yet: create the topography first.");
+        return 0;
+    }
+    DX = DY = DZ = cellSize;
+    modelNX = NX;
+    modelNY = NY;
+    float lowest, highest;
+    GetSurfaceElevationRange(lowest, highest);
+    const int nz = std::max(0, TruncateToInt((static_cast<double>(highest) - lowest) * 1.2 / cellSize));
+    modelNZ = nz;
+    Allocate(NX, NY, nz);
+    ComputeTopCellIndex();
+    for (int i = 0; i < NX; ++i)
+        for (int j = 0; j < NY; ++j) {
+            const int top = topIndexMap(i, j);
+            for (int k = 0; k < NZ; ++k)
+                Value(i, j, k) =
+                    k < top ? 1.0e-6f : std::min(3.0f, 0.3f + static_cast<float>(k - top) * 10.8f / NZ);
+        }
+    UI().Message(Sprintf("# of modified cells = %d", EnforceMinimumAtStations(g_traveltimeData, 0.3f)));
+    return 1;
+}
+
+int CGridModel::EnforceMinimumAtStations(const CTraveltimeData& data, float minimum)
+{
+    CTextWriter trace("CheckModel.txt", TextEncoding::Utf8);
+    float lowest, highest;
+    GetSurfaceElevationRange(lowest, highest);
+    const bool cells = IsAllocated() && CellsFit();
+    int changed = 0;
+    auto raise = [&](const std::vector<CSurveyPoint>& stations) {
+        int number = 1;
+        for (const CSurveyPoint& p : stations) {
+            // Floored, so that a point just outside the low edges or above the top stays out.
+            const double fi = std::floor(0.001 + static_cast<double>(p.x) / DX);
+            const double fj = std::floor(0.001 + static_cast<double>(p.y) / DY);
+            const double fk = std::floor(0.001 + (static_cast<double>(highest) - p.z) / DZ);
+            const bool inside = cells && fi >= 0 && fi < NX && fj >= 0 && fj < NY && fk >= 0 && fk < NZ;
+            const int i = inside ? static_cast<int>(fi) : TruncateToInt(fi);
+            const int j = inside ? static_cast<int>(fj) : TruncateToInt(fj);
+            const int k = inside ? static_cast<int>(fk) : TruncateToInt(fk);
+            int raised = 0;
+            float after = 0.0f;
+            if (inside) {
+                float& cell = Value(i, j, k);
+                if (cell < minimum) {
+                    cell = minimum;
+                    raised = 1;
+                    ++changed;
+                }
+                after = cell;
+            }
+            trace.Printf("%d %f %f %f %d %d %d %d %f\n", number++, p.x, p.y, p.z, i, j, k, raised, after);
+        }
+    };
+    raise(data.sources);
+    raise(data.receivers);
+    trace.Close();
+    return changed;
+}

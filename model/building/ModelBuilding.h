@@ -1,0 +1,14 @@
+// Pieces of "Create model" that stand on their own: the overlap of a layer with a depth
+// window, and the penetration depths of the loaded data sets. Elevations, top above bottom.
+#pragma once
+
+class CDataSetTable;
+
+// Adds the layer's share of the window (o = its overlap length, o x value) to the two sums.
+void AccumulateOverlap(float layerTop, double& sum, double& weight, float layerBottom, float windowTop,
+                       float windowBottom, float value);
+
+// Over the first value-column-count grid columns of the first `count` data sets, the smallest
+// and largest first-node elevation minus node elevation at index layer count - 1. False, with
+// the outputs unchanged, when there is no such column.
+bool PenetrationDepthRange(CDataSetTable& table, int count, float& minimum, float& maximum);

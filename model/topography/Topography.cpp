@@ -1,0 +1,235 @@
+// The model area, the lateral grid and the surface-elevation map: built from the record's
+// topography points and the loaded data sets, with the reliable-depth maps of sounding sets.
+#include "foundation/helpers/NumericArrays.h"
+#include "foundation/helpers/Settings.h"
+#include "foundation/shell/DlgModelSize.h"
+#include "foundation/shell/DlgXYOrigin.h"
+#include "geo/georef/GeoReference.h"
+#include "model/DataSetTable.h"
+#include "model/GridModel.h"
+#include "model/section/OrvandelData3D.h"
+#include "model/traveltime/TraveltimeData.h"
+#include "platform/Format.h"
+#include "platform/UserInteraction.h"
+
+#include <cmath>
+
+namespace
+{
+
+// truncate(extent / cell + 0.5); 0 for a cell size that counts nothing.
+int CellsAcross(double extent, float cell)
+{
+    if (!(cell > 0.0f))
+        return 0;
+    const double n = extent / cell + 0.5;
+    return n >= 1.0 && n < 100000.0 ? static_cast<int>(n) : 0;
+}
+
+// Receivers PickElevationAlongLine makes for a data set.
+int ReceiversOf(const COrvandelData3D& set)
+{
+    return set.dimension == 3 ? set.LineCount() : std::max(set.gridColumnCount, 0);
+}
+
+} // namespace
+
+bool CGridModel::PickElevationAlongLine(COrvandelData3D& dataSet, CTraveltimeData& data)
+{
+    if (dataSet.dimension == 3) {
+        for (int i = 0; i < dataSet.LineCount(); ++i) {
+            const CSiteLabel& label = dataSet.SiteLabelAt(i);
+            if (!data.AppendReceiver(
+                    {label.m_x - xmin, label.m_y - ymin, dataSet.gridNodeElevation.Get(i, 0), 0}))
+                return false;
+        }
+        return true;
+    }
+    dataSet.ComputeColumnXY(0);
+    for (int c = 0; c < dataSet.gridColumnCount; ++c) {
+        const size_t a = static_cast<size_t>(c), b = a + 1;
+        CSurveyPoint receiver;
+        receiver.x = (dataSet.columnPlanX[a] + dataSet.columnPlanX[b]) / 2.0f - xmin;
+        receiver.y = (dataSet.columnPlanY[a] + dataSet.columnPlanY[b]) / 2.0f - ymin;
+        receiver.z = (dataSet.gridNodeElevation.Get(c, 0) + dataSet.gridNodeElevation.Get(c + 1, 0)) / 2.0f;
+        if (!data.AppendReceiver(receiver))
+            return false;
+    }
+    return true;
+}
+
+int CGridModel::CreateTopographyOr2DData()
+{
+    CTraveltimeData& data = g_traveltimeData;
+    CDataSetTable& table = g_dataSetTable;
+    const int setCount = std::clamp(table.count, 0, CDataSetTable::kMaxDataSets);
+    COrvandelData3D* first = setCount > 0 ? table.DataSet(0) : nullptr;
+
+    CDlgXYOrigin area;
+    area.fullArea = 1;
+    area.xMin = xmin;
+    area.yMin = ymin;
+    area.xMax = xmax;
+    area.yMax = ymax;
+    area.unitXMin = area.unitXMax = area.unitYMin = area.unitYMax = area.unitMaxElevation = lengthUnit;
+    if (area.DoModal() != IDOK)
+        return 0;
+    if (!(area.xMax > area.xMin) || !(area.yMax > area.yMin)) {
+        UI().Message("The maximum X and Y of the area must be larger than its minimum X and Y.");
+        return 0;
+    }
+    xmin = static_cast<float>(area.xMin);
+    ymin = static_cast<float>(area.yMin);
+    xmax = static_cast<float>(area.xMax);
+    ymax = static_cast<float>(area.yMax);
+    const double width = static_cast<double>(xmax) - xmin, height = static_cast<double>(ymax) - ymin;
+
+    // The proposal; the model's own cell sizes change only with the grid they belong to.
+    float dx = CellSizeHOrg, dy = CellSizeHOrg;
+    GetProfileFloat("CellSizeX", dx);
+    GetProfileFloat("CellSizeY", dy);
+    if (first != nullptr && first->geoReference && first->geoReference->kind == 3) {
+        dx = 0.25f * first->geoReference->cellSizeX;
+        dy = 0.25f * first->geoReference->cellSizeY;
+    }
+
+    CDlgModelSize size;
+    size.mode = 1;
+    size.width = static_cast<float>(width);
+    size.height = static_cast<float>(height);
+    size.DX = dx;
+    size.DY = dy;
+    size.NX = CellsAcross(width, dx);
+    size.NY = CellsAcross(height, dy);
+    size.NZ = 0;
+    size.DZ = CellSizeVOrg;
+    size.showUncertainty = 0;
+    if (size.DoModal() != IDOK)
+        return 0;
+    const int nx = CellsAcross(width, size.DX), ny = CellsAcross(height, size.DY);
+    if (nx < 1 || ny < 1) {
+        UI().Message("The cell sizes give no grid over this area.");
+        return 0;
+    }
+    // The receivers and points of this build must fit the record before anything changes.
+    int64_t picked = 0;
+    if (data.points.empty())
+        for (int n = 0; n < setCount; ++n)
+            if (const COrvandelData3D* set = table.DataSet(n))
+                picked += ReceiversOf(*set);
+    if (picked > CTraveltimeData::kMaxReceivers || data.PointCount() + picked > CTraveltimeData::kMaxPoints) {
+        UI().Message(
+            Sprintf("Too many topography points: the traveltime table holds at most %d. The topography "
+                    "was not created.",
+                    CTraveltimeData::kMaxPoints));
+        return 0;
+    }
+
+    DX = size.DX;
+    DY = size.DY;
+    cellSize = std::min(DX, DY);
+    CellSizeHOrg = DX;
+    WriteProfileFloat("CellSizeX", DX);
+    WriteProfileFloat("CellSizeY", DY);
+    DZ = 1.0f;
+    NX = modelNX = nx;
+    NY = modelNY = ny;
+
+    CMatrix<float> result = AllocMatrix4(1, NX + 2, 1, NY + 2);
+    const COrvandelDataN* sites = first;
+    if (sites != nullptr && sites->HasReliableDepths()) {
+        hasReliability = 1;
+        minReliableDepth.Allocate(NX, NY, 0.0);
+        maxReliableDepth.Allocate(NX, NY, 0.0);
+    } else {
+        hasReliability = 0;
+    }
+    surfaceMap.Allocate(NX, NY, 0.0f);
+    surfaceRangeCached = 0;
+    ClearDistanceMap();
+
+    data.receivers.clear();
+    if (data.points.empty())
+        for (int n = 0; n < setCount; ++n)
+            if (COrvandelData3D* set = table.DataSet(n))
+                PickElevationAlongLine(*set, data);
+    if (first != nullptr && first->dimension != 3)
+        SetLineGeometry(table, setCount, data);
+
+    // Points framed at an earlier origin move by the difference; the others are in world
+    // coordinates.
+    for (size_t p = 0; p < data.points.size(); ++p) {
+        CSurveyPoint& point = data.points[p];
+        if (static_cast<int>(p) < data.framedPointCount) {
+            point.x += data.frameX - xmin;
+            point.y += data.frameY - ymin;
+        } else {
+            point.x -= xmin;
+            point.y -= ymin;
+        }
+        point.flag = 1;
+    }
+    for (const CSurveyPoint& receiver : data.receivers)
+        data.AppendPoint({receiver.x, receiver.y, receiver.z, 0});
+    data.RecountFlaggedPoints();
+    data.framedPointCount = data.PointCount();
+    data.frameX = xmin;
+    data.frameY = ymin;
+
+    xmax = xmin + static_cast<float>(NX) * DX;
+    ymax = ymin + static_cast<float>(NY) * DY;
+    if (InterpolateLayer(NX, NY, DX, DY, result, data.points.data(), data.PointCount()) < 0) {
+        surfaceMap.Release();
+        UI().Message("The surface could not be gridded from the topography points.");
+        return 0;
+    }
+    for (int i = 0; i < NX; ++i)
+        for (int j = 0; j < NY; ++j)
+            surfaceMap(i, j) = result[i + 1][j + 1];
+
+    if (hasReliability) {
+        auto gridDepths = [&](CColumnMap<double>& map, bool minimum) {
+            std::vector<CSurveyPoint> depths;
+            for (int i = 0; i < sites->LineCount(); ++i) {
+                const CSiteLabel& label = sites->SiteLabelAt(i);
+                const double depth = minimum ? label.m_minimumReliableDepth : label.m_maximumReliableDepth;
+                depths.push_back({label.m_x - xmin, label.m_y - ymin, static_cast<float>(depth), 0});
+            }
+            if (InterpolateLayer(NX, NY, DX, DY, result, depths.data(), static_cast<int>(depths.size())) < 0)
+                return false;
+            for (int i = 0; i < NX; ++i)
+                for (int j = 0; j < NY; ++j)
+                    map(i, j) = result[i + 1][j + 1];
+            return true;
+        };
+        if (!gridDepths(minReliableDepth, true) || !gridDepths(maxReliableDepth, false)) {
+            hasReliability = 0;
+            minReliableDepth.Release();
+            maxReliableDepth.Release();
+            UI().Message("The reliable depths could not be gridded; the model has no reliable-depth maps.");
+        }
+    }
+
+    surfaceRangeCached = 0;
+    topographyBuilt = 1;
+    topographyPointCount = NX * NY;
+    return 1;
+}
+
+int CGridModel::EditModelOrigin()
+{
+    CDlgXYOrigin origin;
+    origin.fullArea = 0;
+    origin.xMin = xmin;
+    origin.yMin = ymin;
+    float lowest, highest;
+    GetSurfaceElevationRange(lowest, highest);
+    origin.maxElevation = highest;
+    origin.unitXMin = origin.unitXMax = origin.unitYMin = origin.unitYMax = origin.unitMaxElevation =
+        lengthUnit;
+    if (origin.DoModal() != IDOK)
+        return 0;
+    xmin = static_cast<float>(origin.xMin);
+    ymin = static_cast<float>(origin.yMin);
+    return 1;
+}

@@ -1,0 +1,421 @@
+#include "model/building/ModelBuilding.h"
+
+#include "foundation/helpers/Settings.h"
+#include "foundation/shell/DlgModelSize.h"
+#include "model/GridModel.h"
+#include "model/ModelTestSupport.h"
+#include "platform/SettingsStore.h"
+#include "support/ScriptedUserInteraction.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+TEST(AccumulateOverlap, AddsTheOverlapOfEachArrangement)
+{
+    struct Case {
+        const char* name;
+        float top, bottom, windowTop, windowBottom;
+        double overlap;
+    };
+    const Case cases[] = {
+        {"window reaches below the layer", 10, 6, 8, 4, 2},
+        {"layer inside the window", 9, 7, 10, 4, 2},
+        {"window reaches above the layer", 10, 6, 12, 8, 2},
+        {"window inside the layer", 10, 4, 8, 6, 2},
+        {"window below the layer", 10, 6, 5, 3, 0},
+        {"window above the layer", 10, 6, 14, 11, 0},
+        {"touching from below", 10, 6, 6, 4, 0},
+    };
+    for (const Case& c : cases) {
+        double sum = 1.0, weight = 1.0;
+        AccumulateOverlap(c.top, sum, weight, c.bottom, c.windowTop, c.windowBottom, 0.5f);
+        EXPECT_DOUBLE_EQ(weight - 1.0, c.overlap) << c.name;
+        EXPECT_DOUBLE_EQ(sum - 1.0, 0.5 * c.overlap) << c.name;
+    }
+}
+
+// Four soundings, one per line, at the corners of a 4 x 3 grid of 10-unit columns whose origin
+// is (1000, 2000); each has its top at 100 and layers 100-96 (0.2), 96-90 (0.4), 90-80 (0.6),
+// below 80 the bottom value 0.8.
+void MakeSites(COrvandelData3D& set, float bottom = 80.0f)
+{
+    set.dimension = 3;
+    set.layerCount = 4;
+    set.labelsAllocated = 1;
+    const float xy[4][2] = {{1005, 2005}, {1035, 2005}, {1005, 2025}, {1035, 2025}};
+    set.gridNodeElevation.Assign(4, 4);
+    set.values.Assign(4, 4);
+    const float b[] = {100, 96, 90, bottom}, v[] = {0.2f, 0.4f, 0.6f, 0.8f};
+    for (int i = 0; i < 4; ++i) {
+        set.lines.emplace_back();
+        CSiteLabel& label = set.SiteLabel(i);
+        label.m_x = xy[i][0];
+        label.m_y = xy[i][1];
+        for (int j = 0; j < 4; ++j) {
+            set.gridNodeElevation(i, j) = b[j];
+            set.values(i, j) = v[j];
+        }
+    }
+}
+
+// The lateral grid a topography build leaves: column (0, 0) at 100, the others at 98.
+void MakeLateralGrid(CGridModel& model, int nx = 4, int ny = 3)
+{
+    model.xmin = 1000.0f;
+    model.ymin = 2000.0f;
+    model.DX = model.DY = model.cellSize = 10.0f;
+    model.NX = model.modelNX = nx;
+    model.NY = model.modelNY = ny;
+    model.surfaceMap.Allocate(nx, ny, 98.0f);
+    model.surfaceMap(0, 0) = 100.0f;
+    model.surfaceRangeCached = 0;
+}
+
+CScriptedUserInteraction::DialogScript ModelSize(int nz, float dz, int choice = 0)
+{
+    return [=](CDialogRecord& record) {
+        auto& size = dynamic_cast<CDlgModelSize&>(record);
+        EXPECT_EQ(size.mode, 0);
+        size.edits.NZ = nz;
+        size.edits.DZ = dz;
+        size.edits.uncertaintyChoice = choice;
+        return IDOK;
+    };
+}
+
+TEST(CreateVelocityModel, FillsEachLevelBelowEachColumnTopWithTheWindowMeans)
+{
+    CFreshRecords fresh;
+    CWorkingFolder folder;
+    CScriptedUserInteraction ui;
+    MakeSites(*g_dataSetTable.DataSet(0));
+    g_dataSetTable.count = 1;
+    g_traveltimeData.points = {{3.0f, 4.0f, 98.0f, 0}};
+    g_traveltimeData.framedPointCount = 1;
+    CGridModel model;
+    MakeLateralGrid(model);
+    ui.AnswerDialogNext(ModelSize(8, 2.0f));
+    std::vector<std::string> drawn;
+    auto progress = [&](int x, int y, const std::string& text) {
+        EXPECT_EQ(x, 10);
+        EXPECT_EQ(y, 90);
+        drawn.push_back(text);
+    };
+
+    ASSERT_EQ(model.CreateVelocityModel(progress, -1.0e8f, 0, 0.0f), 1);
+
+    const std::string counts = "Number of data (topography) = 1\nNumber of data (dispersion curve) = 4";
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{counts});
+    ASSERT_EQ(drawn.size(), 9u);
+    EXPECT_EQ(drawn[0], "Creating velocity model !");
+    EXPECT_EQ(drawn[8], counts);
+    EXPECT_EQ(model.NZ, 8);
+    EXPECT_EQ(model.modelNZ, 8);
+    EXPECT_EQ(model.DZ, 2.0f);
+    EXPECT_EQ(model.CellSizeVOrg, 2.0f);
+    EXPECT_EQ(GetProfileInt("General", "GridSizeZ", 0), 8);
+    float storedDz = 0.0f;
+    GetProfileFloat("CellSizeZ", storedDz);
+    EXPECT_EQ(storedDz, 2.0f);
+    EXPECT_EQ(model.zmax, 100.0f);
+    EXPECT_EQ(model.zmin, 84.0f);
+
+    // Window n (n = 1, 2, ...) spans 100 - 2n + 1 .. 100 - 2n + 3 below each sounding's top.
+    const float levelMeans[] = {0.2f, 0.2f, (0.2f + 0.4f) / 2, 0.4f, 0.4f, (0.4f + 0.6f) / 2, 0.6f, 0.6f};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const int top = (i == 0 && j == 0) ? 0 : 1;
+            for (int k = 0; k < 8; ++k) {
+                const float value = model.Value(i, j, k);
+                if (k < top)
+                    EXPECT_EQ(value, -1.0e8f) << i << j << k;
+                else
+                    EXPECT_NEAR(value, levelMeans[k - top], 1e-4f) << i << j << k;
+            }
+        }
+
+    // The old point is flagged 1; the level-0 samples follow it with flag 0.
+    const CTraveltimeData& data = g_traveltimeData;
+    ASSERT_EQ(data.PointCount(), 5);
+    EXPECT_EQ(data.points[0].flag, 1);
+    EXPECT_EQ(data.flaggedPointCount, 1);
+    EXPECT_EQ(data.framedPointCount, 5);
+    const float expected[4][2] = {{5, 5}, {35, 5}, {5, 25}, {35, 25}};
+    for (int n = 0; n < 4; ++n) {
+        EXPECT_EQ(data.points[1 + n].x, expected[n][0]);
+        EXPECT_EQ(data.points[1 + n].y, expected[n][1]);
+        EXPECT_FLOAT_EQ(data.points[1 + n].z, 0.2f);
+        EXPECT_EQ(data.points[1 + n].flag, 0);
+    }
+    EXPECT_FALSE(std::filesystem::exists("CheckModel.txt")); // the point list was not empty
+}
+
+TEST(CreateVelocityModel, CancelChangesNothing)
+{
+    CFreshRecords fresh;
+    CScriptedUserInteraction ui;
+    MakeSites(*g_dataSetTable.DataSet(0));
+    g_dataSetTable.count = 1;
+    g_traveltimeData.points = {{3.0f, 4.0f, 98.0f, 0}};
+    WriteProfileInt("General", "GridSizeZ", 21);
+    CGridModel model;
+    MakeLateralGrid(model);
+    model.DZ = 7.0f;
+    model.Allocate(4, 3, 5);
+    model.Value(1, 1, 1) = 42.0f;
+    ui.AnswerDialogNext([](CDialogRecord& record) {
+        auto& size = dynamic_cast<CDlgModelSize&>(record);
+        EXPECT_EQ(size.NZ, 21); // the stored proposal
+        size.edits.NZ = 9;
+        return IDCANCEL;
+    });
+    EXPECT_EQ(model.CreateVelocityModel({}, -1.0e8f, 0, 0.0f), 0);
+    EXPECT_EQ(model.NZ, 5);
+    EXPECT_EQ(model.DZ, 7.0f);
+    EXPECT_EQ(model.Value(1, 1, 1), 42.0f);
+    EXPECT_EQ(GetProfileInt("General", "GridSizeZ", 0), 21);
+    ASSERT_EQ(g_traveltimeData.PointCount(), 1);
+    EXPECT_EQ(g_traveltimeData.points[0].flag, 0);
+}
+
+TEST(CreateVelocityModel, ProposesNzFromTheReliefAtLeast15UnlessTheProfileHoldsTheLastOne)
+{
+    CFreshRecords fresh;
+    CScriptedUserInteraction ui;
+    MakeSites(*g_dataSetTable.DataSet(0));
+    g_dataSetTable.count = 1;
+    const char* general = "Software\\Quellion Applications\\Strovik3D\\General";
+    struct Case {
+        float lowest;
+        const char* stored; // "GridSizeZ" and "CellSizeZ" in the profile, or none
+        int nz;
+        float dz;
+    };
+    // Cell size 10: a flat surface gives 15; a relief of 150 gives 150 x 1.2 / 10 = 18.
+    const Case cases[] = {{100.0f, nullptr, 15, 2.5f}, {-50.0f, nullptr, 18, 2.5f}, {-50.0f, "set", 7, 1.5f}};
+    for (const Case& c : cases) {
+        CSettingsStore::Instance().DeleteValue(general, "GridSizeZ");
+        CSettingsStore::Instance().DeleteValue(general, "CellSizeZ");
+        if (c.stored) {
+            WriteProfileInt("General", "GridSizeZ", 7);
+            WriteProfileFloat("CellSizeZ", 1.5f);
+        }
+        CGridModel model;
+        MakeLateralGrid(model);
+        model.surfaceMap.Fill(100.0f);
+        model.surfaceMap(3, 2) = c.lowest;
+        model.CellSizeVOrg = 2.5f;
+        int nz = 0;
+        float dz = 0.0f;
+        ui.AnswerDialogNext([&](CDialogRecord& record) {
+            auto& size = dynamic_cast<CDlgModelSize&>(record);
+            nz = size.NZ;
+            dz = size.DZ;
+            EXPECT_EQ(size.NX, 4);
+            EXPECT_EQ(size.DX, 10.0f);
+            return IDCANCEL;
+        });
+        EXPECT_EQ(model.CreateVelocityModel({}, -1.0e8f, 0, 0.0f), 0);
+        EXPECT_EQ(nz, c.nz) << c.lowest;
+        EXPECT_EQ(dz, c.dz) << c.lowest;
+    }
+}
+
+TEST(CreateVelocityModel, LevelsWhoseGriddingFailsAreReportedAndLeftMissing)
+{
+    CFreshRecords fresh;
+    CWorkingFolder folder;
+    CScriptedUserInteraction ui;
+    MakeSites(*g_dataSetTable.DataSet(0));
+    g_dataSetTable.count = 1;
+    g_traveltimeData.points = {{3.0f, 4.0f, 98.0f, 0}};
+    CGridModel model;
+    MakeLateralGrid(model, 1, 3); // one column across: the gridder cannot solve any level
+    ui.AnswerDialogNext(ModelSize(3, 2.0f));
+    ASSERT_EQ(model.CreateVelocityModel({}, -1.0e8f, 0, 0.0f), 1);
+    for (int j = 0; j < 3; ++j)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(model.Value(0, j, k), -1.0e8f) << j << k;
+    ASSERT_EQ(ui.Messages().size(), 2u);
+    EXPECT_EQ(ui.Messages()[1],
+              "The gridding failed at 3 level(s) (counted from 1 at the grid top): 1, 2, 3. Their "
+              "cells are left missing.");
+}
+
+TEST(CreateVelocityModel, RefusesWithoutALateralGridOrWhenTheFirstLevelOverflowsThePoints)
+{
+    CFreshRecords fresh;
+    CScriptedUserInteraction ui;
+    MakeSites(*g_dataSetTable.DataSet(0));
+    g_dataSetTable.count = 1;
+    CGridModel bare; // no topography build yet: no cell size to propose NZ from
+    EXPECT_EQ(bare.CreateVelocityModel({}, -1.0e8f, 0, 0.0f), 0);
+    EXPECT_FALSE(bare.IsAllocated());
+    ASSERT_EQ(ui.Messages().size(), 1u);
+
+    ui.Clear();
+    g_traveltimeData.points.assign(CTraveltimeData::kMaxPoints - 3, CSurveyPoint{}); // room for 3, not 4
+    CGridModel model;
+    MakeLateralGrid(model);
+    ui.AnswerDialogNext(ModelSize(8, 2.0f));
+    EXPECT_EQ(model.CreateVelocityModel({}, -1.0e8f, 0, 0.0f), 0);
+    EXPECT_FALSE(model.IsAllocated());
+    EXPECT_EQ(g_traveltimeData.PointCount(), CTraveltimeData::kMaxPoints - 3);
+    EXPECT_EQ(g_traveltimeData.points[0].flag, 0);
+    ASSERT_EQ(ui.Messages().size(), 2u);
+    EXPECT_NE(ui.Messages()[1].find("Too many data points"), std::string::npos);
+}
+
+TEST(SampleDataSetAtDepth, ShallowerSoundingsDropOutOnlyWhenDepthsDiffer)
+{
+    COrvandelData3D set;
+    MakeSites(set, 80.0f);               // 20 deep
+    set.gridNodeElevation(1, 3) = 70.0f; // sounding 1 is 30 deep
+    CGridModel model;
+    model.xmin = 1000.0f;
+    model.ymin = 2000.0f;
+    std::vector<CSurveyPoint> points;
+    // Level 12 of 2: window 77..79, below the 20-unit soundings.
+    ASSERT_TRUE(model.SampleDataSetAtDepth(set, 24.0f, 2.0f, points, 100, -1.0e8f, 1, 30.0f));
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points[0].x, 35.0f);
+    EXPECT_FLOAT_EQ(points[0].z, 0.6f);
+    points.clear();
+    ASSERT_TRUE(model.SampleDataSetAtDepth(set, 24.0f, 2.0f, points, 100, -1.0e8f, 0, 30.0f));
+    ASSERT_EQ(points.size(), 4u);
+    EXPECT_FLOAT_EQ(points[0].z, 0.8f); // the bottom value continues
+    EXPECT_FALSE(model.SampleDataSetAtDepth(set, 24.0f, 2.0f, points, 6, -1.0e8f, 0, 30.0f));
+    EXPECT_EQ(points.size(), 4u);
+}
+
+TEST(SampleDataSetAtDepth, AChosenUncertaintyGridIsReadOnlyFromDataSetsThatHaveOne)
+{
+    COrvandelData3D withGrids, without;
+    MakeSites(withGrids);
+    MakeSites(without);
+    withGrids.doubleGridFlag = 1;
+    withGrids.standardDeviations.Assign(4, 4);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            withGrids.standardDeviations(i, j) = 0.05;
+    withGrids.SiteLabel(2).m_layerCount = 99; // no more layers than the data set holds
+    CGridModel model;
+    model.valueColumn = 1;
+    std::vector<CSurveyPoint> points;
+    ASSERT_TRUE(model.SampleDataSetAtDepth(withGrids, 2.0f, 2.0f, points, 100, -1.0e8f, 0, 0.0f));
+    ASSERT_TRUE(model.SampleDataSetAtDepth(without, 2.0f, 2.0f, points, 100, -1.0e8f, 0, 0.0f));
+    ASSERT_EQ(points.size(), 8u);
+    EXPECT_FLOAT_EQ(points[2].z, 0.05f);
+    EXPECT_FLOAT_EQ(points[4].z, 0.2f);
+}
+
+TEST(SampleDataSetAtDepth, SectionColumnsAverageTheirTwoNodeColumnsAndSkipMissingValues)
+{
+    // Two columns between node columns at distances 0, 10, 20 of a line from plan (0, 0) at
+    // distance 0 to (0, 100) at distance 100; nodes at 50, 46, 40 and 52, 48, 42 and 50, 44, 40.
+    COrvandelData3D section;
+    section.dimension = 2;
+    section.endDistance = 100.0f;
+    section.endY = 100.0f;
+    section.gridColumnCount = 2;
+    section.layerCount = 3;
+    section.gridNodeX.Assign(3, 3);
+    section.gridNodeElevation.Assign(3, 3);
+    const float z[3][3] = {{50, 46, 40}, {52, 48, 42}, {50, 44, 40}};
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r) {
+            section.gridNodeX(c, r) = 10.0f * c;
+            section.gridNodeElevation(c, r) = z[c][r];
+        }
+    section.values.Assign(2, 3);
+    const float v[2][3] = {{1.0f, 2.0f, 3.0f}, {-1.0e8f, 5.0f, 6.0f}};
+    for (int c = 0; c < 2; ++c)
+        for (int r = 0; r < 3; ++r)
+            section.values(c, r) = v[c][r];
+    CGridModel model;
+    std::vector<CSurveyPoint> points;
+    // depth 6, dz 2: window t - 5 .. t - 3.
+    ASSERT_TRUE(model.SampleDataSetAtDepth(section, 6.0f, 2.0f, points, 10, -1.0e8f, 0, 0.0f));
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_FLOAT_EQ(points[0].x, 0.0f);
+    EXPECT_FLOAT_EQ(points[0].y, 5.0f);
+    // Column 0: top 51, layers 51-47 (1) and 47-41 (2), window 46..48: 1 of each.
+    EXPECT_FLOAT_EQ(points[0].z, 1.5f);
+    // Column 1: top 51, layer 51-46 missing, 46-41 (5), window 46..48 meets only the missing one.
+    EXPECT_FLOAT_EQ(points[1].y, 15.0f);
+    EXPECT_FLOAT_EQ(points[1].z, 6.0f);
+}
+
+TEST(CreateGradientStartModel, RisesFromTheSurfaceToThreeAndLeavesAirAbove)
+{
+    CFreshRecords fresh;
+    CWorkingFolder folder;
+    CScriptedUserInteraction ui;
+    CGridModel model;
+    model.DX = model.DY = model.cellSize = 1.0f;
+    model.NX = model.NY = 2;
+    model.surfaceMap.Allocate(2, 2, 100.0f);
+    model.surfaceMap(1, 1) = 70.0f; // relief 30: NZ = 36
+    ASSERT_EQ(model.CreateGradientStartModel(), 1);
+    ASSERT_EQ(model.NZ, 36);
+    EXPECT_EQ(model.DZ, 1.0f);
+    EXPECT_FLOAT_EQ(model.Value(0, 0, 0), 0.3f);
+    EXPECT_FLOAT_EQ(model.Value(0, 0, 9), 3.0f);
+    EXPECT_FLOAT_EQ(model.Value(0, 0, 35), 3.0f);
+    EXPECT_EQ(model.Value(1, 1, 29), 1.0e-6f);
+    EXPECT_FLOAT_EQ(model.Value(1, 1, 30), 0.3f);
+    EXPECT_FLOAT_EQ(model.Value(1, 1, 31), 0.3f + 10.8f / 36.0f);
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"# of modified cells = 0"});
+
+    CGridModel flat;
+    flat.DX = flat.DY = flat.cellSize = 1.0f;
+    flat.NX = flat.NY = 2;
+    flat.surfaceMap.Allocate(2, 2, 100.0f);
+    ASSERT_EQ(flat.CreateGradientStartModel(), 1);
+    EXPECT_EQ(flat.NZ, 0);
+}
+
+TEST(EnforceMinimumAtStations, RaisesStationCellsInsideTheGridAndTracesEveryStation)
+{
+    CWorkingFolder folder;
+    CGridModel model;
+    model.DX = model.DY = model.DZ = 10.0f;
+    model.NX = model.NY = 2;
+    model.surfaceMap.Allocate(2, 2, 100.0f);
+    model.Allocate(2, 2, 3);
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j)
+            for (int k = 0; k < 3; ++k)
+                model.Value(i, j, k) = 0.1f;
+    model.Value(1, 0, 2) = 0.9f;
+    CTraveltimeData data;
+    data.sources = {{0.0f, 0.0f, 100.0f, 0},    // x = 0 is inside: cell (0, 0, 0)
+                    {-0.5f, 5.0f, 95.0f, 0}};   // just beside the low edge: outside
+    data.receivers = {{15.0f, 5.0f, 75.0f, 0},  // cell (1, 0, 2), already above the minimum
+                      {25.0f, 5.0f, 95.0f, 0}}; // beyond NX
+    EXPECT_EQ(model.EnforceMinimumAtStations(data, 0.3f), 1);
+    EXPECT_FLOAT_EQ(model.Value(0, 0, 0), 0.3f);
+    EXPECT_FLOAT_EQ(model.Value(0, 0, 1), 0.1f);
+    EXPECT_EQ(ReadBytes("CheckModel.txt"), "1 0.000000 0.000000 100.000000 0 0 0 1 0.300000\r\n"
+                                           "2 -0.500000 5.000000 95.000000 -1 0 0 0 0.000000\r\n"
+                                           "1 15.000000 5.000000 75.000000 1 0 2 0 0.900000\r\n"
+                                           "2 25.000000 5.000000 95.000000 2 0 0 0 0.000000\r\n");
+}
+
+TEST(PenetrationDepthRange, SpansTheValueColumnsOfEveryDataSet)
+{
+    CFreshRecords fresh;
+    COrvandelData3D& a = *g_dataSetTable.DataSet(0);
+    MakeSites(a);
+    a.valueColumnCount = 4;
+    a.gridNodeElevation(3, 3) = 60.0f;
+    float lo = -1, hi = -1;
+    ASSERT_TRUE(PenetrationDepthRange(g_dataSetTable, 1, lo, hi));
+    EXPECT_EQ(lo, 20.0f);
+    EXPECT_EQ(hi, 40.0f);
+    EXPECT_FALSE(PenetrationDepthRange(g_dataSetTable, 0, lo, hi));
+}
+
+} // namespace

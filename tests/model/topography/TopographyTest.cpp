@@ -1,0 +1,293 @@
+#include "foundation/helpers/Settings.h"
+#include "foundation/shell/DlgModelSize.h"
+#include "foundation/shell/DlgXYOrigin.h"
+#include "model/GridModel.h"
+#include "model/ModelTestSupport.h"
+#include "support/ScriptedUserInteraction.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+// Four soundings at (1010, 2010), (1080, 2010), (1010, 2080), (1080, 2080), their tops at 55
+// and, when asked, reliable between 2 and 12 below it.
+void MakeSites(COrvandelData3D& set, bool reliable)
+{
+    set.dimension = 3;
+    set.layerCount = 2;
+    set.labelsAllocated = 1;
+    set.gridNodeElevation.Assign(4, 2);
+    const float xy[4][2] = {{1010, 2010}, {1080, 2010}, {1010, 2080}, {1080, 2080}};
+    for (int i = 0; i < 4; ++i) {
+        set.lines.emplace_back();
+        CSiteLabel& label = set.SiteLabel(i);
+        label.m_x = xy[i][0];
+        label.m_y = xy[i][1];
+        if (reliable) {
+            label.m_minimumReliableDepth = 2.0;
+            label.m_maximumReliableDepth = 12.0;
+        }
+        set.gridNodeElevation(i, 0) = 55.0f;
+        set.gridNodeElevation(i, 1) = 40.0f;
+    }
+}
+
+CScriptedUserInteraction::DialogScript Area(double x0, double y0, double x1, double y1)
+{
+    return [=](CDialogRecord& record) {
+        auto& area = dynamic_cast<CDlgXYOrigin&>(record);
+        EXPECT_EQ(area.fullArea, 1);
+        area.edits = {x0, y0, x1, y1};
+        return IDOK;
+    };
+}
+
+CScriptedUserInteraction::DialogScript CellSizes(float dx, float dy, int* proposedNx = nullptr)
+{
+    return [=](CDialogRecord& record) {
+        auto& size = dynamic_cast<CDlgModelSize&>(record);
+        EXPECT_EQ(size.mode, 1);
+        EXPECT_EQ(size.showUncertainty, 0);
+        if (proposedNx)
+            *proposedNx = size.NX;
+        size.edits.DX = dx;
+        size.edits.DY = dy;
+        return IDOK;
+    };
+}
+
+TEST(CreateTopographyOr2DData, GridsTheSurfaceAndReliableDepthsFromTheSoundings)
+{
+    CFreshRecords fresh;
+    CScriptedUserInteraction ui;
+    MakeSites(*g_dataSetTable.DataSet(0), true);
+    g_dataSetTable.count = 1;
+    WriteProfileFloat("CellSizeX", 5.0f);
+    WriteProfileFloat("CellSizeY", 5.0f);
+    CGridModel model;
+    int proposedNx = 0;
+    ui.AnswerDialogNext(Area(1000, 2000, 1095, 2094));
+    ui.AnswerDialogNext(CellSizes(10.0f, 10.0f, &proposedNx));
+    ASSERT_EQ(model.CreateTopographyOr2DData(), 1);
+
+    EXPECT_EQ(proposedNx, 19); // 95 / 5 + 0.5 from the stored cell size
+    // 95 / 10 + 0.5 = 10.0 gives 10 columns; 94 / 10 + 0.5 = 9.9 gives 9 rows.
+    EXPECT_EQ(model.NX, 10);
+    EXPECT_EQ(model.NY, 9);
+    EXPECT_EQ(model.modelNX, 10);
+    EXPECT_EQ(model.modelNY, 9);
+    EXPECT_EQ(model.xmax, 1100.0f);
+    EXPECT_EQ(model.ymax, 2090.0f);
+    EXPECT_EQ(model.DZ, 1.0f);
+    EXPECT_EQ(model.CellSizeHOrg, 10.0f);
+    float stored = 0.0f;
+    GetProfileFloat("CellSizeX", stored);
+    EXPECT_EQ(stored, 10.0f);
+    EXPECT_EQ(model.topographyBuilt, 1);
+    EXPECT_EQ(model.topographyPointCount, 90);
+
+    // One receiver per sounding, in the model frame, copied to the points with flag 0.
+    const CTraveltimeData& data = g_traveltimeData;
+    ASSERT_EQ(data.ReceiverCount(), 4);
+    EXPECT_EQ(data.receivers[3].x, 80.0f);
+    EXPECT_EQ(data.receivers[3].y, 80.0f);
+    EXPECT_EQ(data.receivers[3].z, 55.0f);
+    ASSERT_EQ(data.PointCount(), 4);
+    EXPECT_EQ(data.points[1].flag, 0);
+
+    ASSERT_TRUE(model.MapFits(model.surfaceMap));
+    ASSERT_EQ(model.hasReliability, 1);
+    ASSERT_TRUE(model.MapFits(model.minReliableDepth));
+    ASSERT_TRUE(model.MapFits(model.maxReliableDepth));
+    for (int i = 0; i < 10; ++i)
+        for (int j = 0; j < 9; ++j) {
+            EXPECT_NEAR(model.surfaceMap(i, j), 55.0f, 1e-3f);
+            EXPECT_NEAR(model.minReliableDepth(i, j), 2.0, 1e-4);
+            EXPECT_NEAR(model.maxReliableDepth(i, j), 12.0, 1e-4);
+            EXPECT_EQ(model.distanceMap(i, j), -1.0f);
+        }
+}
+
+TEST(CreateTopographyOr2DData, AGridGeoreferenceProposesAQuarterOfItsCellSize)
+{
+    CFreshRecords fresh;
+    CScriptedUserInteraction ui;
+    COrvandelData3D& set = *g_dataSetTable.DataSet(0);
+    MakeSites(set, false);
+    set.geoReference = std::make_unique<CGeoReference>();
+    set.geoReference->kind = 3;
+    set.geoReference->cellSizeX = 20.0f;
+    set.geoReference->cellSizeY = 8.0f;
+    g_dataSetTable.count = 1;
+    CGridModel model;
+    ui.AnswerDialogNext(Area(1000, 2000, 1100, 2100));
+    float dx = 0.0f, dy = 0.0f;
+    int nx = 0;
+    ui.AnswerDialogNext([&](CDialogRecord& record) {
+        auto& size = dynamic_cast<CDlgModelSize&>(record);
+        dx = size.DX;
+        dy = size.DY;
+        nx = size.NX;
+        return IDCANCEL;
+    });
+    EXPECT_EQ(model.CreateTopographyOr2DData(), 0);
+    EXPECT_EQ(dx, 5.0f);
+    EXPECT_EQ(dy, 2.0f);
+    EXPECT_EQ(nx, 20);
+}
+
+TEST(CreateTopographyOr2DData, ARepeatedBuildDoesNotShiftThePointsAgain)
+{
+    CFreshRecords fresh;
+    CScriptedUserInteraction ui;
+    MakeSites(*g_dataSetTable.DataSet(0), false);
+    g_dataSetTable.count = 1;
+    g_traveltimeData.points = {{1050.0f, 2050.0f, 60.0f, 0}}; // a topography point in world coordinates
+    CGridModel model;
+    ui.AnswerDialogNext(Area(1000, 2000, 1100, 2100));
+    ui.AnswerDialogNext(CellSizes(10.0f, 10.0f));
+    ASSERT_EQ(model.CreateTopographyOr2DData(), 1);
+    EXPECT_EQ(model.hasReliability, 0);
+    EXPECT_EQ(g_traveltimeData.ReceiverCount(), 0); // points exist: no receivers picked
+    ASSERT_EQ(g_traveltimeData.PointCount(), 1);
+    EXPECT_EQ(g_traveltimeData.points[0].x, 50.0f);
+    EXPECT_EQ(g_traveltimeData.points[0].flag, 1);
+
+    // The same area again, then with the origin moved by (-10, 20).
+    ui.AnswerDialogNext(Area(1000, 2000, 1100, 2100));
+    ui.AnswerDialogNext(CellSizes(10.0f, 10.0f));
+    ASSERT_EQ(model.CreateTopographyOr2DData(), 1);
+    EXPECT_EQ(g_traveltimeData.points[0].x, 50.0f);
+    EXPECT_EQ(g_traveltimeData.points[0].y, 50.0f);
+    ui.AnswerDialogNext(Area(990, 2020, 1100, 2100));
+    ui.AnswerDialogNext(CellSizes(10.0f, 10.0f));
+    ASSERT_EQ(model.CreateTopographyOr2DData(), 1);
+    EXPECT_EQ(g_traveltimeData.points[0].x, 60.0f);
+    EXPECT_EQ(g_traveltimeData.points[0].y, 30.0f);
+    EXPECT_NEAR(model.surfaceMap(3, 3), 60.0f, 1e-3f);
+}
+
+TEST(CreateTopographyOr2DData, CancelInTheSecondDialogKeepsOnlyTheNewArea)
+{
+    CFreshRecords fresh;
+    CScriptedUserInteraction ui;
+    MakeSites(*g_dataSetTable.DataSet(0), false);
+    g_dataSetTable.count = 1;
+    CGridModel model;
+    model.DX = model.DY = 3.0f;
+    ui.AnswerDialogNext(Area(1000, 2000, 1100, 2100));
+    ui.AnswerDialogNext([](CDialogRecord&) { return IDCANCEL; });
+    EXPECT_EQ(model.CreateTopographyOr2DData(), 0);
+    EXPECT_EQ(model.xmin, 1000.0f);
+    EXPECT_EQ(model.xmax, 1100.0f);
+    EXPECT_EQ(model.NX, 0);
+    EXPECT_EQ(model.DX, 3.0f);
+    EXPECT_FALSE(model.surfaceMap.Exists());
+    EXPECT_EQ(g_traveltimeData.PointCount(), 0);
+
+    // An area whose maximum is not above its minimum is refused before anything changes.
+    ui.AnswerDialogNext(Area(1000, 2000, 900, 2100));
+    EXPECT_EQ(model.CreateTopographyOr2DData(), 0);
+    EXPECT_EQ(model.xmax, 1100.0f);
+}
+
+TEST(CreateTopographyOr2DData, RefusesWhenTheReceiversWouldOverflowThePoints)
+{
+    CFreshRecords fresh;
+    CScriptedUserInteraction ui;
+    COrvandelData3D& set = *g_dataSetTable.DataSet(0);
+    MakeSites(set, false);
+    set.lines.resize(CTraveltimeData::kMaxPoints + 1);
+    g_dataSetTable.count = 1;
+    CGridModel model;
+    ui.AnswerDialogNext(Area(1000, 2000, 1100, 2100));
+    ui.AnswerDialogNext(CellSizes(10.0f, 10.0f));
+    EXPECT_EQ(model.CreateTopographyOr2DData(), 0);
+    EXPECT_EQ(model.NX, 0);
+    EXPECT_EQ(g_traveltimeData.ReceiverCount(), 0);
+    ASSERT_FALSE(ui.Messages().empty());
+    EXPECT_NE(ui.Messages().back().find("Too many topography points"), std::string::npos);
+}
+
+TEST(CreateTopographyOr2DData, ASurfaceThatCannotBeGriddedIsReportedAndLeavesNoSurface)
+{
+    CFreshRecords fresh;
+    CScriptedUserInteraction ui;
+    MakeSites(*g_dataSetTable.DataSet(0), false);
+    g_dataSetTable.count = 1;
+    CGridModel model;
+    ui.AnswerDialogNext(Area(1000, 2000, 1010, 2100)); // one column across: nothing to solve
+    ui.AnswerDialogNext(CellSizes(10.0f, 10.0f));
+    EXPECT_EQ(model.CreateTopographyOr2DData(), 0);
+    EXPECT_EQ(model.NX, 1);
+    EXPECT_FALSE(model.surfaceMap.Exists());
+    EXPECT_EQ(model.topographyBuilt, 0);
+    EXPECT_EQ(ui.Messages(),
+              std::vector<std::string>{"The surface could not be gridded from the topography points."});
+}
+
+TEST(PickElevationAlongLine, SectionReceiversSitBetweenTheirNodeColumnsThroughTheNodeLocations)
+{
+    COrvandelData3D section;
+    section.dimension = 2;
+    section.startDistance = 0.0f;
+    section.startX = 1000.0f;
+    section.startY = 2000.0f;
+    section.endDistance = 40.0f;
+    section.endX = 1000.0f;
+    section.endY = 2040.0f;
+    CNodeLocation bend;
+    bend.m_distance = 20.0f;
+    bend.m_x = 1020.0;
+    bend.m_y = 2020.0;
+    section.nodeLocations = {bend};
+    section.gridColumnCount = 2;
+    section.gridNodeX.Assign(3, 1);
+    section.gridNodeElevation.Assign(3, 1);
+    const float d[] = {10, 20, 30}, z[] = {50, 52, 56};
+    for (int c = 0; c < 3; ++c) {
+        section.gridNodeX(c, 0) = d[c];
+        section.gridNodeElevation(c, 0) = z[c];
+    }
+    CGridModel model;
+    model.xmin = 1000.0f;
+    model.ymin = 2000.0f;
+    CTraveltimeData data;
+    ASSERT_TRUE(model.PickElevationAlongLine(section, data));
+    // Distance 10: halfway from the start to the bend (10, 10); 20: the bend (20, 20); 30:
+    // beyond the last location, towards the line end (10, 30).
+    ASSERT_EQ(data.ReceiverCount(), 2);
+    EXPECT_FLOAT_EQ(data.receivers[0].x, 15.0f);
+    EXPECT_FLOAT_EQ(data.receivers[0].y, 15.0f);
+    EXPECT_FLOAT_EQ(data.receivers[0].z, 51.0f);
+    EXPECT_FLOAT_EQ(data.receivers[1].x, 15.0f);
+    EXPECT_FLOAT_EQ(data.receivers[1].y, 25.0f);
+    EXPECT_FLOAT_EQ(data.receivers[1].z, 54.0f);
+}
+
+TEST(EditModelOrigin, OkTakesTheOriginCancelKeepsIt)
+{
+    CScriptedUserInteraction ui;
+    CGridModel model;
+    model.xmin = 5.0f;
+    ui.AnswerDialogNext([](CDialogRecord& record) {
+        auto& origin = dynamic_cast<CDlgXYOrigin&>(record);
+        EXPECT_EQ(origin.fullArea, 0);
+        EXPECT_EQ(origin.xMin, 5.0);
+        origin.edits.xMin = 7.0;
+        origin.edits.yMin = 8.0;
+        return IDOK;
+    });
+    EXPECT_EQ(model.EditModelOrigin(), 1);
+    EXPECT_EQ(model.xmin, 7.0f);
+    EXPECT_EQ(model.ymin, 8.0f);
+    ui.AnswerDialogNext([](CDialogRecord& record) {
+        dynamic_cast<CDlgXYOrigin&>(record).edits.xMin = 1.0;
+        return IDCANCEL;
+    });
+    EXPECT_EQ(model.EditModelOrigin(), 0);
+    EXPECT_EQ(model.xmin, 7.0f);
+}
+
+} // namespace

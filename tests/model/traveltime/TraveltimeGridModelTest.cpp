@@ -1,0 +1,228 @@
+#include "model/GridModel.h"
+#include "model/traveltime/NearestPointIndex.h"
+#include "model/traveltime/TraveltimeData.h"
+
+#include "model/ModelTestSupport.h"
+#include "support/RecordingDC.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace
+{
+
+using Op = CRecordingDC::Op;
+
+// A 4 x 4 grid of 10-unit columns, 2 levels, with one data point at (5, 5): column centres
+// (5 + 10 i, 5 + 10 j) lie 10 i, 10 j from it.
+struct SmallGrid {
+    CGridModel model;
+    CTraveltimeData data;
+    SmallGrid()
+    {
+        model.DX = model.DY = 10.0f;
+        model.Allocate(4, 4, 2);
+        model.modelNX = model.modelNY = 4;
+        data.points = {{5.0f, 5.0f, 0.0f, 0}, {30.0f, 30.0f, 0.0f, 1}};
+        data.RecountFlaggedPoints();
+    }
+};
+
+TEST(DistanceToData, ChoosesFlaggedPointsOnlyForKindMinusOneAndKeepsTheMapWithoutPoints)
+{
+    SmallGrid g;
+    g.model.ClearDistanceMap();
+    EXPECT_FLOAT_EQ(g.model.ComputeDistanceToData(2, 1, g.data, 10), std::sqrt(500.0f));
+    EXPECT_FLOAT_EQ(g.model.distanceMap(2, 1), std::sqrt(500.0f));
+    EXPECT_FLOAT_EQ(g.model.ComputeDistanceToData(3, 3, g.data, -1), 5.0f * std::sqrt(2.0f));
+
+    CTraveltimeData onlyFlagged;
+    onlyFlagged.points = {{5.0f, 5.0f, 0.0f, 1}};
+    onlyFlagged.RecountFlaggedPoints();
+    EXPECT_EQ(g.model.ComputeDistanceToData(0, 0, onlyFlagged, 10), -1.0f);
+    EXPECT_EQ(g.model.distanceMap(0, 0), -1.0f);
+}
+
+TEST(DistanceToData, MasksTheColumnsBeyondTheMaximumDistance)
+{
+    struct Case {
+        float maximum;
+        int maskedColumns; // columns with a distance above the maximum
+    };
+    // Distances 10 sqrt(i^2 + j^2): 0, 10 (2), 14.1 (1), 20 (2), 22.4 (2), 28.3, 30 (2), 31.6 (2), 36.1
+    // (2), 42.4.
+    const Case cases[] = {{1.0e9f, 0}, {25.0f, 8}, {10.0f, 13}, {0.0f, 15}};
+    for (const Case& c : cases) {
+        SmallGrid g;
+        g.model.MaximumDistance = c.maximum;
+        EXPECT_EQ(g.model.MaskCellsBeyondMaxDistance(g.data), 2 * c.maskedColumns) << c.maximum;
+        EXPECT_EQ(g.model.maskedCellCount, 2 * c.maskedColumns);
+        int columns = 0;
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) {
+                const float d = 10.0f * std::sqrt(static_cast<float>(i * i + j * j));
+                EXPECT_NEAR(g.model.distanceMap(i, j), d, 1e-4f);
+                const int word = g.model.CellFlags(i, j, 0).masked;
+                EXPECT_EQ(g.model.CellFlags(i, j, 1).masked, word);
+                columns += word;
+            }
+        EXPECT_EQ(columns, c.maskedColumns) << c.maximum;
+    }
+
+    SmallGrid noPoint;
+    noPoint.data.points = {{5.0f, 5.0f, 0.0f, 1}};
+    noPoint.model.MaximumDistance = 0.0f;
+    EXPECT_EQ(noPoint.model.MaskCellsBeyondMaxDistance(noPoint.data), 0);
+}
+
+// The index must give exactly the smallest PlanDistance that a scan of every point gives.
+TEST(NearestPointIndex, AgreesWithAScanOfEveryPoint)
+{
+    std::mt19937 random(11);
+    struct Layout {
+        const char* name;
+        std::function<std::pair<float, float>()> point;
+    };
+    std::uniform_real_distribution<float> wide(-50.0f, 250.0f), narrow(99.0f, 101.0f), line(0.0f, 200.0f);
+    const Layout layouts[] = {
+        {"scattered",
+         [&] {
+             return std::pair{wide(random), wide(random)};
+         }},
+        {"clustered",
+         [&] {
+             return std::pair{narrow(random), narrow(random)};
+         }},
+        {"on a line",
+         [&] {
+             return std::pair{line(random), 42.0f};
+         }},
+        {"repeated",
+         [&] {
+             return std::pair{10.0f, 20.0f};
+         }},
+    };
+    for (const Layout& layout : layouts)
+        for (int count : {1, 2, 37, 500}) {
+            std::vector<float> x, y;
+            for (int n = 0; n < count; ++n) {
+                auto [px, py] = layout.point();
+                x.push_back(px);
+                y.push_back(py);
+            }
+            const CNearestPointIndex index(x, y);
+            for (int q = 0; q < 300; ++q) {
+                const float qx = wide(random) * 1.5f - 60.0f, qy = wide(random) * 1.5f - 60.0f;
+                float best = PlanDistance(qx, qy, x[0], y[0]);
+                for (int n = 1; n < count; ++n)
+                    best = std::min(best, PlanDistance(qx, qy, x[n], y[n]));
+                ASSERT_EQ(index.NearestDistance(qx, qy), best) << layout.name << " " << count << " " << q;
+            }
+        }
+    EXPECT_EQ(CNearestPointIndex({}, {}).NearestDistance(0, 0), -1.0f);
+}
+
+TEST(SetLineGeometry, CopiesLineEndsAndNodeLocationsIntoTheModelFrame)
+{
+    CFreshRecords fresh;
+    CGridModel model;
+    model.xmin = 100.0f;
+    model.ymin = 200.0f;
+    COrvandelData3D& first = *g_dataSetTable.DataSet(0);
+    first.startX = 110.0f;
+    first.startY = 210.0f;
+    first.endX = 150.0f;
+    first.endY = 260.0f;
+    CNodeLocation a, b;
+    a.m_x = 120.0;
+    a.m_y = 215.0;
+    b.m_x = 140.0;
+    b.m_y = 250.0;
+    first.nodeLocations = {a, b};
+    COrvandelData3D& second = *g_dataSetTable.DataSet(1);
+    second.startX = 100.0f;
+    second.endX = 300.0f;
+    CTraveltimeData data;
+    data.lines.resize(5); // replaced, not added to
+    model.SetLineGeometry(g_dataSetTable, 2, data);
+    ASSERT_EQ(data.LineCount(), 2);
+    EXPECT_EQ(data.lines[0].start.x, 10.0f);
+    EXPECT_EQ(data.lines[0].start.y, 10.0f);
+    EXPECT_EQ(data.lines[0].end.x, 50.0f);
+    EXPECT_EQ(data.lines[0].end.y, 60.0f);
+    ASSERT_EQ(data.lines[0].vertices.size(), 2u);
+    EXPECT_EQ(data.lines[0].vertices[1].x, 40.0f);
+    EXPECT_EQ(data.lines[0].vertices[1].y, 50.0f);
+    EXPECT_TRUE(data.lines[1].vertices.empty());
+    EXPECT_EQ(data.lines[1].end.x, 200.0f);
+    EXPECT_EQ(data.lines[1].end.y, -200.0f);
+}
+
+TEST(TraveltimeDrawing, SourcesAndReceiversAreSmallEllipsesSourcesInRed)
+{
+    CTraveltimeData data;
+    data.receivers = {{1.0f, 2.0f, 0, 0}, {2.5f, -1.0f, 0, 0}};
+    data.sources = {{0.5f, 0.5f, 0, 0}};
+    CGridModel model;
+    CRecordingDC dc;
+    data.DrawSourcesAndReceivers(dc, model, 100, 200, 10.0f, 20.0f);
+    const auto& calls = dc.Calls();
+    ASSERT_EQ(calls.size(), 5u);
+    EXPECT_EQ(calls[0].args, (std::vector<int>{108, 242, 112, 238}));
+    EXPECT_EQ(calls[1].args, (std::vector<int>{123, 182, 127, 178}));
+    EXPECT_EQ(calls[2].op, Op::SelectBrush);
+    EXPECT_EQ(calls[3].brush, (CBrush{BS_SOLID, RGB(255, 0, 0)}));
+    EXPECT_EQ(calls[3].args, (std::vector<int>{103, 212, 107, 208}));
+    EXPECT_EQ(dc.CurrentBrush(), CBrush{});
+}
+
+TEST(TraveltimeDrawing, RayPathsSkipPicksThatNameNoStation)
+{
+    CTraveltimeData data;
+    data.sources = {{1.0f, 1.0f, 0, 0}};
+    data.receivers = {{3.0f, -2.0f, 0, 0}};
+    CPickRecord good, bad;
+    good.source = 0;
+    good.receiver = 0;
+    bad.source = 0;
+    bad.receiver = 7;
+    data.picks = {bad, good};
+    CRecordingDC dc;
+    data.DrawRayPaths(dc, 10, 20, 2.0f, 3.0f);
+    ASSERT_EQ(dc.Calls().size(), 1u);
+    EXPECT_EQ(dc.Calls()[0].points, (std::vector<CPoint>{{12, 23}, {16, 14}}));
+}
+
+TEST(TraveltimeDrawing, PointMarksFlipYInsideTheModelAndLinesUseAWideBlackPen)
+{
+    CTraveltimeData data;
+    data.points = {{10.0f, 5.0f, 0, 0}, {50.0f, 5.0f, 0, 0}, {10.0f, 5.0f, 0, 1}};
+    data.RecountFlaggedPoints();
+    CGridModel model;
+    model.modelNX = 4;
+    model.modelNY = 2;
+    model.DX = model.DY = 10.0f; // 40 x 20: the point at x = 50 is outside
+    CRecordingDC dc;
+    data.DrawPointMarks(dc, model, 0, 100, 50, 2.0f, 2.0f, 1.0, 1.0);
+    // px = 100 + (10 + 1) 2 = 122, py = 50 + (20 - (5 - 1)) 2 = 82.
+    ASSERT_EQ(dc.Count(Op::Ellipse), 1u);
+    EXPECT_EQ(dc.Calls()[1].args, (std::vector<int>{115, -75, 129, -89}));
+    EXPECT_EQ(dc.Calls()[1].brush, (CBrush{BS_SOLID, RGB(255, 255, 255)}));
+
+    dc.Clear();
+    data.lines.push_back({{0.0f, 0.0f}, {20.0f, 10.0f}, {{10.0f, 5.0f}}});
+    model.ymin = 0.0f;
+    model.ymax = 30.0f;
+    data.DrawLineGeometry(dc, model, -2, 5, 7, 1.0f, 1.0f, 0.0, 0.0);
+    const auto& calls = dc.Calls();
+    ASSERT_EQ(calls.size(), 5u);
+    EXPECT_EQ(calls[1].op, Op::MoveTo);
+    EXPECT_EQ(calls[1].pen, (CPen{PS_SOLID, 8, RGB(0, 0, 0)}));
+    EXPECT_EQ(calls[1].args, (std::vector<int>{5, -37})); // height 30 in mode -2
+    EXPECT_EQ(calls[2].args, (std::vector<int>{15, -32}));
+    EXPECT_EQ(calls[3].args, (std::vector<int>{25, -27}));
+    EXPECT_EQ(dc.CurrentPen(), CPen{});
+}
+
+} // namespace
