@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -92,6 +93,8 @@ std::string RequestBody(const std::string& raw)
 
 CFakeHttpServer::CFakeHttpServer(bool tls) : m_tls(tls)
 {
+    // A client that hangs up early must not end the test program with SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
     m_listen = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -178,6 +181,11 @@ void CFakeHttpServer::Serve(int fd)
         if (n <= 0)
             break; // the peer closed
         data.append(buffer, static_cast<size_t>(n));
+    }
+    if (data.empty()) { // the client hung up without a request (it refused the certificate)
+        if (ssl != nullptr)
+            SSL_free(ssl);
+        return;
     }
     Answer answer;
     {
