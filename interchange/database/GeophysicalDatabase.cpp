@@ -219,19 +219,23 @@ int CGeophysicalDatabase::CheckPassword()
     }
     if (answer.status != 200)
         return 0;
-    // Only the confirming element counts: a root "user" whose "user_name" is exactly this user.
+    return PasswordReplyConfirmsUser(answer.body, m_userName) ? 1 : 0;
+}
+
+bool PasswordReplyConfirmsUser(const std::string& reply, const std::string& userName)
+{
+    if (userName.empty())
+        return false;
     try {
         CXmlDocument document;
-        document.LoadString(answer.body);
+        document.LoadString(reply);
         pugi::xml_node root = document.document.document_element();
         if (!document.LoadError().empty() || root.empty() || std::string(root.name()) != "user")
-            return 0;
+            return false;
         std::string confirmed;
-        if (CXmlElement(&document, root).ReadChildText("user_name", confirmed) != 1)
-            return 0;
-        return confirmed == m_userName ? 1 : 0;
+        return CXmlElement(&document, root).ReadChildText("user_name", confirmed) == 1 && confirmed == userName;
     } catch (const CXmlException&) {
-        return 0;
+        return false;
     }
 }
 

@@ -76,6 +76,10 @@ inline constexpr const char* kDefaultDatabaseTestServer = "https://localhost";
 int PostFormAndReadUntil(const std::string& address, const std::string& body, const std::string& terminator,
                          std::string& reply, long connectTimeoutMs = 10000, long totalTimeoutMs = 60000);
 
+// True when the password check's reply confirms the user: an XML document whose root "user"
+// holds a "user_name" equal to `userName` (exact, case-sensitive). An empty name never is.
+bool PasswordReplyConfirmsUser(const std::string& reply, const std::string& userName);
+
 // Writes the model file "temp.md3" (through `writeModelFile`, which gets the path and returns
 // whether the file was written) and the header file "header_info.xml" into `folder`, and gives
 // both paths; false, after a message, when either could not be written.
