@@ -73,8 +73,8 @@ KALVO_EXPORT const char16_t* UploadTwoFiles(const char16_t* addressWithQuery, co
 
 // Signs in with a form post of user name and password to the sign-in address; with a request
 // address as well, the reply of that request, posted with the same fields.
-KALVO_EXPORT const char16_t* HttpZAVGet(const char16_t* user, const char16_t* password, const char16_t* signInUrl,
-                                        const char16_t* requestUrl)
+KALVO_EXPORT const char16_t* HttpZAVGet(const char16_t* user, const char16_t* password,
+                                        const char16_t* signInUrl, const char16_t* requestUrl)
 {
     const std::string request = Text(requestUrl);
     if (request.empty())

@@ -71,7 +71,8 @@ bool ParseList(const std::string& reply, const char* root, const char* item, con
         for (const CXmlElement& element : found.items) {
             auto entry = std::make_unique<T>();
             std::string idText;
-            if (element.ReadChildText(idName, idText) != 1 || element.ReadChildText(nameName, entry->m_name) != 1)
+            if (element.ReadChildText(idName, idText) != 1 ||
+                element.ReadChildText(nameName, entry->m_name) != 1)
                 return false;
             int id = 0;
             if (Sscanf(idText, "%d", &id) == 1)
@@ -139,8 +140,8 @@ int PostFormAndReadUntil(const std::string& address, const std::string& body, co
     if (answer.status != 200) {
         // A transfer that broke off before any status line leaves nothing to read.
         if (answer.status != 0)
-            UI().MessageBox(Sprintf("Error in receving data. Status = %d", answer.status), {}, MessageButtons::Ok,
-                            MessageIcon::None);
+            UI().MessageBox(Sprintf("Error in receving data. Status = %d", answer.status), {},
+                            MessageButtons::Ok, MessageIcon::None);
         return 0;
     }
     reply = std::move(answer.body);
@@ -151,13 +152,14 @@ int PostFormAndReadUntil(const std::string& address, const std::string& body, co
 
 int CGeophysicalDatabase::FetchUsers()
 {
-    const std::string body = Sprintf("almighty=%d&username=%s", m_almighty, UrlEncodeText(m_userName).c_str());
+    const std::string body =
+        Sprintf("almighty=%d&username=%s", m_almighty, UrlEncodeText(m_userName).c_str());
     std::string reply;
-    const int count = PostFormAndReadUntil(m_usersAddress, body, "</users>", reply, m_connectTimeoutMs,
-                                           m_totalTimeoutMs);
+    const int count =
+        PostFormAndReadUntil(m_usersAddress, body, "</users>", reply, m_connectTimeoutMs, m_totalTimeoutMs);
     if (count > 0 && ParseUsers(reply) < 0)
-        UI().MessageBox("Error in received data. Check internet connection and try again.", {}, MessageButtons::Ok,
-                        MessageIcon::None);
+        UI().MessageBox("Error in received data. Check internet connection and try again.", {},
+                        MessageButtons::Ok, MessageIcon::None);
     return count;
 }
 
@@ -233,7 +235,8 @@ bool PasswordReplyConfirmsUser(const std::string& reply, const std::string& user
         if (!document.LoadError().empty() || root.empty() || std::string(root.name()) != "user")
             return false;
         std::string confirmed;
-        return CXmlElement(&document, root).ReadChildText("user_name", confirmed) == 1 && confirmed == userName;
+        return CXmlElement(&document, root).ReadChildText("user_name", confirmed) == 1 &&
+               confirmed == userName;
     } catch (const CXmlException&) {
         return false;
     }
@@ -247,29 +250,31 @@ int CGeophysicalDatabase::UploadModel(const std::string& modelPath, const std::s
     const bool readable = std::ifstream(modelPath, std::ios::binary).is_open();
     const std::uintmax_t size = readable ? std::filesystem::file_size(modelPath, ec) : 0;
     if (!readable || ec) {
-        UI().MessageBox("The model file cannot be read: " + modelPath, {}, MessageButtons::Ok, MessageIcon::Error);
+        UI().MessageBox("The model file cannot be read: " + modelPath, {}, MessageButtons::Ok,
+                        MessageIcon::Error);
         return 0;
     }
-    if (m_selectedUser < 0 || static_cast<size_t>(m_selectedUser) >= m_users.size() || m_selectedProject < 0 ||
-        static_cast<size_t>(m_selectedProject) >= m_projects.size()) {
+    if (m_selectedUser < 0 || static_cast<size_t>(m_selectedUser) >= m_users.size() ||
+        m_selectedProject < 0 || static_cast<size_t>(m_selectedProject) >= m_projects.size()) {
         UI().MessageBox("Choose a database user and a project before uploading.", {}, MessageButtons::Ok,
                         MessageIcon::Warning);
         return 0;
     }
-    std::string address =
-        publicServer == 1 ? m_siteRoot + "/GeophysicalDatabase/registration_md3.php"
-                          : GetProfileString(kGeneral, "sGeophysicalDatabaseTestServer", kDefaultDatabaseTestServer) +
-                                "/Quellion/GeophysicalDatabase/registration_md3.php";
+    std::string address = publicServer == 1 ? m_siteRoot + "/GeophysicalDatabase/registration_md3.php"
+                                            : GetProfileString(kGeneral, "sGeophysicalDatabaseTestServer",
+                                                               kDefaultDatabaseTestServer) +
+                                                  "/Quellion/GeophysicalDatabase/registration_md3.php";
     const int userId = m_users[static_cast<size_t>(m_selectedUser)]->m_databaseId;
     const int projectId = m_projects[static_cast<size_t>(m_selectedProject)]->m_databaseId;
     const std::string site = CutUtf8Bytes(siteName.substr(0, siteName.find('\0')), 1023);
-    address += Sprintf("?%s=%lld&%s=%d&%s=%d&%s=%d&%s=%s&%s=0&%s=%s&%s=%s&uploader='WEB'",
-                       UrlEncodeText("file_size").c_str(), static_cast<long long>(size),
-                       UrlEncodeText("public_data").c_str(), m_public, UrlEncodeText("user_id").c_str(), userId,
-                       UrlEncodeText("project_id").c_str(), projectId, UrlEncodeText("method").c_str(),
-                       UrlEncodeText(method).c_str(), UrlEncodeText("update").c_str(),
-                       UrlEncodeText("site_name").c_str(), UrlEncodeUtf8(site.c_str()).c_str(),
-                       UrlEncodeText("application").c_str(), UrlEncodeText(application).c_str());
+    address +=
+        Sprintf("?%s=%lld&%s=%d&%s=%d&%s=%d&%s=%s&%s=0&%s=%s&%s=%s&uploader='WEB'",
+                UrlEncodeText("file_size").c_str(), static_cast<long long>(size),
+                UrlEncodeText("public_data").c_str(), m_public, UrlEncodeText("user_id").c_str(), userId,
+                UrlEncodeText("project_id").c_str(), projectId, UrlEncodeText("method").c_str(),
+                UrlEncodeText(method).c_str(), UrlEncodeText("update").c_str(),
+                UrlEncodeText("site_name").c_str(), UrlEncodeUtf8(site.c_str()).c_str(),
+                UrlEncodeText("application").c_str(), UrlEncodeText(application).c_str());
 
     void* library = LoadProgramLibrary(m_uploadLibrary);
     auto httpRequest = reinterpret_cast<HttpRequestFn>(FindLibraryExport(library, "HttpRequest"));
@@ -280,8 +285,8 @@ int CGeophysicalDatabase::UploadModel(const std::string& modelPath, const std::s
         return 0;
     }
     httpRequest(Utf8ToUtf16(m_siteRoot + "/Quellion/get_status.php").c_str());
-    const char16_t* answer =
-        uploadTwoFiles(Utf8ToUtf16(address).c_str(), Utf8ToUtf16(modelPath).c_str(), Utf8ToUtf16(headerPath).c_str());
+    const char16_t* answer = uploadTwoFiles(Utf8ToUtf16(address).c_str(), Utf8ToUtf16(modelPath).c_str(),
+                                            Utf8ToUtf16(headerPath).c_str());
     const std::u16string replyUnits = answer != nullptr ? std::u16string(answer) : std::u16string();
     const std::string reply = Utf16ToUtf8(replyUnits);
     UI().MessageBox(reply, {}, MessageButtons::Ok, MessageIcon::None);

@@ -82,7 +82,8 @@ CHttpReply HttpPerform(const CHttpRequest& request)
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     if (std::string trust = TrustFile(); !trust.empty())
         curl_easy_setopt(c, CURLOPT_CAINFO, trust.c_str());
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs > 0 ? request.connectTimeoutMs : 10000L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS,
+                     request.connectTimeoutMs > 0 ? request.connectTimeoutMs : 10000L);
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, request.totalTimeoutMs > 0 ? request.totalTimeoutMs : 60000L);
     curl_easy_setopt(c, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Collect);

@@ -34,10 +34,10 @@ struct CHttpRequest {
 
 struct CHttpReply {
     enum class Outcome {
-        Ok,          // a reply came; `status` holds its code
-        SendFailed,  // the request could not be sent (bad address, no connection, TLS refused)
+        Ok,            // a reply came; `status` holds its code
+        SendFailed,    // the request could not be sent (bad address, no connection, TLS refused)
         ReceiveFailed, // the transfer broke off or timed out after sending; `body` holds what came
-        TooLarge,    // the reply exceeded kMaxHttpReplyBytes; `body` holds the first part
+        TooLarge,      // the reply exceeded kMaxHttpReplyBytes; `body` holds the first part
     };
     Outcome outcome = Outcome::SendFailed;
     int status = 0;

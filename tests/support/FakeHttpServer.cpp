@@ -42,8 +42,8 @@ SSL_CTX* MakeContext(const std::string& certFile)
     X509_gmtime_adj(X509_getm_notAfter(cert), 3600L * 24);
     X509_set_pubkey(cert, key);
     X509_NAME* name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
-                               -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"),
+                               -1, -1, 0);
     X509_set_issuer_name(cert, name);
     AddExtension(cert, NID_basic_constraints, "critical,CA:TRUE");
     AddExtension(cert, NID_subject_alt_name, "IP:127.0.0.1");
@@ -177,7 +177,8 @@ void CFakeHttpServer::Serve(int fd)
         pollfd p{fd, POLLIN, 0};
         if ((ssl == nullptr || SSL_pending(ssl) == 0) && poll(&p, 1, 50) <= 0)
             continue; // nothing yet
-        int n = ssl != nullptr ? SSL_read(ssl, buffer, sizeof buffer) : static_cast<int>(read(fd, buffer, sizeof buffer));
+        int n = ssl != nullptr ? SSL_read(ssl, buffer, sizeof buffer)
+                               : static_cast<int>(read(fd, buffer, sizeof buffer));
         if (n <= 0)
             break; // the peer closed
         data.append(buffer, static_cast<size_t>(n));
@@ -198,12 +199,14 @@ void CFakeHttpServer::Serve(int fd)
         while (!m_stop)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     } else {
-        std::string reply = "HTTP/1.1 " + std::to_string(answer.status) + " Fake\r\nContent-Length: " +
-                            std::to_string(answer.body.size()) + "\r\nConnection: close\r\n\r\n" + answer.body;
+        std::string reply = "HTTP/1.1 " + std::to_string(answer.status) +
+                            " Fake\r\nContent-Length: " + std::to_string(answer.body.size()) +
+                            "\r\nConnection: close\r\n\r\n" + answer.body;
         size_t sent = 0;
         while (sent < reply.size()) {
-            int n = ssl != nullptr ? SSL_write(ssl, reply.data() + sent, static_cast<int>(reply.size() - sent))
-                                   : static_cast<int>(write(fd, reply.data() + sent, reply.size() - sent));
+            int n = ssl != nullptr
+                        ? SSL_write(ssl, reply.data() + sent, static_cast<int>(reply.size() - sent))
+                        : static_cast<int>(write(fd, reply.data() + sent, reply.size() - sent));
             if (n <= 0)
                 break;
             sent += static_cast<size_t>(n);

@@ -144,8 +144,8 @@ TEST_F(Database, FetchUsersPostsTheEncodedNameAndFillsTheList)
     const int chars = db->FetchUsers();
     EXPECT_EQ(chars, static_cast<int>(std::string(kTwoUsers).size()));
     ASSERT_EQ(server.Requests().size(), 1u);
-    EXPECT_EQ(Request(0), FormPostBytes(server, "/GeophysicalDatabase/get_users.php",
-                                        "almighty=0&username=a%26b%3Dc+d"));
+    EXPECT_EQ(Request(0),
+              FormPostBytes(server, "/GeophysicalDatabase/get_users.php", "almighty=0&username=a%26b%3Dc+d"));
     ASSERT_EQ(db->m_userCount, 2);
     ASSERT_EQ(db->m_users.size(), 2u);
     EXPECT_EQ(db->m_users[0]->m_databaseId, 5);
@@ -256,7 +256,8 @@ TEST_F(Database, FetchProjectsPostsTheUserIdAndKeepsJapaneseNames)
 
 TEST_F(Database, ProjectListThatDoesNotParseKeepsTheOldList)
 {
-    ASSERT_EQ(db->ParseProjects("<p><project><project_id>1</project_id><project_name>A</project_name></project></p>"),
+    ASSERT_EQ(db->ParseProjects(
+                  "<p><project><project_id>1</project_id><project_name>A</project_name></project></p>"),
               1);
     for (const char* reply : {"", "<p><project><project_name>A</project_name></project></p>", "garbage"}) {
         ui.Clear();
@@ -307,7 +308,8 @@ TEST_F(Database, PasswordCheckAcceptsOnlyStatus200AndTheConfirmingElement)
         EXPECT_EQ(db->CheckPassword(), c.expected) << c.status << " " << c.reply;
     }
     ASSERT_EQ(server.Requests().size(), std::size(cases));
-    EXPECT_EQ(Request(0), FormPostBytes(server, "/password_check.php", "username=bob&password=p%3Aw%3D1%262"));
+    EXPECT_EQ(Request(0),
+              FormPostBytes(server, "/password_check.php", "username=bob&password=p%3Aw%3D1%262"));
     EXPECT_TRUE(ui.Messages().empty());
 }
 
@@ -351,7 +353,8 @@ TEST_F(SecureDatabase, ServerWhoseCertificateIsNotTrustedNeverSeesThePassword)
     server.AnswerNext(200, "<user><user_name>bob</user_name></user>");
     EXPECT_EQ(db->CheckPassword(), 0);
     EXPECT_TRUE(server.Requests().empty());
-    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Error in sending request. Check internet connection."});
+    EXPECT_EQ(ui.Messages(),
+              std::vector<std::string>{"Error in sending request. Check internet connection."});
 }
 
 namespace
@@ -372,7 +375,8 @@ protected:
         header = (folder / "header_info.xml").string();
         std::ofstream(model, std::ios::binary) << std::string(1234, 'm');
         std::ofstream(header, std::ios::binary) << "<site/>";
-        ASSERT_EQ(db->ParseUsers("<users><user><user_id>5</user_id><user_name>a</user_name></user></users>"), 1);
+        ASSERT_EQ(db->ParseUsers("<users><user><user_id>5</user_id><user_name>a</user_name></user></users>"),
+                  1);
         ASSERT_EQ(db->ParseProjects("<p><project><project_id>7</project_id><project_name>b</project_name>"
                                     "</project></p>"),
                   1);
@@ -404,19 +408,22 @@ TEST_F(Upload, SendsTheStatusRequestThenBothFilesWithTheQuery)
     EXPECT_EQ(Request(0), "GET /Quellion/get_status.php HTTP/1.1\r\nHost: 127.0.0.1:" + Port(server) +
                               "\r\nUser-Agent: KALVO_DLL\r\nAccept: */*\r\n\r\n");
     const std::string head = RequestHead(Request(1));
-    EXPECT_EQ(head.rfind("POST /GeophysicalDatabase/registration_md3.php?file_size=1234&public_data=1&user_id=5"
-                         "&project_id=7&method=SW3D&update=0&site_name=a+b&application=Purpose&uploader='WEB' "
-                         "HTTP/1.1\r\n",
-                         0),
-              0u)
+    EXPECT_EQ(
+        head.rfind("POST /GeophysicalDatabase/registration_md3.php?file_size=1234&public_data=1&user_id=5"
+                   "&project_id=7&method=SW3D&update=0&site_name=a+b&application=Purpose&uploader='WEB' "
+                   "HTTP/1.1\r\n",
+                   0),
+        0u)
         << head;
     const std::string body = RequestBody(Request(1));
-    EXPECT_NE(body.find("name=\"file1\"; filename=\"temp.md3\"\r\nContent-Type: application/octet-stream\r\n\r\n" +
-                        std::string(1234, 'm') + "\r\n"),
-              std::string::npos);
-    EXPECT_NE(body.find("name=\"file2\"; filename=\"header_info.xml\"\r\nContent-Type: application/xml\r\n\r\n"
-                        "<site/>\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        body.find("name=\"file1\"; filename=\"temp.md3\"\r\nContent-Type: application/octet-stream\r\n\r\n" +
+                  std::string(1234, 'm') + "\r\n"),
+        std::string::npos);
+    EXPECT_NE(
+        body.find("name=\"file2\"; filename=\"header_info.xml\"\r\nContent-Type: application/xml\r\n\r\n"
+                  "<site/>\r\n"),
+        std::string::npos);
     EXPECT_EQ(ui.Messages(), std::vector<std::string>{"registered \xE6\x97\xA5"});
     std::ifstream trace(folder / "temp.txt", std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(trace)), std::istreambuf_iterator<char>());
@@ -434,11 +441,12 @@ TEST_F(Upload, LocalModeGoesToTheTestServerAndNamesAreEncodedAsUtf8)
     EXPECT_EQ(db->UploadModel(model, site, "\xE6\x97\xA5 x", "RESISTIVITY3D", header, 0), 2);
     // The status request goes to the site root, which does not answer here.
     ASSERT_EQ(server.Requests().size(), 1u);
-    EXPECT_EQ(RequestHead(Request(0)).rfind("POST /Quellion/GeophysicalDatabase/registration_md3.php?file_size=1234"
-                                            "&public_data=0&user_id=5&project_id=7&method=RESISTIVITY3D&update=0"
-                                            "&site_name=" + std::string(1022, 's') +
-                                                "&application=%E6%97%A5+x&uploader='WEB' HTTP/1.1\r\n",
-                                            0),
+    EXPECT_EQ(RequestHead(Request(0))
+                  .rfind("POST /Quellion/GeophysicalDatabase/registration_md3.php?file_size=1234"
+                         "&public_data=0&user_id=5&project_id=7&method=RESISTIVITY3D&update=0"
+                         "&site_name=" +
+                             std::string(1022, 's') + "&application=%E6%97%A5+x&uploader='WEB' HTTP/1.1\r\n",
+                         0),
               0u);
 }
 
@@ -514,7 +522,8 @@ TEST(UploadLibrary, SignInPostsTheEncodedUserAndPassword)
                                         "\r\nUser-Agent: KALVO_DLL\r\nAccept: */*\r\n"
                                         "Content-type: application/x-www-form-urlencoded\r\n"
                                         "Content-Length: 34\r\n\r\nusername=a+b&password=%E6%97%A5%3A");
-    EXPECT_EQ(RequestHead(server.Requests()[2]).rfind("POST /api/geophysics_list?proj_id=3 HTTP/1.1\r\n", 0), 0u);
+    EXPECT_EQ(RequestHead(server.Requests()[2]).rfind("POST /api/geophysics_list?proj_id=3 HTTP/1.1\r\n", 0),
+              0u);
 }
 
 TEST(UploadFiles, WritesTheModelThroughTheWriterAndTheHeaderWithoutAModel)
@@ -539,7 +548,9 @@ TEST(UploadFiles, WritesTheModelThroughTheWriterAndTheHeaderWithoutAModel)
     EXPECT_NE(text.find("<header>"), std::string::npos);
     EXPECT_EQ(text.find("model_3d"), std::string::npos);
 
-    EXPECT_FALSE(WriteUploadFiles(folder, block, [](const std::string&) { return false; }, modelPath, headerPath));
-    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"The model file cannot be written: " + folder + "/temp.md3"});
+    EXPECT_FALSE(WriteUploadFiles(
+        folder, block, [](const std::string&) { return false; }, modelPath, headerPath));
+    EXPECT_EQ(ui.Messages(),
+              std::vector<std::string>{"The model file cannot be written: " + folder + "/temp.md3"});
     fs::remove_all(folder);
 }

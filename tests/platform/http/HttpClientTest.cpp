@@ -36,19 +36,22 @@ TEST(HttpPerform, FormPostArrivesWithExactRequestLineHeadersAndBody)
     CFakeHttpServer server;
     server.AnswerNext(200, "<users></users>");
     const std::string port = server.BaseUrl().substr(server.BaseUrl().rfind(':') + 1);
-    CHttpReply reply = HttpPerform(FormPost(server.BaseUrl() + "/db/get_users.php", "almighty=0&username=a%26b"));
+    CHttpReply reply =
+        HttpPerform(FormPost(server.BaseUrl() + "/db/get_users.php", "almighty=0&username=a%26b"));
     EXPECT_EQ(reply.outcome, CHttpReply::Outcome::Ok);
     EXPECT_EQ(reply.status, 200);
     EXPECT_EQ(reply.body, "<users></users>");
     ASSERT_EQ(server.Requests().size(), 1u);
     EXPECT_EQ(server.Requests()[0], "POST /db/get_users.php HTTP/1.1\r\n"
-                                    "Host: 127.0.0.1:" + port + "\r\n"
-                                    "User-Agent: HTTP Post Test App\r\n"
-                                    "Accept: */*\r\n"
-                                    "Content-type: application/x-www-form-urlencoded\r\n"
-                                    "Content-Length: 25\r\n"
-                                    "\r\n"
-                                    "almighty=0&username=a%26b");
+                                    "Host: 127.0.0.1:" +
+                                        port +
+                                        "\r\n"
+                                        "User-Agent: HTTP Post Test App\r\n"
+                                        "Accept: */*\r\n"
+                                        "Content-type: application/x-www-form-urlencoded\r\n"
+                                        "Content-Length: 25\r\n"
+                                        "\r\n"
+                                        "almighty=0&username=a%26b");
 }
 
 TEST(HttpPerform, LongBodyAndLongReplyTravelWhole)
@@ -135,7 +138,8 @@ TEST(HttpPerform, HttpsCertificateForAnotherHostIsRefused)
 
 TEST(HttpPerform, TwoFilesGoAsOneMultipartPost)
 {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("http-mp-" + std::to_string(getpid()));
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("http-mp-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "a.md3", std::ios::binary) << std::string("MD3\0\1", 5);
     std::ofstream(folder / "h.xml", std::ios::binary) << "<site/>";
@@ -160,7 +164,8 @@ TEST(HttpPerform, TwoFilesGoAsOneMultipartPost)
                                     std::string("MD3\0\1", 5) + "\r\n--" + boundary + "\r\n" +
                                     "Content-Disposition: form-data; name=\"file2\"; filename=\"h.xml\"\r\n"
                                     "Content-Type: application/xml\r\n\r\n"
-                                    "<site/>\r\n--" + boundary + "--\r\n");
+                                    "<site/>\r\n--" +
+                                    boundary + "--\r\n");
     std::filesystem::remove_all(folder);
 }
 
