@@ -287,7 +287,13 @@ int CGeophysicalDatabase::UploadModel(const std::string& modelPath, const std::s
     httpRequest(Utf8ToUtf16(m_siteRoot + "/Quellion/get_status.php").c_str());
     const char16_t* answer = uploadTwoFiles(Utf8ToUtf16(address).c_str(), Utf8ToUtf16(modelPath).c_str(),
                                             Utf8ToUtf16(headerPath).c_str());
-    const std::u16string replyUnits = answer != nullptr ? std::u16string(answer) : std::u16string();
+    if (answer == nullptr) {
+        // No reply at all (refused, unreachable, an error status): not an empty success.
+        UI().MessageBox("The model was not uploaded: the server gave no reply.", {}, MessageButtons::Ok,
+                        MessageIcon::Error);
+        return 0;
+    }
+    const std::u16string replyUnits(answer);
     const std::string reply = Utf16ToUtf8(replyUnits);
     UI().MessageBox(reply, {}, MessageButtons::Ok, MessageIcon::None);
     CTextWriter trace;

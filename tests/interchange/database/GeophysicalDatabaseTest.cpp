@@ -469,6 +469,16 @@ TEST_F(Upload, NothingIsSentWithoutAValidSelectionOrModelFile)
     EXPECT_TRUE(server.Requests().empty());
 }
 
+TEST_F(Upload, ServerErrorIsToldAsAFailedUploadNotAnEmptyReply)
+{
+    server.AnswerNext(200, "up");
+    server.AnswerNext(500, "registration failed");
+    EXPECT_EQ(db->UploadModel(model, "s", "a", "SW3D", header, 1), 0);
+    EXPECT_EQ(server.Requests().size(), 2u);
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"The model was not uploaded: the server gave no reply."});
+    EXPECT_FALSE(fs::exists(folder / "temp.txt"));
+}
+
 TEST_F(Upload, MissingLibraryTellsTheUserAndSendsNothing)
 {
     db->m_uploadLibrary = "libKALVO_DLL_absent.so";
