@@ -14,8 +14,8 @@ jobs=${JOBS:-$(nproc)}
 # What each mode needs; every build compiles the benchmarks too, so the benchmark library is
 # part of the build's own set.
 build_packages=(cmake ninja-build g++ pkg-config libsqlite3-dev libsodium-dev libpugixml-dev
-  libxml2-dev libeigen3-dev libbenchmark-dev)
-test_packages=(libgtest-dev libgmock-dev locales libxml2-utils gdal-bin)
+  libxml2-dev libeigen3-dev libbenchmark-dev libcurl4-openssl-dev)
+test_packages=(libgtest-dev libgmock-dev locales libxml2-utils gdal-bin libssl-dev)
 
 install_missing() {
   local missing=()

@@ -106,3 +106,12 @@ bool PreparePrivateFolder(const std::string& folder, bool create)
     close(fd);
     return ok;
 }
+
+std::string ExecutableFolder()
+{
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty())
+        return {};
+    return exe.parent_path().string();
+}

@@ -33,3 +33,6 @@ bool IsOwnDirectory(const std::string& path);
 // someone else's, is refused and left as it is, since what lies in it may not be the user's.
 // `create` first makes a missing folder and its parents.
 bool PreparePrivateFolder(const std::string& folder, bool create);
+
+// The folder of the running program's executable (from /proc/self/exe); empty when unknown.
+std::string ExecutableFolder();

@@ -97,6 +97,22 @@ bool WriteProfileString(const std::string& section, const std::string& key, cons
     return CSettingsStore::Instance().SetValue(ProfileKey(section), key, CSettingValue::Text(value));
 }
 
+std::string GetProfileProtectedString(const std::string& section, const std::string& key)
+{
+    std::string clear;
+    std::optional<CSettingValue> value =
+        CSettingsStore::Instance().GetValue(ProfileKey(section), key, kMaxProtectedStoredBytes);
+    if (!value || value->type != CSettingType::Text || !UnprotectString(value->data, clear))
+        clear.clear();
+    return clear;
+}
+
+bool WriteProfileProtectedString(const std::string& section, const std::string& key, const std::string& text)
+{
+    std::string stored;
+    return ProtectString(text, stored) && WriteProfileString(section, key, stored);
+}
+
 int GetAppRegistryInt(const std::string& name, int& value)
 {
     std::string text;

@@ -25,6 +25,10 @@ bool WriteProfileInt(const std::string& section, const std::string& key, int val
 std::string GetProfileString(const std::string& section, const std::string& key,
                              const std::string& defaultValue);
 bool WriteProfileString(const std::string& section, const std::string& key, const std::string& value);
+// Profile passwords, encrypted for the current user as the shared ones are: a value that is
+// absent or does not decrypt reads as empty; without a key nothing is written.
+std::string GetProfileProtectedString(const std::string& section, const std::string& key);
+bool WriteProfileProtectedString(const std::string& section, const std::string& key, const std::string& text);
 
 // Shared key. Readers return 1 when the value was read, 0 when absent (value set to 0, 0.0, "").
 // A text that does not fit the reader's buffer (129 UTF-16 units for numbers, 1023 for texts)

@@ -112,7 +112,10 @@ std::vector<FloorViolation> CheckFloors(const fs::path& root)
             if (target == nullptr || target == own)
                 continue;
             std::string why;
-            if (target->rank > own->rank)
+            // The stand-in library is shaped like an outside one: it may use the platform alone.
+            if (std::string(own->name) == "kalvo" && target->rank > 0)
+                why = std::string("points from kalvo/ to ") + target->name + "/, which it may not use";
+            else if (target->rank > own->rank)
                 why = std::string("points up from ") + own->name + "/ to " + target->name + "/";
             else if (target->rank == own->rank)
                 why = std::string("points across from ") + own->name + "/ to " + target->name + "/";

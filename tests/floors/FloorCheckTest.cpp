@@ -58,6 +58,7 @@ TEST(FloorCheck, PlantedUpwardAndCrossIncludesAreNamedWithFileAndLine)
     tree.Write("tests/survey/RecordTest.cpp", "#include \"interchange/File.h\"\n#include \"geo/Map.h\"\n");
     tree.Write("bench/bench_all.cpp", "#include \"app/View.h\"\n");
     tree.Write("build/model/Generated.cpp", "#include \"app/View.h\"\n");
+    tree.Write("kalvo/Library.cpp", "#include \"platform/Base.h\"\n#include \"geo/Map.h\"\n");
 
     std::vector<FloorViolation> found = CheckFloors(tree.Root());
     std::vector<std::string> described;
@@ -67,6 +68,7 @@ TEST(FloorCheck, PlantedUpwardAndCrossIncludesAreNamedWithFileAndLine)
         "app/View.cpp:1: #include \"companion/Dialog.h\" points across from app/ to companion/",
         "geo/Map.cpp:3: #include \"model/Grid.h\" points up from geo/ to model/",
         "geo/sub/Sneak.cpp:1: #include \"../../model/Grid.h\" points up from geo/ to model/",
+        "kalvo/Library.cpp:2: #include \"geo/Map.h\" points from kalvo/ to geo/, which it may not use",
         "tests/survey/RecordTest.cpp:1: #include \"interchange/File.h\" points up from survey/ to "
         "interchange/",
     };

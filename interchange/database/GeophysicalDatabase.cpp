@@ -1,0 +1,318 @@
+#include "interchange/database/GeophysicalDatabase.h"
+
+#include "foundation/helpers/Settings.h"
+#include "interchange/standardxml/StandardXmlModel.h"
+#include "platform/Encoding.h"
+#include "platform/Format.h"
+#include "platform/Paths.h"
+#include "platform/ProgramLibrary.h"
+#include "platform/TextFile.h"
+#include "platform/UserInteraction.h"
+#include "platform/http/HttpClient.h"
+#include "platform/http/UrlEncode.h"
+#include "platform/xml/XmlDocument.h"
+#include "platform/xml/XmlElement.h"
+#include "platform/xml/XmlElementList.h"
+#include "platform/xml/XmlException.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace
+{
+
+const char* const kGeneral = "General";
+const char* const kSendError = "Error in sending request. Check internet connection.";
+
+// Characters as the suite counts them: UTF-16 units of the decoded reply.
+int CharacterCount(const std::string& text)
+{
+    return static_cast<int>(Utf8ToUtf16(text).size());
+}
+
+CHttpReply PostForm(const std::string& address, const std::string& body, long connectTimeoutMs,
+                    long totalTimeoutMs)
+{
+    CHttpRequest request;
+    request.url = address;
+    request.method = "POST";
+    request.userAgent = kDatabaseUserAgent;
+    request.headers = {"Content-type: application/x-www-form-urlencoded"};
+    request.body = body;
+    request.connectTimeoutMs = connectTimeoutMs;
+    request.totalTimeoutMs = totalTimeoutMs;
+    return HttpPerform(request);
+}
+
+void ShowConnectionException(const CHttpReply& reply)
+{
+    UI().MessageBox(Sprintf("Internet connection exception \r\n Error%d\r\n %s", reply.errorCode,
+                            CutToUtf16Units(reply.errorText, 512).c_str()),
+                    {}, MessageButtons::Ok, MessageIcon::Warning);
+}
+
+// The entries named `item` of the reply's root, each with its id and name; false when the reply
+// does not parse, its root is not `root` (when given) or an entry lacks either child.
+template <class T>
+bool ParseList(const std::string& reply, const char* root, const char* item, const char* idName,
+               const char* nameName, std::vector<std::unique_ptr<T>>& list)
+{
+    try {
+        CXmlDocument document;
+        document.LoadString(reply);
+        if (!document.LoadError().empty() || document.document.document_element().empty())
+            return false;
+        CXmlElement rootElement = document.GetRootElement();
+        if (root != nullptr && std::string(rootElement.element.name()) != root)
+            return false;
+        CXmlElementList found = rootElement.FindChildren(item);
+        std::vector<std::unique_ptr<T>> parsed;
+        parsed.reserve(found.items.size());
+        for (const CXmlElement& element : found.items) {
+            auto entry = std::make_unique<T>();
+            std::string idText;
+            if (element.ReadChildText(idName, idText) != 1 ||
+                element.ReadChildText(nameName, entry->m_name) != 1)
+                return false;
+            int id = 0;
+            if (Sscanf(idText, "%d", &id) == 1)
+                entry->m_databaseId = id;
+            parsed.push_back(std::move(entry));
+        }
+        list = std::move(parsed);
+        return true;
+    } catch (const CXmlException&) {
+        return false;
+    }
+}
+
+// The site name's UTF-8 form takes at most 1023 bytes, cut before a character that would not fit.
+std::string CutUtf8Bytes(std::string text, size_t maxBytes)
+{
+    if (text.size() <= maxBytes)
+        return text;
+    size_t end = maxBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    text.resize(end);
+    return text;
+}
+
+using HttpRequestFn = const char16_t* (*)(const char16_t*);
+using UploadTwoFilesFn = const char16_t* (*)(const char16_t*, const char16_t*, const char16_t*);
+
+} // namespace
+
+CGeophysicalDatabase::CGeophysicalDatabase()
+{
+    m_siteRoot = GetProfileString(kGeneral, "sGeophysicalDatabaseServer", kDefaultDatabaseServer);
+    m_usersAddress = m_siteRoot + "/GeophysicalDatabase/get_users.php";
+    m_databaseAddress = m_siteRoot + "/GeophysicalDatabase";
+    m_projectsAddress = m_databaseAddress + "/get_projects.php";
+    m_passwordCheckAddress = m_siteRoot + "/password_check.php";
+    m_public = GetProfileInt(kGeneral, "GeophysicalDatabasePublic", 0);
+    m_userName = GetProfileString(kGeneral, "sDatabaseUsername", "");
+    m_password = GetProfileProtectedString(kGeneral, "sDatabasePassword");
+    // The shared values, which Brannock's sign-in writes, win even when absent.
+    GetAppRegistryString("sDatabaseUsername", m_userName);
+    GetAppRegistryProtectedString("sDatabasePassword", m_password);
+}
+
+int CGeophysicalDatabase::SaveSettings()
+{
+    CSettingsBatch batch;
+    WriteProfileString(kGeneral, "sDatabaseUsername", m_userName);
+    WriteProfileProtectedString(kGeneral, "sDatabasePassword", m_password);
+    SetAppRegistryString("sDatabaseUsername", m_userName);
+    SetAppRegistryProtectedString("sDatabasePassword", m_password);
+    return WriteProfileInt(kGeneral, "GeophysicalDatabasePublic", m_public) ? 1 : 0;
+}
+
+int PostFormAndReadUntil(const std::string& address, const std::string& body, const std::string& terminator,
+                         std::string& reply, long connectTimeoutMs, long totalTimeoutMs)
+{
+    reply.clear();
+    CHttpReply answer = PostForm(address, body, connectTimeoutMs, totalTimeoutMs);
+    if (answer.outcome == CHttpReply::Outcome::SendFailed) {
+        UI().MessageBox(kSendError, {}, MessageButtons::Ok, MessageIcon::None);
+        return 0;
+    }
+    if (answer.status != 200) {
+        // A transfer that broke off before any status line leaves nothing to read.
+        if (answer.status != 0)
+            UI().MessageBox(Sprintf("Error in receving data. Status = %d", answer.status), {},
+                            MessageButtons::Ok, MessageIcon::None);
+        return 0;
+    }
+    reply = std::move(answer.body);
+    if (size_t at = reply.find(terminator); !terminator.empty() && at != std::string::npos)
+        reply.resize(at + terminator.size());
+    return CharacterCount(reply);
+}
+
+int CGeophysicalDatabase::FetchUsers()
+{
+    const std::string body =
+        Sprintf("almighty=%d&username=%s", m_almighty, UrlEncodeText(m_userName).c_str());
+    std::string reply;
+    const int count =
+        PostFormAndReadUntil(m_usersAddress, body, "</users>", reply, m_connectTimeoutMs, m_totalTimeoutMs);
+    if (count > 0 && ParseUsers(reply) < 0)
+        UI().MessageBox("Error in received data. Check internet connection and try again.", {},
+                        MessageButtons::Ok, MessageIcon::None);
+    return count;
+}
+
+int CGeophysicalDatabase::ParseUsers(const std::string& reply)
+{
+    if (!ParseList(reply, "users", "user", "user_id", "user_name", m_users))
+        return -1;
+    m_userCount = static_cast<int32_t>(m_users.size());
+    return m_userCount;
+}
+
+void CGeophysicalDatabase::DeleteUsers()
+{
+    m_users.clear();
+    m_userCount = 0;
+}
+
+int CGeophysicalDatabase::FetchProjects(int userDatabaseId)
+{
+    const std::string body = Sprintf("%s=%d", UrlEncodeText("user_id").c_str(), userDatabaseId);
+    CHttpReply answer = PostForm(m_projectsAddress, body, m_connectTimeoutMs, m_totalTimeoutMs);
+    if (answer.outcome == CHttpReply::Outcome::SendFailed) {
+        UI().MessageBox(kSendError, {}, MessageButtons::Ok, MessageIcon::None);
+        return 0;
+    }
+    if (answer.outcome != CHttpReply::Outcome::Ok)
+        ShowConnectionException(answer);
+    // What arrived is parsed like a complete reply.
+    const int count = ParseProjects(answer.body);
+    if (count < 0) {
+        UI().MessageBox("Parse error", {}, MessageButtons::Ok, MessageIcon::None);
+        return 0;
+    }
+    return count;
+}
+
+int CGeophysicalDatabase::ParseProjects(const std::string& reply)
+{
+    if (!ParseList(reply, nullptr, "project", "project_id", "project_name", m_projects))
+        return -1;
+    m_projectCount = static_cast<int32_t>(m_projects.size());
+    return m_projectCount;
+}
+
+int CGeophysicalDatabase::CheckPassword()
+{
+    if (m_userName.empty())
+        return 0;
+    const std::string body = Sprintf("username=%s&password=%s", UrlEncodeText(m_userName).c_str(),
+                                     UrlEncodeText(m_password).c_str());
+    CHttpReply answer = PostForm(m_passwordCheckAddress, body, m_connectTimeoutMs, m_totalTimeoutMs);
+    if (answer.outcome == CHttpReply::Outcome::SendFailed) {
+        UI().MessageBox(kSendError, {}, MessageButtons::Ok, MessageIcon::None);
+        return 0;
+    }
+    if (answer.outcome != CHttpReply::Outcome::Ok) {
+        ShowConnectionException(answer);
+        return 0;
+    }
+    if (answer.status != 200)
+        return 0;
+    return PasswordReplyConfirmsUser(answer.body, m_userName) ? 1 : 0;
+}
+
+bool PasswordReplyConfirmsUser(const std::string& reply, const std::string& userName)
+{
+    if (userName.empty())
+        return false;
+    try {
+        CXmlDocument document;
+        document.LoadString(reply);
+        pugi::xml_node root = document.document.document_element();
+        if (!document.LoadError().empty() || root.empty() || std::string(root.name()) != "user")
+            return false;
+        std::string confirmed;
+        return CXmlElement(&document, root).ReadChildText("user_name", confirmed) == 1 &&
+               confirmed == userName;
+    } catch (const CXmlException&) {
+        return false;
+    }
+}
+
+int CGeophysicalDatabase::UploadModel(const std::string& modelPath, const std::string& siteName,
+                                      const std::string& application, const std::string& method,
+                                      const std::string& headerPath, int publicServer)
+{
+    std::error_code ec;
+    const bool readable = std::ifstream(modelPath, std::ios::binary).is_open();
+    const std::uintmax_t size = readable ? std::filesystem::file_size(modelPath, ec) : 0;
+    if (!readable || ec) {
+        UI().MessageBox("The model file cannot be read: " + modelPath, {}, MessageButtons::Ok,
+                        MessageIcon::Error);
+        return 0;
+    }
+    if (m_selectedUser < 0 || static_cast<size_t>(m_selectedUser) >= m_users.size() ||
+        m_selectedProject < 0 || static_cast<size_t>(m_selectedProject) >= m_projects.size()) {
+        UI().MessageBox("Choose a database user and a project before uploading.", {}, MessageButtons::Ok,
+                        MessageIcon::Warning);
+        return 0;
+    }
+    std::string address = publicServer == 1 ? m_siteRoot + "/GeophysicalDatabase/registration_md3.php"
+                                            : GetProfileString(kGeneral, "sGeophysicalDatabaseTestServer",
+                                                               kDefaultDatabaseTestServer) +
+                                                  "/Quellion/GeophysicalDatabase/registration_md3.php";
+    const int userId = m_users[static_cast<size_t>(m_selectedUser)]->m_databaseId;
+    const int projectId = m_projects[static_cast<size_t>(m_selectedProject)]->m_databaseId;
+    const std::string site = CutUtf8Bytes(siteName.substr(0, siteName.find('\0')), 1023);
+    address +=
+        Sprintf("?%s=%lld&%s=%d&%s=%d&%s=%d&%s=%s&%s=0&%s=%s&%s=%s&uploader='WEB'",
+                UrlEncodeText("file_size").c_str(), static_cast<long long>(size),
+                UrlEncodeText("public_data").c_str(), m_public, UrlEncodeText("user_id").c_str(), userId,
+                UrlEncodeText("project_id").c_str(), projectId, UrlEncodeText("method").c_str(),
+                UrlEncodeText(method).c_str(), UrlEncodeText("update").c_str(),
+                UrlEncodeText("site_name").c_str(), UrlEncodeUtf8(site.c_str()).c_str(),
+                UrlEncodeText("application").c_str(), UrlEncodeText(application).c_str());
+
+    void* library = LoadProgramLibrary(m_uploadLibrary);
+    auto httpRequest = reinterpret_cast<HttpRequestFn>(FindLibraryExport(library, "HttpRequest"));
+    auto uploadTwoFiles = reinterpret_cast<UploadTwoFilesFn>(FindLibraryExport(library, "UploadTwoFiles"));
+    if (httpRequest == nullptr || uploadTwoFiles == nullptr) {
+        UI().MessageBox("Unable to load " + m_uploadLibrary + "; the model was not uploaded.", {},
+                        MessageButtons::Ok, MessageIcon::Error);
+        return 0;
+    }
+    httpRequest(Utf8ToUtf16(m_siteRoot + "/Quellion/get_status.php").c_str());
+    const char16_t* answer = uploadTwoFiles(Utf8ToUtf16(address).c_str(), Utf8ToUtf16(modelPath).c_str(),
+                                            Utf8ToUtf16(headerPath).c_str());
+    if (answer == nullptr) {
+        // No reply at all (refused, unreachable, an error status): not an empty success.
+        UI().MessageBox("The model was not uploaded: the server gave no reply.", {}, MessageButtons::Ok,
+                        MessageIcon::Error);
+        return 0;
+    }
+    const std::u16string replyUnits(answer);
+    const std::string reply = Utf16ToUtf8(replyUnits);
+    UI().MessageBox(reply, {}, MessageButtons::Ok, MessageIcon::None);
+    CTextWriter trace;
+    if (trace.Open("temp.txt", TextEncoding::Utf8)) {
+        trace.Printf("%s\n", reply.c_str());
+        trace.Close();
+    }
+    return static_cast<int>(replyUnits.size());
+}
+
+bool WriteUploadFiles(const std::string& folder, const CSiteAndDataInformation& block,
+                      const ModelFileWriter& writeModelFile, std::string& modelPath, std::string& headerPath)
+{
+    modelPath = JoinPath(folder, "temp.md3");
+    headerPath = JoinPath(folder, "header_info.xml");
+    if (!writeModelFile || !writeModelFile(modelPath)) {
+        UI().MessageBox("The model file cannot be written: " + modelPath, {}, MessageButtons::Ok,
+                        MessageIcon::Error);
+        return false;
+    }
+    return SaveModelToStandardXml(headerPath, &block, nullptr) == 1;
+}

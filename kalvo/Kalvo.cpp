@@ -1,0 +1,86 @@
+// Our stand-in for the outside upload library KALVO_DLL, loaded at run time by both programs.
+// Texts in and out are zero-terminated UTF-16. A returned text belongs to the library and stays
+// valid until the next call on the same thread; null means no reply (the request failed).
+// Requests go through the platform's HTTP layer, so certificates are always checked.
+
+#include "platform/Encoding.h"
+#include "platform/http/HttpClient.h"
+#include "platform/http/UrlEncode.h"
+
+#include <string>
+
+#define KALVO_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace
+{
+
+const char* const kAgent = "KALVO_DLL";
+constexpr long kConnectTimeoutMs = 10000;
+constexpr long kTotalTimeoutMs = 300000;
+
+std::string Text(const char16_t* text)
+{
+    return text == nullptr ? std::string() : Utf16ToUtf8(std::u16string_view(text));
+}
+
+// The reply as the caller's text, or null when the request did not complete with a status of 200.
+const char16_t* Answer(const CHttpReply& reply)
+{
+    thread_local std::u16string answer;
+    if (reply.outcome != CHttpReply::Outcome::Ok || reply.status != 200)
+        return nullptr;
+    answer = Utf8ToUtf16(reply.body);
+    return answer.c_str();
+}
+
+CHttpRequest Request(const std::string& url, const char* method)
+{
+    CHttpRequest request;
+    request.url = url;
+    request.method = method;
+    request.userAgent = kAgent;
+    request.connectTimeoutMs = kConnectTimeoutMs;
+    request.totalTimeoutMs = kTotalTimeoutMs;
+    return request;
+}
+
+// The sign-in's form fields; each request carries them, so nothing is kept between calls.
+CHttpRequest SignedInPost(const std::string& url, const char16_t* user, const char16_t* password)
+{
+    CHttpRequest request = Request(url, "POST");
+    request.headers = {"Content-type: application/x-www-form-urlencoded"};
+    request.body = "username=" + UrlEncodeText(Text(user)) + "&password=" + UrlEncodeText(Text(password));
+    return request;
+}
+
+} // namespace
+
+// The reply to a GET of the address.
+KALVO_EXPORT const char16_t* HttpRequest(const char16_t* address)
+{
+    return Answer(HttpPerform(Request(Text(address), "GET")));
+}
+
+// Both files in one multipart/form-data POST to the address (query included), as the parts
+// "file1" and "file2".
+KALVO_EXPORT const char16_t* UploadTwoFiles(const char16_t* addressWithQuery, const char16_t* firstPath,
+                                            const char16_t* secondPath)
+{
+    CHttpRequest request = Request(Text(addressWithQuery), "POST");
+    request.files = {{"file1", Text(firstPath)}, {"file2", Text(secondPath)}};
+    return Answer(HttpPerform(request));
+}
+
+// Signs in with a form post of user name and password to the sign-in address; with a request
+// address as well, the reply of that request, posted with the same fields.
+KALVO_EXPORT const char16_t* HttpZAVGet(const char16_t* user, const char16_t* password,
+                                        const char16_t* signInUrl, const char16_t* requestUrl)
+{
+    const std::string request = Text(requestUrl);
+    if (request.empty())
+        return Answer(HttpPerform(SignedInPost(Text(signInUrl), user, password)));
+    CHttpReply signIn = HttpPerform(SignedInPost(Text(signInUrl), user, password));
+    if (signIn.outcome != CHttpReply::Outcome::Ok || signIn.status != 200)
+        return nullptr;
+    return Answer(HttpPerform(SignedInPost(request, user, password)));
+}

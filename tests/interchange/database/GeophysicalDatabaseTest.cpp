@@ -1,0 +1,566 @@
+#include "interchange/database/GeophysicalDatabase.h"
+
+#include "foundation/helpers/Settings.h"
+#include "platform/Encoding.h"
+#include "platform/ProgramLibrary.h"
+#include "platform/ProtectedString.h"
+#include "platform/SettingsStore.h"
+#include "platform/http/HttpClient.h"
+#include "support/FakeHttpServer.h"
+#include "support/ScriptedUserInteraction.h"
+#include "survey/metadata/SiteAndDataInformation.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+const char* const kGeneralKey = "Software\\Quellion Applications\\Strovik3D\\General";
+const char* const kSharedKey = "SOFTWARE\\Quellion Applications";
+
+std::string Port(const CFakeHttpServer& server)
+{
+    return server.BaseUrl().substr(server.BaseUrl().rfind(':') + 1);
+}
+
+// The exact bytes of one of the client's form posts.
+std::string FormPostBytes(const CFakeHttpServer& server, const std::string& path, const std::string& body)
+{
+    return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + Port(server) +
+           "\r\nUser-Agent: HTTP Post Test App\r\nAccept: */*\r\n"
+           "Content-type: application/x-www-form-urlencoded\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+std::optional<std::string> StoredText(const char* key, const std::string& name)
+{
+    std::optional<CSettingValue> v = CSettingsStore::Instance().GetValue(key, name);
+    if (!v || v->type != CSettingType::Text)
+        return std::nullopt;
+    return v->data;
+}
+
+// A client whose server is the fake one; the scripted interaction records every message.
+class Database : public ::testing::Test
+{
+protected:
+    explicit Database(bool tls = false) : server(tls) {}
+    void SetUp() override
+    {
+        WriteProfileString("General", "sGeophysicalDatabaseServer", server.BaseUrl());
+        db = std::make_unique<CGeophysicalDatabase>();
+        db->m_totalTimeoutMs = 5000;
+    }
+    std::string Request(size_t i) const { return server.Requests().at(i); }
+
+    CScriptedUserInteraction ui;
+    CFakeHttpServer server;
+    std::unique_ptr<CGeophysicalDatabase> db;
+};
+
+class SecureDatabase : public Database
+{
+protected:
+    SecureDatabase() : Database(true) {}
+};
+
+const char* const kTwoUsers = "<?xml version=\"1.0\"?><users>"
+                              "<user><user_id>5</user_id><user_name>Ann</user_name></user>"
+                              "<user><user_id>12</user_id><user_name>Bo b</user_name></user></users>";
+
+} // namespace
+
+TEST(GeophysicalDatabaseSettings, AddressesFollowTheServerSetting)
+{
+    WriteProfileString("General", "sGeophysicalDatabaseServer", "https://db.example.org");
+    CGeophysicalDatabase db;
+    EXPECT_EQ(db.m_siteRoot, "https://db.example.org");
+    EXPECT_EQ(db.m_usersAddress, "https://db.example.org/GeophysicalDatabase/get_users.php");
+    EXPECT_EQ(db.m_databaseAddress, "https://db.example.org/GeophysicalDatabase");
+    EXPECT_EQ(db.m_projectsAddress, "https://db.example.org/GeophysicalDatabase/get_projects.php");
+    EXPECT_EQ(db.m_passwordCheckAddress, "https://db.example.org/password_check.php");
+    EXPECT_EQ(db.m_almighty, 0);
+    EXPECT_EQ(db.m_public, 0);
+}
+
+TEST(GeophysicalDatabaseSettings, SharedValuesReplaceTheProfileEvenWhenAbsent)
+{
+    WriteProfileString("General", "sDatabaseUsername", "profile-user");
+    WriteProfileProtectedString("General", "sDatabasePassword", "profile-pass");
+    WriteProfileInt("General", "GeophysicalDatabasePublic", 1);
+    {
+        CGeophysicalDatabase db;
+        EXPECT_EQ(db.m_userName, "");
+        EXPECT_EQ(db.m_password, "");
+        EXPECT_EQ(db.m_public, 1);
+    }
+    SetAppRegistryString("sDatabaseUsername", "shared-user");
+    SetAppRegistryProtectedString("sDatabasePassword", "shared-pass");
+    CGeophysicalDatabase db;
+    EXPECT_EQ(db.m_userName, "shared-user");
+    EXPECT_EQ(db.m_password, "shared-pass");
+}
+
+TEST(GeophysicalDatabaseSettings, SaveSettingsStoresThePasswordOnlyProtected)
+{
+    CGeophysicalDatabase db;
+    db.m_userName = "ann";
+    db.m_password = "s3cr\xC3\xA9t";
+    db.m_public = 1;
+    EXPECT_EQ(db.SaveSettings(), 1);
+    EXPECT_EQ(StoredText(kGeneralKey, "sDatabaseUsername"), "ann");
+    EXPECT_EQ(StoredText(kSharedKey, "sDatabaseUsername"), "ann");
+    EXPECT_EQ(GetProfileInt("General", "GeophysicalDatabasePublic", 0), 1);
+    for (const char* key : {kGeneralKey, kSharedKey}) {
+        std::optional<std::string> stored = StoredText(key, "sDatabasePassword");
+        ASSERT_TRUE(stored) << key;
+        EXPECT_EQ(stored->find("s3cr"), std::string::npos) << key;
+        std::string clear;
+        EXPECT_TRUE(UnprotectString(*stored, clear));
+        EXPECT_EQ(clear, db.m_password);
+    }
+    CGeophysicalDatabase again;
+    EXPECT_EQ(again.m_password, db.m_password);
+}
+
+TEST(GeophysicalDatabaseSettings, PasswordThatDoesNotDecryptReadsEmpty)
+{
+    SetAppRegistryString("sDatabasePassword", "not-a-protected-value");
+    CGeophysicalDatabase db;
+    EXPECT_EQ(db.m_password, "");
+}
+
+TEST_F(Database, FetchUsersPostsTheEncodedNameAndFillsTheList)
+{
+    db->m_userName = "a&b=c d";
+    server.AnswerNext(200, std::string(kTwoUsers) + "\n<!-- after the end -->");
+    const int chars = db->FetchUsers();
+    EXPECT_EQ(chars, static_cast<int>(std::string(kTwoUsers).size()));
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(Request(0),
+              FormPostBytes(server, "/GeophysicalDatabase/get_users.php", "almighty=0&username=a%26b%3Dc+d"));
+    ASSERT_EQ(db->m_userCount, 2);
+    ASSERT_EQ(db->m_users.size(), 2u);
+    EXPECT_EQ(db->m_users[0]->m_databaseId, 5);
+    EXPECT_EQ(db->m_users[0]->m_name, "Ann");
+    EXPECT_EQ(db->m_users[1]->m_databaseId, 12);
+    EXPECT_EQ(db->m_users[1]->m_name, "Bo b");
+    EXPECT_EQ(db->m_users[1]->GetType(), 1);
+    EXPECT_EQ(db->m_users[1]->m_value, 0);
+    EXPECT_EQ(db->m_users[1]->m_area[1], 1000.0);
+    EXPECT_TRUE(ui.Messages().empty());
+}
+
+TEST_F(Database, UserListRepliesGiveTheirCountOrLeaveTheListAlone)
+{
+    struct Case {
+        const char* reply;
+        int count; // -1: not a user list
+        int firstId;
+    };
+    const Case cases[] = {
+        {"<users></users>", 0, 0},
+        {"<users><user><user_id>x12</user_id><user_name>a</user_name></user></users>", 1, 0},
+        {"<users><user><user_id> 7abc</user_id><user_name>a</user_name></user></users>", 1, 7},
+        {"<users><user><user_id>-3</user_id><user_name></user_name></user></users>", 1, -3},
+        {"", -1, 0},
+        {"not xml at all", -1, 0},
+        {"<users><user><user_id>1</user_id>", -1, 0},
+        {"<users><user><user_name>a</user_name></user></users>", -1, 0},
+        {"<users><user><user_id>1</user_id></user></users>", -1, 0},
+        {"<projects><user><user_id>1</user_id><user_name>a</user_name></user></projects>", -1, 0},
+    };
+    for (const Case& c : cases) {
+        CGeophysicalDatabase client;
+        ASSERT_EQ(client.ParseUsers(kTwoUsers), 2);
+        EXPECT_EQ(client.ParseUsers(c.reply), c.count) << c.reply;
+        if (c.count < 0) {
+            EXPECT_EQ(client.m_userCount, 2) << c.reply;
+            ASSERT_EQ(client.m_users.size(), 2u) << c.reply;
+            EXPECT_EQ(client.m_users[0]->m_name, "Ann");
+        } else {
+            EXPECT_EQ(client.m_userCount, c.count) << c.reply;
+            if (c.count > 0) {
+                EXPECT_EQ(client.m_users[0]->m_databaseId, c.firstId) << c.reply;
+            }
+        }
+    }
+}
+
+TEST_F(Database, UserListThatDoesNotParseSaysSoAndStillCountsTheCharacters)
+{
+    ASSERT_EQ(db->ParseUsers(kTwoUsers), 2);
+    server.AnswerNext(200, "<html>\xE6\x97\xA5</html>");
+    EXPECT_EQ(db->FetchUsers(), 14); // 13 ASCII characters and one Japanese
+    EXPECT_EQ(ui.Messages(),
+              std::vector<std::string>{"Error in received data. Check internet connection and try again."});
+    EXPECT_EQ(db->m_userCount, 2);
+}
+
+TEST_F(Database, UserListFailuresGiveNothingAndTheirMessage)
+{
+    server.AnswerNext(500, kTwoUsers);
+    EXPECT_EQ(db->FetchUsers(), 0);
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Error in receving data. Status = 500"});
+    EXPECT_EQ(db->m_userCount, 0);
+
+    ui.Clear();
+    server.AnswerNext(CFakeHttpServer::Answer{200, "", true});
+    db->m_totalTimeoutMs = 300;
+    EXPECT_EQ(db->FetchUsers(), 0);
+    EXPECT_TRUE(ui.Messages().empty());
+}
+
+TEST(GeophysicalDatabaseOffline, RequestsThatCannotBeSentSaySo)
+{
+    int port = 0;
+    {
+        CFakeHttpServer closed;
+        port = std::stoi(closed.BaseUrl().substr(closed.BaseUrl().rfind(':') + 1));
+    }
+    WriteProfileString("General", "sGeophysicalDatabaseServer", "http://127.0.0.1:" + std::to_string(port));
+    CScriptedUserInteraction ui;
+    CGeophysicalDatabase db;
+    db.m_userName = "ann";
+    db.m_password = "pw-never-shown";
+    EXPECT_EQ(db.FetchUsers(), 0);
+    EXPECT_EQ(db.FetchProjects(5), 0);
+    EXPECT_EQ(db.CheckPassword(), 0);
+    const std::string send = "Error in sending request. Check internet connection.";
+    EXPECT_EQ(ui.Messages(), (std::vector<std::string>{send, send, send}));
+}
+
+TEST_F(Database, FetchProjectsPostsTheUserIdAndKeepsJapaneseNames)
+{
+    server.AnswerNext(200, "<projects><project><project_id>70</project_id><project_name>"
+                           "\xE6\xB2\xB3\xE5\xB7\x9D\xE5\xA0\xA4\xE9\x98\xB2" // 河川堤防
+                           "</project_name></project><project><project_id>71</project_id>"
+                           "<project_name>B</project_name></project></projects>");
+    EXPECT_EQ(db->FetchProjects(12), 2);
+    EXPECT_EQ(Request(0), FormPostBytes(server, "/GeophysicalDatabase/get_projects.php", "user_id=12"));
+    ASSERT_EQ(db->m_projectCount, 2);
+    EXPECT_EQ(db->m_projects[0]->m_databaseId, 70);
+    EXPECT_EQ(db->m_projects[0]->m_name, "\xE6\xB2\xB3\xE5\xB7\x9D\xE5\xA0\xA4\xE9\x98\xB2");
+    EXPECT_EQ(db->m_projects[0]->GetType(), 2);
+    EXPECT_EQ(db->m_projects[0]->m_value, -1);
+    EXPECT_EQ(db->m_projects[1]->m_name, "B");
+    EXPECT_TRUE(ui.Messages().empty());
+}
+
+TEST_F(Database, ProjectListThatDoesNotParseKeepsTheOldList)
+{
+    ASSERT_EQ(db->ParseProjects(
+                  "<p><project><project_id>1</project_id><project_name>A</project_name></project></p>"),
+              1);
+    for (const char* reply : {"", "<p><project><project_name>A</project_name></project></p>", "garbage"}) {
+        ui.Clear();
+        server.AnswerNext(200, reply);
+        EXPECT_EQ(db->FetchProjects(1), 0) << reply;
+        EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Parse error"}) << reply;
+        ASSERT_EQ(db->m_projectCount, 1);
+        EXPECT_EQ(db->m_projects[0]->m_name, "A");
+    }
+}
+
+TEST_F(Database, ProjectServerThatDoesNotAnswerEndsAtTheTimeOutWithItsMessage)
+{
+    server.AnswerNext(CFakeHttpServer::Answer{200, "", true});
+    db->m_totalTimeoutMs = 300;
+    EXPECT_EQ(db->FetchProjects(1), 0);
+    const std::vector<std::string> messages = ui.Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].rfind("Internet connection exception \r\n Error28\r\n ", 0), 0u) << messages[0];
+    EXPECT_EQ(messages[1], "Parse error");
+    EXPECT_EQ(ui.Records()[0].buttons, MessageButtons::Ok);
+}
+
+TEST_F(Database, PasswordCheckAcceptsOnlyStatus200AndTheConfirmingElement)
+{
+    struct Case {
+        int status;
+        const char* reply;
+        int expected;
+    };
+    const Case cases[] = {
+        {200, "<user><user_id>5</user_id><user_name>bob</user_name></user>", 1},
+        {200, "<?xml version=\"1.0\"?>\n<user><user_name>bob</user_name></user>", 1},
+        {500, "<user><user_name>bob</user_name></user>", 0},
+        {404, "no page for bob", 0},
+        {200, "unknown user bob", 0},
+        {200, "<error>bob: wrong password</error>", 0},
+        {200, "<user><user_name>Bob</user_name></user>", 0},
+        {200, "<user><user_name>bobby</user_name></user>", 0},
+        {200, "<user><note>bob</note></user>", 0},
+        {200, "<users><user><user_name>bob</user_name></user></users>", 0},
+        {200, "", 0},
+    };
+    db->m_userName = "bob";
+    db->m_password = "p:w=1&2";
+    for (const Case& c : cases) {
+        server.AnswerNext(c.status, c.reply);
+        EXPECT_EQ(db->CheckPassword(), c.expected) << c.status << " " << c.reply;
+    }
+    ASSERT_EQ(server.Requests().size(), std::size(cases));
+    EXPECT_EQ(Request(0),
+              FormPostBytes(server, "/password_check.php", "username=bob&password=p%3Aw%3D1%262"));
+    EXPECT_TRUE(ui.Messages().empty());
+}
+
+TEST_F(Database, EmptyUserNameIsNeverAcceptedAndNotSent)
+{
+    db->m_userName = "";
+    db->m_password = "x";
+    server.AnswerNext(200, "<user><user_name></user_name></user>");
+    EXPECT_EQ(db->CheckPassword(), 0);
+    EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST_F(Database, PasswordNeverAppearsInAMessage)
+{
+    db->m_userName = "bob";
+    db->m_password = "pw-Zq81";
+    server.AnswerNext(CFakeHttpServer::Answer{200, "", true});
+    db->m_totalTimeoutMs = 300;
+    EXPECT_EQ(db->CheckPassword(), 0);
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Messages()[0].rfind("Internet connection exception \r\n Error28\r\n ", 0), 0u);
+    for (const std::string& m : ui.Messages())
+        EXPECT_EQ(m.find("Zq81"), std::string::npos) << m;
+}
+
+TEST_F(SecureDatabase, HttpsPasswordCheckWithTheTrustedTestCertificate)
+{
+    SetHttpExtraTrustFile(server.CertificateFile());
+    db->m_userName = "bob";
+    db->m_password = "pw";
+    server.AnswerNext(200, "<user><user_name>bob</user_name></user>");
+    EXPECT_EQ(db->CheckPassword(), 1);
+    SetHttpExtraTrustFile({});
+    EXPECT_EQ(RequestBody(Request(0)), "username=bob&password=pw");
+}
+
+TEST_F(SecureDatabase, ServerWhoseCertificateIsNotTrustedNeverSeesThePassword)
+{
+    db->m_userName = "bob";
+    db->m_password = "pw";
+    server.AnswerNext(200, "<user><user_name>bob</user_name></user>");
+    EXPECT_EQ(db->CheckPassword(), 0);
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_EQ(ui.Messages(),
+              std::vector<std::string>{"Error in sending request. Check internet connection."});
+}
+
+namespace
+{
+
+// An upload in a folder of its own, which is also the working folder (where "temp.txt" goes).
+class Upload : public Database
+{
+protected:
+    void SetUp() override
+    {
+        Database::SetUp();
+        std::string pattern = (fs::temp_directory_path() / "upload-XXXXXX").string();
+        folder = mkdtemp(pattern.data());
+        previous = fs::current_path();
+        fs::current_path(folder);
+        model = (folder / "temp.md3").string();
+        header = (folder / "header_info.xml").string();
+        std::ofstream(model, std::ios::binary) << std::string(1234, 'm');
+        std::ofstream(header, std::ios::binary) << "<site/>";
+        ASSERT_EQ(db->ParseUsers("<users><user><user_id>5</user_id><user_name>a</user_name></user></users>"),
+                  1);
+        ASSERT_EQ(db->ParseProjects("<p><project><project_id>7</project_id><project_name>b</project_name>"
+                                    "</project></p>"),
+                  1);
+        db->m_selectedUser = 0;
+        db->m_selectedProject = 0;
+        db->m_public = 1;
+    }
+    void TearDown() override
+    {
+        fs::current_path(previous);
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+
+    fs::path folder;
+    fs::path previous;
+    std::string model;
+    std::string header;
+};
+
+} // namespace
+
+TEST_F(Upload, SendsTheStatusRequestThenBothFilesWithTheQuery)
+{
+    server.AnswerNext(200, "up");
+    server.AnswerNext(200, "registered \xE6\x97\xA5");
+    EXPECT_EQ(db->UploadModel(model, "a b", "Purpose", "SW3D", header, 1), 12);
+    ASSERT_EQ(server.Requests().size(), 2u);
+    EXPECT_EQ(Request(0), "GET /Quellion/get_status.php HTTP/1.1\r\nHost: 127.0.0.1:" + Port(server) +
+                              "\r\nUser-Agent: KALVO_DLL\r\nAccept: */*\r\n\r\n");
+    const std::string head = RequestHead(Request(1));
+    EXPECT_EQ(
+        head.rfind("POST /GeophysicalDatabase/registration_md3.php?file_size=1234&public_data=1&user_id=5"
+                   "&project_id=7&method=SW3D&update=0&site_name=a+b&application=Purpose&uploader='WEB' "
+                   "HTTP/1.1\r\n",
+                   0),
+        0u)
+        << head;
+    const std::string body = RequestBody(Request(1));
+    EXPECT_NE(
+        body.find("name=\"file1\"; filename=\"temp.md3\"\r\nContent-Type: application/octet-stream\r\n\r\n" +
+                  std::string(1234, 'm') + "\r\n"),
+        std::string::npos);
+    EXPECT_NE(
+        body.find("name=\"file2\"; filename=\"header_info.xml\"\r\nContent-Type: application/xml\r\n\r\n"
+                  "<site/>\r\n"),
+        std::string::npos);
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"registered \xE6\x97\xA5"});
+    std::ifstream trace(folder / "temp.txt", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(trace)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "registered \xE6\x97\xA5\r\n");
+}
+
+TEST_F(Upload, LocalModeGoesToTheTestServerAndNamesAreEncodedAsUtf8)
+{
+    WriteProfileString("General", "sGeophysicalDatabaseTestServer", server.BaseUrl());
+    db->m_siteRoot = "http://127.0.0.1:1";
+    server.AnswerNext(200, "ok");
+    db->m_public = 0;
+    // 1022 letters and a two-byte character: the site name is cut before the character.
+    const std::string site = std::string(1022, 's') + "\xC3\xA9";
+    EXPECT_EQ(db->UploadModel(model, site, "\xE6\x97\xA5 x", "RESISTIVITY3D", header, 0), 2);
+    // The status request goes to the site root, which does not answer here.
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(RequestHead(Request(0))
+                  .rfind("POST /Quellion/GeophysicalDatabase/registration_md3.php?file_size=1234"
+                         "&public_data=0&user_id=5&project_id=7&method=RESISTIVITY3D&update=0"
+                         "&site_name=" +
+                             std::string(1022, 's') + "&application=%E6%97%A5+x&uploader='WEB' HTTP/1.1\r\n",
+                         0),
+              0u);
+}
+
+TEST_F(Upload, NothingIsSentWithoutAValidSelectionOrModelFile)
+{
+    struct Case {
+        int user;
+        int project;
+        bool modelExists;
+    };
+    const Case cases[] = {{-1, 0, true}, {0, -1, true}, {1, 0, true}, {0, 1, true}, {0, 0, false}};
+    for (const Case& c : cases) {
+        ui.Clear();
+        db->m_selectedUser = c.user;
+        db->m_selectedProject = c.project;
+        const std::string path = c.modelExists ? model : (folder / "absent.md3").string();
+        EXPECT_EQ(db->UploadModel(path, "s", "a", "SW3D", header, 1), 0) << c.user << c.project;
+        EXPECT_EQ(ui.Messages().size(), 1u);
+    }
+    EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST_F(Upload, ServerErrorIsToldAsAFailedUploadNotAnEmptyReply)
+{
+    server.AnswerNext(200, "up");
+    server.AnswerNext(500, "registration failed");
+    EXPECT_EQ(db->UploadModel(model, "s", "a", "SW3D", header, 1), 0);
+    EXPECT_EQ(server.Requests().size(), 2u);
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"The model was not uploaded: the server gave no reply."});
+    EXPECT_FALSE(fs::exists(folder / "temp.txt"));
+}
+
+TEST_F(Upload, MissingLibraryTellsTheUserAndSendsNothing)
+{
+    db->m_uploadLibrary = "libKALVO_DLL_absent.so";
+    EXPECT_EQ(db->UploadModel(model, "s", "a", "SW3D", header, 1), 0);
+    EXPECT_EQ(ui.Messages(),
+              std::vector<std::string>{"Unable to load libKALVO_DLL_absent.so; the model was not uploaded."});
+    EXPECT_TRUE(server.Requests().empty());
+    // Only a file of the program's own folder is ever loaded.
+    db->m_uploadLibrary = "../bin/libKALVO_DLL.so";
+    EXPECT_EQ(db->UploadModel(model, "s", "a", "SW3D", header, 1), 0);
+    EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST(UploadLibrary, RefusesAServerCertificateItDoesNotTrust)
+{
+    CFakeHttpServer server(true);
+    server.AnswerNext(200, "should not be read");
+    void* library = LoadProgramLibrary("libKALVO_DLL.so");
+    ASSERT_NE(library, nullptr);
+    using Upload = const char16_t* (*)(const char16_t*, const char16_t*, const char16_t*);
+    auto upload = reinterpret_cast<Upload>(FindLibraryExport(library, "UploadTwoFiles"));
+    ASSERT_NE(upload, nullptr);
+    fs::path file = fs::temp_directory_path() / ("kalvo-" + std::to_string(getpid()));
+    std::ofstream(file) << "x";
+    const std::u16string path = Utf8ToUtf16(file.string());
+    EXPECT_EQ(upload(Utf8ToUtf16(server.BaseUrl() + "/up").c_str(), path.c_str(), path.c_str()), nullptr);
+    EXPECT_TRUE(server.Requests().empty());
+    fs::remove(file);
+}
+
+TEST(UploadLibrary, SignInPostsTheEncodedUserAndPassword)
+{
+    CFakeHttpServer server;
+    server.AnswerNext(200, "{\"result\":\"1\"}");
+    server.AnswerNext(200, "signed");
+    server.AnswerNext(200, "{\"list\":[]}");
+    void* library = LoadProgramLibrary("libKALVO_DLL.so");
+    using Get = const char16_t* (*)(const char16_t*, const char16_t*, const char16_t*, const char16_t*);
+    auto get = reinterpret_cast<Get>(FindLibraryExport(library, "HttpZAVGet"));
+    ASSERT_NE(get, nullptr);
+    const std::u16string signIn = Utf8ToUtf16(server.BaseUrl() + "/api/password_check");
+    const std::u16string request = Utf8ToUtf16(server.BaseUrl() + "/api/geophysics_list?proj_id=3");
+    const char16_t* reply = get(u"a b", u"\u65e5:", signIn.c_str(), u"");
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(std::u16string(reply), u"{\"result\":\"1\"}");
+    reply = get(u"a b", u"\u65e5:", signIn.c_str(), request.c_str());
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(std::u16string(reply), u"{\"list\":[]}");
+    ASSERT_EQ(server.Requests().size(), 3u);
+    EXPECT_EQ(server.Requests()[0], "POST /api/password_check HTTP/1.1\r\nHost: 127.0.0.1:" + Port(server) +
+                                        "\r\nUser-Agent: KALVO_DLL\r\nAccept: */*\r\n"
+                                        "Content-type: application/x-www-form-urlencoded\r\n"
+                                        "Content-Length: 34\r\n\r\nusername=a+b&password=%E6%97%A5%3A");
+    EXPECT_EQ(RequestHead(server.Requests()[2]).rfind("POST /api/geophysics_list?proj_id=3 HTTP/1.1\r\n", 0),
+              0u);
+}
+
+TEST(UploadFiles, WritesTheModelThroughTheWriterAndTheHeaderWithoutAModel)
+{
+    CScriptedUserInteraction ui;
+    std::string pattern = (fs::temp_directory_path() / "upload-files-XXXXXX").string();
+    const std::string folder = mkdtemp(pattern.data());
+    CSiteAndDataInformation block;
+    std::string modelPath, headerPath, written;
+    EXPECT_TRUE(WriteUploadFiles(
+        folder, block,
+        [&](const std::string& path) {
+            written = path;
+            return static_cast<bool>(std::ofstream(path) << "md3");
+        },
+        modelPath, headerPath));
+    EXPECT_EQ(modelPath, folder + "/temp.md3");
+    EXPECT_EQ(written, modelPath);
+    EXPECT_EQ(headerPath, folder + "/header_info.xml");
+    std::ifstream in(headerPath);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("<header>"), std::string::npos);
+    EXPECT_EQ(text.find("model_3d"), std::string::npos);
+
+    EXPECT_FALSE(WriteUploadFiles(
+        folder, block, [](const std::string&) { return false; }, modelPath, headerPath));
+    EXPECT_EQ(ui.Messages(),
+              std::vector<std::string>{"The model file cannot be written: " + folder + "/temp.md3"});
+    fs::remove_all(folder);
+}
