@@ -212,6 +212,10 @@ public:
     void CreateSimpleRefractionModelSmaller(int modelStatus);
     // Asks "Flat surface ?".
     void GenerateTestRefractionModel();
+    // Fills the cell values of g_refractionSection from this model (per section cell the
+    // overlap-weighted mean of the model cells of the column below it) and traces them to
+    // "pick_velocity.txt" in the working folder; the number of cells plus one per column.
+    int WritePickVelocityFile();
 
     // Installs a complete block of nx x ny x nz values, [i][j][k], with fresh flag records.
     void InstallCells(int nx, int ny, int nz, std::vector<float>&& values);

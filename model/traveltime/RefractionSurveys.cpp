@@ -5,11 +5,14 @@
 
 #include "model/GridModel.h"
 #include "model/TruncateToInt.h"
+#include "model/building/ModelBuilding.h"
 #include "model/section/OrvandelData3D.h"
 #include "model/traveltime/TraveltimeData.h"
 #include "platform/Format.h"
+#include "platform/TextFile.h"
 #include "platform/UserInteraction.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -270,4 +273,58 @@ int MakeOrvandelFiles()
         firstReceiver += receiverCount;
     }
     return 0;
+}
+
+int CGridModel::WritePickVelocityFile()
+{
+    COrvandelData3D& section = *g_refractionSection;
+    CTextWriter out("pick_velocity.txt", TextEncoding::Utf8);
+    // Without its trace the command must not go on to save the section.
+    if (!out.IsOpen())
+        return 0;
+    float lowest, highest;
+    GetSurfaceElevationRange(lowest, highest);
+    const double top = highest;
+    section.ComputeColumnXY(0);
+    const int layers = section.layerCount;
+    // Only what the value table holds can be filled.
+    const int columns = std::min(section.gridColumnCount - 1, section.values.Rows());
+    const int rows = section.values.Columns() >= layers ? layers - 1 : 0;
+    const bool cells = IsAllocated() && CellsFit();
+    int written = 0;
+    for (int c = 0; c < columns; ++c) {
+        const size_t a = static_cast<size_t>(c), b = a + 1;
+        const float x = (section.columnPlanX[a] + section.columnPlanX[b]) / 2.0f - xmin;
+        const float y = (section.columnPlanY[a] + section.columnPlanY[b]) / 2.0f - ymin;
+        const int i = TruncateToInt(x / DX + 0.001);
+        const int j = TruncateToInt(y / DY + 0.001);
+        const bool inside = cells && i >= 0 && i < NX && j >= 0 && j < NY;
+        auto mean = [&](int node) {
+            return (section.gridNodeElevation.Get(c, node) + section.gridNodeElevation.Get(c + 1, node)) / 2.0f;
+        };
+        for (int r = 0; r < rows; ++r) {
+            const float F = mean(r), E = mean(r + 1);
+            double sum = 0.0, weight = 0.0;
+            if (inside)
+                for (int k = 0; k < NZ; ++k) {
+                    // Cells without a value (above the ground of a built model) have no say.
+                    const float value = Value(i, j, k);
+                    if (value <= kMissingValue)
+                        continue;
+                    AccumulateOverlap(static_cast<float>(top - k * static_cast<double>(DZ)), sum, weight,
+                                      static_cast<float>(top - (k + 1) * static_cast<double>(DZ)), F, E, value);
+                }
+            float& cell = section.values(c, r);
+            cell = weight > 0.0 ? static_cast<float>(sum / weight) : section.values.Get(c, layers - 1);
+            out.Printf("%f %f %f %d %d %d %f \n", static_cast<double>(x), static_cast<double>(y),
+                       static_cast<double>(F), i, j, TruncateToInt((top - F) / DZ + 0.001),
+                       static_cast<double>(cell));
+            ++written;
+        }
+        if (rows >= 1)
+            section.values(c, layers - 1) = section.values(c, layers - 2);
+    }
+    if (!out.Close())
+        return 0;
+    return written + std::max(columns, 0);
 }

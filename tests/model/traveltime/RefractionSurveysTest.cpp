@@ -286,3 +286,89 @@ TEST(MakeOrvandelFiles, RefusesASurveyOfAnotherLayout)
 }
 
 } // namespace
+
+namespace
+{
+
+// The refraction section as a section file leaves it: 4 grid columns (5 node columns at x = 0,
+// 4, 8, 20, 30 along a line on the x axis), 3 layer nodes at 10, 8.5 and 6, a value table of 4
+// columns whose bottom layer holds 99.
+class CPickVelocitySection
+{
+public:
+    CPickVelocitySection()
+    {
+        COrvandelData3D& s = *g_refractionSection;
+        s.gridColumnCount = 4;
+        s.nodesPerColumn = s.layerCount = 3;
+        s.valueColumnCount = 4;
+        s.gridNodeX.Assign(5, 3);
+        s.gridNodeElevation.Assign(5, 3);
+        const float x[5] = {0.0f, 4.0f, 8.0f, 20.0f, 30.0f};
+        for (int c = 0; c < 5; ++c) {
+            s.gridNodeX(c, 0) = x[c];
+            s.gridNodeElevation(c, 0) = 10.0f;
+            s.gridNodeElevation(c, 1) = 8.5f;
+            s.gridNodeElevation(c, 2) = 6.0f;
+        }
+        s.values.Assign(4, 3);
+        for (int c = 0; c < 4; ++c)
+            s.values(c, 2) = 99.0f;
+        s.startDistance = s.startX = s.startY = s.endY = 0.0f;
+        s.endDistance = s.endX = 10.0f;
+    }
+    ~CPickVelocitySection()
+    {
+        COrvandelData3D& s = *g_refractionSection;
+        s.gridColumnCount = s.nodesPerColumn = s.layerCount = s.valueColumnCount = 0;
+        s.gridNodeX.Release();
+        s.gridNodeElevation.Release();
+        s.values.Release();
+        s.startDistance = s.startX = s.startY = s.endDistance = s.endX = s.endY = 0.0f;
+        s.columnPlanX.clear();
+        s.columnPlanY.clear();
+    }
+};
+
+TEST(WritePickVelocityFile, FillsSectionCellsWithOverlapMeansOfTheModelColumn)
+{
+    CWorkingFolder folder;
+    CPickVelocitySection fixture;
+    // 2 x 1 columns of 5 m, cells of 1 m below the surface at 10: column 0 holds 1, 2, 3, 4 (its
+    // top cell without a value), column 1 10, 20, 30, 40.
+    CGridModel model;
+    model.Allocate(2, 1, 4);
+    model.modelNX = 2;
+    model.modelNY = 1;
+    model.modelNZ = 4;
+    model.DX = model.DY = 5.0f;
+    model.DZ = 1.0f;
+    model.surfaceMap.Allocate(2, 1, 10.0f);
+    for (int k = 0; k < 4; ++k) {
+        model.Value(0, 0, k) = static_cast<float>(k + 1);
+        model.Value(1, 0, k) = 10.0f * static_cast<float>(k + 1);
+    }
+    model.Value(0, 0, 0) = -1.0e8f;
+
+    EXPECT_EQ(model.WritePickVelocityFile(), 9);
+    // Section cell (c, 0) spans 10..8.5: 1 m of cell 0 and 0.5 m of cell 1; (c, 1) spans 8.5..6:
+    // 0.5 m of cell 1 and cells 2 and 3 whole. Column 0 without its cell 0: 2 and
+    // (0.5 x 2 + 3 + 4) / 2.5 = 3.2; column 1: 20 / 1.5 and 80 / 2.5. Column 2 at x = 14 lies
+    // beyond the grid and takes its bottom value.
+    EXPECT_EQ(ReadBytes(folder.File("pick_velocity.txt")), "2.000000 0.000000 10.000000 0 0 0 2.000000 \r\n"
+                                                           "2.000000 0.000000 8.500000 0 0 1 3.200000 \r\n"
+                                                           "6.000000 0.000000 10.000000 1 0 0 13.333333 \r\n"
+                                                           "6.000000 0.000000 8.500000 1 0 1 32.000000 \r\n"
+                                                           "14.000000 0.000000 10.000000 2 0 0 99.000000 \r\n"
+                                                           "14.000000 0.000000 8.500000 2 0 1 99.000000 \r\n");
+    const COrvandelData3D& s = *g_refractionSection;
+    EXPECT_FLOAT_EQ(s.values(0, 0), 2.0f);
+    EXPECT_FLOAT_EQ(s.values(0, 1), 3.2f);
+    EXPECT_FLOAT_EQ(s.values(0, 2), 3.2f); // the bottom layer copies the one above
+    EXPECT_FLOAT_EQ(s.values(1, 0), 20.0f / 1.5f);
+    EXPECT_FLOAT_EQ(s.values(1, 2), 32.0f);
+    EXPECT_FLOAT_EQ(s.values(2, 2), 99.0f);
+    EXPECT_FLOAT_EQ(s.values(3, 2), 99.0f); // the last grid column is not filled
+}
+
+} // namespace
