@@ -88,10 +88,22 @@ void Export(benchmark::State& state, int kind)
     state.counters["ratio_to_raw_write"] = reference > 0 ? seconds / reference : 0.0;
 }
 
-void ExportUcdPlaneRectangularCold(benchmark::State& state) { Export(state, 2); }
-void ExportUcdPlaneRectangular(benchmark::State& state) { Export(state, 2); }
-void ExportUcdProjected(benchmark::State& state) { Export(state, 1); }
-void ExportText(benchmark::State& state) { Export(state, 0); }
+void ExportUcdPlaneRectangularCold(benchmark::State& state)
+{
+    Export(state, 2);
+}
+void ExportUcdPlaneRectangular(benchmark::State& state)
+{
+    Export(state, 2);
+}
+void ExportUcdProjected(benchmark::State& state)
+{
+    Export(state, 1);
+}
+void ExportText(benchmark::State& state)
+{
+    Export(state, 0);
+}
 
 } // namespace
 

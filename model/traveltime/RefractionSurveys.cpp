@@ -36,15 +36,15 @@ struct SurveyLayout {
     float zOffset;
 };
 
-constexpr SurveyLayout kLargeSurvey = {{40.5f, 120.5f, 40.5f, 160.5f}, 10.5f, 5.0f, {37, 37, 29, 29}, 12.5f,
-                                       {8, 8, 6, 6}, 1.5f};
-constexpr SurveyLayout kSmallSurvey = {{20.5f, 60.5f, 20.5f, 80.5f}, 5.5f, 5.0f, {19, 19, 15, 15}, 6.5f,
-                                       {4, 4, 3, 3}, 1.5f};
-constexpr SurveyLayout kSmallerSurvey = {{20.5f, 60.5f, 20.5f, 80.5f}, 5.5f, 10.0f, {9, 9, 7, 7}, 6.5f,
-                                         {4, 4, 3, 3}, 1.5f};
+constexpr SurveyLayout kLargeSurvey = {
+    {40.5f, 120.5f, 40.5f, 160.5f}, 10.5f, 5.0f, {37, 37, 29, 29}, 12.5f, {8, 8, 6, 6}, 1.5f};
+constexpr SurveyLayout kSmallSurvey = {
+    {20.5f, 60.5f, 20.5f, 80.5f}, 5.5f, 5.0f, {19, 19, 15, 15}, 6.5f, {4, 4, 3, 3}, 1.5f};
+constexpr SurveyLayout kSmallerSurvey = {
+    {20.5f, 60.5f, 20.5f, 80.5f}, 5.5f, 10.0f, {9, 9, 7, 7}, 6.5f, {4, 4, 3, 3}, 1.5f};
 // "Generate": the large survey on the surface itself.
-constexpr SurveyLayout kTestSurvey = {{40.5f, 120.5f, 40.5f, 160.5f}, 10.5f, 5.0f, {37, 37, 29, 29}, 12.5f,
-                                      {8, 8, 6, 6}, 0.0f};
+constexpr SurveyLayout kTestSurvey = {
+    {40.5f, 120.5f, 40.5f, 160.5f}, 10.5f, 5.0f, {37, 37, 29, 29}, 12.5f, {8, 8, 6, 6}, 0.0f};
 
 // A fresh model of nx x ny x nz cells of `cell` metres with the surface s(i, j).
 void ResizeModel(CGridModel& model, int nx, int ny, int nz, float cell,
@@ -88,7 +88,8 @@ void LayOutSurvey(const CGridModel& model, const SurveyLayout& layout, CTravelti
     data.receivers.clear();
     data.picks.clear();
     auto station = [&](float x, float y) {
-        const float z = model.surfaceMap(TruncateToInt(x / model.DX), TruncateToInt(y / model.DY)) + layout.zOffset;
+        const float z =
+            model.surfaceMap(TruncateToInt(x / model.DX), TruncateToInt(y / model.DY)) + layout.zOffset;
         return CSurveyPoint{x, y, z, 0};
     };
     for (int line = 0; line < 4; ++line) {
@@ -192,9 +193,8 @@ void CGridModel::GenerateTestRefractionModel()
     constexpr int nz = 40;
     constexpr float cell = 2.0f;
     const float height = nz * cell;
-    ResizeModel(*this, 100, 80, nz, cell, [&](int i, int j) {
-        return flat ? height : Cone(*this, i, j, -0.4f, height);
-    });
+    ResizeModel(*this, 100, 80, nz, cell,
+                [&](int i, int j) { return flat ? height : Cone(*this, i, j, -0.4f, height); });
     ComputeTopCellIndex();
     FillCells(*this, [&](int i, int j, int k) {
         const float e = height - static_cast<float>(k) * DZ;
@@ -203,7 +203,8 @@ void CGridModel::GenerateTestRefractionModel()
         return k < topIndexMap(i, j) ? kAir : e > s - 5.0f ? 0.3f : e > s - b ? 1.0f : 3.0f;
     });
     LayOutSurvey(*this, kTestSurvey, g_traveltimeData, [&] {
-        UI().Message(Sprintf("Number of modified cells = %d", EnforceMinimumAtStations(g_traveltimeData, 0.3f)));
+        UI().Message(
+            Sprintf("Number of modified cells = %d", EnforceMinimumAtStations(g_traveltimeData, 0.3f)));
     });
     for (CPickRecord& pick : g_traveltimeData.picks)
         pick.dataSet = LineOfReceiver(kTestSurvey, pick.receiver);
@@ -241,8 +242,8 @@ int MakeOrvandelFiles()
             section.lines[static_cast<size_t>(s)].position = s < lineOneSources ? source.x : source.y;
         }
         for (const CPickRecord& pick : data.picks) {
-            if (pick.dataSet != l || pick.source < 0 || pick.source >= data.SourceCount() || pick.receiver < 0 ||
-                pick.receiver >= data.ReceiverCount())
+            if (pick.dataSet != l || pick.source < 0 || pick.source >= data.SourceCount() ||
+                pick.receiver < 0 || pick.receiver >= data.ReceiverCount())
                 continue;
             auto& nodes = section.lines[static_cast<size_t>(pick.source)].nodes;
             if (static_cast<int>(nodes.size()) >= section.NodeCapacity())
@@ -300,7 +301,8 @@ int CGridModel::WritePickVelocityFile()
         const int j = TruncateToInt(y / DY + 0.001);
         const bool inside = cells && i >= 0 && i < NX && j >= 0 && j < NY;
         auto mean = [&](int node) {
-            return (section.gridNodeElevation.Get(c, node) + section.gridNodeElevation.Get(c + 1, node)) / 2.0f;
+            return (section.gridNodeElevation.Get(c, node) + section.gridNodeElevation.Get(c + 1, node)) /
+                   2.0f;
         };
         for (int r = 0; r < rows; ++r) {
             const float F = mean(r), E = mean(r + 1);
@@ -312,7 +314,8 @@ int CGridModel::WritePickVelocityFile()
                     if (value <= kMissingValue)
                         continue;
                     AccumulateOverlap(static_cast<float>(top - k * static_cast<double>(DZ)), sum, weight,
-                                      static_cast<float>(top - (k + 1) * static_cast<double>(DZ)), F, E, value);
+                                      static_cast<float>(top - (k + 1) * static_cast<double>(DZ)), F, E,
+                                      value);
                 }
             float& cell = section.values(c, r);
             cell = weight > 0.0 ? static_cast<float>(sum / weight) : section.values.Get(c, layers - 1);

@@ -117,12 +117,12 @@ TEST(ExportUcd, WritesNodesHexahedraAndOneComponent)
     BuildTinyModel(model);
     ASSERT_EQ(model.ExportUcd(folder.File("model.inp"), 1), 1);
     EXPECT_EQ(ReadBytes(folder.File("model.inp")), std::string("# Strovik3D to UCD\r\n"
-                                                                "18 2 0 1 0\r\n") +
-                                                        kTinyNodes + kTinyCells +
-                                                        "1 1\r\n"
-                                                        "prop, unit\r\n"
-                                                        "0 1.50000\r\n"
-                                                        "1 -0.75000\r\n");
+                                                               "18 2 0 1 0\r\n") +
+                                                       kTinyNodes + kTinyCells +
+                                                       "1 1\r\n"
+                                                       "prop, unit\r\n"
+                                                       "0 1.50000\r\n"
+                                                       "1 -0.75000\r\n");
 }
 
 TEST(ExportUcd, WritesTheReliabilityAsSecondComponentWhenInUse)
@@ -133,13 +133,13 @@ TEST(ExportUcd, WritesTheReliabilityAsSecondComponentWhenInUse)
     AddReliableDepths(model);
     ASSERT_EQ(model.ExportUcd(folder.File("model.inp"), 1), 1);
     EXPECT_EQ(ReadBytes(folder.File("model.inp")), std::string("# Strovik3D to UCD\r\n"
-                                                                "18 2 0 2 0\r\n") +
-                                                        kTinyNodes + kTinyCells +
-                                                        "2 1 1\r\n"
-                                                        "prop, unit\r\n"
-                                                        "reliability, unit\r\n"
-                                                        "0 1.50000 0.00000\r\n"
-                                                        "1 -0.75000 1.00000\r\n");
+                                                               "18 2 0 2 0\r\n") +
+                                                       kTinyNodes + kTinyCells +
+                                                       "2 1 1\r\n"
+                                                       "prop, unit\r\n"
+                                                       "reliability, unit\r\n"
+                                                       "0 1.50000 0.00000\r\n"
+                                                       "1 -0.75000 1.00000\r\n");
 
     // Maps present but not in use: one component.
     model.reliabilityInUse = 0;
@@ -279,7 +279,8 @@ std::string PythonWithVtk()
 {
     for (const char* python : {"/usr/bin/python3", "python3"}) {
         const std::string probe =
-            std::string(python) + " -c 'import vtkmodules.vtkIOGeometry, vtkmodules.vtkFiltersVerdict' 2>/dev/null";
+            std::string(python) +
+            " -c 'import vtkmodules.vtkIOGeometry, vtkmodules.vtkFiltersVerdict' 2>/dev/null";
         if (std::system(probe.c_str()) == 0)
             return python;
     }

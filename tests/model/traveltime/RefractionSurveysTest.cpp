@@ -40,37 +40,93 @@ TEST(RefractionGenerators, BuildTheModelAndTheSurveyOfEachGenerator)
     const GeneratorCase cases[] = {
         {"Refraction model",
          [](CGridModel& m) { m.GenerateRefractionModel(); },
-         200, 160, 50, 1.0f, 28, 132,
-         103, 160.5f, 10.5f, s160_10 + 1.5f, // the first receiver of line 4
-         {// The apex (100, 80), s = 0, b = 20 since 100 is not below 80.
-          {100, 80, 0, 0.3f}, {100, 80, 2, 0.3f}, {100, 80, 3, 1.0f}, {100, 80, 19, 1.0f}, {100, 80, 20, 3.0f},
+         200,
+         160,
+         50,
+         1.0f,
+         28,
+         132,
+         103,
+         160.5f,
+         10.5f,
+         s160_10 + 1.5f, // the first receiver of line 4
+         {               // The apex (100, 80), s = 0, b = 20 since 100 is not below 80.
+          {100, 80, 0, 0.3f},
+          {100, 80, 2, 0.3f},
+          {100, 80, 3, 1.0f},
+          {100, 80, 19, 1.0f},
+          {100, 80, 20, 3.0f},
           // (10, 100): s = 0.25 sqrt(90^2 + 20^2) = 23.049, b = 10.
-          {10, 100, 23, 1.0e-4f}, {10, 100, 24, 0.3f}, {10, 100, 26, 0.3f}, {10, 100, 27, 1.0f},
-          {10, 100, 33, 1.0f}, {10, 100, 34, 3.0f}}},
+          {10, 100, 23, 1.0e-4f},
+          {10, 100, 24, 0.3f},
+          {10, 100, 26, 0.3f},
+          {10, 100, 27, 1.0f},
+          {10, 100, 33, 1.0f},
+          {10, 100, 34, 3.0f}}},
         {"simple small, true",
          [](CGridModel& m) { m.CreateSimpleRefractionModelSmall(0); },
-         100, 80, 25, 1.0f, 14, 68,
-         20, 10.5f, 60.5f, 1.4f, // the second receiver of line 2
+         100,
+         80,
+         25,
+         1.0f,
+         14,
+         68,
+         20,
+         10.5f,
+         60.5f,
+         1.4f, // the second receiver of line 2
          {{0, 0, 0, 0.3f}, {50, 40, 9, 0.3f}, {50, 40, 10, 2.0f}, {99, 79, 24, 2.0f}}},
         {"simple small, initial",
          [](CGridModel& m) { m.CreateSimpleRefractionModelSmall(1); },
-         100, 80, 25, 1.0f, 14, 68,
-         20, 10.5f, 60.5f, 1.4f,
+         100,
+         80,
+         25,
+         1.0f,
+         14,
+         68,
+         20,
+         10.5f,
+         60.5f,
+         1.4f,
          {{0, 0, 0, 0.3f}, {3, 4, 5, 0.3f + 5 * 1.7f / 25}, {3, 4, 24, 0.3f + 24 * 1.7f / 25}}},
         {"simple large",
          [](CGridModel& m) { m.CreateSimpleRefractionModelLarge(); },
-         200, 160, 50, 1.0f, 28, 132,
-         74, 40.5f, 10.5f, 1.4f, // the first receiver of line 3
+         200,
+         160,
+         50,
+         1.0f,
+         28,
+         132,
+         74,
+         40.5f,
+         10.5f,
+         1.4f, // the first receiver of line 3
          {{0, 0, 0, 0.3f}, {7, 9, 2, 0.3f}, {7, 9, 3, 1.0f}, {7, 9, 9, 1.0f}, {7, 9, 10, 3.0f}}},
         {"simple smaller, true",
          [](CGridModel& m) { m.CreateSimpleRefractionModelSmaller(0); },
-         90, 70, 18, 1.0f, 14, 32,
-         31, 80.5f, 65.5f, 1.4f, // the last receiver of line 4
+         90,
+         70,
+         18,
+         1.0f,
+         14,
+         32,
+         31,
+         80.5f,
+         65.5f,
+         1.4f, // the last receiver of line 4
          {{40, 30, 9, 0.3f}, {40, 30, 10, 1.0f}, {40, 29, 10, 2.0f}, {60, 40, 17, 2.0f}, {50, 49, 17, 1.0f}}},
         {"simple smaller, initial",
          [](CGridModel& m) { m.CreateSimpleRefractionModelSmaller(1); },
-         90, 70, 18, 1.0f, 14, 32,
-         31, 80.5f, 65.5f, 1.4f,
+         90,
+         70,
+         18,
+         1.0f,
+         14,
+         32,
+         31,
+         80.5f,
+         65.5f,
+         1.4f,
          {{40, 30, 9, 0.3f + 9 * 0.7f / 18}, {0, 0, 0, 0.3f}}},
     };
     for (const GeneratorCase& c : cases) {
@@ -166,8 +222,8 @@ TEST(GenerateTestRefractionModel, FlatSurfaceGivesLayersBelowTheTopAndBlocksOfDa
     EXPECT_EQ(model.topIndexMap(0, 0), 0);
     EXPECT_EQ(model.topIndexMap(99, 79), 0);
     // e = 80 - 2k: 0.3 while e > 75, then 1.0 while e > 65 (i < j) or 50, then 3.0.
-    const CellCase cells[] = {{10, 20, 0, 0.3f}, {10, 20, 2, 0.3f}, {10, 20, 3, 1.0f}, {10, 20, 7, 1.0f},
-                              {10, 20, 8, 3.0f}, {20, 10, 7, 1.0f}, {20, 10, 14, 1.0f}, {20, 10, 15, 3.0f},
+    const CellCase cells[] = {{10, 20, 0, 0.3f},  {10, 20, 2, 0.3f}, {10, 20, 3, 1.0f},  {10, 20, 7, 1.0f},
+                              {10, 20, 8, 3.0f},  {20, 10, 7, 1.0f}, {20, 10, 14, 1.0f}, {20, 10, 15, 3.0f},
                               {20, 20, 14, 1.0f}, {20, 20, 39, 3.0f}};
     for (const CellCase& c : cells)
         EXPECT_EQ(model.Value(c.i, c.j, c.k), c.value) << c.i << " " << c.j << " " << c.k;
@@ -231,8 +287,9 @@ TEST(MakeOrvandelFiles, WritesOneSectionFilePerLineWithTheShotsAsLines)
     const float sourceX[8] = {12.5f, 37.5f, 62.5f, 87.5f, 112.5f, 137.5f, 162.5f, 187.5f};
     for (int s = 0; s < 28; ++s) {
         // Sources 0..15 lie on the lines along x (position x), 16..27 on those along y (position y).
-        const float position = s < 16 ? sourceX[s % 8] : std::array<float, 6>{12.5f, 37.5f, 62.5f, 87.5f,
-                                                                                 112.5f, 137.5f}[(s - 16) % 6];
+        const float position =
+            s < 16 ? sourceX[s % 8]
+                   : std::array<float, 6>{12.5f, 37.5f, 62.5f, 87.5f, 112.5f, 137.5f}[(s - 16) % 6];
         expected += Sprintf("%f %d %f\r\n", position, 37, 0.0);
         for (int r = 0; r < 37; ++r)
             expected += Sprintf("%f %f 0 0.000000\r\n", 10.5 + 5.0 * r,
@@ -246,7 +303,8 @@ TEST(MakeOrvandelFiles, WritesOneSectionFilePerLineWithTheShotsAsLines)
 
     // Line 3 runs along y: 29 grid columns at the receivers' y, nodes at y.
     const std::string line3 = ReadBytes(folder.File("refraction_model_line_3.vs"));
-    const std::string head3 = "2000 7 3.000000\r\n0 28 1.000000\r\n12.500000 29 0.000000\r\n10.500000 0.074000 0 ";
+    const std::string head3 =
+        "2000 7 3.000000\r\n0 28 1.000000\r\n12.500000 29 0.000000\r\n10.500000 0.074000 0 ";
     EXPECT_EQ(line3.substr(0, head3.size()), head3);
     EXPECT_NE(line3.find("29 1 \r\n 10.500000  \r\n 80.000000  \r\n 15.500000  \r\n"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(folder.File("refraction_model_line_4.vs")));
@@ -280,8 +338,9 @@ TEST(MakeOrvandelFiles, RefusesASurveyOfAnotherLayout)
     model.CreateSimpleRefractionModelSmall(0);
     EXPECT_EQ(MakeOrvandelFiles(), 0);
     ASSERT_EQ(ui.Messages().size(), 1u);
-    EXPECT_EQ(ui.Messages()[0], "The traveltime data hold 14 sources and 68 receivers; the section files need "
-                                "the survey of \"Generate\" (28 sources, 132 receivers).");
+    EXPECT_EQ(ui.Messages()[0],
+              "The traveltime data hold 14 sources and 68 receivers; the section files need "
+              "the survey of \"Generate\" (28 sources, 132 receivers).");
     EXPECT_FALSE(std::filesystem::exists(folder.File("refraction_model_line_1.vs")));
 }
 
@@ -355,12 +414,13 @@ TEST(WritePickVelocityFile, FillsSectionCellsWithOverlapMeansOfTheModelColumn)
     // 0.5 m of cell 1 and cells 2 and 3 whole. Column 0 without its cell 0: 2 and
     // (0.5 x 2 + 3 + 4) / 2.5 = 3.2; column 1: 20 / 1.5 and 80 / 2.5. Column 2 at x = 14 lies
     // beyond the grid and takes its bottom value.
-    EXPECT_EQ(ReadBytes(folder.File("pick_velocity.txt")), "2.000000 0.000000 10.000000 0 0 0 2.000000 \r\n"
-                                                           "2.000000 0.000000 8.500000 0 0 1 3.200000 \r\n"
-                                                           "6.000000 0.000000 10.000000 1 0 0 13.333333 \r\n"
-                                                           "6.000000 0.000000 8.500000 1 0 1 32.000000 \r\n"
-                                                           "14.000000 0.000000 10.000000 2 0 0 99.000000 \r\n"
-                                                           "14.000000 0.000000 8.500000 2 0 1 99.000000 \r\n");
+    EXPECT_EQ(ReadBytes(folder.File("pick_velocity.txt")),
+              "2.000000 0.000000 10.000000 0 0 0 2.000000 \r\n"
+              "2.000000 0.000000 8.500000 0 0 1 3.200000 \r\n"
+              "6.000000 0.000000 10.000000 1 0 0 13.333333 \r\n"
+              "6.000000 0.000000 8.500000 1 0 1 32.000000 \r\n"
+              "14.000000 0.000000 10.000000 2 0 0 99.000000 \r\n"
+              "14.000000 0.000000 8.500000 2 0 1 99.000000 \r\n");
     const COrvandelData3D& s = *g_refractionSection;
     EXPECT_FLOAT_EQ(s.values(0, 0), 2.0f);
     EXPECT_FLOAT_EQ(s.values(0, 1), 3.2f);
