@@ -15,7 +15,7 @@ jobs=${JOBS:-$(nproc)}
 # part of the build's own set.
 build_packages=(cmake ninja-build g++ pkg-config libsqlite3-dev libsodium-dev libpugixml-dev
   libxml2-dev libeigen3-dev libbenchmark-dev libcurl4-openssl-dev)
-test_packages=(libgtest-dev libgmock-dev locales libxml2-utils gdal-bin libssl-dev)
+test_packages=(libgtest-dev libgmock-dev locales libxml2-utils gdal-bin libssl-dev python3-vtk9)
 
 install_missing() {
   local missing=()

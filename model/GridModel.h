@@ -190,6 +190,33 @@ public:
     // trace "SetLogLocation.txt".
     void SetLogLocation();
 
+    // Exports (model/exports), over the cells of the model size record that are not masked and
+    // hold more than kMissingValue, i outermost and k innermost. 1 when the file was written, 0
+    // when not (an old file then stays).
+    //
+    // Text: per cell its centre x, y, z and its value.
+    int ExportText(const std::string& path) const;
+    // AVS UCD: the cell corners as nodes and the cells as hexahedra with their values (and, with
+    // reliable depths in use, a reliability flag); nodes in the projected plane of the
+    // georeference, or (coordinateMode 2) in the plane-rectangular zone of its bottom-left
+    // corner. 0, with nothing written, without a georeference or such a zone.
+    int ExportUcd(const std::string& path, int coordinateMode);
+
+    // Synthetic refraction models with their survey (model/traveltime/RefractionSurveys.cpp):
+    // each replaces the cells and surface and the sources, receivers and picks of
+    // g_traveltimeData, and writes "obs.dat" in the working folder. modelStatus 0 is the true
+    // model, 1 the initial one.
+    void GenerateRefractionModel();
+    void CreateSimpleRefractionModelSmall(int modelStatus);
+    void CreateSimpleRefractionModelLarge();
+    void CreateSimpleRefractionModelSmaller(int modelStatus);
+    // Asks "Flat surface ?".
+    void GenerateTestRefractionModel();
+    // Fills the cell values of g_refractionSection from this model (per section cell the
+    // overlap-weighted mean of the model cells of the column below it) and traces them to
+    // "pick_velocity.txt" in the working folder; the number of cells plus one per column.
+    int WritePickVelocityFile();
+
     // Installs a complete block of nx x ny x nz values, [i][j][k], with fresh flag records.
     void InstallCells(int nx, int ny, int nz, std::vector<float>&& values);
 
