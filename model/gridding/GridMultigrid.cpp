@@ -1,5 +1,6 @@
 #include "model/gridding/GridMultigrid.h"
 
+#include "model/gridding/BandedCholesky.h"
 #include "model/gridding/GridNormalEquations.h"
 
 #include <algorithm>
@@ -334,11 +335,12 @@ void ProlongAdd(Level& f, const Level& c, const float* xc, float* xf)
     }
 }
 
-// Dense band Cholesky in double precision of the coarsest level.
+// The coarsest level, factorised as a band in double precision.
 struct CoarsestSolver {
     int64_t n = 0;
     int64_t m = 0;
     std::vector<double> band;
+    std::vector<double> x;
 
     bool Factor(const Level& L)
     {
@@ -358,44 +360,13 @@ struct CoarsestSolver {
                     band[static_cast<size_t>(r * w + (s - r))] += L.Coef(k)[r];
                 }
             }
-        for (int64_t r = 0; r < n; ++r) {
-            double* ur = band.data() + r * w;
-            if (!(ur[0] > kMinPivot))
-                return false;
-            const double diag = std::sqrt(ur[0]);
-            ur[0] = diag;
-            const int64_t reach = std::min(n - 1, r + m) - r;
-            for (int64_t d = 1; d <= reach; ++d)
-                ur[d] /= diag;
-            for (int64_t d = 1; d <= reach; ++d) {
-                const double c = ur[d];
-                double* ut = band.data() + (r + d) * w;
-                for (int64_t e = 0; e <= reach - d; ++e)
-                    ut[e] -= c * ur[d + e];
-            }
-        }
-        return true;
+        return FactorBandCholesky(band.data(), n, m) == 0;
     }
 
-    void Solve(const float* b, float* out) const
+    void Solve(const float* b, float* out)
     {
-        const int64_t w = m + 1;
-        std::vector<double> x(b, b + n);
-        for (int64_t r = 0; r < n; ++r) {
-            const double* ur = band.data() + r * w;
-            x[r] /= ur[0];
-            const int64_t reach = std::min(n - 1, r + m) - r;
-            for (int64_t d = 1; d <= reach; ++d)
-                x[r + d] -= ur[d] * x[r];
-        }
-        for (int64_t r = n - 1; r >= 0; --r) {
-            const double* ur = band.data() + r * w;
-            const int64_t reach = std::min(n - 1, r + m) - r;
-            double sum = x[r];
-            for (int64_t d = 1; d <= reach; ++d)
-                sum -= ur[d] * x[r + d];
-            x[r] = sum / ur[0];
-        }
+        x.assign(b, b + n);
+        SolveFactoredBand(band.data(), n, m, x.data());
         std::copy(x.begin(), x.end(), out);
     }
 };
