@@ -3,6 +3,10 @@
 #include "model/gridding/BandedCholesky.h"
 #include "model/gridding/GridNormalEquations.h"
 
+#include <Eigen/OrderingMethods>
+#include <Eigen/SparseCholesky>
+#include <Eigen/SparseCore>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -39,8 +43,17 @@ constexpr int64_t kCoarsestNodes = 400;
 constexpr int kChebyshevDegree = 2;
 // The smoother damps the part of the spectrum of D^-1 A from lmax / ratio to lmax.
 constexpr double kChebyshevRatio = 20.0;
-constexpr double kTolerance = 1e-8; // on the residual, relative to the right-hand side
+constexpr double kTolerance = 1e-8; // on the scaled residual, relative to the right-hand side
 constexpr int kMaxIterations = 400;
+// The data dominate when, on the nodes they touch, their share of the diagonal is at least
+// this part of the penalties' share on average (about alpha / pm = 10 with the penalties equal
+// and points every half cell along lines). Below it the coarse grids do better moving the data
+// nodes with the rest.
+constexpr double kDataDominance = 0.5;
+// With the data nodes cut out, coarse nodes can lose all their fine nodes, or combine to
+// nothing, and leave the coarse operator singular; this part of the penalty operator is mixed
+// in to keep it definite.
+constexpr double kCutRegularisation = 1e-3;
 
 struct Parent {
     int index[2];
@@ -64,6 +77,9 @@ inline int CoarseSize(int n, bool coarsen)
     return coarsen ? n / 2 + 1 : n;
 }
 
+// The cycle works in single precision (the outer iteration in double).
+using Real = float;
+
 struct Level {
     int nx = 0;
     int ny = 0;
@@ -73,10 +89,11 @@ struct Level {
     bool used[kSlots] = {};
     std::vector<float> penalty; // kSlots x n, upper stencil of the penalty part
     std::vector<float> a;       // kSlots x n, the operator of this solve
-    // The preconditioner works in single precision (the outer iteration in double).
-    std::vector<float> invDiag;
+    std::vector<Real> invDiag;
     double lmax = 0.0;
-    std::vector<float> b, x, r, d, t, tmp;
+    std::vector<Real> b, x, r, d, t, tmp;
+    std::vector<uint8_t> pin;        // finest level, data-dominated solves: nodes the coarse grids leave
+    std::vector<uint8_t> mark, seen; // scratch of the data-dominated coarse operators, kept clear
 
     float* Coef(int slot) { return a.data() + slot * n; }
     const float* Coef(int slot) const { return a.data() + slot * n; }
@@ -196,60 +213,84 @@ PairList PairsOf(int f, int d, bool coarsen)
     return list;
 }
 
+// The coarse pairs of every fine row and column of a level, for Galerkin products.
+struct GalerkinPairs {
+    std::vector<PairList> x; // 3 a fine row: di = 0..2
+    std::vector<PairList> y; // 5 a fine column: dj = -2..2
+
+    void Build(const Level& f)
+    {
+        x.assign(static_cast<size_t>(f.nx) * 3, PairList{});
+        y.assign(static_cast<size_t>(f.ny) * 5, PairList{});
+        for (int i = 0; i < f.nx; ++i)
+            for (int d = 0; d <= 2; ++d)
+                if (i + d < f.nx)
+                    x[static_cast<size_t>(i) * 3 + d] = PairsOf(i, d, f.coarsenX);
+        for (int j = 0; j < f.ny; ++j)
+            for (int d = -2; d <= 2; ++d)
+                if (j + d >= 0 && j + d < f.ny)
+                    y[static_cast<size_t>(j) * 5 + (d + 2)] = PairsOf(j, d, f.coarsenY);
+    }
+};
+
+// Adds the share of fine row r in the Galerkin product P^T A P to ca (kSlots doubles a coarse
+// node, the coarse upper stencil); value(k) is the fine element of slot k. Only coarse rows
+// marked in target receive (every row when target is null).
+template <typename Value>
+void AddGalerkinRow(const Level& f, const Level& c, const GalerkinPairs& pairs, int64_t r, Value&& value,
+                    const uint8_t* target, double* ca)
+{
+    const int i = static_cast<int>(r / f.ny);
+    const int j = static_cast<int>(r % f.ny);
+    for (int k = 0; k < kSlots; ++k) {
+        if (i + kDi[k] >= f.nx || j + kDj[k] < 0 || j + kDj[k] >= f.ny)
+            continue;
+        const double v = value(k);
+        if (v == 0.0)
+            continue;
+        const PairList& xs = pairs.x[static_cast<size_t>(i) * 3 + kDi[k]];
+        const PairList& ys = pairs.y[static_cast<size_t>(j) * 5 + (kDj[k] + 2)];
+        for (int a = 0; a < xs.count; ++a)
+            for (int b = 0; b < ys.count; ++b) {
+                int pi = xs.parent[a];
+                int pj = ys.parent[b];
+                int di = xs.delta[a];
+                int dj = ys.delta[b];
+                double share = v * xs.weight[a] * ys.weight[b];
+                const bool backwards = di < 0 || (di == 0 && dj < 0);
+                if (k == 0) {
+                    // A diagonal element: both orders of each coarse pair come by once.
+                    if (backwards)
+                        continue;
+                } else if (di == 0 && dj == 0) {
+                    // The element and its mirror (s, r) meet on one coarse diagonal.
+                    share *= 2.0;
+                } else if (backwards) {
+                    pi += di;
+                    pj += dj;
+                    di = -di;
+                    dj = -dj;
+                }
+                const int slot = SlotOf(di, dj);
+                if (slot < 0)
+                    continue; // beyond the stencil: cannot happen with bilinear transfer
+                const int64_t node = static_cast<int64_t>(pi) * c.ny + pj;
+                if (target == nullptr || target[node])
+                    ca[node * kSlots + slot] += share;
+            }
+    }
+}
+
 // result = the Galerkin product P^T A P of a fine upper stencil, as the coarse upper stencil.
 void Galerkin(const Level& f, const std::vector<float>& fa, const Level& c, std::vector<float>& result)
 {
+    GalerkinPairs pairs;
+    pairs.Build(f);
     // Accumulated node by node (a node's elements together), stored plane by plane at the end.
     std::vector<double> ca(static_cast<size_t>(kSlots * c.n), 0.0);
-    std::vector<PairList> xPairs(static_cast<size_t>(f.nx) * 3);
-    std::vector<PairList> yPairs(static_cast<size_t>(f.ny) * 5);
-    for (int i = 0; i < f.nx; ++i)
-        for (int d = 0; d <= 2; ++d)
-            if (i + d < f.nx)
-                xPairs[static_cast<size_t>(i) * 3 + d] = PairsOf(i, d, f.coarsenX);
-    for (int j = 0; j < f.ny; ++j)
-        for (int d = -2; d <= 2; ++d)
-            if (j + d >= 0 && j + d < f.ny)
-                yPairs[static_cast<size_t>(j) * 5 + (d + 2)] = PairsOf(j, d, f.coarsenY);
-
-    for (int i = 0; i < f.nx; ++i)
-        for (int j = 0; j < f.ny; ++j) {
-            const int64_t r = static_cast<int64_t>(i) * f.ny + j;
-            for (int k = 0; k < kSlots; ++k) {
-                const double v = fa[static_cast<size_t>(k * f.n + r)];
-                if (v == 0.0 || i + kDi[k] >= f.nx || j + kDj[k] < 0 || j + kDj[k] >= f.ny)
-                    continue;
-                const PairList& xs = xPairs[static_cast<size_t>(i) * 3 + kDi[k]];
-                const PairList& ys = yPairs[static_cast<size_t>(j) * 5 + (kDj[k] + 2)];
-                for (int a = 0; a < xs.count; ++a)
-                    for (int b = 0; b < ys.count; ++b) {
-                        int pi = xs.parent[a];
-                        int pj = ys.parent[b];
-                        int di = xs.delta[a];
-                        int dj = ys.delta[b];
-                        double value = v * xs.weight[a] * ys.weight[b];
-                        const bool backwards = di < 0 || (di == 0 && dj < 0);
-                        if (k == 0) {
-                            // A diagonal element: both orders of each coarse pair come by once.
-                            if (backwards)
-                                continue;
-                        } else if (di == 0 && dj == 0) {
-                            // The element and its mirror (s, r) meet on one coarse diagonal.
-                            value *= 2.0;
-                        } else if (backwards) {
-                            pi += di;
-                            pj += dj;
-                            di = -di;
-                            dj = -dj;
-                        }
-                        const int slot = SlotOf(di, dj);
-                        if (slot < 0)
-                            continue; // beyond the stencil: cannot happen with bilinear transfer
-                        ca[static_cast<size_t>((static_cast<int64_t>(pi) * c.ny + pj) * kSlots + slot)] +=
-                            value;
-                    }
-            }
-        }
+    for (int64_t r = 0; r < f.n; ++r)
+        AddGalerkinRow(
+            f, c, pairs, r, [&](int k) { return fa[static_cast<size_t>(k * f.n + r)]; }, nullptr, ca.data());
     result.resize(ca.size());
     for (int64_t node = 0; node < c.n; ++node)
         for (int slot = 0; slot < kSlots; ++slot)
@@ -259,7 +300,7 @@ void Galerkin(const Level& f, const std::vector<float>& fa, const Level& c, std:
 
 // Transpose of the one-direction interpolation on a run of values: coarse value J gathers fine
 // 2J with weight 1 and 2J - 1, 2J + 1 with weight 1/2 (or copies when not coarsened).
-inline void RestrictRun(const float* fine, int nf, float* coarse, int nc, bool coarsen)
+inline void RestrictRun(const Real* fine, int nf, Real* coarse, int nc, bool coarsen)
 {
     if (!coarsen) {
         std::copy(fine, fine + nf, coarse);
@@ -267,17 +308,17 @@ inline void RestrictRun(const float* fine, int nf, float* coarse, int nc, bool c
     }
     for (int J = 0; J < nc; ++J) {
         const int f = 2 * J;
-        float v = f < nf ? fine[f] : 0.0f;
+        Real v = f < nf ? fine[f] : 0.0;
         if (f - 1 >= 0)
-            v += 0.5f * fine[f - 1];
+            v += 0.5 * fine[f - 1];
         if (f + 1 < nf)
-            v += 0.5f * fine[f + 1];
+            v += 0.5 * fine[f + 1];
         coarse[J] = v;
     }
 }
 
 // rc = P^T rf: first along j for every fine row, then along i on whole rows.
-void Restrict(Level& f, const Level& c, const float* rf, float* rc)
+void Restrict(Level& f, const Level& c, const Real* rf, Real* rc)
 {
     const size_t cny = static_cast<size_t>(c.ny);
     f.tmp.resize(static_cast<size_t>(f.nx) * cny);
@@ -288,58 +329,67 @@ void Restrict(Level& f, const Level& c, const float* rf, float* rc)
         return;
     }
     for (int I = 0; I < c.nx; ++I) {
-        float* __restrict dst = rc + I * cny;
+        Real* __restrict dst = rc + I * cny;
         const int i = 2 * I;
-        const float* mid = i < f.nx ? f.tmp.data() + i * cny : nullptr;
-        const float* lo = i - 1 >= 0 ? f.tmp.data() + (i - 1) * cny : nullptr;
-        const float* hi = i + 1 < f.nx ? f.tmp.data() + (i + 1) * cny : nullptr;
+        const Real* mid = i < f.nx ? f.tmp.data() + i * cny : nullptr;
+        const Real* lo = i - 1 >= 0 ? f.tmp.data() + (i - 1) * cny : nullptr;
+        const Real* hi = i + 1 < f.nx ? f.tmp.data() + (i + 1) * cny : nullptr;
         for (size_t J = 0; J < cny; ++J) {
-            float v = mid ? mid[J] : 0.0f;
+            Real v = mid ? mid[J] : 0.0;
             if (lo)
-                v += 0.5f * lo[J];
+                v += 0.5 * lo[J];
             if (hi)
-                v += 0.5f * hi[J];
+                v += 0.5 * hi[J];
             dst[J] = v;
         }
     }
 }
 
 // xf += P xc: first along i on whole rows, then along j.
-void ProlongAdd(Level& f, const Level& c, const float* xc, float* xf)
+void ProlongAdd(Level& f, const Level& c, const Real* xc, Real* xf, const uint8_t* skip = nullptr)
 {
     const size_t cny = static_cast<size_t>(c.ny);
     f.tmp.resize(static_cast<size_t>(f.nx) * cny);
     for (int i = 0; i < f.nx; ++i) {
-        float* __restrict dst = f.tmp.data() + i * cny;
+        Real* __restrict dst = f.tmp.data() + i * cny;
         if (!f.coarsenX) {
             std::copy(xc + i * cny, xc + (i + 1) * cny, dst);
         } else if (i % 2 == 0) {
             std::copy(xc + (i / 2) * cny, xc + (i / 2 + 1) * cny, dst);
         } else {
-            const float* lo = xc + ((i - 1) / 2) * cny;
-            const float* hi = xc + ((i + 1) / 2) * cny;
+            const Real* lo = xc + ((i - 1) / 2) * cny;
+            const Real* hi = xc + ((i + 1) / 2) * cny;
             for (size_t J = 0; J < cny; ++J)
-                dst[J] = 0.5f * (lo[J] + hi[J]);
+                dst[J] = 0.5 * (lo[J] + hi[J]);
         }
     }
     for (int i = 0; i < f.nx; ++i) {
-        const float* src = f.tmp.data() + i * cny;
-        float* __restrict dst = xf + static_cast<int64_t>(i) * f.ny;
+        const Real* src = f.tmp.data() + i * cny;
+        Real* __restrict dst = xf + static_cast<int64_t>(i) * f.ny;
         if (!f.coarsenY) {
             for (int j = 0; j < f.ny; ++j)
                 dst[j] += src[j];
             continue;
         }
+        if (skip != nullptr) {
+            const uint8_t* sk = skip + static_cast<int64_t>(i) * f.ny;
+            for (int j = 0; j < f.ny; ++j)
+                if (!sk[j])
+                    dst[j] += j % 2 == 0 ? src[j / 2] : 0.5 * (src[(j - 1) / 2] + src[(j + 1) / 2]);
+            continue;
+        }
         for (int j = 0; j < f.ny; ++j)
-            dst[j] += j % 2 == 0 ? src[j / 2] : 0.5f * (src[(j - 1) / 2] + src[(j + 1) / 2]);
+            dst[j] += j % 2 == 0 ? src[j / 2] : 0.5 * (src[(j - 1) / 2] + src[(j + 1) / 2]);
     }
 }
 
-// The coarsest level, factorised as a band in double precision.
+// The coarsest level, factorised as a band in double precision, scaled to a unit diagonal so
+// that the pivot limit is relative to the level's own size of elements.
 struct CoarsestSolver {
     int64_t n = 0;
     int64_t m = 0;
     std::vector<double> band;
+    std::vector<double> scale; // 1 / sqrt of the diagonal
     std::vector<double> x;
 
     bool Factor(const Level& L)
@@ -348,6 +398,12 @@ struct CoarsestSolver {
         m = std::min<int64_t>(n - 1, 2 * static_cast<int64_t>(L.ny) + 2);
         const int64_t w = m + 1;
         band.assign(static_cast<size_t>(n * w), 0.0);
+        scale.resize(static_cast<size_t>(n));
+        for (int64_t r = 0; r < n; ++r) {
+            if (!(L.Coef(0)[r] > 0.0f))
+                return false;
+            scale[static_cast<size_t>(r)] = 1.0 / std::sqrt(static_cast<double>(L.Coef(0)[r]));
+        }
         for (int i = 0; i < L.nx; ++i)
             for (int j = 0; j < L.ny; ++j) {
                 const int64_t r = static_cast<int64_t>(i) * L.ny + j;
@@ -357,17 +413,21 @@ struct CoarsestSolver {
                     if (i2 >= L.nx || j2 < 0 || j2 >= L.ny)
                         continue;
                     const int64_t s = static_cast<int64_t>(i2) * L.ny + j2;
-                    band[static_cast<size_t>(r * w + (s - r))] += L.Coef(k)[r];
+                    band[static_cast<size_t>(r * w + (s - r))] +=
+                        L.Coef(k)[r] * scale[static_cast<size_t>(r)] * scale[static_cast<size_t>(s)];
                 }
             }
         return FactorBandCholesky(band.data(), n, m) == 0;
     }
 
-    void Solve(const float* b, float* out)
+    void Solve(const Real* b, Real* out)
     {
-        x.assign(b, b + n);
+        x.resize(static_cast<size_t>(n));
+        for (int64_t r = 0; r < n; ++r)
+            x[static_cast<size_t>(r)] = b[r] * scale[static_cast<size_t>(r)];
         SolveFactoredBand(band.data(), n, m, x.data());
-        std::copy(x.begin(), x.end(), out);
+        for (int64_t r = 0; r < n; ++r)
+            out[r] = static_cast<Real>(x[static_cast<size_t>(r)] * scale[static_cast<size_t>(r)]);
     }
 };
 
@@ -454,6 +514,79 @@ void AddPatch(Level& L, const Patch& p, double w)
         }
 }
 
+// The nodes the data observations touch, solved together exactly. Where the data weigh much
+// more than the penalties, a point smoother cannot move these nodes against the data and coarse
+// functions cannot bend around them; solved as one block they need neither. They lie in narrow
+// strips along the survey lines (or in small groups around scattered points), so their matrix
+// factorises with little fill.
+struct DataBlock {
+    using Matrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
+    std::vector<int64_t> nodes;  // ascending
+    std::vector<int32_t> localOf; // fine node -> position in nodes, -1 outside
+    Matrix a;
+    using Factorisation = Eigen::SimplicialLDLT<Matrix, Eigen::Upper, Eigen::AMDOrdering<int>>;
+    std::unique_ptr<Factorisation> factor;
+    Eigen::VectorXd rhs, solution;
+
+    // Factorises the block of the given nodes (ascending, distinct) of L's operator; false when
+    // it is not positive definite.
+    bool Factor(std::vector<int64_t>& touched, const Level& L)
+    {
+        if (touched != nodes) {
+            nodes = std::move(touched);
+            localOf.assign(static_cast<size_t>(L.n), -1);
+            for (size_t k = 0; k < nodes.size(); ++k)
+                localOf[static_cast<size_t>(nodes[k])] = static_cast<int32_t>(k);
+            factor.reset();
+        }
+        const int size = static_cast<int>(nodes.size());
+        std::vector<Eigen::Triplet<double, int>> elements;
+        elements.reserve(nodes.size() * kSlots);
+        for (int k = 0; k < size; ++k) {
+            const int64_t r = nodes[static_cast<size_t>(k)];
+            const int i = static_cast<int>(r / L.ny);
+            const int j = static_cast<int>(r % L.ny);
+            for (int slot = 0; slot < kSlots; ++slot) {
+                if (!L.used[slot])
+                    continue;
+                const int i2 = i + kDi[slot];
+                const int j2 = j + kDj[slot];
+                if (i2 >= L.nx || j2 < 0 || j2 >= L.ny)
+                    continue;
+                const int32_t other = localOf[static_cast<size_t>(static_cast<int64_t>(i2) * L.ny + j2)];
+                if (other >= 0)
+                    elements.emplace_back(k, other, L.Coef(slot)[r]);
+            }
+        }
+        a.resize(size, size);
+        a.setFromTriplets(elements.begin(), elements.end());
+        if (!factor) {
+            factor = std::make_unique<Factorisation>();
+            factor->analyzePattern(a);
+        }
+        factor->factorize(a);
+        if (factor->info() != Eigen::Success)
+            return false;
+        const Eigen::VectorXd& d = factor->vectorD();
+        for (Eigen::Index k = 0; k < d.size(); ++k)
+            if (!(d[k] > kMinPivot))
+                return false;
+        return true;
+    }
+
+    // x += (block of A)^-1 r on the block's nodes.
+    void Correct(const Real* r, Real* x)
+    {
+        const Eigen::Index size = static_cast<Eigen::Index>(nodes.size());
+        rhs.resize(size);
+        for (Eigen::Index k = 0; k < size; ++k)
+            rhs[k] = r[nodes[static_cast<size_t>(k)]];
+        solution = factor->solve(rhs);
+        for (Eigen::Index k = 0; k < size; ++k)
+            x[nodes[static_cast<size_t>(k)]] += static_cast<Real>(solution[k]);
+    }
+};
+
 double Dot(const std::vector<double>& a, const std::vector<double>& b)
 {
     double s = 0.0;
@@ -469,10 +602,19 @@ struct CGridMultigrid::Hierarchy {
     int ny = 0;
     std::vector<float> penalties; // the fine penalty part the coarse levels were built from
     std::vector<Level> levels;
+    std::vector<GalerkinPairs> pairs; // of every level above the coarsest
     CoarsestSolver coarsest;
+    // Set when the data dominate: the data nodes are then solved exactly on the finest level and
+    // left alone by the coarse grids, whose operators see the penalties alone.
+    bool pinned = false;
+    DataBlock data;
+    std::vector<double> galerkin; // scratch of the coarse operators, kSlots a node of level 1
+    std::vector<int64_t> changed, affected, visit;
+    // The weight of the data when this grid last failed to converge; 0 while it has not.
+    float failedWeight = 0.0f;
     // The outer iteration's vectors, kept for the next solve.
-    std::vector<double> b, r, z, p, q;
-    std::vector<float> rf, zf;
+    std::vector<double> b, r, z, p, q, scale, solution;
+    std::vector<Real> rf, zf;
 
     void Build(const CGridNormalEquations& eq)
     {
@@ -500,6 +642,9 @@ struct CGridMultigrid::Hierarchy {
             std::fill(std::begin(c.used), std::end(c.used), true);
             levels.push_back(std::move(c));
         }
+        pairs.resize(levels.size() - 1);
+        for (size_t l = 0; l + 1 < levels.size(); ++l)
+            pairs[l].Build(levels[l]);
         // Coarse penalty operators, each from the one above.
         if (levels.size() > 1) {
             FromEquations(eq, penalties, levels[0]);
@@ -516,6 +661,127 @@ struct CGridMultigrid::Hierarchy {
             L.d.resize(n);
             L.t.resize(n);
             L.invDiag.resize(n);
+            L.mark.assign(n, 0);
+            L.seen.assign(n, 0);
+        }
+    }
+
+    // The fine nodes the data observations touch, ascending.
+    static std::vector<int64_t> DataNodes(const CGridNormalEquations& eq)
+    {
+        std::vector<int64_t> nodes;
+        nodes.reserve(eq.Observations().size() * 4);
+        for (const CGridNormalEquations::Observation& o : eq.Observations()) {
+            const int64_t u = static_cast<int64_t>(o.i) * eq.Ny() + o.j;
+            for (int64_t v : {u, u + 1, u + eq.Ny(), u + eq.Ny() + 1})
+                nodes.push_back(v);
+        }
+        std::sort(nodes.begin(), nodes.end());
+        nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
+        return nodes;
+    }
+
+    // Whether the data outweigh the penalties on the nodes they touch.
+    bool DataDominate(const CGridNormalEquations& eq, const std::vector<int64_t>& nodes) const
+    {
+        const int count = eq.OffsetCount();
+        const Level& F = levels[0];
+        double data = 0.0;
+        double penalty = 0.0;
+        for (int64_t v : nodes) {
+            const double p = eq.Penalties()[static_cast<size_t>(v * count)];
+            data += static_cast<double>(F.Coef(0)[v]) - p;
+            penalty += p;
+        }
+        return data > kDataDominance * penalty;
+    }
+
+    // Appends the nodes of rows ilo..ihi, columns jlo..jhi of a level ny wide that mask does not
+    // hold yet, and marks them.
+    static void Collect(int ilo, int ihi, int jlo, int jhi, int ny, std::vector<uint8_t>& mask,
+                        std::vector<int64_t>& list)
+    {
+        for (int i = ilo; i <= ihi; ++i)
+            for (int j = jlo; j <= jhi; ++j) {
+                const int64_t node = static_cast<int64_t>(i) * ny + j;
+                if (!mask[static_cast<size_t>(node)]) {
+                    mask[static_cast<size_t>(node)] = 1;
+                    list.push_back(node);
+                }
+            }
+    }
+
+    // The coarse operators of the data-dominated cycle: the Galerkin products of the fine
+    // operator with every element of a data node cut out. They differ from the penalty
+    // operators only near the data, so only the coarse rows there are recomputed, each level from
+    // the one above.
+    void CutDataNodes(const std::vector<int64_t>& nodes)
+    {
+        Level& F = levels[0];
+        F.pin.assign(static_cast<size_t>(F.n), 0);
+        for (int64_t v : nodes)
+            F.pin[static_cast<size_t>(v)] = 1;
+        changed = nodes;
+        for (size_t l = 0; l + 1 < levels.size(); ++l) {
+            Level& f = levels[l];
+            Level& c = levels[l + 1];
+            // Coarse rows an element of a changed node reaches: parents of the node and of its
+            // stencil neighbours.
+            affected.clear();
+            auto range = [](int at, int reach, bool coarsen, int size, int& lo, int& hi) {
+                lo = coarsen ? (at - reach - 1) / 2 : at - reach;
+                hi = coarsen ? (at + reach + 1) / 2 : at + reach;
+                lo = std::max(lo, 0);
+                hi = std::min(hi, size - 1);
+            };
+            for (int64_t v : changed) {
+                int ilo, ihi, jlo, jhi;
+                range(static_cast<int>(v / f.ny), 2, f.coarsenX, c.nx, ilo, ihi);
+                range(static_cast<int>(v % f.ny), 2, f.coarsenY, c.ny, jlo, jhi);
+                Collect(ilo, ihi, jlo, jhi, c.ny, c.mark, affected);
+            }
+            // Fine rows with an element that reaches an affected coarse row.
+            visit.clear();
+            for (int64_t node : affected) {
+                const int I = static_cast<int>(node / c.ny);
+                const int J = static_cast<int>(node % c.ny);
+                const int ilo = std::max(0, f.coarsenX ? 2 * I - 3 : I - 2);
+                const int ihi = std::min(f.nx - 1, f.coarsenX ? 2 * I + 3 : I + 2);
+                const int jlo = std::max(0, f.coarsenY ? 2 * J - 3 : J - 2);
+                const int jhi = std::min(f.ny - 1, f.coarsenY ? 2 * J + 3 : J + 2);
+                Collect(ilo, ihi, jlo, jhi, f.ny, f.seen, visit);
+            }
+
+            galerkin.resize(static_cast<size_t>(kSlots * levels[1].n));
+            for (int64_t node : affected)
+                std::fill_n(galerkin.begin() + node * kSlots, kSlots, 0.0);
+            for (int64_t r : visit) {
+                if (l == 0) {
+                    const int i = static_cast<int>(r / f.ny);
+                    const int j = static_cast<int>(r % f.ny);
+                    auto value = [&](int k) -> double {
+                        const int64_t s = static_cast<int64_t>(i + kDi[k]) * f.ny + j + kDj[k];
+                        return F.pin[static_cast<size_t>(r)] || F.pin[static_cast<size_t>(s)] ? 0.0
+                                                                                            : F.Coef(k)[r];
+                    };
+                    AddGalerkinRow(f, c, pairs[l], r, value, c.mark.data(), galerkin.data());
+                } else {
+                    AddGalerkinRow(
+                        f, c, pairs[l], r, [&](int k) -> double { return f.Coef(k)[r]; }, c.mark.data(),
+                        galerkin.data());
+                }
+                f.seen[static_cast<size_t>(r)] = 0;
+            }
+            const double keep = 1.0 / (1.0 + kCutRegularisation);
+            for (int64_t node : affected) {
+                for (int slot = 0; slot < kSlots; ++slot) {
+                    const size_t at = static_cast<size_t>(slot * c.n + node);
+                    c.a[at] = static_cast<float>(keep * (galerkin[static_cast<size_t>(node * kSlots + slot)] +
+                                                         kCutRegularisation * c.penalty[at]));
+                }
+                c.mark[static_cast<size_t>(node)] = 0;
+            }
+            changed.swap(affected);
         }
     }
 
@@ -526,7 +792,13 @@ struct CGridMultigrid::Hierarchy {
         FromEquations(eq, eq.Upper(), levels[0]);
         for (size_t l = 1; l < levels.size(); ++l)
             levels[l].a = levels[l].penalty;
+        std::vector<int64_t> nodes;
         if (levels.size() > 1)
+            nodes = DataNodes(eq);
+        pinned = !nodes.empty() && DataDominate(eq, nodes);
+        if (pinned) {
+            CutDataNodes(nodes);
+        } else if (levels.size() > 1) {
             for (const CGridNormalEquations::Observation& o : eq.Observations()) {
                 Patch p{};
                 p.i0 = o.i;
@@ -542,6 +814,7 @@ struct CGridMultigrid::Hierarchy {
                     AddPatch(levels[l], p, o.w);
                 }
             }
+        }
 
         for (size_t l = 0; l < levels.size(); ++l) {
             Level& L = levels[l];
@@ -550,7 +823,7 @@ struct CGridMultigrid::Hierarchy {
                 if (!(diag[r] > kMinPivot))
                     return l == 0 ? Outcome::Singular : Outcome::NotConverged;
             // Gershgorin bound of the spectrum of D^-1 A.
-            std::vector<float>& rowSum = L.t;
+            std::vector<Real>& rowSum = L.t;
             for (int64_t r = 0; r < L.n; ++r)
                 rowSum[static_cast<size_t>(r)] = diag[r];
             for (int k = 1; k < kSlots; ++k) {
@@ -567,17 +840,21 @@ struct CGridMultigrid::Hierarchy {
             }
             L.lmax = 0.0;
             for (int64_t r = 0; r < L.n; ++r) {
-                L.invDiag[static_cast<size_t>(r)] = static_cast<float>(1.0 / static_cast<double>(diag[r]));
+                L.invDiag[static_cast<size_t>(r)] = static_cast<Real>(1.0 / static_cast<double>(diag[r]));
                 L.lmax = std::max(L.lmax, static_cast<double>(rowSum[static_cast<size_t>(r)]) / diag[r]);
             }
         }
+        // With the data nodes cut out the coarse operators are no longer products of the fine
+        // one, so only the factorisation can tell whether the matrix is singular.
         if (!coarsest.Factor(levels.back()))
-            return Outcome::Singular;
+            return pinned ? Outcome::NotConverged : Outcome::Singular;
+        if (pinned && !data.Factor(nodes, levels[0]))
+            return Outcome::NotConverged;
         return Outcome::Solved;
     }
 
     // x += polynomial smoothing of A x = b.
-    void Smooth(Level& L, const float* b, float* x, bool zeroStart)
+    void Smooth(Level& L, const Real* b, Real* x, bool zeroStart)
     {
         const size_t n = static_cast<size_t>(L.n);
         const double lmin = L.lmax / kChebyshevRatio;
@@ -592,7 +869,7 @@ struct CGridMultigrid::Hierarchy {
             for (size_t k = 0; k < n; ++k)
                 L.r[k] = b[k] - L.t[k];
         }
-        const float first = static_cast<float>(1.0 / theta);
+        const Real first = static_cast<Real>(1.0 / theta);
         for (size_t k = 0; k < n; ++k) {
             L.d[k] = L.invDiag[k] * L.r[k] * first;
             x[k] += L.d[k];
@@ -600,8 +877,8 @@ struct CGridMultigrid::Hierarchy {
         for (int step = 1; step < kChebyshevDegree; ++step) {
             Apply(L, L.d.data(), L.t.data());
             const double rhoNew = 1.0 / (2.0 * sigma - rho);
-            const float c1 = static_cast<float>(rhoNew * rho);
-            const float c2 = static_cast<float>(2.0 * rhoNew / delta);
+            const Real c1 = static_cast<Real>(rhoNew * rho);
+            const Real c2 = static_cast<Real>(2.0 * rhoNew / delta);
             for (size_t k = 0; k < n; ++k) {
                 L.r[k] -= L.t[k];
                 L.d[k] = c1 * L.d[k] + c2 * L.invDiag[k] * L.r[k];
@@ -611,8 +888,9 @@ struct CGridMultigrid::Hierarchy {
         }
     }
 
-    // x = one V-cycle applied to b.
-    void Cycle(size_t l, const float* b, float* x)
+    // x = one V-cycle applied to b; on the finest level of a data-dominated solve, between the
+    // data block's solves.
+    void Cycle(size_t l, const Real* b, Real* x)
     {
         Level& L = levels[l];
         if (l + 1 == levels.size()) {
@@ -621,15 +899,31 @@ struct CGridMultigrid::Hierarchy {
         }
         Level& C = levels[l + 1];
         const size_t n = static_cast<size_t>(L.n);
-        std::fill(x, x + n, 0.0f);
-        Smooth(L, b, x, true);
+        const bool pin = pinned && l == 0;
+        std::fill(x, x + n, Real(0));
+        if (pin) {
+            data.Correct(b, x);
+            Smooth(L, b, x, false);
+        } else {
+            Smooth(L, b, x, true);
+        }
         Apply(L, x, L.t.data());
         for (size_t k = 0; k < n; ++k)
             L.t[k] = b[k] - L.t[k];
+        if (pin)
+            for (size_t k = 0; k < n; ++k)
+                if (L.pin[k])
+                    L.t[k] = 0;
         Restrict(L, C, L.t.data(), C.b.data());
         Cycle(l + 1, C.b.data(), C.x.data());
-        ProlongAdd(L, C, C.x.data(), x);
+        ProlongAdd(L, C, C.x.data(), x, pin ? L.pin.data() : nullptr);
         Smooth(L, b, x, false);
+        if (pin) {
+            Apply(L, x, L.t.data());
+            for (size_t k = 0; k < n; ++k)
+                L.t[k] = b[k] - L.t[k];
+            data.Correct(L.t.data(), x);
+        }
     }
 };
 
@@ -651,7 +945,14 @@ CGridMultigrid::Outcome CGridMultigrid::Solve(const CGridNormalEquations& eq, st
         ++m_setupCount;
     }
     Hierarchy& h = *m_hierarchy;
+    // Every level of a model has the same weights: a grid that did not converge once is not
+    // tried again at the same data weight.
+    const float weight = eq.Observations().empty() ? 0.0f : eq.Observations().front().w;
+    if (h.failedWeight != 0.0f && h.failedWeight == weight)
+        return Outcome::NotConverged;
     const Outcome prepared = h.Prepare(eq);
+    if (prepared == Outcome::NotConverged)
+        h.failedWeight = weight;
     if (prepared != Outcome::Solved)
         return prepared;
 
@@ -662,11 +963,25 @@ CGridMultigrid::Outcome CGridMultigrid::Solve(const CGridNormalEquations& eq, st
     std::vector<double>& z = h.z;
     std::vector<double>& p = h.p;
     std::vector<double>& q = h.q;
+    std::vector<double>& solution = h.solution;
     b.assign(eq.Rhs().begin(), eq.Rhs().end());
-    std::vector<double> solution(size, 0.0);
-    const double bnorm = std::sqrt(Dot(b, b));
+    solution.assign(size, 0.0);
+    // Residuals are measured scaled by the diagonal: where the data weigh far more than the
+    // penalties, the rows of the nodes away from the data are that much smaller, and a plain norm
+    // would stop before those nodes have settled.
+    std::vector<double>& scale = h.scale;
+    scale.resize(size);
+    for (size_t k = 0; k < size; ++k)
+        scale[k] = 1.0 / static_cast<double>(fine.Coef(0)[k]);
+    auto scaledNorm = [&](const std::vector<double>& v) {
+        double sum = 0.0;
+        for (size_t k = 0; k < size; ++k)
+            sum += v[k] * v[k] * scale[k];
+        return std::sqrt(sum);
+    };
+    const double bnorm = scaledNorm(b);
     if (bnorm == 0.0) {
-        x = std::move(solution);
+        x.assign(size, 0.0);
         return Outcome::Solved;
     }
     r = b;
@@ -687,15 +1002,15 @@ CGridMultigrid::Outcome CGridMultigrid::Solve(const CGridNormalEquations& eq, st
         Apply(fine, p.data(), q.data());
         const double pq = Dot(p, q);
         if (!(pq > 0.0) || !(rz > 0.0))
-            return Outcome::NotConverged;
+            break;
         const double step = rz / pq;
         for (size_t k = 0; k < size; ++k) {
             solution[k] += step * p[k];
             r[k] -= step * q[k];
         }
         m_lastIterations = it;
-        if (std::sqrt(Dot(r, r)) <= kTolerance * bnorm) {
-            x = std::move(solution);
+        if (scaledNorm(r) <= kTolerance * bnorm) {
+            x.assign(solution.begin(), solution.end());
             return Outcome::Solved;
         }
         // Polak-Ribiere form: robust to the rounding of the single-precision preconditioner.
@@ -707,5 +1022,6 @@ CGridMultigrid::Outcome CGridMultigrid::Solve(const CGridNormalEquations& eq, st
         for (size_t k = 0; k < size; ++k)
             p[k] = z[k] + beta * p[k];
     }
+    h.failedWeight = weight;
     return Outcome::NotConverged;
 }

@@ -1,6 +1,7 @@
 #include "model/gridding/GridMultigrid.h"
 
 #include "model/gridding/GridInterpolation.h"
+#include "model/gridding/SparseNormalSolver.h"
 
 #include <gtest/gtest.h>
 
@@ -56,24 +57,128 @@ CGridInterpolation SurveyLevel(int nx, int ny, float pm1, float pm2, float alpha
     return g;
 }
 
+double LargestRelativeDifference(const std::vector<float>& a, const std::vector<float>& b)
+{
+    double scale = 0.0;
+    double diff = 0.0;
+    for (size_t k = 0; k < a.size(); ++k) {
+        scale = std::max(scale, std::fabs(static_cast<double>(b[k])));
+        diff = std::max(diff, std::fabs(static_cast<double>(a[k]) - b[k]));
+    }
+    return diff / scale;
+}
+
 // The bounds are what the solver takes plus a small margin: a weaker cycle (no coarse-grid
-// correction, no coarsest solve, a poorer smoother or transfer) takes more steps well before it
-// takes wrong results.
-TEST(GridMultigrid, IterationsStayWithinTheirBoundAtEveryGridSize)
+// correction, a poorer smoother or transfer) takes more steps well before it takes wrong
+// results. They hold at every data weight: weak data, the default weights, data
+// weighing 1e3 to 1e7 times the penalties, and small penalties.
+TEST(GridMultigrid, IterationsStayWithinTheirBoundAtEveryGridSizeAndWeight)
 {
     const struct {
         int nx, ny;
+        float pm, alpha;
         int bound;
     } cases[] = {
-        {40, 30, 14}, {100, 80, 21}, {200, 160, 22}, {300, 120, 24}, {90, 260, 20},
+        {40, 30, 0.5f, 32.0f, 15},     {100, 80, 0.5f, 32.0f, 17},  {200, 160, 0.5f, 32.0f, 17},
+        {300, 120, 0.5f, 32.0f, 18},   {90, 260, 0.5f, 32.0f, 18},  {200, 160, 0.5f, 2.0f, 14},
+        {200, 160, 0.5f, 500.0f, 16},  {200, 160, 0.5f, 5e4f, 24},  {200, 160, 0.5f, 5e6f, 54},
+        {200, 160, 0.01f, 1000.0f, 24}, {200, 160, 1e-4f, 32.0f, 30}, {60, 50, 0.5f, 5e6f, 46},
     };
     for (const auto& c : cases) {
-        const CGridInterpolation g = SurveyLevel(c.nx, c.ny, 0.5f, 0.5f, 32.0f);
+        const CGridInterpolation g = SurveyLevel(c.nx, c.ny, c.pm, c.pm, c.alpha);
         CGridMultigrid multigrid;
         std::vector<double> x;
-        ASSERT_EQ(multigrid.Solve(g.m_equations, x), CGridMultigrid::Outcome::Solved) << c.nx << "x" << c.ny;
-        EXPECT_LE(multigrid.LastIterations(), c.bound) << c.nx << "x" << c.ny;
+        ASSERT_EQ(multigrid.Solve(g.m_equations, x), CGridMultigrid::Outcome::Solved)
+            << c.nx << "x" << c.ny << " pm " << c.pm << " alpha " << c.alpha;
+        EXPECT_LE(multigrid.LastIterations(), c.bound) << c.nx << "x" << c.ny << " pm " << c.pm << " alpha " << c.alpha;
     }
+}
+
+// The iteration, not the factorisation behind it, reaches the minimiser at every weight the
+// settings take; the farther the data outweigh the penalties, the less of the right-hand side
+// is left to settle the nodes away from the data, so the tolerance is looser there.
+TEST(GridMultigrid, AgreesWithADoublePrecisionFactorisationAtEveryWeight)
+{
+    const struct {
+        int nx, ny;
+        float pm1, pm2, alpha;
+        double tolerance;
+    } cases[] = {
+        {48, 40, 0.5f, 0.5f, 32.0f, 1e-6},     // the default weights
+        {48, 40, 0.5f, 0.5f, 500.0f, 1e-5},    // alpha / penalty 1e3
+        {48, 40, 0.5f, 0.5f, 5e4f, 1e-4},      // 1e5
+        {48, 40, 0.5f, 0.5f, 5e6f, 1e-4},      // 1e7
+        {48, 40, 0.01f, 0.01f, 1000.0f, 1e-4}, // small penalties
+        {48, 40, 1e-4f, 1e-4f, 32.0f, 1e-4},   //
+        {60, 33, 0.0f, 0.5f, 5e4f, 1e-4},      // one penalty alone
+        {33, 60, 0.5f, 0.0f, 5e4f, 1e-4},      //
+        {20, 17, 0.5f, 0.5f, 5e6f, 1e-4},      // one level: the coarsest solve alone
+    };
+    for (const auto& c : cases) {
+        CGridInterpolation g = SurveyLevel(c.nx, c.ny, c.pm1, c.pm2, c.alpha);
+        CSparseNormalSolver iterative;
+        CSparseNormalSolver direct;
+        direct.SetFactoriseAlways(true);
+        std::vector<float> a;
+        std::vector<float> b;
+        ASSERT_EQ(iterative.Solve(g.m_equations, a), 0);
+        EXPECT_FALSE(iterative.LastSolveFactorised()) << c.nx << "x" << c.ny << " alpha " << c.alpha;
+        ASSERT_EQ(direct.Solve(g.m_equations, b), 0);
+        EXPECT_LE(LargestRelativeDifference(a, b), c.tolerance)
+            << c.nx << "x" << c.ny << " pm " << c.pm1 << "," << c.pm2 << " alpha " << c.alpha;
+    }
+}
+
+// Every depth level of a model is gridded on one grid with one solver that keeps its set-up:
+// what it keeps must not change a level's result. The levels differ in their points (some
+// lines end early, as sections do at depth) and so in the data nodes.
+TEST(GridMultigrid, ALevelSeriesGivesTheValuesOfFreshSolves)
+{
+    for (float alpha : {2.0f, 32.0f, 5e4f}) {
+        CSparseNormalSolver kept;
+        for (int level = 0; level < 4; ++level) {
+            CGridInterpolation g = SurveyLevel(70, 52, 0.5f, 0.5f, alpha);
+            // Drop points from level to level, in x from the far side.
+            const float limit = 350.0f - 60.0f * static_cast<float>(level);
+            for (size_t p = g.m_x.size(); p-- > 0;)
+                if (g.m_x[p] > limit && p % 3 != 0) {
+                    g.m_x.erase(g.m_x.begin() + static_cast<std::ptrdiff_t>(p));
+                    g.m_y.erase(g.m_y.begin() + static_cast<std::ptrdiff_t>(p));
+                    g.m_value.erase(g.m_value.begin() + static_cast<std::ptrdiff_t>(p));
+                }
+            for (float& v : g.m_value)
+                v += 100.0f * static_cast<float>(level);
+            g.AssembleNormalEquations();
+            std::vector<float> series;
+            std::vector<float> fresh;
+            ASSERT_EQ(kept.Solve(g.m_equations, series), 0);
+            CSparseNormalSolver once;
+            ASSERT_EQ(once.Solve(g.m_equations, fresh), 0);
+            EXPECT_EQ(series, fresh) << "alpha " << alpha << " level " << level;
+        }
+        EXPECT_EQ(kept.SetupCount(), 1) << "alpha " << alpha;
+    }
+}
+
+// A grid whose iteration fails (here the matrix is indefinite: a negative second-difference
+// weight) is handed to the factorisation at once on its further levels, and tried again when
+// the weights change.
+TEST(GridMultigrid, AFailureIsRememberedForTheFurtherLevelsOfTheGrid)
+{
+    CGridInterpolation g = SurveyLevel(40, 30, 0.5f, -0.07f, 500.0f);
+    CGridMultigrid multigrid;
+    std::vector<double> x;
+    ASSERT_EQ(multigrid.Solve(g.m_equations, x), CGridMultigrid::Outcome::NotConverged);
+    EXPECT_GT(multigrid.LastIterations(), 0);
+    g.m_value[0] += 10.0f;
+    g.AssembleNormalEquations();
+    ASSERT_EQ(multigrid.Solve(g.m_equations, x), CGridMultigrid::Outcome::NotConverged);
+    EXPECT_EQ(multigrid.LastIterations(), 0);
+
+    g.m_alpha = 400.0f;
+    g.AssembleNormalEquations();
+    multigrid.Solve(g.m_equations, x);
+    EXPECT_GT(multigrid.LastIterations(), 0);
 }
 
 } // namespace
