@@ -3,6 +3,7 @@
 #include "interchange/georef/GeoReference.h"
 #include "interchange/metadata/SiteAndDataInformation.h"
 #include "model/Language.h"
+#include "model/gridding/GridInterpolation.h"
 #include "model/helpers/NumericArrays.h"
 #include "model/helpers/Settings.h"
 
@@ -61,7 +62,10 @@ CGridModel::CGridModel() : metadata(std::make_unique<CSiteAndDataInformation>())
     propertyName = GetProfileString(kGeneral, "Property", propertyName);
 }
 
-CGridModel::~CGridModel() = default;
+CGridModel::~CGridModel()
+{
+    ReleaseLayerGridding();
+}
 
 void CGridModel::LoadSettings()
 {

@@ -248,13 +248,9 @@ void CGridInterpolation::SolveSparse()
     m_status = 0;
     CSparseNormalSolver local;
     CSparseNormalSolver& solver = m_sparseSolver != nullptr ? *m_sparseSolver : local;
-    std::vector<float> x;
-    m_status = solver.Solve(m_equations, x);
-    if (m_status < 0) {
+    m_status = solver.Solve(m_equations, m_solution);
+    if (m_status < 0)
         ReportNotSolved();
-        return;
-    }
-    m_solution = std::move(x);
 }
 
 void CGridInterpolation::SplitRegionalResidual(const std::vector<float>& result)

@@ -930,7 +930,7 @@ struct CGridMultigrid::Hierarchy {
 CGridMultigrid::CGridMultigrid() = default;
 CGridMultigrid::~CGridMultigrid() = default;
 
-CGridMultigrid::Outcome CGridMultigrid::Solve(const CGridNormalEquations& eq, std::vector<double>& x)
+CGridMultigrid::Outcome CGridMultigrid::Solve(const CGridNormalEquations& eq, std::vector<float>& x)
 {
     m_lastIterations = 0;
     const int64_t n = eq.VariableCount();
@@ -981,7 +981,7 @@ CGridMultigrid::Outcome CGridMultigrid::Solve(const CGridNormalEquations& eq, st
     };
     const double bnorm = scaledNorm(b);
     if (bnorm == 0.0) {
-        x.assign(size, 0.0);
+        x.assign(size, 0.0f);
         return Outcome::Solved;
     }
     r = b;

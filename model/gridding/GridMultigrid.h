@@ -32,8 +32,8 @@ public:
     CGridMultigrid(const CGridMultigrid&) = delete;
     CGridMultigrid& operator=(const CGridMultigrid&) = delete;
 
-    // x receives VariableCount() values when Solved.
-    Outcome Solve(const CGridNormalEquations& equations, std::vector<double>& x);
+    // x receives VariableCount() values when Solved (the iteration runs in double precision).
+    Outcome Solve(const CGridNormalEquations& equations, std::vector<float>& x);
 
     int LastIterations() const { return m_lastIterations; }
     int SetupCount() const { return m_setupCount; }

@@ -64,10 +64,8 @@ int CSparseNormalSolver::Solve(const CGridNormalEquations& eq, std::vector<float
     if (!m_factoriseAlways) {
         if (!m_multigrid)
             m_multigrid = std::make_unique<CGridMultigrid>();
-        std::vector<double> solution;
-        switch (m_multigrid->Solve(eq, solution)) {
+        switch (m_multigrid->Solve(eq, x)) {
         case CGridMultigrid::Outcome::Solved:
-            x.assign(solution.begin(), solution.end());
             return 0;
         case CGridMultigrid::Outcome::Singular:
             return -2;

@@ -87,7 +87,7 @@ TEST(GridMultigrid, IterationsStayWithinTheirBoundAtEveryGridSizeAndWeight)
     for (const auto& c : cases) {
         const CGridInterpolation g = SurveyLevel(c.nx, c.ny, c.pm, c.pm, c.alpha);
         CGridMultigrid multigrid;
-        std::vector<double> x;
+        std::vector<float> x;
         ASSERT_EQ(multigrid.Solve(g.m_equations, x), CGridMultigrid::Outcome::Solved)
             << c.nx << "x" << c.ny << " pm " << c.pm << " alpha " << c.alpha;
         EXPECT_LE(multigrid.LastIterations(), c.bound) << c.nx << "x" << c.ny << " pm " << c.pm << " alpha " << c.alpha;
@@ -167,7 +167,7 @@ TEST(GridMultigrid, AFailureIsRememberedForTheFurtherLevelsOfTheGrid)
 {
     CGridInterpolation g = SurveyLevel(40, 30, 0.5f, -0.07f, 500.0f);
     CGridMultigrid multigrid;
-    std::vector<double> x;
+    std::vector<float> x;
     ASSERT_EQ(multigrid.Solve(g.m_equations, x), CGridMultigrid::Outcome::NotConverged);
     EXPECT_GT(multigrid.LastIterations(), 0);
     g.m_value[0] += 10.0f;
