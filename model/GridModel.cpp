@@ -3,7 +3,7 @@
 #include "interchange/georef/GeoReference.h"
 #include "interchange/metadata/SiteAndDataInformation.h"
 #include "model/Language.h"
-#include "model/gridding/GridInterpolation.h"
+#include "model/gridding/LayerGridding.h"
 #include "model/helpers/NumericArrays.h"
 #include "model/helpers/Settings.h"
 
@@ -45,7 +45,6 @@ int32_t TruncateToInt(double value)
 
 CGridModel::CGridModel() : metadata(std::make_unique<CSiteAndDataInformation>())
 {
-    lengthUnit = "m";
     sBedrockSoilName.clear();
     LoadSettings();
 

@@ -19,10 +19,6 @@
 
 class CSparseNormalSolver;
 
-// Frees the working memory that CGridModel::InterpolateLayer keeps from one level of a grid to
-// the next (the grid model calls it when it is released; a call on another grid frees it too).
-void ReleaseLayerGridding();
-
 class CGridInterpolation
 {
 public:

@@ -2,6 +2,7 @@
 #include "model/GridModel.h"
 
 #include "model/gridding/GridInterpolation.h"
+#include "model/gridding/LayerGridding.h"
 #include "model/gridding/SparseNormalSolver.h"
 #include "model/helpers/NumericArrays.h"
 #include "model/traveltime/SurveyPoint.h"
@@ -26,7 +27,7 @@ LayerGridding* g_layer = nullptr;
 
 } // namespace
 
-void ReleaseLayerGridding()
+void ReleaseLayerGridding() noexcept
 {
     delete g_layer;
     g_layer = nullptr;

@@ -1,6 +1,7 @@
 #include "model/GridModel.h"
 
 #include "model/gridding/GridInterpolation.h"
+#include "model/gridding/LayerGridding.h"
 #include "model/helpers/NumericArrays.h"
 #include "model/traveltime/SurveyPoint.h"
 
