@@ -87,16 +87,22 @@ struct Level {
     bool coarsenX = false; // towards the next coarser level
     bool coarsenY = false;
     bool used[kSlots] = {};
-    std::vector<float> penalty; // kSlots x n, upper stencil of the penalty part
-    std::vector<float> a;       // kSlots x n, the operator of this solve
+    std::vector<float> penalty; // kSlots x n, upper stencil of the penalty part (coarse levels)
+    // The operator of this solve, one plane of n coefficients a slot. The finest level stores
+    // only the slots the gridder's stencil uses; the others share one plane of zeros.
+    std::vector<float> a;
+    int plane[kSlots] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     std::vector<Real> invDiag;
     double lmax = 0.0;
     std::vector<Real> b, x, r, d, t, tmp;
     std::vector<uint8_t> pin;        // finest level, data-dominated solves: nodes the coarse grids leave
-    std::vector<uint8_t> mark, seen; // scratch of the data-dominated coarse operators, kept clear
+    // Scratch of the data-dominated coarse operators, kept clear: a recomputed coarse row's place
+    // (from 1) among the rows recomputed, and the fine rows visited.
+    std::vector<int32_t> mark;
+    std::vector<uint8_t> seen;
 
-    float* Coef(int slot) { return a.data() + slot * n; }
-    const float* Coef(int slot) const { return a.data() + slot * n; }
+    float* Coef(int slot) { return a.data() + plane[slot] * n; }
+    const float* Coef(int slot) const { return a.data() + plane[slot] * n; }
 };
 
 // Slots the finest level uses (the gridder's 13-point stencil); coarse levels use all.
@@ -233,17 +239,15 @@ struct GalerkinPairs {
     }
 };
 
-// Adds the share of fine row r in the Galerkin product P^T A P to ca (kSlots doubles a coarse
-// node, the coarse upper stencil); value(k) is the fine element of slot k. Only coarse rows
-// marked in target receive (every row when target is null).
-template <typename Value>
-void AddGalerkinRow(const Level& f, const Level& c, const GalerkinPairs& pairs, int64_t r, Value&& value,
-                    const uint8_t* target, double* ca)
+// Hands the shares of fine row r in the Galerkin product P^T A P to add(coarse node, slot,
+// share), the coarse upper stencil; value(k) is the fine element of slot k.
+template <typename Value, typename Add>
+void AddGalerkinRow(const Level& f, const Level& c, const GalerkinPairs& pairs, int64_t r, Value&& value, Add&& add)
 {
     const int i = static_cast<int>(r / f.ny);
     const int j = static_cast<int>(r % f.ny);
     for (int k = 0; k < kSlots; ++k) {
-        if (i + kDi[k] >= f.nx || j + kDj[k] < 0 || j + kDj[k] >= f.ny)
+        if (!f.used[k] || i + kDi[k] >= f.nx || j + kDj[k] < 0 || j + kDj[k] >= f.ny)
             continue;
         const double v = value(k);
         if (v == 0.0)
@@ -274,28 +278,23 @@ void AddGalerkinRow(const Level& f, const Level& c, const GalerkinPairs& pairs, 
                 const int slot = SlotOf(di, dj);
                 if (slot < 0)
                     continue; // beyond the stencil: cannot happen with bilinear transfer
-                const int64_t node = static_cast<int64_t>(pi) * c.ny + pj;
-                if (target == nullptr || target[node])
-                    ca[node * kSlots + slot] += share;
+                add(static_cast<int64_t>(pi) * c.ny + pj, slot, share);
             }
     }
 }
 
-// result = the Galerkin product P^T A P of a fine upper stencil, as the coarse upper stencil.
-void Galerkin(const Level& f, const std::vector<float>& fa, const Level& c, std::vector<float>& result)
+// result = the Galerkin product P^T A P of a fine upper stencil (coef(k) the plane of slot k), as
+// the coarse upper stencil.
+template <typename Coef>
+void Galerkin(const Level& f, const GalerkinPairs& pairs, Coef&& coef, const Level& c, std::vector<float>& result)
 {
-    GalerkinPairs pairs;
-    pairs.Build(f);
-    // Accumulated node by node (a node's elements together), stored plane by plane at the end.
-    std::vector<double> ca(static_cast<size_t>(kSlots * c.n), 0.0);
+    result.assign(static_cast<size_t>(kSlots * c.n), 0.0f);
+    float* planes = result.data();
+    const int64_t n = c.n;
     for (int64_t r = 0; r < f.n; ++r)
         AddGalerkinRow(
-            f, c, pairs, r, [&](int k) { return fa[static_cast<size_t>(k * f.n + r)]; }, nullptr, ca.data());
-    result.resize(ca.size());
-    for (int64_t node = 0; node < c.n; ++node)
-        for (int slot = 0; slot < kSlots; ++slot)
-            result[static_cast<size_t>(slot * c.n + node)] =
-                static_cast<float>(ca[static_cast<size_t>(node * kSlots + slot)]);
+            f, c, pairs, r, [&](int k) { return static_cast<double>(coef(k)[r]); },
+            [&](int64_t node, int slot, double share) { planes[slot * n + node] += static_cast<float>(share); });
 }
 
 // Transpose of the one-direction interpolation on a run of values: coarse value J gathers fine
@@ -431,24 +430,34 @@ struct CoarsestSolver {
     }
 };
 
-// Copies one upper matrix of the equations (the whole or its penalty part) into stencil form.
-// Elements the stencil has no place for stay as they are (zero from the first call on a grid).
+// Copies one upper matrix of the equations (the whole or its penalty part) into stencil form,
+// one plane for each slot the equations use and one plane of zeros for the others. Elements the
+// stencil has no place for stay as they are (zero from the first call on a grid).
 void FromEquations(const CGridNormalEquations& eq, const std::vector<float>& upper, Level& L)
 {
-    if (L.a.size() != static_cast<size_t>(kSlots * L.n))
-        L.a.assign(static_cast<size_t>(kSlots * L.n), 0.0f);
-    std::fill(std::begin(L.used), std::end(L.used), false);
     const int ny = L.ny;
     const int count = eq.OffsetCount();
     std::vector<int> slotOf(static_cast<size_t>(count) * ny);
+    bool used[kSlots] = {};
     for (int e = 0; e < count; ++e)
         for (int j = 0; j < ny; ++j) {
             const int64_t t = j + eq.Offset(e);
             const int slot = SlotOf(static_cast<int>(t / ny), static_cast<int>(t % ny) - j);
             slotOf[static_cast<size_t>(e) * ny + j] = slot;
             if (slot >= 0)
-                L.used[slot] = true;
+                used[slot] = true;
         }
+    int planes = 0;
+    for (int k = 0; k < kSlots; ++k)
+        if (used[k])
+            ++planes;
+    int next = 0;
+    for (int k = 0; k < kSlots; ++k)
+        L.plane[k] = used[k] ? next++ : planes; // the zero plane last
+    std::copy(std::begin(used), std::end(used), std::begin(L.used));
+    const size_t size = static_cast<size_t>(planes + 1) * static_cast<size_t>(L.n);
+    if (L.a.size() != size)
+        L.a.assign(size, 0.0f);
     for (int64_t r = 0; r < L.n; ++r) {
         const int j = static_cast<int>(r % ny);
         const float* row = upper.data() + r * count;
@@ -456,7 +465,7 @@ void FromEquations(const CGridNormalEquations& eq, const std::vector<float>& upp
             const int slot = slotOf[static_cast<size_t>(e) * ny + j];
             // Couplings the gridder never makes (from one grid row's end to the next one's start).
             if (slot >= 0)
-                L.a[static_cast<size_t>(slot * L.n + r)] = row[e];
+                L.Coef(slot)[r] = row[e];
         }
     }
 }
@@ -509,7 +518,7 @@ void AddPatch(Level& L, const Patch& p, double w)
                     if (vb == 0.0)
                         continue;
                     const int slot = SlotOf(e - a, g - b);
-                    L.a[static_cast<size_t>(slot * L.n + r)] += static_cast<float>(w * va * vb);
+                    L.Coef(slot)[r] += static_cast<float>(w * va * vb);
                 }
         }
 }
@@ -587,6 +596,18 @@ struct DataBlock {
     }
 };
 
+// FNV-1a over the bits of the values: tells whether the penalties changed without keeping a copy.
+uint64_t Hash(const std::vector<float>& values)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (float v : values) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        h = (h ^ bits) * 1099511628211ull;
+    }
+    return h;
+}
+
 double Dot(const std::vector<double>& a, const std::vector<double>& b)
 {
     double s = 0.0;
@@ -600,7 +621,7 @@ double Dot(const std::vector<double>& a, const std::vector<double>& b)
 struct CGridMultigrid::Hierarchy {
     int nx = 0;
     int ny = 0;
-    std::vector<float> penalties; // the fine penalty part the coarse levels were built from
+    uint64_t penaltiesHash = 0; // of the fine penalty part the coarse levels were built from
     std::vector<Level> levels;
     std::vector<GalerkinPairs> pairs; // of every level above the coarsest
     CoarsestSolver coarsest;
@@ -608,19 +629,19 @@ struct CGridMultigrid::Hierarchy {
     // left alone by the coarse grids, whose operators see the penalties alone.
     bool pinned = false;
     DataBlock data;
-    std::vector<double> galerkin; // scratch of the coarse operators, kSlots a node of level 1
+    std::vector<double> galerkin; // the recomputed rows of the data-dominated coarse operators
     std::vector<int64_t> changed, affected, visit;
     // The weight of the data when this grid last failed to converge; 0 while it has not.
     float failedWeight = 0.0f;
     // The outer iteration's vectors, kept for the next solve.
-    std::vector<double> b, r, z, p, q, scale, solution;
+    std::vector<double> r, p, q, solution;
     std::vector<Real> rf, zf;
 
     void Build(const CGridNormalEquations& eq)
     {
         nx = eq.Nx();
         ny = eq.Ny();
-        penalties = eq.Penalties();
+        penaltiesHash = Hash(eq.Penalties());
         levels.clear();
         Level fine;
         fine.nx = nx;
@@ -645,24 +666,32 @@ struct CGridMultigrid::Hierarchy {
         pairs.resize(levels.size() - 1);
         for (size_t l = 0; l + 1 < levels.size(); ++l)
             pairs[l].Build(levels[l]);
-        // Coarse penalty operators, each from the one above.
+        // Coarse penalty operators, each from the one above; the finest level's penalty part is
+        // held in its operator's planes until the first solve overwrites them.
         if (levels.size() > 1) {
-            FromEquations(eq, penalties, levels[0]);
-            levels[0].penalty = std::move(levels[0].a);
-            for (size_t l = 1; l < levels.size(); ++l)
-                Galerkin(levels[l - 1], levels[l - 1].penalty, levels[l], levels[l].penalty);
-            levels[0].penalty.clear();
+            FromEquations(eq, eq.Penalties(), levels[0]);
+            Galerkin(levels[0], pairs[0], [&](int k) { return levels[0].Coef(k); }, levels[1], levels[1].penalty);
+            for (size_t l = 2; l < levels.size(); ++l) {
+                const Level& f = levels[l - 1];
+                Galerkin(
+                    f, pairs[l - 1], [&](int k) { return f.penalty.data() + k * f.n; }, levels[l], levels[l].penalty);
+            }
         }
-        for (Level& L : levels) {
+        for (size_t l = 0; l < levels.size(); ++l) {
+            Level& L = levels[l];
             const size_t n = static_cast<size_t>(L.n);
-            L.b.resize(n);
-            L.x.resize(n);
+            // The finest level's right-hand side and solution are the outer iteration's.
+            if (l > 0) {
+                L.b.resize(n);
+                L.x.resize(n);
+                L.mark.assign(n, 0);
+            }
+            if (l + 1 < levels.size())
+                L.seen.assign(n, 0);
             L.r.resize(n);
             L.d.resize(n);
             L.t.resize(n);
             L.invDiag.resize(n);
-            L.mark.assign(n, 0);
-            L.seen.assign(n, 0);
         }
     }
 
@@ -697,16 +726,18 @@ struct CGridMultigrid::Hierarchy {
     }
 
     // Appends the nodes of rows ilo..ihi, columns jlo..jhi of a level ny wide that mask does not
-    // hold yet, and marks them.
-    static void Collect(int ilo, int ihi, int jlo, int jhi, int ny, std::vector<uint8_t>& mask,
+    // hold yet, and marks them in mask.
+    template <typename Mask>
+    static void Collect(int ilo, int ihi, int jlo, int jhi, int ny, std::vector<Mask>& mask,
                         std::vector<int64_t>& list)
     {
         for (int i = ilo; i <= ihi; ++i)
             for (int j = jlo; j <= jhi; ++j) {
                 const int64_t node = static_cast<int64_t>(i) * ny + j;
                 if (!mask[static_cast<size_t>(node)]) {
-                    mask[static_cast<size_t>(node)] = 1;
                     list.push_back(node);
+                    // A byte mask only marks; a wider one keeps the place.
+                    mask[static_cast<size_t>(node)] = sizeof(Mask) == 1 ? Mask(1) : static_cast<Mask>(list.size());
                 }
             }
     }
@@ -752,9 +783,12 @@ struct CGridMultigrid::Hierarchy {
                 Collect(ilo, ihi, jlo, jhi, f.ny, f.seen, visit);
             }
 
-            galerkin.resize(static_cast<size_t>(kSlots * levels[1].n));
-            for (int64_t node : affected)
-                std::fill_n(galerkin.begin() + node * kSlots, kSlots, 0.0);
+            galerkin.assign(affected.size() * kSlots, 0.0);
+            const int32_t* place = c.mark.data();
+            auto add = [&](int64_t node, int slot, double share) {
+                if (place[node] > 0)
+                    galerkin[static_cast<size_t>(place[node] - 1) * kSlots + static_cast<size_t>(slot)] += share;
+            };
             for (int64_t r : visit) {
                 if (l == 0) {
                     const int i = static_cast<int>(r / f.ny);
@@ -764,20 +798,20 @@ struct CGridMultigrid::Hierarchy {
                         return F.pin[static_cast<size_t>(r)] || F.pin[static_cast<size_t>(s)] ? 0.0
                                                                                             : F.Coef(k)[r];
                     };
-                    AddGalerkinRow(f, c, pairs[l], r, value, c.mark.data(), galerkin.data());
+                    AddGalerkinRow(f, c, pairs[l], r, value, add);
                 } else {
                     AddGalerkinRow(
-                        f, c, pairs[l], r, [&](int k) -> double { return f.Coef(k)[r]; }, c.mark.data(),
-                        galerkin.data());
+                        f, c, pairs[l], r, [&](int k) -> double { return f.Coef(k)[r]; }, add);
                 }
                 f.seen[static_cast<size_t>(r)] = 0;
             }
             const double keep = 1.0 / (1.0 + kCutRegularisation);
-            for (int64_t node : affected) {
+            for (size_t k = 0; k < affected.size(); ++k) {
+                const int64_t node = affected[k];
                 for (int slot = 0; slot < kSlots; ++slot) {
                     const size_t at = static_cast<size_t>(slot * c.n + node);
-                    c.a[at] = static_cast<float>(keep * (galerkin[static_cast<size_t>(node * kSlots + slot)] +
-                                                         kCutRegularisation * c.penalty[at]));
+                    c.a[at] = static_cast<float>(
+                        keep * (galerkin[k * kSlots + static_cast<size_t>(slot)] + kCutRegularisation * c.penalty[at]));
                 }
                 c.mark[static_cast<size_t>(node)] = 0;
             }
@@ -936,11 +970,13 @@ CGridMultigrid::Outcome CGridMultigrid::Solve(const CGridNormalEquations& eq, st
     const int64_t n = eq.VariableCount();
     if (n <= 0 || eq.Penalties().size() != eq.Upper().size())
         return Outcome::NotConverged;
+    const uint64_t penaltiesHash = Hash(eq.Penalties());
     if (!m_hierarchy || m_hierarchy->nx != eq.Nx() || m_hierarchy->ny != eq.Ny() ||
-        m_hierarchy->penalties != eq.Penalties()) {
+        m_hierarchy->penaltiesHash != penaltiesHash) {
         m_hierarchy.reset();
         auto h = std::make_unique<Hierarchy>();
         h->Build(eq);
+        h->penaltiesHash = penaltiesHash;
         m_hierarchy = std::move(h);
         ++m_setupCount;
     }
@@ -958,65 +994,62 @@ CGridMultigrid::Outcome CGridMultigrid::Solve(const CGridNormalEquations& eq, st
 
     const size_t size = static_cast<size_t>(n);
     const Level& fine = h.levels[0];
-    std::vector<double>& b = h.b;
+    const float* invDiag = fine.invDiag.data();
+    const std::vector<float>& b = eq.Rhs();
     std::vector<double>& r = h.r;
-    std::vector<double>& z = h.z;
     std::vector<double>& p = h.p;
     std::vector<double>& q = h.q;
     std::vector<double>& solution = h.solution;
-    b.assign(eq.Rhs().begin(), eq.Rhs().end());
-    solution.assign(size, 0.0);
+    std::vector<Real>& rf = h.rf;
+    std::vector<Real>& z = h.zf;
     // Residuals are measured scaled by the diagonal: where the data weigh far more than the
     // penalties, the rows of the nodes away from the data are that much smaller, and a plain norm
     // would stop before those nodes have settled.
-    std::vector<double>& scale = h.scale;
-    scale.resize(size);
+    double bb = 0.0;
     for (size_t k = 0; k < size; ++k)
-        scale[k] = 1.0 / static_cast<double>(fine.Coef(0)[k]);
-    auto scaledNorm = [&](const std::vector<double>& v) {
-        double sum = 0.0;
-        for (size_t k = 0; k < size; ++k)
-            sum += v[k] * v[k] * scale[k];
-        return std::sqrt(sum);
-    };
-    const double bnorm = scaledNorm(b);
+        bb += static_cast<double>(b[k]) * b[k] * invDiag[k];
+    const double bnorm = std::sqrt(bb);
     if (bnorm == 0.0) {
         x.assign(size, 0.0f);
         return Outcome::Solved;
     }
-    r = b;
-    z.resize(size);
+    r.assign(b.begin(), b.end());
+    solution.assign(size, 0.0);
     q.resize(size);
-    h.rf.resize(size);
-    h.zf.resize(size);
-    // z = M r through the single-precision cycle.
+    rf.resize(size);
+    z.resize(size);
+    // z = M r through the single-precision cycle; returns r . z.
     auto precondition = [&]() {
-        std::copy(r.begin(), r.end(), h.rf.begin());
-        h.Cycle(0, h.rf.data(), h.zf.data());
-        std::copy(h.zf.begin(), h.zf.end(), z.begin());
+        std::copy(r.begin(), r.end(), rf.begin());
+        h.Cycle(0, rf.data(), z.data());
+        double rz = 0.0;
+        for (size_t k = 0; k < size; ++k)
+            rz += r[k] * z[k];
+        return rz;
     };
-    precondition();
-    p = z;
-    double rz = Dot(r, z);
+    double rz = precondition();
+    p.assign(z.begin(), z.end());
     for (int it = 1; it <= kMaxIterations; ++it) {
         Apply(fine, p.data(), q.data());
         const double pq = Dot(p, q);
         if (!(pq > 0.0) || !(rz > 0.0))
             break;
         const double step = rz / pq;
+        double rr = 0.0;
+        double rzOld = 0.0;
         for (size_t k = 0; k < size; ++k) {
             solution[k] += step * p[k];
             r[k] -= step * q[k];
+            rr += r[k] * r[k] * invDiag[k];
+            rzOld += r[k] * z[k];
         }
         m_lastIterations = it;
-        if (scaledNorm(r) <= kTolerance * bnorm) {
+        if (std::sqrt(rr) <= kTolerance * bnorm) {
             x.assign(solution.begin(), solution.end());
             return Outcome::Solved;
         }
         // Polak-Ribiere form: robust to the rounding of the single-precision preconditioner.
-        const double rzOld = Dot(r, z);
-        precondition();
-        const double rzNew = Dot(r, z);
+        const double rzNew = precondition();
         const double beta = std::max(0.0, (rzNew - rzOld) / rz);
         rz = rzNew;
         for (size_t k = 0; k < size; ++k)
