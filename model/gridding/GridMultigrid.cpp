@@ -97,7 +97,7 @@ struct Level {
     std::vector<Real> b, x, r, d, t, tmp;
     std::vector<uint8_t> pin;        // finest level, data-dominated solves: nodes the coarse grids leave
     // Scratch of the data-dominated coarse operators, kept clear: a recomputed coarse row's place
-    // (from 1) among the rows recomputed, and the fine rows visited.
+    // (from 1) among the rows recomputed, and (finest level) the rows of the first difference.
     std::vector<int32_t> mark;
     std::vector<uint8_t> seen;
 
@@ -630,7 +630,9 @@ struct CGridMultigrid::Hierarchy {
     bool pinned = false;
     DataBlock data;
     std::vector<double> galerkin; // the recomputed rows of the data-dominated coarse operators
-    std::vector<int64_t> changed, affected, visit;
+    std::vector<int64_t> changed, affected;
+    // Slot k at column j of the finest level -> the equations' element of that row, -1 for none.
+    std::vector<int8_t> elementOf;
     // The weight of the data when this grid last failed to converge; 0 while it has not.
     float failedWeight = 0.0f;
     // The outer iteration's vectors, kept for the next solve.
@@ -663,6 +665,14 @@ struct CGridMultigrid::Hierarchy {
             std::fill(std::begin(c.used), std::end(c.used), true);
             levels.push_back(std::move(c));
         }
+        elementOf.assign(static_cast<size_t>(kSlots) * static_cast<size_t>(ny), -1);
+        for (int e = 0; e < eq.OffsetCount(); ++e)
+            for (int j = 0; j < ny; ++j) {
+                const int64_t t = j + eq.Offset(e);
+                const int slot = SlotOf(static_cast<int>(t / ny), static_cast<int>(t % ny) - j);
+                if (slot >= 0)
+                    elementOf[static_cast<size_t>(slot * ny + j)] = static_cast<int8_t>(e);
+            }
         pairs.resize(levels.size() - 1);
         for (size_t l = 0; l + 1 < levels.size(); ++l)
             pairs[l].Build(levels[l]);
@@ -686,7 +696,7 @@ struct CGridMultigrid::Hierarchy {
                 L.x.resize(n);
                 L.mark.assign(n, 0);
             }
-            if (l + 1 < levels.size())
+            if (l == 0)
                 L.seen.assign(n, 0);
             L.r.resize(n);
             L.d.resize(n);
@@ -743,21 +753,35 @@ struct CGridMultigrid::Hierarchy {
     }
 
     // The coarse operators of the data-dominated cycle: the Galerkin products of the fine
-    // operator with every element of a data node cut out. They differ from the penalty
-    // operators only near the data, so only the coarse rows there are recomputed, each level from
-    // the one above.
-    void CutDataNodes(const std::vector<int64_t>& nodes)
+    // operator with every element of a data node cut out (the data terms go with them, so the
+    // penalties remain). They differ from the penalty operators only near the data: each level
+    // adds the Galerkin product of the level above's difference to its penalty operator, on the
+    // coarse rows that difference reaches.
+    void CutDataNodes(const CGridNormalEquations& eq, const std::vector<int64_t>& nodes)
     {
         Level& F = levels[0];
         F.pin.assign(static_cast<size_t>(F.n), 0);
         for (int64_t v : nodes)
             F.pin[static_cast<size_t>(v)] = 1;
-        changed = nodes;
+        // The finest difference: minus every penalty element of a data node, in the rows of the
+        // data nodes and of the nodes before them whose elements reach one.
+        changed.clear();
+        for (int64_t v : nodes) {
+            const int i = static_cast<int>(v / F.ny);
+            const int j = static_cast<int>(v % F.ny);
+            Collect(std::max(0, i - 2), i, std::max(0, j - 2), std::min(F.ny - 1, j + 2), F.ny, F.seen, changed);
+        }
+        for (int64_t r : changed)
+            F.seen[static_cast<size_t>(r)] = 0;
+        const std::vector<float>& penalties = eq.Penalties();
+        const int count = eq.OffsetCount();
+
+        const double keep = 1.0 / (1.0 + kCutRegularisation);
         for (size_t l = 0; l + 1 < levels.size(); ++l) {
             Level& f = levels[l];
             Level& c = levels[l + 1];
-            // Coarse rows an element of a changed node reaches: parents of the node and of its
-            // stencil neighbours.
+            // Coarse rows an element of a changed row reaches: parents of the row's node and of
+            // its stencil neighbours.
             affected.clear();
             auto range = [](int at, int reach, bool coarsen, int size, int& lo, int& hi) {
                 lo = coarsen ? (at - reach - 1) / 2 : at - reach;
@@ -771,17 +795,6 @@ struct CGridMultigrid::Hierarchy {
                 range(static_cast<int>(v % f.ny), 2, f.coarsenY, c.ny, jlo, jhi);
                 Collect(ilo, ihi, jlo, jhi, c.ny, c.mark, affected);
             }
-            // Fine rows with an element that reaches an affected coarse row.
-            visit.clear();
-            for (int64_t node : affected) {
-                const int I = static_cast<int>(node / c.ny);
-                const int J = static_cast<int>(node % c.ny);
-                const int ilo = std::max(0, f.coarsenX ? 2 * I - 3 : I - 2);
-                const int ihi = std::min(f.nx - 1, f.coarsenX ? 2 * I + 3 : I + 2);
-                const int jlo = std::max(0, f.coarsenY ? 2 * J - 3 : J - 2);
-                const int jhi = std::min(f.ny - 1, f.coarsenY ? 2 * J + 3 : J + 2);
-                Collect(ilo, ihi, jlo, jhi, f.ny, f.seen, visit);
-            }
 
             galerkin.assign(affected.size() * kSlots, 0.0);
             const int32_t* place = c.mark.data();
@@ -789,29 +802,32 @@ struct CGridMultigrid::Hierarchy {
                 if (place[node] > 0)
                     galerkin[static_cast<size_t>(place[node] - 1) * kSlots + static_cast<size_t>(slot)] += share;
             };
-            for (int64_t r : visit) {
+            for (int64_t r : changed) {
+                const int i = static_cast<int>(r / f.ny);
+                const int j = static_cast<int>(r % f.ny);
                 if (l == 0) {
-                    const int i = static_cast<int>(r / f.ny);
-                    const int j = static_cast<int>(r % f.ny);
                     auto value = [&](int k) -> double {
                         const int64_t s = static_cast<int64_t>(i + kDi[k]) * f.ny + j + kDj[k];
-                        return F.pin[static_cast<size_t>(r)] || F.pin[static_cast<size_t>(s)] ? 0.0
-                                                                                            : F.Coef(k)[r];
+                        const int e = elementOf[static_cast<size_t>(k * f.ny + j)];
+                        if (e < 0 || !(F.pin[static_cast<size_t>(r)] || F.pin[static_cast<size_t>(s)]))
+                            return 0.0;
+                        return -static_cast<double>(penalties[static_cast<size_t>(r * count + e)]);
                     };
                     AddGalerkinRow(f, c, pairs[l], r, value, add);
                 } else {
-                    AddGalerkinRow(
-                        f, c, pairs[l], r, [&](int k) -> double { return f.Coef(k)[r]; }, add);
+                    auto value = [&](int k) -> double {
+                        return static_cast<double>(f.Coef(k)[r]) - f.penalty[static_cast<size_t>(k * f.n + r)];
+                    };
+                    AddGalerkinRow(f, c, pairs[l], r, value, add);
                 }
-                f.seen[static_cast<size_t>(r)] = 0;
             }
-            const double keep = 1.0 / (1.0 + kCutRegularisation);
+            // Mixed with a little of the penalty operator (which leaves these rows as they are
+            // but for the difference's weight), so that the cut levels stay definite.
             for (size_t k = 0; k < affected.size(); ++k) {
                 const int64_t node = affected[k];
                 for (int slot = 0; slot < kSlots; ++slot) {
                     const size_t at = static_cast<size_t>(slot * c.n + node);
-                    c.a[at] = static_cast<float>(
-                        keep * (galerkin[k * kSlots + static_cast<size_t>(slot)] + kCutRegularisation * c.penalty[at]));
+                    c.a[at] = static_cast<float>(c.penalty[at] + keep * galerkin[k * kSlots + static_cast<size_t>(slot)]);
                 }
                 c.mark[static_cast<size_t>(node)] = 0;
             }
@@ -831,7 +847,7 @@ struct CGridMultigrid::Hierarchy {
             nodes = DataNodes(eq);
         pinned = !nodes.empty() && DataDominate(eq, nodes);
         if (pinned) {
-            CutDataNodes(nodes);
+            CutDataNodes(eq, nodes);
         } else if (levels.size() > 1) {
             for (const CGridNormalEquations::Observation& o : eq.Observations()) {
                 Patch p{};
