@@ -1,8 +1,8 @@
 // One depth level of gridding as "Create model" runs it, through CGridModel::InterpolateLayer,
 // against the single-precision band Cholesky (the reference) measured in the same run, at the
 // default weights and with the data weighing 1e3, 1e5 and 1e7 times the penalties:
-//   FirstLevel   the first level of a model: set-up included, in a process of its own so that
-//                no memory of an earlier call is reused (time and peak resident growth);
+//   FirstLevel   the first level of a model: set-up included, in a fresh process of its own so
+//                that no memory of an earlier call is reused (time and peak resident growth);
 //   LaterLevels  every further level: the working memory and the set-up are kept.
 // Ends with the ratios, the largest differences of the results, and the 2001 x 2001 grid
 // (where the reference does not fit in memory; its time and memory are estimated from the
@@ -27,6 +27,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -146,54 +147,72 @@ void Reference(benchmark::State& state)
     state.SetLabel(w.name);
 }
 
-// The first level of a model, in a child process: nothing of an earlier call is there to reuse.
+// The program's path to the first level, run by a fresh process of this benchmark (argument
+// --first-level nx ny weights): the process starts, makes its grid model and grids the level.
+// Reports its time, the growth of its resident set at the highest and the status.
+int RunFirstLevel(int nx, int ny, int weights)
+{
+    const std::vector<CSurveyPoint> points = MakeLevel(nx, ny, 0);
+    CGridModel& model = Model(kWeights[weights]);
+    CMatrix<float> result = AllocMatrix4(1, nx, 1, ny);
+    double before = 0.0;
+    double peak = 0.0;
+    ResidentBytes(before, peak);
+    const auto start = std::chrono::steady_clock::now();
+    const int status = Grid(model, nx, ny, points, result);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double now = 0.0;
+    ResidentBytes(now, peak);
+    std::printf("%.9f %.0f %d\n", seconds, peak - before, status);
+    return 0;
+}
+
+// The first level of a model: set-up included, and no memory of an earlier call to reuse.
 void FirstLevel(benchmark::State& state)
 {
-    const int nx = static_cast<int>(state.range(0));
-    const int ny = static_cast<int>(state.range(1));
-    const Weights& w = kWeights[state.range(2)];
-    const std::vector<CSurveyPoint> points = MakeLevel(nx, ny, 0);
-    CGridModel& model = Model(w);
-    ReleaseLayerGridding();
+    const std::string nx = std::to_string(state.range(0));
+    const std::string ny = std::to_string(state.range(1));
+    const std::string weights = std::to_string(state.range(2));
     double growth = 0.0;
     for (auto _ : state) {
+        std::string self = "/proc/self/exe";
+        std::string flag = "--first-level";
+        char* const args[] = {self.data(), flag.data(), const_cast<char*>(nx.c_str()), const_cast<char*>(ny.c_str()),
+                              const_cast<char*>(weights.c_str()), nullptr};
         int pipeEnds[2];
         if (pipe(pipeEnds) != 0) {
             state.SkipWithError("pipe");
             break;
         }
-        const pid_t child = fork();
-        if (child == 0) {
-            close(pipeEnds[0]);
-            double before = 0.0;
-            double peak = 0.0;
-            ResidentBytes(before, peak);
-            CMatrix<float> result = AllocMatrix4(1, nx, 1, ny);
-            const auto start = std::chrono::steady_clock::now();
-            const int status = Grid(model, nx, ny, points, result);
-            const double seconds =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            double now = 0.0;
-            ResidentBytes(now, peak);
-            const double report[3] = {seconds, peak - before, static_cast<double>(status)};
-            const ssize_t written = write(pipeEnds[1], report, sizeof report);
-            _exit(written == static_cast<ssize_t>(sizeof report) ? 0 : 1);
-        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+        posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+        pid_t child = 0;
+        const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, args, environ);
+        posix_spawn_file_actions_destroy(&actions);
         close(pipeEnds[1]);
-        double report[3] = {0.0, 0.0, -1.0};
-        const ssize_t got = read(pipeEnds[0], report, sizeof report);
+        char reply[128] = {};
+        size_t got = 0;
+        ssize_t part = 0;
+        while (spawned == 0 && got + 1 < sizeof reply && (part = read(pipeEnds[0], reply + got, sizeof reply - 1 - got)) > 0)
+            got += static_cast<size_t>(part);
         close(pipeEnds[0]);
         int exitStatus = 0;
-        waitpid(child, &exitStatus, 0);
-        if (got != static_cast<ssize_t>(sizeof report) || report[2] != 0.0) {
+        if (spawned == 0)
+            waitpid(child, &exitStatus, 0);
+        double seconds = 0.0;
+        double bytes = 0.0;
+        int status = -1;
+        if (spawned != 0 || std::sscanf(reply, "%lf %lf %d", &seconds, &bytes, &status) != 3 || status != 0) {
             state.SkipWithError("gridding failed");
             break;
         }
-        state.SetIterationTime(report[0]);
-        growth = std::max(growth, report[1]);
+        state.SetIterationTime(seconds);
+        growth = std::max(growth, bytes);
     }
     state.counters["peak_MB"] = growth / 1e6;
-    state.SetLabel(w.name);
+    state.SetLabel(kWeights[state.range(2)].name);
 }
 
 // Every further level: two levels in turn on the grid the first one set up.
@@ -316,6 +335,8 @@ int main(int argc, char** argv)
         return 2;
     setenv("QUELLION_HOME", home.c_str(), 1);
     CSettingsStore::Instance().Reopen(CSettingsStore::DefaultPath());
+    if (argc == 5 && std::strcmp(argv[1], "--first-level") == 0)
+        return RunFirstLevel(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
     benchmark::Initialize(&argc, argv);
     CCollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

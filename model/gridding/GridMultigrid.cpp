@@ -2,6 +2,7 @@
 
 #include "model/gridding/BandedCholesky.h"
 #include "model/gridding/GridNormalEquations.h"
+#include "model/gridding/HugePageAllocator.h"
 
 #include <Eigen/OrderingMethods>
 #include <Eigen/SparseCholesky>
@@ -87,19 +88,19 @@ struct Level {
     bool coarsenX = false; // towards the next coarser level
     bool coarsenY = false;
     bool used[kSlots] = {};
-    std::vector<float> penalty; // kSlots x n, upper stencil of the penalty part (coarse levels)
+    GridVector<float> penalty; // kSlots x n, upper stencil of the penalty part (coarse levels)
     // The operator of this solve, one plane of n coefficients a slot. The finest level stores
     // only the slots the gridder's stencil uses; the others share one plane of zeros.
-    std::vector<float> a;
+    GridVector<float> a;
     int plane[kSlots] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-    std::vector<Real> invDiag;
+    GridVector<Real> invDiag;
     double lmax = 0.0;
-    std::vector<Real> b, x, r, d, t, tmp;
-    std::vector<uint8_t> pin;        // finest level, data-dominated solves: nodes the coarse grids leave
+    GridVector<Real> b, x, r, d, t, tmp;
+    GridVector<uint8_t> pin;        // finest level, data-dominated solves: nodes the coarse grids leave
     // Scratch of the data-dominated coarse operators, kept clear: a recomputed coarse row's place
     // (from 1) among the rows recomputed, and (finest level) the rows of the first difference.
-    std::vector<int32_t> mark;
-    std::vector<uint8_t> seen;
+    GridVector<int32_t> mark;
+    GridVector<uint8_t> seen;
 
     float* Coef(int slot) { return a.data() + plane[slot] * n; }
     const float* Coef(int slot) const { return a.data() + plane[slot] * n; }
@@ -286,7 +287,7 @@ void AddGalerkinRow(const Level& f, const Level& c, const GalerkinPairs& pairs, 
 // result = the Galerkin product P^T A P of a fine upper stencil (coef(k) the plane of slot k), as
 // the coarse upper stencil.
 template <typename Coef>
-void Galerkin(const Level& f, const GalerkinPairs& pairs, Coef&& coef, const Level& c, std::vector<float>& result)
+void Galerkin(const Level& f, const GalerkinPairs& pairs, Coef&& coef, const Level& c, GridVector<float>& result)
 {
     result.assign(static_cast<size_t>(kSlots * c.n), 0.0f);
     float* planes = result.data();
@@ -433,7 +434,7 @@ struct CoarsestSolver {
 // Copies one upper matrix of the equations (the whole or its penalty part) into stencil form,
 // one plane for each slot the equations use and one plane of zeros for the others. Elements the
 // stencil has no place for stay as they are (zero from the first call on a grid).
-void FromEquations(const CGridNormalEquations& eq, const std::vector<float>& upper, Level& L)
+void FromEquations(const CGridNormalEquations& eq, const GridVector<float>& upper, Level& L)
 {
     const int ny = L.ny;
     const int count = eq.OffsetCount();
@@ -531,7 +532,7 @@ void AddPatch(Level& L, const Patch& p, double w)
 struct DataBlock {
     using Matrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
     std::vector<int64_t> nodes;  // ascending
-    std::vector<int32_t> localOf; // fine node -> position in nodes, -1 outside
+    GridVector<int32_t> localOf; // fine node -> position in nodes, -1 outside
     Matrix a;
     using Factorisation = Eigen::SimplicialLDLT<Matrix, Eigen::Upper, Eigen::AMDOrdering<int>>;
     std::unique_ptr<Factorisation> factor;
@@ -597,7 +598,7 @@ struct DataBlock {
 };
 
 // FNV-1a over the bits of the values: tells whether the penalties changed without keeping a copy.
-uint64_t Hash(const std::vector<float>& values)
+uint64_t Hash(const GridVector<float>& values)
 {
     uint64_t h = 1469598103934665603ull;
     for (float v : values) {
@@ -608,7 +609,7 @@ uint64_t Hash(const std::vector<float>& values)
     return h;
 }
 
-double Dot(const std::vector<double>& a, const std::vector<double>& b)
+double Dot(const GridVector<double>& a, const GridVector<double>& b)
 {
     double s = 0.0;
     for (size_t k = 0; k < a.size(); ++k)
@@ -636,8 +637,8 @@ struct CGridMultigrid::Hierarchy {
     // The weight of the data when this grid last failed to converge; 0 while it has not.
     float failedWeight = 0.0f;
     // The outer iteration's vectors, kept for the next solve.
-    std::vector<double> r, p, q, solution;
-    std::vector<Real> rf, zf;
+    GridVector<double> r, p, q, solution;
+    GridVector<Real> rf, zf;
 
     void Build(const CGridNormalEquations& eq)
     {
@@ -738,7 +739,7 @@ struct CGridMultigrid::Hierarchy {
     // Appends the nodes of rows ilo..ihi, columns jlo..jhi of a level ny wide that mask does not
     // hold yet, and marks them in mask.
     template <typename Mask>
-    static void Collect(int ilo, int ihi, int jlo, int jhi, int ny, std::vector<Mask>& mask,
+    static void Collect(int ilo, int ihi, int jlo, int jhi, int ny, GridVector<Mask>& mask,
                         std::vector<int64_t>& list)
     {
         for (int i = ilo; i <= ihi; ++i)
@@ -773,7 +774,7 @@ struct CGridMultigrid::Hierarchy {
         }
         for (int64_t r : changed)
             F.seen[static_cast<size_t>(r)] = 0;
-        const std::vector<float>& penalties = eq.Penalties();
+        const GridVector<float>& penalties = eq.Penalties();
         const int count = eq.OffsetCount();
 
         const double keep = 1.0 / (1.0 + kCutRegularisation);
@@ -873,7 +874,7 @@ struct CGridMultigrid::Hierarchy {
                 if (!(diag[r] > kMinPivot))
                     return l == 0 ? Outcome::Singular : Outcome::NotConverged;
             // Gershgorin bound of the spectrum of D^-1 A.
-            std::vector<Real>& rowSum = L.t;
+            GridVector<Real>& rowSum = L.t;
             for (int64_t r = 0; r < L.n; ++r)
                 rowSum[static_cast<size_t>(r)] = diag[r];
             for (int k = 1; k < kSlots; ++k) {
@@ -1011,13 +1012,13 @@ CGridMultigrid::Outcome CGridMultigrid::Solve(const CGridNormalEquations& eq, st
     const size_t size = static_cast<size_t>(n);
     const Level& fine = h.levels[0];
     const float* invDiag = fine.invDiag.data();
-    const std::vector<float>& b = eq.Rhs();
-    std::vector<double>& r = h.r;
-    std::vector<double>& p = h.p;
-    std::vector<double>& q = h.q;
-    std::vector<double>& solution = h.solution;
-    std::vector<Real>& rf = h.rf;
-    std::vector<Real>& z = h.zf;
+    const GridVector<float>& b = eq.Rhs();
+    GridVector<double>& r = h.r;
+    GridVector<double>& p = h.p;
+    GridVector<double>& q = h.q;
+    GridVector<double>& solution = h.solution;
+    GridVector<Real>& rf = h.rf;
+    GridVector<Real>& z = h.zf;
     // Residuals are measured scaled by the diagonal: where the data weigh far more than the
     // penalties, the rows of the nodes away from the data are that much smaller, and a plain norm
     // would stop before those nodes have settled.

@@ -112,7 +112,7 @@ int CSparseNormalSolver::Solve(const CGridNormalEquations& eq, std::vector<float
             return -2;
 
     Eigen::VectorXd b(static_cast<Eigen::Index>(n));
-    const std::vector<float>& rhs = eq.Rhs();
+    const GridVector<float>& rhs = eq.Rhs();
     for (int64_t r = 0; r < n; ++r)
         b[r] = rhs[static_cast<size_t>(r)];
     const Eigen::VectorXd solution = f.factor.solve(b);
