@@ -26,8 +26,8 @@
 #include <filesystem>
 #include <map>
 #include <random>
-#include <string>
 #include <spawn.h>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -100,7 +100,8 @@ CGridModel& Model(const Weights& w)
 
 int Grid(CGridModel& model, int nx, int ny, const std::vector<CSurveyPoint>& points, CMatrix<float>& result)
 {
-    return model.InterpolateLayer(nx, ny, kCell, kCell, result, points.data(), static_cast<int>(points.size()));
+    return model.InterpolateLayer(nx, ny, kCell, kCell, result, points.data(),
+                                  static_cast<int>(points.size()));
 }
 
 // The resident set now and at its highest, in bytes.
@@ -177,8 +178,12 @@ void FirstLevel(benchmark::State& state)
     for (auto _ : state) {
         std::string self = "/proc/self/exe";
         std::string flag = "--first-level";
-        char* const args[] = {self.data(), flag.data(), const_cast<char*>(nx.c_str()), const_cast<char*>(ny.c_str()),
-                              const_cast<char*>(weights.c_str()), nullptr};
+        char* const args[] = {self.data(),
+                              flag.data(),
+                              const_cast<char*>(nx.c_str()),
+                              const_cast<char*>(ny.c_str()),
+                              const_cast<char*>(weights.c_str()),
+                              nullptr};
         int pipeEnds[2];
         if (pipe(pipeEnds) != 0) {
             state.SkipWithError("pipe");
@@ -195,7 +200,8 @@ void FirstLevel(benchmark::State& state)
         char reply[128] = {};
         size_t got = 0;
         ssize_t part = 0;
-        while (spawned == 0 && got + 1 < sizeof reply && (part = read(pipeEnds[0], reply + got, sizeof reply - 1 - got)) > 0)
+        while (spawned == 0 && got + 1 < sizeof reply &&
+               (part = read(pipeEnds[0], reply + got, sizeof reply - 1 - got)) > 0)
             got += static_cast<size_t>(part);
         close(pipeEnds[0]);
         int exitStatus = 0;
@@ -259,7 +265,8 @@ public:
     {
         for (const Run& run : runs)
             if (run.iterations > 0 && !run.error_occurred) {
-                m_seconds[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+                m_seconds[run.benchmark_name()] =
+                    run.real_accumulated_time / static_cast<double>(run.iterations);
                 auto peak = run.counters.find("peak_MB");
                 if (peak != run.counters.end())
                     m_peak[run.benchmark_name()] = peak->second.value;
@@ -341,8 +348,9 @@ int main(int argc, char** argv)
     CCollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    std::printf("\n400 x 320, reference time / shipped time (targets: later levels 50 at the default weights, "
-                "20 at 1e3 to 1e7; first level 30):\n");
+    std::printf(
+        "\n400 x 320, reference time / shipped time (targets: later levels 50 at the default weights, "
+        "20 at 1e3 to 1e7; first level 30):\n");
     double reference400 = 0.0;
     for (int w = 0; w < 4; ++w) {
         const std::string args = "/400/320/" + std::to_string(w);

@@ -47,7 +47,7 @@ constexpr double kChebyshevRatio = 20.0;
 constexpr double kTolerance = 1e-8; // on the scaled residual, relative to the right-hand side
 constexpr int kMaxIterations = 400;
 // The data dominate when, on the nodes they touch, their share of the diagonal is at least
-// this part of the penalties' share on average (about alpha / pm = 10 with the penalties equal
+// this part of the penalties' share on average (about alpha / pm = 25 with the penalties equal
 // and points every half cell along lines). Below it the coarse grids do better moving the data
 // nodes with the rest.
 constexpr double kDataDominance = 0.5;
@@ -96,7 +96,7 @@ struct Level {
     GridVector<Real> invDiag;
     double lmax = 0.0;
     GridVector<Real> b, x, r, d, t, tmp;
-    GridVector<uint8_t> pin;        // finest level, data-dominated solves: nodes the coarse grids leave
+    GridVector<uint8_t> pin; // finest level, data-dominated solves: nodes the coarse grids leave
     // Scratch of the data-dominated coarse operators, kept clear: a recomputed coarse row's place
     // (from 1) among the rows recomputed, and (finest level) the rows of the first difference.
     GridVector<int32_t> mark;
@@ -243,7 +243,8 @@ struct GalerkinPairs {
 // Hands the shares of fine row r in the Galerkin product P^T A P to add(coarse node, slot,
 // share), the coarse upper stencil; value(k) is the fine element of slot k.
 template <typename Value, typename Add>
-void AddGalerkinRow(const Level& f, const Level& c, const GalerkinPairs& pairs, int64_t r, Value&& value, Add&& add)
+void AddGalerkinRow(const Level& f, const Level& c, const GalerkinPairs& pairs, int64_t r, Value&& value,
+                    Add&& add)
 {
     const int i = static_cast<int>(r / f.ny);
     const int j = static_cast<int>(r % f.ny);
@@ -287,7 +288,8 @@ void AddGalerkinRow(const Level& f, const Level& c, const GalerkinPairs& pairs, 
 // result = the Galerkin product P^T A P of a fine upper stencil (coef(k) the plane of slot k), as
 // the coarse upper stencil.
 template <typename Coef>
-void Galerkin(const Level& f, const GalerkinPairs& pairs, Coef&& coef, const Level& c, GridVector<float>& result)
+void Galerkin(const Level& f, const GalerkinPairs& pairs, Coef&& coef, const Level& c,
+              GridVector<float>& result)
 {
     result.assign(static_cast<size_t>(kSlots * c.n), 0.0f);
     float* planes = result.data();
@@ -295,7 +297,9 @@ void Galerkin(const Level& f, const GalerkinPairs& pairs, Coef&& coef, const Lev
     for (int64_t r = 0; r < f.n; ++r)
         AddGalerkinRow(
             f, c, pairs, r, [&](int k) { return static_cast<double>(coef(k)[r]); },
-            [&](int64_t node, int slot, double share) { planes[slot * n + node] += static_cast<float>(share); });
+            [&](int64_t node, int slot, double share) {
+                planes[slot * n + node] += static_cast<float>(share);
+            });
 }
 
 // Transpose of the one-direction interpolation on a run of values: coarse value J gathers fine
@@ -681,11 +685,13 @@ struct CGridMultigrid::Hierarchy {
         // held in its operator's planes until the first solve overwrites them.
         if (levels.size() > 1) {
             FromEquations(eq, eq.Penalties(), levels[0]);
-            Galerkin(levels[0], pairs[0], [&](int k) { return levels[0].Coef(k); }, levels[1], levels[1].penalty);
+            Galerkin(
+                levels[0], pairs[0], [&](int k) { return levels[0].Coef(k); }, levels[1], levels[1].penalty);
             for (size_t l = 2; l < levels.size(); ++l) {
                 const Level& f = levels[l - 1];
                 Galerkin(
-                    f, pairs[l - 1], [&](int k) { return f.penalty.data() + k * f.n; }, levels[l], levels[l].penalty);
+                    f, pairs[l - 1], [&](int k) { return f.penalty.data() + k * f.n; }, levels[l],
+                    levels[l].penalty);
             }
         }
         for (size_t l = 0; l < levels.size(); ++l) {
@@ -748,7 +754,8 @@ struct CGridMultigrid::Hierarchy {
                 if (!mask[static_cast<size_t>(node)]) {
                     list.push_back(node);
                     // A byte mask only marks; a wider one keeps the place.
-                    mask[static_cast<size_t>(node)] = sizeof(Mask) == 1 ? Mask(1) : static_cast<Mask>(list.size());
+                    mask[static_cast<size_t>(node)] =
+                        sizeof(Mask) == 1 ? Mask(1) : static_cast<Mask>(list.size());
                 }
             }
     }
@@ -770,7 +777,8 @@ struct CGridMultigrid::Hierarchy {
         for (int64_t v : nodes) {
             const int i = static_cast<int>(v / F.ny);
             const int j = static_cast<int>(v % F.ny);
-            Collect(std::max(0, i - 2), i, std::max(0, j - 2), std::min(F.ny - 1, j + 2), F.ny, F.seen, changed);
+            Collect(std::max(0, i - 2), i, std::max(0, j - 2), std::min(F.ny - 1, j + 2), F.ny, F.seen,
+                    changed);
         }
         for (int64_t r : changed)
             F.seen[static_cast<size_t>(r)] = 0;
@@ -801,7 +809,8 @@ struct CGridMultigrid::Hierarchy {
             const int32_t* place = c.mark.data();
             auto add = [&](int64_t node, int slot, double share) {
                 if (place[node] > 0)
-                    galerkin[static_cast<size_t>(place[node] - 1) * kSlots + static_cast<size_t>(slot)] += share;
+                    galerkin[static_cast<size_t>(place[node] - 1) * kSlots + static_cast<size_t>(slot)] +=
+                        share;
             };
             for (int64_t r : changed) {
                 const int i = static_cast<int>(r / f.ny);
@@ -817,7 +826,8 @@ struct CGridMultigrid::Hierarchy {
                     AddGalerkinRow(f, c, pairs[l], r, value, add);
                 } else {
                     auto value = [&](int k) -> double {
-                        return static_cast<double>(f.Coef(k)[r]) - f.penalty[static_cast<size_t>(k * f.n + r)];
+                        return static_cast<double>(f.Coef(k)[r]) -
+                               f.penalty[static_cast<size_t>(k * f.n + r)];
                     };
                     AddGalerkinRow(f, c, pairs[l], r, value, add);
                 }
@@ -828,7 +838,8 @@ struct CGridMultigrid::Hierarchy {
                 const int64_t node = affected[k];
                 for (int slot = 0; slot < kSlots; ++slot) {
                     const size_t at = static_cast<size_t>(slot * c.n + node);
-                    c.a[at] = static_cast<float>(c.penalty[at] + keep * galerkin[k * kSlots + static_cast<size_t>(slot)]);
+                    c.a[at] = static_cast<float>(c.penalty[at] +
+                                                 keep * galerkin[k * kSlots + static_cast<size_t>(slot)]);
                 }
                 c.mark[static_cast<size_t>(node)] = 0;
             }

@@ -2,7 +2,7 @@
 // one geometric multigrid V-cycle per step: the node grid is halved in each direction down to a
 // few hundred nodes (bilinear interpolation between levels, Galerkin coarse operators, Chebyshev
 // smoothing, a direct band solve on the coarsest grid). Work per solve is O(nx ny).
-// Where the data outweigh the penalties (alpha / pm above about 10), the nodes the data touch are
+// Where the data outweigh the penalties (alpha / pm above about 25), the nodes the data touch are
 // solved together exactly (a sparse factorisation of their block, strips along the survey lines)
 // before and after the cycle on the finest grid, and the coarse grids leave them alone: their
 // operators are the Galerkin products with those nodes cut out, penalties only. That keeps the

@@ -64,7 +64,7 @@ private:
     int m_offsetCount = 0;
     int64_t m_offsets[kMaxOffsets] = {};
     std::vector<int8_t> m_slotOfOffset; // 0..2 ny -> slot, -1 for offsets that never occur
-    GridVector<float> m_upper; // m_n rows of m_offsetCount elements
+    GridVector<float> m_upper;          // m_n rows of m_offsetCount elements
     GridVector<float> m_rhs;
     GridVector<float> m_penalties;
     std::vector<Observation> m_observations;

@@ -137,12 +137,14 @@ std::vector<CSurveyPoint> LevelPoints(int nx, int ny, int level)
     std::uniform_real_distribution<float> u(0.0f, 1.0f);
     std::vector<CSurveyPoint> points;
     for (int p = 0; p < 40 + 15 * level; ++p)
-        points.push_back(Point(u(rng) * 2.0f * nx, u(rng) * 3.0f * ny, 500.0f + 100.0f * level + 800.0f * u(rng)));
+        points.push_back(
+            Point(u(rng) * 2.0f * nx, u(rng) * 3.0f * ny, 500.0f + 100.0f * level + 800.0f * u(rng)));
     return points;
 }
 
 // The same gridding with nothing kept: its own gridder and solver.
-std::vector<float> FreshGridding(const CGridModel& model, int nx, int ny, const std::vector<CSurveyPoint>& points)
+std::vector<float> FreshGridding(const CGridModel& model, int nx, int ny,
+                                 const std::vector<CSurveyPoint>& points)
 {
     CGridInterpolation g;
     g.SetGrid(nx, ny, 2.0f, 3.0f);

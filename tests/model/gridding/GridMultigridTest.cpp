@@ -79,9 +79,9 @@ TEST(GridMultigrid, IterationsStayWithinTheirBoundAtEveryGridSizeAndWeight)
         float pm, alpha;
         int bound;
     } cases[] = {
-        {40, 30, 0.5f, 32.0f, 15},     {100, 80, 0.5f, 32.0f, 17},  {200, 160, 0.5f, 32.0f, 17},
-        {300, 120, 0.5f, 32.0f, 18},   {90, 260, 0.5f, 32.0f, 18},  {200, 160, 0.5f, 2.0f, 14},
-        {200, 160, 0.5f, 500.0f, 16},  {200, 160, 0.5f, 5e4f, 24},  {200, 160, 0.5f, 5e6f, 54},
+        {40, 30, 0.5f, 32.0f, 15},      {100, 80, 0.5f, 32.0f, 17},   {200, 160, 0.5f, 32.0f, 17},
+        {300, 120, 0.5f, 32.0f, 18},    {90, 260, 0.5f, 32.0f, 18},   {200, 160, 0.5f, 2.0f, 14},
+        {200, 160, 0.5f, 500.0f, 16},   {200, 160, 0.5f, 5e4f, 24},   {200, 160, 0.5f, 5e6f, 54},
         {200, 160, 0.01f, 1000.0f, 24}, {200, 160, 1e-4f, 32.0f, 30}, {60, 50, 0.5f, 5e6f, 46},
     };
     for (const auto& c : cases) {
@@ -90,7 +90,8 @@ TEST(GridMultigrid, IterationsStayWithinTheirBoundAtEveryGridSizeAndWeight)
         std::vector<float> x;
         ASSERT_EQ(multigrid.Solve(g.m_equations, x), CGridMultigrid::Outcome::Solved)
             << c.nx << "x" << c.ny << " pm " << c.pm << " alpha " << c.alpha;
-        EXPECT_LE(multigrid.LastIterations(), c.bound) << c.nx << "x" << c.ny << " pm " << c.pm << " alpha " << c.alpha;
+        EXPECT_LE(multigrid.LastIterations(), c.bound)
+            << c.nx << "x" << c.ny << " pm " << c.pm << " alpha " << c.alpha;
     }
 }
 
