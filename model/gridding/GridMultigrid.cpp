@@ -44,7 +44,10 @@ constexpr int64_t kCoarsestNodes = 400;
 constexpr int kChebyshevDegree = 2;
 // The smoother damps the part of the spectrum of D^-1 A from lmax / ratio to lmax.
 constexpr double kChebyshevRatio = 20.0;
-constexpr double kTolerance = 1e-8; // on the scaled residual, relative to the right-hand side
+// On the scaled residual, relative to the right-hand side. Modes the penalties hardly bind (far
+// from the data, with one penalty alone) keep errors of many times the residual; at 1e-9 the
+// result stays within 1e-5 of the factorisation's up to data 1e7 times the penalties.
+constexpr double kTolerance = 1e-9;
 constexpr int kMaxIterations = 400;
 // The data dominate when, on the nodes they touch, their share of the diagonal is at least
 // this part of the penalties' share on average (about alpha / pm = 25 with the penalties equal
@@ -642,6 +645,7 @@ struct CGridMultigrid::Hierarchy {
     float failedWeight = 0.0f;
     // The outer iteration's vectors, kept for the next solve.
     GridVector<double> r, p, q, solution;
+    GridVector<float> rowScale; // 1 / the finest diagonal, for the residual's norm
     GridVector<Real> rf, zf;
 
     void Build(const CGridNormalEquations& eq)
@@ -900,8 +904,15 @@ struct CGridMultigrid::Hierarchy {
                         rowSum[static_cast<size_t>(s)] += v;
                     }
             }
+            // The data block solves the data nodes; the smoother leaves them, and their rows (whose
+            // bound grows with the data weight) do not set the part of the spectrum it damps.
+            const bool block = pinned && l == 0;
             L.lmax = 0.0;
             for (int64_t r = 0; r < L.n; ++r) {
+                if (block && L.pin[static_cast<size_t>(r)]) {
+                    L.invDiag[static_cast<size_t>(r)] = 0;
+                    continue;
+                }
                 L.invDiag[static_cast<size_t>(r)] = static_cast<Real>(1.0 / static_cast<double>(diag[r]));
                 L.lmax = std::max(L.lmax, static_cast<double>(rowSum[static_cast<size_t>(r)]) / diag[r]);
             }
@@ -1022,7 +1033,10 @@ CGridMultigrid::Outcome CGridMultigrid::Solve(const CGridNormalEquations& eq, st
 
     const size_t size = static_cast<size_t>(n);
     const Level& fine = h.levels[0];
-    const float* invDiag = fine.invDiag.data();
+    GridVector<float>& rowScale = h.rowScale;
+    rowScale.resize(size);
+    for (size_t k = 0; k < size; ++k)
+        rowScale[k] = 1.0f / fine.Coef(0)[k];
     const GridVector<float>& b = eq.Rhs();
     GridVector<double>& r = h.r;
     GridVector<double>& p = h.p;
@@ -1035,7 +1049,7 @@ CGridMultigrid::Outcome CGridMultigrid::Solve(const CGridNormalEquations& eq, st
     // would stop before those nodes have settled.
     double bb = 0.0;
     for (size_t k = 0; k < size; ++k)
-        bb += static_cast<double>(b[k]) * b[k] * invDiag[k];
+        bb += static_cast<double>(b[k]) * b[k] * rowScale[k];
     const double bnorm = std::sqrt(bb);
     if (bnorm == 0.0) {
         x.assign(size, 0.0f);
@@ -1068,7 +1082,7 @@ CGridMultigrid::Outcome CGridMultigrid::Solve(const CGridNormalEquations& eq, st
         for (size_t k = 0; k < size; ++k) {
             solution[k] += step * p[k];
             r[k] -= step * q[k];
-            rr += r[k] * r[k] * invDiag[k];
+            rr += r[k] * r[k] * rowScale[k];
             rzOld += r[k] * z[k];
         }
         m_lastIterations = it;
