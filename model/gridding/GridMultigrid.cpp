@@ -540,47 +540,54 @@ struct DataBlock {
     using Matrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
     std::vector<int64_t> nodes;  // ascending
     GridVector<int32_t> localOf; // fine node -> position in nodes, -1 outside
-    Matrix a;
+    Matrix a;                    // upper triangle
+    std::vector<int64_t> source; // a's values, in order: where the level's operator holds them
     using Factorisation = Eigen::SimplicialLDLT<Matrix, Eigen::Upper, Eigen::AMDOrdering<int>>;
     std::unique_ptr<Factorisation> factor;
     Eigen::VectorXd rhs, solution;
 
     // Factorises the block of the given nodes (ascending, distinct) of L's operator; false when
-    // it is not positive definite.
+    // it is not positive definite. The pattern, its ordering and symbolic analysis are kept
+    // while the nodes stay.
     bool Factor(std::vector<int64_t>& touched, const Level& L)
     {
-        if (touched != nodes) {
+        if (touched != nodes || !factor) {
             nodes = std::move(touched);
             localOf.assign(static_cast<size_t>(L.n), -1);
             for (size_t k = 0; k < nodes.size(); ++k)
                 localOf[static_cast<size_t>(nodes[k])] = static_cast<int32_t>(k);
-            factor.reset();
-        }
-        const int size = static_cast<int>(nodes.size());
-        std::vector<Eigen::Triplet<double, int>> elements;
-        elements.reserve(nodes.size() * kSlots);
-        for (int k = 0; k < size; ++k) {
-            const int64_t r = nodes[static_cast<size_t>(k)];
-            const int i = static_cast<int>(r / L.ny);
-            const int j = static_cast<int>(r % L.ny);
-            for (int slot = 0; slot < kSlots; ++slot) {
-                if (!L.used[slot])
-                    continue;
-                const int i2 = i + kDi[slot];
-                const int j2 = j + kDj[slot];
-                if (i2 >= L.nx || j2 < 0 || j2 >= L.ny)
-                    continue;
-                const int32_t other = localOf[static_cast<size_t>(static_cast<int64_t>(i2) * L.ny + j2)];
-                if (other >= 0)
-                    elements.emplace_back(k, other, L.Coef(slot)[r]);
+            // Each element's value is, for now, its place in source, where the operator holds it.
+            std::vector<int64_t> places;
+            std::vector<Eigen::Triplet<double, int>> elements;
+            for (size_t k = 0; k < nodes.size(); ++k) {
+                const int64_t r = nodes[k];
+                const int i = static_cast<int>(r / L.ny);
+                const int j = static_cast<int>(r % L.ny);
+                for (int slot = 0; slot < kSlots; ++slot) {
+                    const int i2 = i + kDi[slot];
+                    const int j2 = j + kDj[slot];
+                    if (!L.used[slot] || i2 >= L.nx || j2 < 0 || j2 >= L.ny)
+                        continue;
+                    const int32_t other = localOf[static_cast<size_t>(static_cast<int64_t>(i2) * L.ny + j2)];
+                    if (other < 0)
+                        continue;
+                    elements.emplace_back(static_cast<int>(k), other, static_cast<double>(places.size()));
+                    places.push_back(L.Coef(slot) + r - L.a.data());
+                }
             }
-        }
-        a.resize(size, size);
-        a.setFromTriplets(elements.begin(), elements.end());
-        if (!factor) {
+            const int size = static_cast<int>(nodes.size());
+            a.resize(size, size);
+            a.setFromTriplets(elements.begin(), elements.end());
+            a.makeCompressed();
+            source.resize(static_cast<size_t>(a.nonZeros()));
+            for (Eigen::Index e = 0; e < a.nonZeros(); ++e)
+                source[static_cast<size_t>(e)] = places[static_cast<size_t>(a.valuePtr()[e])];
             factor = std::make_unique<Factorisation>();
             factor->analyzePattern(a);
         }
+        double* values = a.valuePtr();
+        for (size_t e = 0; e < source.size(); ++e)
+            values[e] = L.a[static_cast<size_t>(source[e])];
         factor->factorize(a);
         if (factor->info() != Eigen::Success)
             return false;
