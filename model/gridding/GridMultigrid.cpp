@@ -288,21 +288,91 @@ void AddGalerkinRow(const Level& f, const Level& c, const GalerkinPairs& pairs, 
     }
 }
 
-// result = the Galerkin product P^T A P of a fine upper stencil (coef(k) the plane of slot k), as
-// the coarse upper stencil.
+// result = the Galerkin product P^T A P of a penalty operator (coef(k) the plane of slot k), as
+// the coarse upper stencil. The penalty weights are the same at every node, so away from the
+// border every fine row holds the same elements and every coarse row, its parents' pattern
+// being the same, the same stencil: that stencil is summed once and copied, and only the rows
+// near the border are summed from their fine rows (in the same order as a sum over all rows,
+// so the result is the same to the bit).
 template <typename Coef>
-void Galerkin(const Level& f, const GalerkinPairs& pairs, Coef&& coef, const Level& c,
-              GridVector<float>& result)
+void PenaltyGalerkin(const Level& f, const GalerkinPairs& pairs, Coef&& coef, const Level& c,
+                     GridVector<float>& result)
 {
     result.assign(static_cast<size_t>(kSlots * c.n), 0.0f);
     float* planes = result.data();
     const int64_t n = c.n;
-    for (int64_t r = 0; r < f.n; ++r)
+    auto sum = [&](int64_t r, const std::vector<uint8_t>* target) {
         AddGalerkinRow(
             f, c, pairs, r, [&](int k) { return static_cast<double>(coef(k)[r]); },
             [&](int64_t node, int slot, double share) {
-                planes[slot * n + node] += static_cast<float>(share);
+                if (target == nullptr || (*target)[static_cast<size_t>(node)])
+                    planes[slot * n + node] += static_cast<float>(share);
             });
+    };
+    // Fine rows with the elements of the middle row; a coarse row is standard when every fine
+    // row whose elements reach it (those within three of its own fine node) is.
+    std::vector<uint8_t> standard(static_cast<size_t>(f.n), 0);
+    const int64_t middle = static_cast<int64_t>(f.nx / 2) * f.ny + f.ny / 2;
+    for (int64_t r = 0; r < f.n; ++r) {
+        bool same = true;
+        for (int k = 0; k < kSlots && same; ++k)
+            if (f.used[k])
+                same = coef(k)[r] == coef(k)[middle];
+        standard[static_cast<size_t>(r)] = same;
+    }
+    auto fineRows = [&](int64_t node, int& ilo, int& ihi, int& jlo, int& jhi) {
+        const int I = static_cast<int>(node / c.ny);
+        const int J = static_cast<int>(node % c.ny);
+        ilo = f.coarsenX ? 2 * I - 3 : I - 2;
+        ihi = f.coarsenX ? 2 * I + 3 : I + 2;
+        jlo = f.coarsenY ? 2 * J - 3 : J - 2;
+        jhi = f.coarsenY ? 2 * J + 3 : J + 2;
+    };
+    std::vector<uint8_t> edge(static_cast<size_t>(c.n), 1);
+    int64_t model = -1;
+    if (f.coarsenX && f.coarsenY)
+        for (int64_t node = 0; node < c.n; ++node) {
+            const int I = static_cast<int>(node / c.ny);
+            const int J = static_cast<int>(node % c.ny);
+            if (I + 2 >= c.nx || J < 2 || J + 2 >= c.ny)
+                continue;
+            int ilo, ihi, jlo, jhi;
+            fineRows(node, ilo, ihi, jlo, jhi);
+            if (ilo < 0 || ihi >= f.nx || jlo < 0 || jhi >= f.ny)
+                continue;
+            bool inside = true;
+            for (int i = ilo; i <= ihi && inside; ++i)
+                for (int j = jlo; j <= jhi && inside; ++j)
+                    inside = standard[static_cast<size_t>(static_cast<int64_t>(i) * f.ny + j)];
+            if (!inside)
+                continue;
+            edge[static_cast<size_t>(node)] = 0;
+            if (model < 0)
+                model = node;
+        }
+    // The rows near the border, and the model row of the others.
+    std::vector<uint8_t> target = edge;
+    std::vector<uint8_t> visit(static_cast<size_t>(f.n), 0);
+    if (model >= 0)
+        target[static_cast<size_t>(model)] = 1;
+    for (int64_t node = 0; node < c.n; ++node) {
+        if (!target[static_cast<size_t>(node)])
+            continue;
+        int ilo, ihi, jlo, jhi;
+        fineRows(node, ilo, ihi, jlo, jhi);
+        for (int i = std::max(0, ilo); i <= std::min(f.nx - 1, ihi); ++i)
+            for (int j = std::max(0, jlo); j <= std::min(f.ny - 1, jhi); ++j)
+                visit[static_cast<size_t>(static_cast<int64_t>(i) * f.ny + j)] = 1;
+    }
+    for (int64_t r = 0; r < f.n; ++r)
+        if (visit[static_cast<size_t>(r)])
+            sum(r, &target);
+    if (model < 0)
+        return;
+    for (int64_t node = 0; node < c.n; ++node)
+        if (!edge[static_cast<size_t>(node)] && node != model)
+            for (int slot = 0; slot < kSlots; ++slot)
+                planes[slot * n + node] = planes[slot * n + model];
 }
 
 // Transpose of the one-direction interpolation on a run of values: coarse value J gathers fine
@@ -696,11 +766,11 @@ struct CGridMultigrid::Hierarchy {
         // held in its operator's planes until the first solve overwrites them.
         if (levels.size() > 1) {
             FromEquations(eq, eq.Penalties(), levels[0]);
-            Galerkin(
+            PenaltyGalerkin(
                 levels[0], pairs[0], [&](int k) { return levels[0].Coef(k); }, levels[1], levels[1].penalty);
             for (size_t l = 2; l < levels.size(); ++l) {
                 const Level& f = levels[l - 1];
-                Galerkin(
+                PenaltyGalerkin(
                     f, pairs[l - 1], [&](int k) { return f.penalty.data() + k * f.n; }, levels[l],
                     levels[l].penalty);
             }
