@@ -616,12 +616,16 @@ struct DataBlock {
     std::unique_ptr<Factorisation> factor;
     Eigen::VectorXd rhs, solution;
 
-    // Factorises the block of the given nodes (ascending, distinct) of L's operator; false when
-    // it is not positive definite. The pattern, its ordering and symbolic analysis are kept
-    // while the nodes stay.
+    // Factorises the block of L's operator on the given nodes (ascending, distinct) or on the
+    // block's nodes so far when they hold the given ones and not many more: the levels of a
+    // model lose data with depth, and the pattern, its ordering and symbolic analysis are then
+    // kept (the other nodes of the block are solved with the data nodes, which does no harm).
+    // False when the block is not positive definite.
     bool Factor(std::vector<int64_t>& touched, const Level& L)
     {
-        if (touched != nodes || !factor) {
+        const bool covered = factor && nodes.size() <= touched.size() + touched.size() / 2 &&
+                             std::includes(nodes.begin(), nodes.end(), touched.begin(), touched.end());
+        if (!covered) {
             nodes = std::move(touched);
             localOf.assign(static_cast<size_t>(L.n), -1);
             for (size_t k = 0; k < nodes.size(); ++k)

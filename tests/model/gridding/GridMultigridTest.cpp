@@ -131,13 +131,14 @@ TEST(GridMultigrid, AgreesWithADoublePrecisionFactorisationAtEveryWeight)
 }
 
 // Every depth level of a model is gridded on one grid with one solver that keeps its set-up:
-// what it keeps must not change a level's result. The levels differ in their points (some
-// lines end early, as sections do at depth) and so in the data nodes.
+// what it keeps must not change a level's result beyond the solver's own accuracy. The levels
+// lose points (some lines end early, as sections do at depth), so the data nodes shrink, and
+// the last one has them all again.
 TEST(GridMultigrid, ALevelSeriesGivesTheValuesOfFreshSolves)
 {
     for (float alpha : {2.0f, 32.0f, 5e4f}) {
         CSparseNormalSolver kept;
-        for (int level = 0; level < 4; ++level) {
+        for (int level : {0, 1, 2, 3, 0}) {
             CGridInterpolation g = SurveyLevel(70, 52, 0.5f, 0.5f, alpha);
             // Drop points from level to level, in x from the far side.
             const float limit = 350.0f - 60.0f * static_cast<float>(level);
@@ -155,7 +156,9 @@ TEST(GridMultigrid, ALevelSeriesGivesTheValuesOfFreshSolves)
             ASSERT_EQ(kept.Solve(g.m_equations, series), 0);
             CSparseNormalSolver once;
             ASSERT_EQ(once.Solve(g.m_equations, fresh), 0);
-            EXPECT_EQ(series, fresh) << "alpha " << alpha << " level " << level;
+            ASSERT_EQ(series.size(), fresh.size());
+            EXPECT_LE(LargestRelativeDifference(series, fresh), 1e-5)
+                << "alpha " << alpha << " level " << level;
         }
         EXPECT_EQ(kept.SetupCount(), 1) << "alpha " << alpha;
     }
