@@ -104,6 +104,20 @@ int Grid(CGridModel& model, int nx, int ny, const std::vector<CSurveyPoint>& poi
                                   static_cast<int>(points.size()));
 }
 
+// A gridder for the level's points as InterpolateLayer keeps them, on the benchmark's grid.
+void SetUp(CGridInterpolation& g, int nx, int ny, const Weights& w, const std::vector<CSurveyPoint>& points)
+{
+    g.SetGrid(nx, ny, kCell, kCell);
+    g.m_pm1 = g.m_pm2 = w.pm;
+    g.m_alpha = w.alpha;
+    for (const CSurveyPoint& p : points)
+        if (p.z > -10000.0f) {
+            g.m_x.push_back(p.x);
+            g.m_y.push_back(p.y);
+            g.m_value.push_back(p.z);
+        }
+}
+
 // The resident set now and at its highest, in bytes.
 void ResidentBytes(double& now, double& peak)
 {
@@ -129,16 +143,8 @@ void Reference(benchmark::State& state)
     const Weights& w = kWeights[state.range(2)];
     const std::vector<CSurveyPoint> points = MakeLevel(nx, ny, 1);
     CGridInterpolation g;
-    g.SetGrid(nx, ny, kCell, kCell);
-    g.m_pm1 = g.m_pm2 = w.pm;
-    g.m_alpha = w.alpha;
+    SetUp(g, nx, ny, w, points);
     g.m_solver = CGridInterpolation::Solver::BandedReference;
-    for (const CSurveyPoint& p : points)
-        if (p.z > -10000.0f) {
-            g.m_x.push_back(p.x);
-            g.m_y.push_back(p.y);
-            g.m_value.push_back(p.z);
-        }
     std::vector<float> result;
     for (auto _ : state) {
         g.Interpolate(result);
@@ -299,15 +305,7 @@ void Differences(int nx, int ny, const Weights& w, double& toReference, double& 
     Grid(model, nx, ny, points, shipped);
     ReleaseLayerGridding();
     auto compare = [&](CGridInterpolation& g) {
-        g.SetGrid(nx, ny, kCell, kCell);
-        g.m_pm1 = g.m_pm2 = w.pm;
-        g.m_alpha = w.alpha;
-        for (const CSurveyPoint& p : points)
-            if (p.z > -10000.0f) {
-                g.m_x.push_back(p.x);
-                g.m_y.push_back(p.y);
-                g.m_value.push_back(p.z);
-            }
+        SetUp(g, nx, ny, w, points);
         std::vector<float> other;
         g.Interpolate(other);
         if (g.m_status != 0)

@@ -15,6 +15,23 @@
 namespace
 {
 
+// A gridder of the given grid and weights holding the points.
+CGridInterpolation Gridder(int nx, int ny, float dx, float dy, float pm1, float pm2, float alpha,
+                           const std::vector<CSurveyPoint>& points)
+{
+    CGridInterpolation g;
+    g.SetGrid(nx, ny, dx, dy);
+    g.m_pm1 = pm1;
+    g.m_pm2 = pm2;
+    g.m_alpha = alpha;
+    for (const CSurveyPoint& p : points) {
+        g.m_x.push_back(p.x);
+        g.m_y.push_back(p.y);
+        g.m_value.push_back(p.z);
+    }
+    return g;
+}
+
 CSurveyPoint Point(float x, float y, float value)
 {
     CSurveyPoint p;
@@ -49,17 +66,8 @@ TEST(InterpolateLayer, GridsOnlyPointsWithAPositionAndAFiniteValueAboveMinus1000
               0);
 
     // The same gridding of the kept points alone, with the model's weights, through the reference.
-    CGridInterpolation g;
-    g.SetGrid(nx, ny, 1.5f, 1.5f);
-    g.m_pm1 = 0.3f;
-    g.m_pm2 = 0.8f;
-    g.m_alpha = 16.0f;
+    CGridInterpolation g = Gridder(nx, ny, 1.5f, 1.5f, 0.3f, 0.8f, 16.0f, kept);
     g.m_solver = CGridInterpolation::Solver::BandedReference;
-    for (const CSurveyPoint& p : kept) {
-        g.m_x.push_back(p.x);
-        g.m_y.push_back(p.y);
-        g.m_value.push_back(p.z);
-    }
     std::vector<float> expected;
     g.Interpolate(expected);
     ASSERT_EQ(g.m_status, 0);
@@ -146,16 +154,8 @@ std::vector<CSurveyPoint> LevelPoints(int nx, int ny, int level)
 std::vector<float> FreshGridding(const CGridModel& model, int nx, int ny,
                                  const std::vector<CSurveyPoint>& points)
 {
-    CGridInterpolation g;
-    g.SetGrid(nx, ny, 2.0f, 3.0f);
-    g.m_pm1 = model.Iterpolation_pm1;
-    g.m_pm2 = model.Iterpolation_pm2;
-    g.m_alpha = model.Iterpolation_alpha;
-    for (const CSurveyPoint& p : points) {
-        g.m_x.push_back(p.x);
-        g.m_y.push_back(p.y);
-        g.m_value.push_back(p.z);
-    }
+    CGridInterpolation g = Gridder(nx, ny, 2.0f, 3.0f, model.Iterpolation_pm1, model.Iterpolation_pm2,
+                                   model.Iterpolation_alpha, points);
     std::vector<float> values;
     g.Interpolate(values);
     EXPECT_EQ(g.m_status, 0);
