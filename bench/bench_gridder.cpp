@@ -1,45 +1,61 @@
-// Time of one depth level of gridding, on the two grid sizes of a typical model, with the
-// single-precision band Cholesky (the reference) and with the sparse solver the program uses,
-// side by side; ends with the speed-ups and the largest difference between the two results.
+// One depth level of gridding as "Create model" runs it, through CGridModel::InterpolateLayer,
+// against the single-precision band Cholesky (the reference) measured in the same run, at the
+// default weights and with the data weighing 1e3, 1e5 and 1e7 times the penalties:
+//   FirstLevel   the first level of a model: set-up included, in a fresh process of its own so
+//                that no memory of an earlier call is reused (time and peak resident growth);
+//   LaterLevels  every further level: the working memory and the set-up are kept.
+// Ends with the ratios, the largest differences of the results, and the 2001 x 2001 grid
+// (where the reference does not fit in memory; its time and memory are estimated from the
+// measured 400 x 320 run by its O(nx ny^3) work and nx ny (2 ny + 1) floats).
+#include "model/GridModel.h"
 #include "model/gridding/GridInterpolation.h"
+#include "model/gridding/LayerGridding.h"
 #include "model/gridding/SparseNormalSolver.h"
+#include "foundation/helpers/NumericArrays.h"
+#include "model/traveltime/SurveyPoint.h"
+#include "platform/SettingsStore.h"
 
-#include <Eigen/IterativeLinearSolvers>
-#include <Eigen/SparseCore>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <map>
 #include <random>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
 
-struct GridSize {
-    int nx;
-    int ny;
+constexpr float kCell = 5.0f;
+
+struct Weights {
+    const char* name;
+    float pm;
+    float alpha;
 };
-constexpr GridSize kSizes[] = {{200, 160}, {400, 320}};
+// pm1 = pm2 = pm; the default weights, then alpha / pm = 1e3, 1e5, 1e7.
+constexpr Weights kWeights[] = {
+    {"default", 0.5f, 32.0f}, {"1e3", 0.5f, 500.0f}, {"1e5", 0.5f, 5e4f}, {"1e7", 0.5f, 5e6f}};
 
 // A dozen straight survey lines across the area with points every half cell along each, values
-// from a smooth field with a little noise, as depth sampling of sections produces them.
-CGridInterpolation MakeLevel(int nx, int ny)
+// from a smooth field with a little noise, as depth sampling of sections produces them; the
+// level shifts the values and ends some lines early, as sections do at depth.
+std::vector<CSurveyPoint> MakeLevel(int nx, int ny, int level)
 {
-    CGridInterpolation g;
-    const float dx = 5.0f;
-    const float dy = 5.0f;
-    g.SetGrid(nx, ny, dx, dy);
-    g.m_pm1 = 0.5f;
-    g.m_pm2 = 0.5f;
-    g.m_alpha = 32.0f;
     std::mt19937 rng(1234);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     std::normal_distribution<float> noise(0.0f, 5.0f);
-    const float width = nx * dx;
-    const float height = ny * dy;
+    const float width = nx * kCell;
+    const float height = ny * kCell;
+    std::vector<CSurveyPoint> points;
     for (int line = 0; line < 12; ++line) {
         // Alternately along x and along y, slightly oblique.
         float x0, y0, x1, y1;
@@ -55,120 +71,197 @@ CGridInterpolation MakeLevel(int nx, int ny)
             x1 = std::clamp(x0 + (unit(rng) - 0.5f) * 0.3f * width, 0.0f, width);
         }
         const float length = std::hypot(x1 - x0, y1 - y0);
-        const int count = static_cast<int>(length / (0.5f * dx));
+        const int count = static_cast<int>(length / (0.5f * kCell));
+        const float reach = line % 3 == 2 ? 1.0f - 0.1f * static_cast<float>(level % 4) : 1.0f;
         for (int p = 0; p < count; ++p) {
             const float t = static_cast<float>(p) / static_cast<float>(count - 1);
-            const float x = x0 + t * (x1 - x0);
-            const float y = y0 + t * (y1 - y0);
-            g.m_x.push_back(x);
-            g.m_y.push_back(y);
-            g.m_value.push_back(1500.0f + 400.0f * std::sin(x / 300.0f) * std::cos(y / 250.0f) + 0.2f * x +
-                                noise(rng));
+            CSurveyPoint point;
+            point.x = x0 + t * (x1 - x0);
+            point.y = y0 + t * (y1 - y0);
+            point.z = t <= reach ? 1500.0f + 20.0f * level +
+                                       400.0f * std::sin(point.x / 300.0f) * std::cos(point.y / 250.0f) +
+                                       0.2f * point.x + noise(rng)
+                                 : -1e8f; // below the section: missing
+            point.flag = 0;
+            points.push_back(point);
         }
     }
-    return g;
+    return points;
 }
 
+CGridModel& Model(const Weights& w)
+{
+    static CGridModel model;
+    model.Iterpolation_pm1 = w.pm;
+    model.Iterpolation_pm2 = w.pm;
+    model.Iterpolation_alpha = w.alpha;
+    return model;
+}
+
+int Grid(CGridModel& model, int nx, int ny, const std::vector<CSurveyPoint>& points, CMatrix<float>& result)
+{
+    return model.InterpolateLayer(nx, ny, kCell, kCell, result, points.data(),
+                                  static_cast<int>(points.size()));
+}
+
+// A gridder for the level's points as InterpolateLayer keeps them, on the benchmark's grid.
+void SetUp(CGridInterpolation& g, int nx, int ny, const Weights& w, const std::vector<CSurveyPoint>& points)
+{
+    g.SetGrid(nx, ny, kCell, kCell);
+    g.m_pm1 = g.m_pm2 = w.pm;
+    g.m_alpha = w.alpha;
+    for (const CSurveyPoint& p : points)
+        if (p.z > -10000.0f) {
+            g.m_x.push_back(p.x);
+            g.m_y.push_back(p.y);
+            g.m_value.push_back(p.z);
+        }
+}
+
+// The resident set now and at its highest, in bytes.
+void ResidentBytes(double& now, double& peak)
+{
+    now = peak = 0.0;
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (f == nullptr)
+        return;
+    char line[256];
+    while (std::fgets(line, sizeof line, f) != nullptr) {
+        if (std::strncmp(line, "VmRSS:", 6) == 0)
+            now = std::atof(line + 6) * 1024.0;
+        else if (std::strncmp(line, "VmHWM:", 6) == 0)
+            peak = std::atof(line + 6) * 1024.0;
+    }
+    std::fclose(f);
+}
+
+// The reference, as the gridding was defined: assembly and band Cholesky of one level.
 void Reference(benchmark::State& state)
 {
-    CGridInterpolation g = MakeLevel(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const int nx = static_cast<int>(state.range(0));
+    const int ny = static_cast<int>(state.range(1));
+    const Weights& w = kWeights[state.range(2)];
+    const std::vector<CSurveyPoint> points = MakeLevel(nx, ny, 1);
+    CGridInterpolation g;
+    SetUp(g, nx, ny, w, points);
     g.m_solver = CGridInterpolation::Solver::BandedReference;
     std::vector<float> result;
     for (auto _ : state) {
         g.Interpolate(result);
         benchmark::DoNotOptimize(result.data());
     }
-    state.counters["points"] = static_cast<double>(g.m_x.size());
+    state.counters["status"] = g.m_status;
+    state.SetLabel(w.name);
 }
 
-// One level as the first level of a model: the analysis is part of the time.
-void Shipped(benchmark::State& state)
+// The program's path to the first level, run by a fresh process of this benchmark (argument
+// --first-level nx ny weights): the process starts, makes its grid model and grids the level.
+// Reports its time, the growth of its resident set at the highest and the status.
+int RunFirstLevel(int nx, int ny, int weights)
 {
-    CGridInterpolation g = MakeLevel(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    std::vector<float> result;
+    const std::vector<CSurveyPoint> points = MakeLevel(nx, ny, 0);
+    CGridModel& model = Model(kWeights[weights]);
+    CMatrix<float> result = AllocMatrix4(1, nx, 1, ny);
+    double before = 0.0;
+    double peak = 0.0;
+    ResidentBytes(before, peak);
+    const auto start = std::chrono::steady_clock::now();
+    const int status = Grid(model, nx, ny, points, result);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double now = 0.0;
+    ResidentBytes(now, peak);
+    std::printf("%.9f %.0f %d\n", seconds, peak - before, status);
+    return 0;
+}
+
+// The first level of a model: set-up included, and no memory of an earlier call to reuse.
+void FirstLevel(benchmark::State& state)
+{
+    const std::string nx = std::to_string(state.range(0));
+    const std::string ny = std::to_string(state.range(1));
+    const std::string weights = std::to_string(state.range(2));
+    double growth = 0.0;
     for (auto _ : state) {
-        CSparseNormalSolver solver;
-        g.m_sparseSolver = &solver;
-        g.Interpolate(result);
-        benchmark::DoNotOptimize(result.data());
-    }
-}
-
-// Every further level of the same model: the analysis is reused.
-void ShippedReusingAnalysis(benchmark::State& state)
-{
-    CGridInterpolation g = MakeLevel(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    CSparseNormalSolver solver;
-    g.m_sparseSolver = &solver;
-    std::vector<float> result;
-    g.Interpolate(result);
-    for (auto _ : state) {
-        g.Interpolate(result);
-        benchmark::DoNotOptimize(result.data());
-    }
-}
-
-// A candidate: the sparse Cholesky factorisation alone (AMD ordering), analysis reused.
-void CandidateFactorisation(benchmark::State& state)
-{
-    CGridInterpolation g = MakeLevel(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    CSparseNormalSolver solver;
-    solver.SetFactoriseAlways(true);
-    g.m_sparseSolver = &solver;
-    std::vector<float> result;
-    g.Interpolate(result);
-    for (auto _ : state) {
-        g.Interpolate(result);
-        benchmark::DoNotOptimize(result.data());
-    }
-}
-
-// A candidate: conjugate gradients with an incomplete-Cholesky preconditioner, to the
-// tolerance that brings it within 1e-3 of the direct solution.
-void CandidateConjugateGradient(benchmark::State& state)
-{
-    CGridInterpolation g = MakeLevel(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    g.AssembleNormalEquations();
-    const CGridNormalEquations& eq = g.m_equations;
-    const int n = static_cast<int>(eq.VariableCount());
-    std::vector<Eigen::Triplet<double>> triplets;
-    for (int r = 0; r < n; ++r)
-        for (int slot = 0; slot < eq.OffsetCount(); ++slot) {
-            const int s = r + static_cast<int>(eq.Offset(slot));
-            if (s < n)
-                triplets.emplace_back(r, s, eq.Element(r, slot));
+        std::string self = "/proc/self/exe";
+        std::string flag = "--first-level";
+        char* const args[] = {self.data(),
+                              flag.data(),
+                              const_cast<char*>(nx.c_str()),
+                              const_cast<char*>(ny.c_str()),
+                              const_cast<char*>(weights.c_str()),
+                              nullptr};
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0) {
+            state.SkipWithError("pipe");
+            break;
         }
-    Eigen::SparseMatrix<double> a(n, n);
-    a.setFromTriplets(triplets.begin(), triplets.end());
-    Eigen::VectorXd b(n);
-    for (int r = 0; r < n; ++r)
-        b[r] = eq.Rhs()[static_cast<size_t>(r)];
-    int iterations = 0;
-    for (auto _ : state) {
-        Eigen::ConjugateGradient<Eigen::SparseMatrix<double>, Eigen::Upper, Eigen::IncompleteCholesky<double>>
-            cg;
-        cg.setTolerance(1e-7);
-        cg.setMaxIterations(20000);
-        cg.compute(a);
-        Eigen::VectorXd x = cg.solve(b);
-        iterations = static_cast<int>(cg.iterations());
-        benchmark::DoNotOptimize(x.data());
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+        posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+        pid_t child = 0;
+        const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, args, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(pipeEnds[1]);
+        char reply[128] = {};
+        size_t got = 0;
+        ssize_t part = 0;
+        while (spawned == 0 && got + 1 < sizeof reply &&
+               (part = read(pipeEnds[0], reply + got, sizeof reply - 1 - got)) > 0)
+            got += static_cast<size_t>(part);
+        close(pipeEnds[0]);
+        int exitStatus = 0;
+        if (spawned == 0)
+            waitpid(child, &exitStatus, 0);
+        double seconds = 0.0;
+        double bytes = 0.0;
+        int status = -1;
+        if (spawned != 0 || std::sscanf(reply, "%lf %lf %d", &seconds, &bytes, &status) != 3 || status != 0) {
+            state.SkipWithError("gridding failed");
+            break;
+        }
+        state.SetIterationTime(seconds);
+        growth = std::max(growth, bytes);
     }
-    state.counters["iterations"] = iterations;
+    state.counters["peak_MB"] = growth / 1e6;
+    state.SetLabel(kWeights[state.range(2)].name);
 }
 
-void Sizes(benchmark::internal::Benchmark* b)
+// Every further level: two levels in turn on the grid the first one set up.
+void LaterLevels(benchmark::State& state)
 {
-    for (const GridSize& s : kSizes)
-        b->Args({s.nx, s.ny});
+    const int nx = static_cast<int>(state.range(0));
+    const int ny = static_cast<int>(state.range(1));
+    const Weights& w = kWeights[state.range(2)];
+    const std::vector<CSurveyPoint> levels[2] = {MakeLevel(nx, ny, 1), MakeLevel(nx, ny, 2)};
+    CGridModel& model = Model(w);
+    ReleaseLayerGridding();
+    CMatrix<float> result = AllocMatrix4(1, nx, 1, ny);
+    Grid(model, nx, ny, MakeLevel(nx, ny, 0), result);
+    int level = 0;
+    for (auto _ : state) {
+        if (Grid(model, nx, ny, levels[level], result) != 0) {
+            state.SkipWithError("gridding failed");
+            break;
+        }
+        level = 1 - level;
+    }
+    ReleaseLayerGridding();
+    state.SetLabel(w.name);
+}
+
+void Weighted(benchmark::internal::Benchmark* b)
+{
+    for (int w = 0; w < 4; ++w)
+        b->Args({400, 320, w});
     b->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(Reference)->Apply(Sizes)->Iterations(1);
-BENCHMARK(Shipped)->Apply(Sizes);
-BENCHMARK(ShippedReusingAnalysis)->Apply(Sizes);
-BENCHMARK(CandidateFactorisation)->Apply(Sizes)->Iterations(1);
-BENCHMARK(CandidateConjugateGradient)->Apply(Sizes)->Iterations(1);
+BENCHMARK(Reference)->Apply(Weighted)->Iterations(1);
+BENCHMARK(FirstLevel)->Apply(Weighted)->UseManualTime()->Iterations(3);
+BENCHMARK(LaterLevels)->Apply(Weighted);
+BENCHMARK(FirstLevel)->Args({2001, 2001, 0})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(LaterLevels)->Args({2001, 2001, 0})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Keeps each run's time per iteration, by name.
 class CCollectingReporter : public benchmark::ConsoleReporter
@@ -177,70 +270,120 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs)
-            if (run.iterations > 0)
+            if (run.iterations > 0 && !run.error_occurred) {
                 m_seconds[run.benchmark_name()] =
                     run.real_accumulated_time / static_cast<double>(run.iterations);
+                auto peak = run.counters.find("peak_MB");
+                if (peak != run.counters.end())
+                    m_peak[run.benchmark_name()] = peak->second.value;
+            }
         ConsoleReporter::ReportRuns(runs);
     }
-    double Seconds(const std::string& name) const
-    {
-        auto it = m_seconds.find(name);
-        return it == m_seconds.end() ? 0.0 : it->second;
-    }
+    // The run whose name starts with prefix.
+    double Seconds(const std::string& prefix) const { return Find(m_seconds, prefix); }
+    double PeakMB(const std::string& prefix) const { return Find(m_peak, prefix); }
 
 private:
+    static double Find(const std::map<std::string, double>& m, const std::string& prefix)
+    {
+        for (const auto& [name, value] : m)
+            if (name.compare(0, prefix.size(), prefix) == 0)
+                return value;
+        return 0.0;
+    }
     std::map<std::string, double> m_seconds;
+    std::map<std::string, double> m_peak;
 };
 
-// Largest difference of the shipped result to the reference (against = false) or to the sparse
-// factorisation in double precision (against = true), relative to the largest value.
-double LargestRelativeDifference(int nx, int ny, bool againstFactorisation)
+// Largest difference of the shipped result to the reference and to the sparse factorisation in
+// double precision, relative to the largest value.
+void Differences(int nx, int ny, const Weights& w, double& toReference, double& toFactorisation)
 {
-    CGridInterpolation reference = MakeLevel(nx, ny);
+    const std::vector<CSurveyPoint> points = MakeLevel(nx, ny, 1);
+    CMatrix<float> shipped = AllocMatrix4(1, nx, 1, ny);
+    CGridModel& model = Model(w);
+    Grid(model, nx, ny, points, shipped);
+    ReleaseLayerGridding();
+    auto compare = [&](CGridInterpolation& g) {
+        SetUp(g, nx, ny, w, points);
+        std::vector<float> other;
+        g.Interpolate(other);
+        if (g.m_status != 0)
+            return -1.0;
+        double scale = 0.0;
+        double diff = 0.0;
+        for (int i = 1; i <= nx; ++i)
+            for (int j = 1; j <= ny; ++j) {
+                const double v = other[static_cast<size_t>((i - 1) * ny + (j - 1))];
+                scale = std::max(scale, std::fabs(v));
+                diff = std::max(diff, std::fabs(v - shipped[i][j]));
+            }
+        return diff / scale;
+    };
+    CGridInterpolation reference;
+    reference.m_solver = CGridInterpolation::Solver::BandedReference;
+    toReference = compare(reference);
     CSparseNormalSolver direct;
     direct.SetFactoriseAlways(true);
-    if (againstFactorisation)
-        reference.m_sparseSolver = &direct;
-    else
-        reference.m_solver = CGridInterpolation::Solver::BandedReference;
-    std::vector<float> a;
-    reference.Interpolate(a);
-    CGridInterpolation shipped = MakeLevel(nx, ny);
-    std::vector<float> b;
-    shipped.Interpolate(b);
-    if (reference.m_status != 0 || shipped.m_status != 0 || a.size() != b.size())
-        return -1.0;
-    double scale = 0.0;
-    double diff = 0.0;
-    for (size_t k = 0; k < a.size(); ++k) {
-        scale = std::max(scale, std::fabs(static_cast<double>(a[k])));
-        diff = std::max(diff, std::fabs(static_cast<double>(a[k]) - b[k]));
-    }
-    return diff / scale;
+    CGridInterpolation factorised;
+    factorised.m_sparseSolver = &direct;
+    toFactorisation = compare(factorised);
 }
 
 } // namespace
 
+// The grid model's settings go to a temporary folder, never the user's own.
 int main(int argc, char** argv)
 {
+    std::string home = (std::filesystem::temp_directory_path() / "quellion-bench-XXXXXX").string();
+    if (mkdtemp(home.data()) == nullptr)
+        return 2;
+    setenv("QUELLION_HOME", home.c_str(), 1);
+    CSettingsStore::Instance().Reopen(CSettingsStore::DefaultPath());
+    if (argc == 5 && std::strcmp(argv[1], "--first-level") == 0)
+        return RunFirstLevel(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
     benchmark::Initialize(&argc, argv);
     CCollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const GridSize& s : kSizes) {
-        std::string args = "/";
-        args += std::to_string(s.nx);
-        args += '/';
-        args += std::to_string(s.ny);
-        const double reference = reporter.Seconds("Reference" + args + "/iterations:1");
-        const double shipped = reporter.Seconds("Shipped" + args);
-        const double reusing = reporter.Seconds("ShippedReusingAnalysis" + args);
-        if (reference > 0.0 && shipped > 0.0 && reusing > 0.0)
-            std::printf("%d x %d: reference / shipped = %.1f (first level), %.1f (further levels); largest "
-                        "difference of the largest value %.2e to the reference, %.2e to the factorisation\n",
-                        s.nx, s.ny, reference / shipped, reference / reusing,
-                        LargestRelativeDifference(s.nx, s.ny, false),
-                        LargestRelativeDifference(s.nx, s.ny, true));
+
+    std::printf(
+        "\n400 x 320, reference time / shipped time (targets: later levels 50 at the default weights, "
+        "20 at 1e3 to 1e7; first level 30):\n");
+    double reference400 = 0.0;
+    for (int w = 0; w < 4; ++w) {
+        const std::string args = "/400/320/" + std::to_string(w);
+        const double reference = reporter.Seconds("Reference" + args);
+        const double first = reporter.Seconds("FirstLevel" + args);
+        const double later = reporter.Seconds("LaterLevels" + args);
+        if (w == 0)
+            reference400 = reference;
+        if (reference <= 0.0 || first <= 0.0 || later <= 0.0)
+            continue;
+        double toReference = 0.0;
+        double toFactorisation = 0.0;
+        Differences(200, 160, kWeights[w], toReference, toFactorisation);
+        std::printf("  %-8s reference %7.0f ms, first level %6.1f ms (%5.1fx, peak %5.0f MB), later levels "
+                    "%6.1f ms (%5.1fx); at 200 x 160 the largest difference of the largest value is %.1e to "
+                    "the reference, %.1e to the double factorisation\n",
+                    kWeights[w].name, reference * 1e3, first * 1e3, reference / first,
+                    reporter.PeakMB("FirstLevel" + args), later * 1e3, reference / later, toReference,
+                    toFactorisation);
+    }
+    const double first2001 = reporter.Seconds("FirstLevel/2001/2001/0");
+    const double later2001 = reporter.Seconds("LaterLevels/2001/2001/0");
+    if (first2001 > 0.0 && later2001 > 0.0 && reference400 > 0.0) {
+        // Work N m^2 with N = nx ny and m = 2 ny; band N (m + 1) floats.
+        const double work = (2001.0 / 400.0) * std::pow(2001.0 / 320.0, 3.0);
+        const double referenceSeconds = reference400 * work;
+        const double referenceBytes = 2001.0 * 2001.0 * (2.0 * 2001.0 + 1.0) * 4.0;
+        std::printf("2001 x 2001, default weights: first level %.0f ms (peak %.0f MB), later levels %.0f ms; "
+                    "reference estimated, not run: %.0f s (%.0fx, %.0fx) and %.0f GB for its band\n",
+                    first2001 * 1e3, reporter.PeakMB("FirstLevel/2001/2001/0"), later2001 * 1e3,
+                    referenceSeconds, referenceSeconds / first2001, referenceSeconds / later2001,
+                    referenceBytes / 1e9);
     }
     benchmark::Shutdown();
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
     return 0;
 }

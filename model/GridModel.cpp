@@ -5,6 +5,7 @@
 #include "foundation/helpers/Settings.h"
 #include "geo/georef/GeoReference.h"
 #include "model/TruncateToInt.h"
+#include "model/gridding/LayerGridding.h"
 #include "model/logs/Log.h"
 #include "survey/metadata/SiteAndDataInformation.h"
 
@@ -35,7 +36,6 @@ size_t CellBlockSize(int nx, int ny, int nz)
 
 CGridModel::CGridModel() : metadata(std::make_unique<CSiteAndDataInformation>())
 {
-    lengthUnit = "m";
     sBedrockSoilName.clear();
     LoadSettings();
 
@@ -52,7 +52,10 @@ CGridModel::CGridModel() : metadata(std::make_unique<CSiteAndDataInformation>())
     propertyName = GetProfileString(kGeneral, "Property", propertyName);
 }
 
-CGridModel::~CGridModel() = default;
+CGridModel::~CGridModel()
+{
+    ReleaseLayerGridding();
+}
 
 void CGridModel::LoadSettings()
 {

@@ -210,7 +210,7 @@ void CGridInterpolation::AddBilinearTerm(float w, float b1, float b2, float b3, 
     const int64_t u1 = static_cast<int64_t>(i) * m_ny + j;
     const int64_t u[4] = {u1, u1 + 1, u1 + m_ny, u1 + m_ny + 1};
     const float b[4] = {b1, b2, b3, b4};
-    std::vector<float>& rhs = m_equations.Rhs();
+    GridVector<float>& rhs = m_equations.Rhs();
     for (int k = 0; k < 4; ++k) {
         const float wk = w * b[k];
         for (int l = k; l < 4; ++l)
@@ -233,7 +233,7 @@ void CGridInterpolation::SolveBandCholesky()
             if (r + m_equations.Offset(slot) < n)
                 band[static_cast<size_t>(r * width + m_equations.Offset(slot))] =
                     m_equations.Element(r, slot);
-    std::vector<float> x = m_equations.Rhs();
+    std::vector<float> x(m_equations.Rhs().begin(), m_equations.Rhs().end());
 
     m_status = ::SolveBandCholesky(band, n, m, x);
     if (m_status < 0) {
@@ -248,13 +248,9 @@ void CGridInterpolation::SolveSparse()
     m_status = 0;
     CSparseNormalSolver local;
     CSparseNormalSolver& solver = m_sparseSolver != nullptr ? *m_sparseSolver : local;
-    std::vector<float> x;
-    m_status = solver.Solve(m_equations, x);
-    if (m_status < 0) {
+    m_status = solver.Solve(m_equations, m_solution);
+    if (m_status < 0)
         ReportNotSolved();
-        return;
-    }
-    m_solution = std::move(x);
 }
 
 void CGridInterpolation::SplitRegionalResidual(const std::vector<float>& result)

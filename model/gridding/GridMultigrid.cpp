@@ -1,6 +1,12 @@
 #include "model/gridding/GridMultigrid.h"
 
+#include "model/gridding/BandedCholesky.h"
 #include "model/gridding/GridNormalEquations.h"
+#include "model/gridding/HugePageAllocator.h"
+
+#include <Eigen/OrderingMethods>
+#include <Eigen/SparseCholesky>
+#include <Eigen/SparseCore>
 
 #include <algorithm>
 #include <cmath>
@@ -38,8 +44,20 @@ constexpr int64_t kCoarsestNodes = 400;
 constexpr int kChebyshevDegree = 2;
 // The smoother damps the part of the spectrum of D^-1 A from lmax / ratio to lmax.
 constexpr double kChebyshevRatio = 20.0;
-constexpr double kTolerance = 1e-8; // on the residual, relative to the right-hand side
+// On the scaled residual, relative to the right-hand side. Modes the penalties hardly bind (far
+// from the data, with one penalty alone) keep errors of many times the residual; at 1e-9 the
+// result stays within 1e-5 of the factorisation's up to data 1e7 times the penalties.
+constexpr double kTolerance = 1e-9;
 constexpr int kMaxIterations = 400;
+// The data dominate when, on the nodes they touch, their share of the diagonal is at least
+// this part of the penalties' share on average (about alpha / pm = 25 with the penalties equal
+// and points every half cell along lines). Below it the coarse grids do better moving the data
+// nodes with the rest.
+constexpr double kDataDominance = 0.5;
+// With the data nodes cut out, coarse nodes can lose all their fine nodes, or combine to
+// nothing, and leave the coarse operator singular; this part of the penalty operator is mixed
+// in to keep it definite.
+constexpr double kCutRegularisation = 1e-3;
 
 struct Parent {
     int index[2];
@@ -63,6 +81,9 @@ inline int CoarseSize(int n, bool coarsen)
     return coarsen ? n / 2 + 1 : n;
 }
 
+// The cycle works in single precision (the outer iteration in double).
+using Real = float;
+
 struct Level {
     int nx = 0;
     int ny = 0;
@@ -70,15 +91,22 @@ struct Level {
     bool coarsenX = false; // towards the next coarser level
     bool coarsenY = false;
     bool used[kSlots] = {};
-    std::vector<float> penalty; // kSlots x n, upper stencil of the penalty part
-    std::vector<float> a;       // kSlots x n, the operator of this solve
-    // The preconditioner works in single precision (the outer iteration in double).
-    std::vector<float> invDiag;
+    GridVector<float> penalty; // kSlots x n, upper stencil of the penalty part (coarse levels)
+    // The operator of this solve, one plane of n coefficients a slot. The finest level stores
+    // only the slots the gridder's stencil uses; the others share one plane of zeros.
+    GridVector<float> a;
+    int plane[kSlots] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    GridVector<Real> invDiag;
     double lmax = 0.0;
-    std::vector<float> b, x, r, d, t, tmp;
+    GridVector<Real> b, x, r, d, t, tmp;
+    GridVector<uint8_t> pin; // finest level, data-dominated solves: nodes the coarse grids leave
+    // Scratch of the data-dominated coarse operators, kept clear: a recomputed coarse row's place
+    // (from 1) among the rows recomputed, and (finest level) the rows of the first difference.
+    GridVector<int32_t> mark;
+    GridVector<uint8_t> seen;
 
-    float* Coef(int slot) { return a.data() + slot * n; }
-    const float* Coef(int slot) const { return a.data() + slot * n; }
+    float* Coef(int slot) { return a.data() + plane[slot] * n; }
+    const float* Coef(int slot) const { return a.data() + plane[slot] * n; }
 };
 
 // Slots the finest level uses (the gridder's 13-point stencil); coarse levels use all.
@@ -195,70 +223,161 @@ PairList PairsOf(int f, int d, bool coarsen)
     return list;
 }
 
-// result = the Galerkin product P^T A P of a fine upper stencil, as the coarse upper stencil.
-void Galerkin(const Level& f, const std::vector<float>& fa, const Level& c, std::vector<float>& result)
-{
-    // Accumulated node by node (a node's elements together), stored plane by plane at the end.
-    std::vector<double> ca(static_cast<size_t>(kSlots * c.n), 0.0);
-    std::vector<PairList> xPairs(static_cast<size_t>(f.nx) * 3);
-    std::vector<PairList> yPairs(static_cast<size_t>(f.ny) * 5);
-    for (int i = 0; i < f.nx; ++i)
-        for (int d = 0; d <= 2; ++d)
-            if (i + d < f.nx)
-                xPairs[static_cast<size_t>(i) * 3 + d] = PairsOf(i, d, f.coarsenX);
-    for (int j = 0; j < f.ny; ++j)
-        for (int d = -2; d <= 2; ++d)
-            if (j + d >= 0 && j + d < f.ny)
-                yPairs[static_cast<size_t>(j) * 5 + (d + 2)] = PairsOf(j, d, f.coarsenY);
+// The coarse pairs of every fine row and column of a level, for Galerkin products.
+struct GalerkinPairs {
+    std::vector<PairList> x; // 3 a fine row: di = 0..2
+    std::vector<PairList> y; // 5 a fine column: dj = -2..2
 
-    for (int i = 0; i < f.nx; ++i)
-        for (int j = 0; j < f.ny; ++j) {
-            const int64_t r = static_cast<int64_t>(i) * f.ny + j;
-            for (int k = 0; k < kSlots; ++k) {
-                const double v = fa[static_cast<size_t>(k * f.n + r)];
-                if (v == 0.0 || i + kDi[k] >= f.nx || j + kDj[k] < 0 || j + kDj[k] >= f.ny)
-                    continue;
-                const PairList& xs = xPairs[static_cast<size_t>(i) * 3 + kDi[k]];
-                const PairList& ys = yPairs[static_cast<size_t>(j) * 5 + (kDj[k] + 2)];
-                for (int a = 0; a < xs.count; ++a)
-                    for (int b = 0; b < ys.count; ++b) {
-                        int pi = xs.parent[a];
-                        int pj = ys.parent[b];
-                        int di = xs.delta[a];
-                        int dj = ys.delta[b];
-                        double value = v * xs.weight[a] * ys.weight[b];
-                        const bool backwards = di < 0 || (di == 0 && dj < 0);
-                        if (k == 0) {
-                            // A diagonal element: both orders of each coarse pair come by once.
-                            if (backwards)
-                                continue;
-                        } else if (di == 0 && dj == 0) {
-                            // The element and its mirror (s, r) meet on one coarse diagonal.
-                            value *= 2.0;
-                        } else if (backwards) {
-                            pi += di;
-                            pj += dj;
-                            di = -di;
-                            dj = -dj;
-                        }
-                        const int slot = SlotOf(di, dj);
-                        if (slot < 0)
-                            continue; // beyond the stencil: cannot happen with bilinear transfer
-                        ca[static_cast<size_t>((static_cast<int64_t>(pi) * c.ny + pj) * kSlots + slot)] +=
-                            value;
-                    }
+    void Build(const Level& f)
+    {
+        x.assign(static_cast<size_t>(f.nx) * 3, PairList{});
+        y.assign(static_cast<size_t>(f.ny) * 5, PairList{});
+        for (int i = 0; i < f.nx; ++i)
+            for (int d = 0; d <= 2; ++d)
+                if (i + d < f.nx)
+                    x[static_cast<size_t>(i) * 3 + d] = PairsOf(i, d, f.coarsenX);
+        for (int j = 0; j < f.ny; ++j)
+            for (int d = -2; d <= 2; ++d)
+                if (j + d >= 0 && j + d < f.ny)
+                    y[static_cast<size_t>(j) * 5 + (d + 2)] = PairsOf(j, d, f.coarsenY);
+    }
+};
+
+// Hands the shares of fine row r in the Galerkin product P^T A P to add(coarse node, slot,
+// share), the coarse upper stencil; value(k) is the fine element of slot k.
+template <typename Value, typename Add>
+void AddGalerkinRow(const Level& f, const Level& c, const GalerkinPairs& pairs, int64_t r, Value&& value,
+                    Add&& add)
+{
+    const int i = static_cast<int>(r / f.ny);
+    const int j = static_cast<int>(r % f.ny);
+    for (int k = 0; k < kSlots; ++k) {
+        if (!f.used[k] || i + kDi[k] >= f.nx || j + kDj[k] < 0 || j + kDj[k] >= f.ny)
+            continue;
+        const double v = value(k);
+        if (v == 0.0)
+            continue;
+        const PairList& xs = pairs.x[static_cast<size_t>(i) * 3 + kDi[k]];
+        const PairList& ys = pairs.y[static_cast<size_t>(j) * 5 + (kDj[k] + 2)];
+        for (int a = 0; a < xs.count; ++a)
+            for (int b = 0; b < ys.count; ++b) {
+                int pi = xs.parent[a];
+                int pj = ys.parent[b];
+                int di = xs.delta[a];
+                int dj = ys.delta[b];
+                double share = v * xs.weight[a] * ys.weight[b];
+                const bool backwards = di < 0 || (di == 0 && dj < 0);
+                if (k == 0) {
+                    // A diagonal element: both orders of each coarse pair come by once.
+                    if (backwards)
+                        continue;
+                } else if (di == 0 && dj == 0) {
+                    // The element and its mirror (s, r) meet on one coarse diagonal.
+                    share *= 2.0;
+                } else if (backwards) {
+                    pi += di;
+                    pj += dj;
+                    di = -di;
+                    dj = -dj;
+                }
+                const int slot = SlotOf(di, dj);
+                if (slot < 0)
+                    continue; // beyond the stencil: cannot happen with bilinear transfer
+                add(static_cast<int64_t>(pi) * c.ny + pj, slot, share);
             }
+    }
+}
+
+// result = the Galerkin product P^T A P of a penalty operator (coef(k) the plane of slot k), as
+// the coarse upper stencil. The penalty weights are the same at every node, so away from the
+// border every fine row holds the same elements and every coarse row, its parents' pattern
+// being the same, the same stencil: that stencil is summed once and copied, and only the rows
+// near the border are summed from their fine rows (in the same order as a sum over all rows,
+// so the result is the same to the bit).
+template <typename Coef>
+void PenaltyGalerkin(const Level& f, const GalerkinPairs& pairs, Coef&& coef, const Level& c,
+                     GridVector<float>& result)
+{
+    result.assign(static_cast<size_t>(kSlots * c.n), 0.0f);
+    float* planes = result.data();
+    const int64_t n = c.n;
+    auto sum = [&](int64_t r, const std::vector<uint8_t>* target) {
+        AddGalerkinRow(
+            f, c, pairs, r, [&](int k) { return static_cast<double>(coef(k)[r]); },
+            [&](int64_t node, int slot, double share) {
+                if (target == nullptr || (*target)[static_cast<size_t>(node)])
+                    planes[slot * n + node] += static_cast<float>(share);
+            });
+    };
+    // Fine rows with the elements of the middle row; a coarse row is standard when every fine
+    // row whose elements reach it (those within three of its own fine node) is.
+    std::vector<uint8_t> standard(static_cast<size_t>(f.n), 0);
+    const int64_t middle = static_cast<int64_t>(f.nx / 2) * f.ny + f.ny / 2;
+    for (int64_t r = 0; r < f.n; ++r) {
+        bool same = true;
+        for (int k = 0; k < kSlots && same; ++k)
+            if (f.used[k])
+                same = coef(k)[r] == coef(k)[middle];
+        standard[static_cast<size_t>(r)] = same;
+    }
+    auto fineRows = [&](int64_t node, int& ilo, int& ihi, int& jlo, int& jhi) {
+        const int I = static_cast<int>(node / c.ny);
+        const int J = static_cast<int>(node % c.ny);
+        ilo = f.coarsenX ? 2 * I - 3 : I - 2;
+        ihi = f.coarsenX ? 2 * I + 3 : I + 2;
+        jlo = f.coarsenY ? 2 * J - 3 : J - 2;
+        jhi = f.coarsenY ? 2 * J + 3 : J + 2;
+    };
+    std::vector<uint8_t> edge(static_cast<size_t>(c.n), 1);
+    int64_t model = -1;
+    if (f.coarsenX && f.coarsenY)
+        for (int64_t node = 0; node < c.n; ++node) {
+            const int I = static_cast<int>(node / c.ny);
+            const int J = static_cast<int>(node % c.ny);
+            if (I + 2 >= c.nx || J < 2 || J + 2 >= c.ny)
+                continue;
+            int ilo, ihi, jlo, jhi;
+            fineRows(node, ilo, ihi, jlo, jhi);
+            if (ilo < 0 || ihi >= f.nx || jlo < 0 || jhi >= f.ny)
+                continue;
+            bool inside = true;
+            for (int i = ilo; i <= ihi && inside; ++i)
+                for (int j = jlo; j <= jhi && inside; ++j)
+                    inside = standard[static_cast<size_t>(static_cast<int64_t>(i) * f.ny + j)];
+            if (!inside)
+                continue;
+            edge[static_cast<size_t>(node)] = 0;
+            if (model < 0)
+                model = node;
         }
-    result.resize(ca.size());
+    // The rows near the border, and the model row of the others.
+    std::vector<uint8_t> target = edge;
+    std::vector<uint8_t> visit(static_cast<size_t>(f.n), 0);
+    if (model >= 0)
+        target[static_cast<size_t>(model)] = 1;
+    for (int64_t node = 0; node < c.n; ++node) {
+        if (!target[static_cast<size_t>(node)])
+            continue;
+        int ilo, ihi, jlo, jhi;
+        fineRows(node, ilo, ihi, jlo, jhi);
+        for (int i = std::max(0, ilo); i <= std::min(f.nx - 1, ihi); ++i)
+            for (int j = std::max(0, jlo); j <= std::min(f.ny - 1, jhi); ++j)
+                visit[static_cast<size_t>(static_cast<int64_t>(i) * f.ny + j)] = 1;
+    }
+    for (int64_t r = 0; r < f.n; ++r)
+        if (visit[static_cast<size_t>(r)])
+            sum(r, &target);
+    if (model < 0)
+        return;
     for (int64_t node = 0; node < c.n; ++node)
-        for (int slot = 0; slot < kSlots; ++slot)
-            result[static_cast<size_t>(slot * c.n + node)] =
-                static_cast<float>(ca[static_cast<size_t>(node * kSlots + slot)]);
+        if (!edge[static_cast<size_t>(node)] && node != model)
+            for (int slot = 0; slot < kSlots; ++slot)
+                planes[slot * n + node] = planes[slot * n + model];
 }
 
 // Transpose of the one-direction interpolation on a run of values: coarse value J gathers fine
 // 2J with weight 1 and 2J - 1, 2J + 1 with weight 1/2 (or copies when not coarsened).
-inline void RestrictRun(const float* fine, int nf, float* coarse, int nc, bool coarsen)
+inline void RestrictRun(const Real* fine, int nf, Real* coarse, int nc, bool coarsen)
 {
     if (!coarsen) {
         std::copy(fine, fine + nf, coarse);
@@ -266,17 +385,17 @@ inline void RestrictRun(const float* fine, int nf, float* coarse, int nc, bool c
     }
     for (int J = 0; J < nc; ++J) {
         const int f = 2 * J;
-        float v = f < nf ? fine[f] : 0.0f;
+        Real v = f < nf ? fine[f] : 0.0;
         if (f - 1 >= 0)
-            v += 0.5f * fine[f - 1];
+            v += 0.5 * fine[f - 1];
         if (f + 1 < nf)
-            v += 0.5f * fine[f + 1];
+            v += 0.5 * fine[f + 1];
         coarse[J] = v;
     }
 }
 
 // rc = P^T rf: first along j for every fine row, then along i on whole rows.
-void Restrict(Level& f, const Level& c, const float* rf, float* rc)
+void Restrict(Level& f, const Level& c, const Real* rf, Real* rc)
 {
     const size_t cny = static_cast<size_t>(c.ny);
     f.tmp.resize(static_cast<size_t>(f.nx) * cny);
@@ -287,58 +406,68 @@ void Restrict(Level& f, const Level& c, const float* rf, float* rc)
         return;
     }
     for (int I = 0; I < c.nx; ++I) {
-        float* __restrict dst = rc + I * cny;
+        Real* __restrict dst = rc + I * cny;
         const int i = 2 * I;
-        const float* mid = i < f.nx ? f.tmp.data() + i * cny : nullptr;
-        const float* lo = i - 1 >= 0 ? f.tmp.data() + (i - 1) * cny : nullptr;
-        const float* hi = i + 1 < f.nx ? f.tmp.data() + (i + 1) * cny : nullptr;
+        const Real* mid = i < f.nx ? f.tmp.data() + i * cny : nullptr;
+        const Real* lo = i - 1 >= 0 ? f.tmp.data() + (i - 1) * cny : nullptr;
+        const Real* hi = i + 1 < f.nx ? f.tmp.data() + (i + 1) * cny : nullptr;
         for (size_t J = 0; J < cny; ++J) {
-            float v = mid ? mid[J] : 0.0f;
+            Real v = mid ? mid[J] : 0.0;
             if (lo)
-                v += 0.5f * lo[J];
+                v += 0.5 * lo[J];
             if (hi)
-                v += 0.5f * hi[J];
+                v += 0.5 * hi[J];
             dst[J] = v;
         }
     }
 }
 
 // xf += P xc: first along i on whole rows, then along j.
-void ProlongAdd(Level& f, const Level& c, const float* xc, float* xf)
+void ProlongAdd(Level& f, const Level& c, const Real* xc, Real* xf, const uint8_t* skip = nullptr)
 {
     const size_t cny = static_cast<size_t>(c.ny);
     f.tmp.resize(static_cast<size_t>(f.nx) * cny);
     for (int i = 0; i < f.nx; ++i) {
-        float* __restrict dst = f.tmp.data() + i * cny;
+        Real* __restrict dst = f.tmp.data() + i * cny;
         if (!f.coarsenX) {
             std::copy(xc + i * cny, xc + (i + 1) * cny, dst);
         } else if (i % 2 == 0) {
             std::copy(xc + (i / 2) * cny, xc + (i / 2 + 1) * cny, dst);
         } else {
-            const float* lo = xc + ((i - 1) / 2) * cny;
-            const float* hi = xc + ((i + 1) / 2) * cny;
+            const Real* lo = xc + ((i - 1) / 2) * cny;
+            const Real* hi = xc + ((i + 1) / 2) * cny;
             for (size_t J = 0; J < cny; ++J)
-                dst[J] = 0.5f * (lo[J] + hi[J]);
+                dst[J] = 0.5 * (lo[J] + hi[J]);
         }
     }
     for (int i = 0; i < f.nx; ++i) {
-        const float* src = f.tmp.data() + i * cny;
-        float* __restrict dst = xf + static_cast<int64_t>(i) * f.ny;
+        const Real* src = f.tmp.data() + i * cny;
+        Real* __restrict dst = xf + static_cast<int64_t>(i) * f.ny;
         if (!f.coarsenY) {
             for (int j = 0; j < f.ny; ++j)
                 dst[j] += src[j];
             continue;
         }
+        if (skip != nullptr) {
+            const uint8_t* sk = skip + static_cast<int64_t>(i) * f.ny;
+            for (int j = 0; j < f.ny; ++j)
+                if (!sk[j])
+                    dst[j] += j % 2 == 0 ? src[j / 2] : 0.5 * (src[(j - 1) / 2] + src[(j + 1) / 2]);
+            continue;
+        }
         for (int j = 0; j < f.ny; ++j)
-            dst[j] += j % 2 == 0 ? src[j / 2] : 0.5f * (src[(j - 1) / 2] + src[(j + 1) / 2]);
+            dst[j] += j % 2 == 0 ? src[j / 2] : 0.5 * (src[(j - 1) / 2] + src[(j + 1) / 2]);
     }
 }
 
-// Dense band Cholesky in double precision of the coarsest level.
+// The coarsest level, factorised as a band in double precision, scaled to a unit diagonal so
+// that the pivot limit is relative to the level's own size of elements.
 struct CoarsestSolver {
     int64_t n = 0;
     int64_t m = 0;
     std::vector<double> band;
+    std::vector<double> scale; // 1 / sqrt of the diagonal
+    std::vector<double> x;
 
     bool Factor(const Level& L)
     {
@@ -346,6 +475,12 @@ struct CoarsestSolver {
         m = std::min<int64_t>(n - 1, 2 * static_cast<int64_t>(L.ny) + 2);
         const int64_t w = m + 1;
         band.assign(static_cast<size_t>(n * w), 0.0);
+        scale.resize(static_cast<size_t>(n));
+        for (int64_t r = 0; r < n; ++r) {
+            if (!(L.Coef(0)[r] > 0.0f))
+                return false;
+            scale[static_cast<size_t>(r)] = 1.0 / std::sqrt(static_cast<double>(L.Coef(0)[r]));
+        }
         for (int i = 0; i < L.nx; ++i)
             for (int j = 0; j < L.ny; ++j) {
                 const int64_t r = static_cast<int64_t>(i) * L.ny + j;
@@ -355,69 +490,52 @@ struct CoarsestSolver {
                     if (i2 >= L.nx || j2 < 0 || j2 >= L.ny)
                         continue;
                     const int64_t s = static_cast<int64_t>(i2) * L.ny + j2;
-                    band[static_cast<size_t>(r * w + (s - r))] += L.Coef(k)[r];
+                    band[static_cast<size_t>(r * w + (s - r))] +=
+                        L.Coef(k)[r] * scale[static_cast<size_t>(r)] * scale[static_cast<size_t>(s)];
                 }
             }
-        for (int64_t r = 0; r < n; ++r) {
-            double* ur = band.data() + r * w;
-            if (!(ur[0] > kMinPivot))
-                return false;
-            const double diag = std::sqrt(ur[0]);
-            ur[0] = diag;
-            const int64_t reach = std::min(n - 1, r + m) - r;
-            for (int64_t d = 1; d <= reach; ++d)
-                ur[d] /= diag;
-            for (int64_t d = 1; d <= reach; ++d) {
-                const double c = ur[d];
-                double* ut = band.data() + (r + d) * w;
-                for (int64_t e = 0; e <= reach - d; ++e)
-                    ut[e] -= c * ur[d + e];
-            }
-        }
-        return true;
+        return FactorBandCholesky(band.data(), n, m) == 0;
     }
 
-    void Solve(const float* b, float* out) const
+    void Solve(const Real* b, Real* out)
     {
-        const int64_t w = m + 1;
-        std::vector<double> x(b, b + n);
-        for (int64_t r = 0; r < n; ++r) {
-            const double* ur = band.data() + r * w;
-            x[r] /= ur[0];
-            const int64_t reach = std::min(n - 1, r + m) - r;
-            for (int64_t d = 1; d <= reach; ++d)
-                x[r + d] -= ur[d] * x[r];
-        }
-        for (int64_t r = n - 1; r >= 0; --r) {
-            const double* ur = band.data() + r * w;
-            const int64_t reach = std::min(n - 1, r + m) - r;
-            double sum = x[r];
-            for (int64_t d = 1; d <= reach; ++d)
-                sum -= ur[d] * x[r + d];
-            x[r] = sum / ur[0];
-        }
-        std::copy(x.begin(), x.end(), out);
+        x.resize(static_cast<size_t>(n));
+        for (int64_t r = 0; r < n; ++r)
+            x[static_cast<size_t>(r)] = b[r] * scale[static_cast<size_t>(r)];
+        SolveFactoredBand(band.data(), n, m, x.data());
+        for (int64_t r = 0; r < n; ++r)
+            out[r] = static_cast<Real>(x[static_cast<size_t>(r)] * scale[static_cast<size_t>(r)]);
     }
 };
 
-// Copies one upper matrix of the equations (the whole or its penalty part) into stencil form.
-// Elements the stencil has no place for stay as they are (zero from the first call on a grid).
-void FromEquations(const CGridNormalEquations& eq, const std::vector<float>& upper, Level& L)
+// Copies one upper matrix of the equations (the whole or its penalty part) into stencil form,
+// one plane for each slot the equations use and one plane of zeros for the others. Elements the
+// stencil has no place for stay as they are (zero from the first call on a grid).
+void FromEquations(const CGridNormalEquations& eq, const GridVector<float>& upper, Level& L)
 {
-    if (L.a.size() != static_cast<size_t>(kSlots * L.n))
-        L.a.assign(static_cast<size_t>(kSlots * L.n), 0.0f);
-    std::fill(std::begin(L.used), std::end(L.used), false);
     const int ny = L.ny;
     const int count = eq.OffsetCount();
     std::vector<int> slotOf(static_cast<size_t>(count) * ny);
+    bool used[kSlots] = {};
     for (int e = 0; e < count; ++e)
         for (int j = 0; j < ny; ++j) {
             const int64_t t = j + eq.Offset(e);
             const int slot = SlotOf(static_cast<int>(t / ny), static_cast<int>(t % ny) - j);
             slotOf[static_cast<size_t>(e) * ny + j] = slot;
             if (slot >= 0)
-                L.used[slot] = true;
+                used[slot] = true;
         }
+    int planes = 0;
+    for (int k = 0; k < kSlots; ++k)
+        if (used[k])
+            ++planes;
+    int next = 0;
+    for (int k = 0; k < kSlots; ++k)
+        L.plane[k] = used[k] ? next++ : planes; // the zero plane last
+    std::copy(std::begin(used), std::end(used), std::begin(L.used));
+    const size_t size = static_cast<size_t>(planes + 1) * static_cast<size_t>(L.n);
+    if (L.a.size() != size)
+        L.a.assign(size, 0.0f);
     for (int64_t r = 0; r < L.n; ++r) {
         const int j = static_cast<int>(r % ny);
         const float* row = upper.data() + r * count;
@@ -425,7 +543,7 @@ void FromEquations(const CGridNormalEquations& eq, const std::vector<float>& upp
             const int slot = slotOf[static_cast<size_t>(e) * ny + j];
             // Couplings the gridder never makes (from one grid row's end to the next one's start).
             if (slot >= 0)
-                L.a[static_cast<size_t>(slot * L.n + r)] = row[e];
+                L.Coef(slot)[r] = row[e];
         }
     }
 }
@@ -478,12 +596,108 @@ void AddPatch(Level& L, const Patch& p, double w)
                     if (vb == 0.0)
                         continue;
                     const int slot = SlotOf(e - a, g - b);
-                    L.a[static_cast<size_t>(slot * L.n + r)] += static_cast<float>(w * va * vb);
+                    L.Coef(slot)[r] += static_cast<float>(w * va * vb);
                 }
         }
 }
 
-double Dot(const std::vector<double>& a, const std::vector<double>& b)
+// The nodes the data observations touch, solved together exactly. Where the data weigh much
+// more than the penalties, a point smoother cannot move these nodes against the data and coarse
+// functions cannot bend around them; solved as one block they need neither. They lie in narrow
+// strips along the survey lines (or in small groups around scattered points), so their matrix
+// factorises with little fill.
+struct DataBlock {
+    using Matrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
+    std::vector<int64_t> nodes;  // ascending
+    GridVector<int32_t> localOf; // fine node -> position in nodes, -1 outside
+    Matrix a;                    // upper triangle
+    std::vector<int64_t> source; // a's values, in order: where the level's operator holds them
+    using Factorisation = Eigen::SimplicialLDLT<Matrix, Eigen::Upper, Eigen::AMDOrdering<int>>;
+    std::unique_ptr<Factorisation> factor;
+    Eigen::VectorXd rhs, solution;
+
+    // Factorises the block of L's operator on the given nodes (ascending, distinct) or on the
+    // block's nodes so far when they hold the given ones and not many more: the levels of a
+    // model lose data with depth, and the pattern, its ordering and symbolic analysis are then
+    // kept (the other nodes of the block are solved with the data nodes, which does no harm).
+    // False when the block is not positive definite.
+    bool Factor(std::vector<int64_t>& touched, const Level& L)
+    {
+        const bool covered = factor && nodes.size() <= touched.size() + touched.size() / 2 &&
+                             std::includes(nodes.begin(), nodes.end(), touched.begin(), touched.end());
+        if (!covered) {
+            nodes = std::move(touched);
+            localOf.assign(static_cast<size_t>(L.n), -1);
+            for (size_t k = 0; k < nodes.size(); ++k)
+                localOf[static_cast<size_t>(nodes[k])] = static_cast<int32_t>(k);
+            // Each element's value is, for now, its place in source, where the operator holds it.
+            std::vector<int64_t> places;
+            std::vector<Eigen::Triplet<double, int>> elements;
+            for (size_t k = 0; k < nodes.size(); ++k) {
+                const int64_t r = nodes[k];
+                const int i = static_cast<int>(r / L.ny);
+                const int j = static_cast<int>(r % L.ny);
+                for (int slot = 0; slot < kSlots; ++slot) {
+                    const int i2 = i + kDi[slot];
+                    const int j2 = j + kDj[slot];
+                    if (!L.used[slot] || i2 >= L.nx || j2 < 0 || j2 >= L.ny)
+                        continue;
+                    const int32_t other = localOf[static_cast<size_t>(static_cast<int64_t>(i2) * L.ny + j2)];
+                    if (other < 0)
+                        continue;
+                    elements.emplace_back(static_cast<int>(k), other, static_cast<double>(places.size()));
+                    places.push_back(L.Coef(slot) + r - L.a.data());
+                }
+            }
+            const int size = static_cast<int>(nodes.size());
+            a.resize(size, size);
+            a.setFromTriplets(elements.begin(), elements.end());
+            a.makeCompressed();
+            source.resize(static_cast<size_t>(a.nonZeros()));
+            for (Eigen::Index e = 0; e < a.nonZeros(); ++e)
+                source[static_cast<size_t>(e)] = places[static_cast<size_t>(a.valuePtr()[e])];
+            factor = std::make_unique<Factorisation>();
+            factor->analyzePattern(a);
+        }
+        double* values = a.valuePtr();
+        for (size_t e = 0; e < source.size(); ++e)
+            values[e] = L.a[static_cast<size_t>(source[e])];
+        factor->factorize(a);
+        if (factor->info() != Eigen::Success)
+            return false;
+        const Eigen::VectorXd& d = factor->vectorD();
+        for (Eigen::Index k = 0; k < d.size(); ++k)
+            if (!(d[k] > kMinPivot))
+                return false;
+        return true;
+    }
+
+    // x += (block of A)^-1 r on the block's nodes.
+    void Correct(const Real* r, Real* x)
+    {
+        const Eigen::Index size = static_cast<Eigen::Index>(nodes.size());
+        rhs.resize(size);
+        for (Eigen::Index k = 0; k < size; ++k)
+            rhs[k] = r[nodes[static_cast<size_t>(k)]];
+        solution = factor->solve(rhs);
+        for (Eigen::Index k = 0; k < size; ++k)
+            x[nodes[static_cast<size_t>(k)]] += static_cast<Real>(solution[k]);
+    }
+};
+
+// FNV-1a over the bits of the values: tells whether the penalties changed without keeping a copy.
+uint64_t Hash(const GridVector<float>& values)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (float v : values) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        h = (h ^ bits) * 1099511628211ull;
+    }
+    return h;
+}
+
+double Dot(const GridVector<double>& a, const GridVector<double>& b)
 {
     double s = 0.0;
     for (size_t k = 0; k < a.size(); ++k)
@@ -496,18 +710,30 @@ double Dot(const std::vector<double>& a, const std::vector<double>& b)
 struct CGridMultigrid::Hierarchy {
     int nx = 0;
     int ny = 0;
-    std::vector<float> penalties; // the fine penalty part the coarse levels were built from
+    uint64_t penaltiesHash = 0; // of the fine penalty part the coarse levels were built from
     std::vector<Level> levels;
+    std::vector<GalerkinPairs> pairs; // of every level above the coarsest
     CoarsestSolver coarsest;
+    // Set when the data dominate: the data nodes are then solved exactly on the finest level and
+    // left alone by the coarse grids, whose operators see the penalties alone.
+    bool pinned = false;
+    DataBlock data;
+    std::vector<double> galerkin; // the recomputed rows of the data-dominated coarse operators
+    std::vector<int64_t> changed, affected;
+    // Slot k at column j of the finest level -> the equations' element of that row, -1 for none.
+    std::vector<int8_t> elementOf;
+    // The weight of the data when this grid last failed to converge; 0 while it has not.
+    float failedWeight = 0.0f;
     // The outer iteration's vectors, kept for the next solve.
-    std::vector<double> b, r, z, p, q;
-    std::vector<float> rf, zf;
+    GridVector<double> r, p, q, solution;
+    GridVector<float> rowScale; // 1 / the finest diagonal, for the residual's norm
+    GridVector<Real> rf, zf;
 
     void Build(const CGridNormalEquations& eq)
     {
         nx = eq.Nx();
         ny = eq.Ny();
-        penalties = eq.Penalties();
+        penaltiesHash = Hash(eq.Penalties());
         levels.clear();
         Level fine;
         fine.nx = nx;
@@ -529,22 +755,180 @@ struct CGridMultigrid::Hierarchy {
             std::fill(std::begin(c.used), std::end(c.used), true);
             levels.push_back(std::move(c));
         }
-        // Coarse penalty operators, each from the one above.
+        elementOf.assign(static_cast<size_t>(kSlots) * static_cast<size_t>(ny), -1);
+        for (int e = 0; e < eq.OffsetCount(); ++e)
+            for (int j = 0; j < ny; ++j) {
+                const int64_t t = j + eq.Offset(e);
+                const int slot = SlotOf(static_cast<int>(t / ny), static_cast<int>(t % ny) - j);
+                if (slot >= 0)
+                    elementOf[static_cast<size_t>(slot * ny + j)] = static_cast<int8_t>(e);
+            }
+        pairs.resize(levels.size() - 1);
+        for (size_t l = 0; l + 1 < levels.size(); ++l)
+            pairs[l].Build(levels[l]);
+        // Coarse penalty operators, each from the one above; the finest level's penalty part is
+        // held in its operator's planes until the first solve overwrites them.
         if (levels.size() > 1) {
-            FromEquations(eq, penalties, levels[0]);
-            levels[0].penalty = std::move(levels[0].a);
-            for (size_t l = 1; l < levels.size(); ++l)
-                Galerkin(levels[l - 1], levels[l - 1].penalty, levels[l], levels[l].penalty);
-            levels[0].penalty.clear();
+            FromEquations(eq, eq.Penalties(), levels[0]);
+            PenaltyGalerkin(
+                levels[0], pairs[0], [&](int k) { return levels[0].Coef(k); }, levels[1], levels[1].penalty);
+            for (size_t l = 2; l < levels.size(); ++l) {
+                const Level& f = levels[l - 1];
+                PenaltyGalerkin(
+                    f, pairs[l - 1], [&](int k) { return f.penalty.data() + k * f.n; }, levels[l],
+                    levels[l].penalty);
+            }
         }
-        for (Level& L : levels) {
+        for (size_t l = 0; l < levels.size(); ++l) {
+            Level& L = levels[l];
             const size_t n = static_cast<size_t>(L.n);
-            L.b.resize(n);
-            L.x.resize(n);
+            // The finest level's right-hand side and solution are the outer iteration's.
+            if (l > 0) {
+                L.b.resize(n);
+                L.x.resize(n);
+                L.mark.assign(n, 0);
+            }
+            if (l == 0)
+                L.seen.assign(n, 0);
             L.r.resize(n);
             L.d.resize(n);
             L.t.resize(n);
             L.invDiag.resize(n);
+        }
+    }
+
+    // The fine nodes the data observations touch, ascending.
+    static std::vector<int64_t> DataNodes(const CGridNormalEquations& eq)
+    {
+        std::vector<int64_t> nodes;
+        nodes.reserve(eq.Observations().size() * 4);
+        for (const CGridNormalEquations::Observation& o : eq.Observations()) {
+            const int64_t u = static_cast<int64_t>(o.i) * eq.Ny() + o.j;
+            for (int64_t v : {u, u + 1, u + eq.Ny(), u + eq.Ny() + 1})
+                nodes.push_back(v);
+        }
+        std::sort(nodes.begin(), nodes.end());
+        nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
+        return nodes;
+    }
+
+    // Whether the data outweigh the penalties on the nodes they touch.
+    bool DataDominate(const CGridNormalEquations& eq, const std::vector<int64_t>& nodes) const
+    {
+        const int count = eq.OffsetCount();
+        const Level& F = levels[0];
+        double data = 0.0;
+        double penalty = 0.0;
+        for (int64_t v : nodes) {
+            const double p = eq.Penalties()[static_cast<size_t>(v * count)];
+            data += static_cast<double>(F.Coef(0)[v]) - p;
+            penalty += p;
+        }
+        return data > kDataDominance * penalty;
+    }
+
+    // Appends the nodes of rows ilo..ihi, columns jlo..jhi of a level ny wide that mask does not
+    // hold yet, and marks them in mask.
+    template <typename Mask>
+    static void Collect(int ilo, int ihi, int jlo, int jhi, int ny, GridVector<Mask>& mask,
+                        std::vector<int64_t>& list)
+    {
+        for (int i = ilo; i <= ihi; ++i)
+            for (int j = jlo; j <= jhi; ++j) {
+                const int64_t node = static_cast<int64_t>(i) * ny + j;
+                if (!mask[static_cast<size_t>(node)]) {
+                    list.push_back(node);
+                    // A byte mask only marks; a wider one keeps the place.
+                    mask[static_cast<size_t>(node)] =
+                        sizeof(Mask) == 1 ? Mask(1) : static_cast<Mask>(list.size());
+                }
+            }
+    }
+
+    // The coarse operators of the data-dominated cycle: the Galerkin products of the fine
+    // operator with every element of a data node cut out (the data terms go with them, so the
+    // penalties remain). They differ from the penalty operators only near the data: each level
+    // adds the Galerkin product of the level above's difference to its penalty operator, on the
+    // coarse rows that difference reaches.
+    void CutDataNodes(const CGridNormalEquations& eq, const std::vector<int64_t>& nodes)
+    {
+        Level& F = levels[0];
+        F.pin.assign(static_cast<size_t>(F.n), 0);
+        for (int64_t v : nodes)
+            F.pin[static_cast<size_t>(v)] = 1;
+        // The finest difference: minus every penalty element of a data node, in the rows of the
+        // data nodes and of the nodes before them whose elements reach one.
+        changed.clear();
+        for (int64_t v : nodes) {
+            const int i = static_cast<int>(v / F.ny);
+            const int j = static_cast<int>(v % F.ny);
+            Collect(std::max(0, i - 2), i, std::max(0, j - 2), std::min(F.ny - 1, j + 2), F.ny, F.seen,
+                    changed);
+        }
+        for (int64_t r : changed)
+            F.seen[static_cast<size_t>(r)] = 0;
+        const GridVector<float>& penalties = eq.Penalties();
+        const int count = eq.OffsetCount();
+
+        const double keep = 1.0 / (1.0 + kCutRegularisation);
+        for (size_t l = 0; l + 1 < levels.size(); ++l) {
+            Level& f = levels[l];
+            Level& c = levels[l + 1];
+            // Coarse rows an element of a changed row reaches: parents of the row's node and of
+            // its stencil neighbours.
+            affected.clear();
+            auto range = [](int at, int reach, bool coarsen, int size, int& lo, int& hi) {
+                lo = coarsen ? (at - reach - 1) / 2 : at - reach;
+                hi = coarsen ? (at + reach + 1) / 2 : at + reach;
+                lo = std::max(lo, 0);
+                hi = std::min(hi, size - 1);
+            };
+            for (int64_t v : changed) {
+                int ilo, ihi, jlo, jhi;
+                range(static_cast<int>(v / f.ny), 2, f.coarsenX, c.nx, ilo, ihi);
+                range(static_cast<int>(v % f.ny), 2, f.coarsenY, c.ny, jlo, jhi);
+                Collect(ilo, ihi, jlo, jhi, c.ny, c.mark, affected);
+            }
+
+            galerkin.assign(affected.size() * kSlots, 0.0);
+            const int32_t* place = c.mark.data();
+            auto add = [&](int64_t node, int slot, double share) {
+                if (place[node] > 0)
+                    galerkin[static_cast<size_t>(place[node] - 1) * kSlots + static_cast<size_t>(slot)] +=
+                        share;
+            };
+            for (int64_t r : changed) {
+                const int i = static_cast<int>(r / f.ny);
+                const int j = static_cast<int>(r % f.ny);
+                if (l == 0) {
+                    auto value = [&](int k) -> double {
+                        const int64_t s = static_cast<int64_t>(i + kDi[k]) * f.ny + j + kDj[k];
+                        const int e = elementOf[static_cast<size_t>(k * f.ny + j)];
+                        if (e < 0 || !(F.pin[static_cast<size_t>(r)] || F.pin[static_cast<size_t>(s)]))
+                            return 0.0;
+                        return -static_cast<double>(penalties[static_cast<size_t>(r * count + e)]);
+                    };
+                    AddGalerkinRow(f, c, pairs[l], r, value, add);
+                } else {
+                    auto value = [&](int k) -> double {
+                        return static_cast<double>(f.Coef(k)[r]) -
+                               f.penalty[static_cast<size_t>(k * f.n + r)];
+                    };
+                    AddGalerkinRow(f, c, pairs[l], r, value, add);
+                }
+            }
+            // Mixed with a little of the penalty operator (which leaves these rows as they are
+            // but for the difference's weight), so that the cut levels stay definite.
+            for (size_t k = 0; k < affected.size(); ++k) {
+                const int64_t node = affected[k];
+                for (int slot = 0; slot < kSlots; ++slot) {
+                    const size_t at = static_cast<size_t>(slot * c.n + node);
+                    c.a[at] = static_cast<float>(c.penalty[at] +
+                                                 keep * galerkin[k * kSlots + static_cast<size_t>(slot)]);
+                }
+                c.mark[static_cast<size_t>(node)] = 0;
+            }
+            changed.swap(affected);
         }
     }
 
@@ -555,7 +939,13 @@ struct CGridMultigrid::Hierarchy {
         FromEquations(eq, eq.Upper(), levels[0]);
         for (size_t l = 1; l < levels.size(); ++l)
             levels[l].a = levels[l].penalty;
+        std::vector<int64_t> nodes;
         if (levels.size() > 1)
+            nodes = DataNodes(eq);
+        pinned = !nodes.empty() && DataDominate(eq, nodes);
+        if (pinned) {
+            CutDataNodes(eq, nodes);
+        } else if (levels.size() > 1) {
             for (const CGridNormalEquations::Observation& o : eq.Observations()) {
                 Patch p{};
                 p.i0 = o.i;
@@ -571,6 +961,7 @@ struct CGridMultigrid::Hierarchy {
                     AddPatch(levels[l], p, o.w);
                 }
             }
+        }
 
         for (size_t l = 0; l < levels.size(); ++l) {
             Level& L = levels[l];
@@ -579,7 +970,7 @@ struct CGridMultigrid::Hierarchy {
                 if (!(diag[r] > kMinPivot))
                     return l == 0 ? Outcome::Singular : Outcome::NotConverged;
             // Gershgorin bound of the spectrum of D^-1 A.
-            std::vector<float>& rowSum = L.t;
+            GridVector<Real>& rowSum = L.t;
             for (int64_t r = 0; r < L.n; ++r)
                 rowSum[static_cast<size_t>(r)] = diag[r];
             for (int k = 1; k < kSlots; ++k) {
@@ -594,19 +985,30 @@ struct CGridMultigrid::Hierarchy {
                         rowSum[static_cast<size_t>(s)] += v;
                     }
             }
+            // The data block solves the data nodes; the smoother leaves them, and their rows (whose
+            // bound grows with the data weight) do not set the part of the spectrum it damps.
+            const bool block = pinned && l == 0;
             L.lmax = 0.0;
             for (int64_t r = 0; r < L.n; ++r) {
-                L.invDiag[static_cast<size_t>(r)] = static_cast<float>(1.0 / static_cast<double>(diag[r]));
+                if (block && L.pin[static_cast<size_t>(r)]) {
+                    L.invDiag[static_cast<size_t>(r)] = 0;
+                    continue;
+                }
+                L.invDiag[static_cast<size_t>(r)] = static_cast<Real>(1.0 / static_cast<double>(diag[r]));
                 L.lmax = std::max(L.lmax, static_cast<double>(rowSum[static_cast<size_t>(r)]) / diag[r]);
             }
         }
+        // With the data nodes cut out the coarse operators are no longer products of the fine
+        // one, so only the factorisation can tell whether the matrix is singular.
         if (!coarsest.Factor(levels.back()))
-            return Outcome::Singular;
+            return pinned ? Outcome::NotConverged : Outcome::Singular;
+        if (pinned && !data.Factor(nodes, levels[0]))
+            return Outcome::NotConverged;
         return Outcome::Solved;
     }
 
     // x += polynomial smoothing of A x = b.
-    void Smooth(Level& L, const float* b, float* x, bool zeroStart)
+    void Smooth(Level& L, const Real* b, Real* x, bool zeroStart)
     {
         const size_t n = static_cast<size_t>(L.n);
         const double lmin = L.lmax / kChebyshevRatio;
@@ -621,7 +1023,7 @@ struct CGridMultigrid::Hierarchy {
             for (size_t k = 0; k < n; ++k)
                 L.r[k] = b[k] - L.t[k];
         }
-        const float first = static_cast<float>(1.0 / theta);
+        const Real first = static_cast<Real>(1.0 / theta);
         for (size_t k = 0; k < n; ++k) {
             L.d[k] = L.invDiag[k] * L.r[k] * first;
             x[k] += L.d[k];
@@ -629,8 +1031,8 @@ struct CGridMultigrid::Hierarchy {
         for (int step = 1; step < kChebyshevDegree; ++step) {
             Apply(L, L.d.data(), L.t.data());
             const double rhoNew = 1.0 / (2.0 * sigma - rho);
-            const float c1 = static_cast<float>(rhoNew * rho);
-            const float c2 = static_cast<float>(2.0 * rhoNew / delta);
+            const Real c1 = static_cast<Real>(rhoNew * rho);
+            const Real c2 = static_cast<Real>(2.0 * rhoNew / delta);
             for (size_t k = 0; k < n; ++k) {
                 L.r[k] -= L.t[k];
                 L.d[k] = c1 * L.d[k] + c2 * L.invDiag[k] * L.r[k];
@@ -640,8 +1042,9 @@ struct CGridMultigrid::Hierarchy {
         }
     }
 
-    // x = one V-cycle applied to b.
-    void Cycle(size_t l, const float* b, float* x)
+    // x = one V-cycle applied to b; on the finest level of a data-dominated solve, between the
+    // data block's solves.
+    void Cycle(size_t l, const Real* b, Real* x)
     {
         Level& L = levels[l];
         if (l + 1 == levels.size()) {
@@ -650,91 +1053,131 @@ struct CGridMultigrid::Hierarchy {
         }
         Level& C = levels[l + 1];
         const size_t n = static_cast<size_t>(L.n);
-        std::fill(x, x + n, 0.0f);
-        Smooth(L, b, x, true);
+        const bool pin = pinned && l == 0;
+        std::fill(x, x + n, Real(0));
+        if (pin) {
+            data.Correct(b, x);
+            Smooth(L, b, x, false);
+        } else {
+            Smooth(L, b, x, true);
+        }
         Apply(L, x, L.t.data());
         for (size_t k = 0; k < n; ++k)
             L.t[k] = b[k] - L.t[k];
+        if (pin)
+            for (size_t k = 0; k < n; ++k)
+                if (L.pin[k])
+                    L.t[k] = 0;
         Restrict(L, C, L.t.data(), C.b.data());
         Cycle(l + 1, C.b.data(), C.x.data());
-        ProlongAdd(L, C, C.x.data(), x);
+        ProlongAdd(L, C, C.x.data(), x, pin ? L.pin.data() : nullptr);
         Smooth(L, b, x, false);
+        if (pin) {
+            Apply(L, x, L.t.data());
+            for (size_t k = 0; k < n; ++k)
+                L.t[k] = b[k] - L.t[k];
+            data.Correct(L.t.data(), x);
+        }
     }
 };
 
 CGridMultigrid::CGridMultigrid() = default;
 CGridMultigrid::~CGridMultigrid() = default;
 
-CGridMultigrid::Outcome CGridMultigrid::Solve(const CGridNormalEquations& eq, std::vector<double>& x)
+CGridMultigrid::Outcome CGridMultigrid::Solve(const CGridNormalEquations& eq, std::vector<float>& x)
 {
     m_lastIterations = 0;
     const int64_t n = eq.VariableCount();
     if (n <= 0 || eq.Penalties().size() != eq.Upper().size())
         return Outcome::NotConverged;
+    const uint64_t penaltiesHash = Hash(eq.Penalties());
     if (!m_hierarchy || m_hierarchy->nx != eq.Nx() || m_hierarchy->ny != eq.Ny() ||
-        m_hierarchy->penalties != eq.Penalties()) {
+        m_hierarchy->penaltiesHash != penaltiesHash) {
         m_hierarchy.reset();
         auto h = std::make_unique<Hierarchy>();
         h->Build(eq);
+        h->penaltiesHash = penaltiesHash;
         m_hierarchy = std::move(h);
         ++m_setupCount;
     }
     Hierarchy& h = *m_hierarchy;
+    // Every level of a model has the same weights: a grid that did not converge once is not
+    // tried again at the same data weight.
+    const float weight = eq.Observations().empty() ? 0.0f : eq.Observations().front().w;
+    if (h.failedWeight != 0.0f && h.failedWeight == weight)
+        return Outcome::NotConverged;
     const Outcome prepared = h.Prepare(eq);
+    if (prepared == Outcome::NotConverged)
+        h.failedWeight = weight;
     if (prepared != Outcome::Solved)
         return prepared;
 
     const size_t size = static_cast<size_t>(n);
     const Level& fine = h.levels[0];
-    std::vector<double>& b = h.b;
-    std::vector<double>& r = h.r;
-    std::vector<double>& z = h.z;
-    std::vector<double>& p = h.p;
-    std::vector<double>& q = h.q;
-    b.assign(eq.Rhs().begin(), eq.Rhs().end());
-    std::vector<double> solution(size, 0.0);
-    const double bnorm = std::sqrt(Dot(b, b));
+    GridVector<float>& rowScale = h.rowScale;
+    rowScale.resize(size);
+    for (size_t k = 0; k < size; ++k)
+        rowScale[k] = 1.0f / fine.Coef(0)[k];
+    const GridVector<float>& b = eq.Rhs();
+    GridVector<double>& r = h.r;
+    GridVector<double>& p = h.p;
+    GridVector<double>& q = h.q;
+    GridVector<double>& solution = h.solution;
+    GridVector<Real>& rf = h.rf;
+    GridVector<Real>& z = h.zf;
+    // Residuals are measured scaled by the diagonal: where the data weigh far more than the
+    // penalties, the rows of the nodes away from the data are that much smaller, and a plain norm
+    // would stop before those nodes have settled.
+    double bb = 0.0;
+    for (size_t k = 0; k < size; ++k)
+        bb += static_cast<double>(b[k]) * b[k] * rowScale[k];
+    const double bnorm = std::sqrt(bb);
     if (bnorm == 0.0) {
-        x = std::move(solution);
+        x.assign(size, 0.0f);
         return Outcome::Solved;
     }
-    r = b;
-    z.resize(size);
+    r.assign(b.begin(), b.end());
+    solution.assign(size, 0.0);
     q.resize(size);
-    h.rf.resize(size);
-    h.zf.resize(size);
-    // z = M r through the single-precision cycle.
+    rf.resize(size);
+    z.resize(size);
+    // z = M r through the single-precision cycle; returns r . z.
     auto precondition = [&]() {
-        std::copy(r.begin(), r.end(), h.rf.begin());
-        h.Cycle(0, h.rf.data(), h.zf.data());
-        std::copy(h.zf.begin(), h.zf.end(), z.begin());
+        std::copy(r.begin(), r.end(), rf.begin());
+        h.Cycle(0, rf.data(), z.data());
+        double rz = 0.0;
+        for (size_t k = 0; k < size; ++k)
+            rz += r[k] * z[k];
+        return rz;
     };
-    precondition();
-    p = z;
-    double rz = Dot(r, z);
+    double rz = precondition();
+    p.assign(z.begin(), z.end());
     for (int it = 1; it <= kMaxIterations; ++it) {
         Apply(fine, p.data(), q.data());
         const double pq = Dot(p, q);
         if (!(pq > 0.0) || !(rz > 0.0))
-            return Outcome::NotConverged;
+            break;
         const double step = rz / pq;
+        double rr = 0.0;
+        double rzOld = 0.0;
         for (size_t k = 0; k < size; ++k) {
             solution[k] += step * p[k];
             r[k] -= step * q[k];
+            rr += r[k] * r[k] * rowScale[k];
+            rzOld += r[k] * z[k];
         }
         m_lastIterations = it;
-        if (std::sqrt(Dot(r, r)) <= kTolerance * bnorm) {
-            x = std::move(solution);
+        if (std::sqrt(rr) <= kTolerance * bnorm) {
+            x.assign(solution.begin(), solution.end());
             return Outcome::Solved;
         }
         // Polak-Ribiere form: robust to the rounding of the single-precision preconditioner.
-        const double rzOld = Dot(r, z);
-        precondition();
-        const double rzNew = Dot(r, z);
+        const double rzNew = precondition();
         const double beta = std::max(0.0, (rzNew - rzOld) / rz);
         rz = rzNew;
         for (size_t k = 0; k < size; ++k)
             p[k] = z[k] + beta * p[k];
     }
+    h.failedWeight = weight;
     return Outcome::NotConverged;
 }

@@ -2,8 +2,15 @@
 // one geometric multigrid V-cycle per step: the node grid is halved in each direction down to a
 // few hundred nodes (bilinear interpolation between levels, Galerkin coarse operators, Chebyshev
 // smoothing, a direct band solve on the coarsest grid). Work per solve is O(nx ny).
+// Where the data outweigh the penalties (alpha / pm above about 25), the nodes the data touch are
+// solved together exactly (a sparse factorisation of their block, strips along the survey lines)
+// before and after the cycle on the finest grid, and the coarse grids leave them alone: their
+// operators are the Galerkin products with those nodes cut out, penalties only. That keeps the
+// step count in the tens up to alpha / pm = 1e7; with weaker data the coarse operators carry
+// the data terms instead, coarsened for each solve.
 // The coarse penalty operators depend only on the grid and the penalties, so they are built once
-// and reused while those stay; only the data observations are coarsened anew for each solve.
+// and reused while those stay; a grid whose iteration failed is not tried again at the same data
+// weight.
 #pragma once
 
 #include <memory>
@@ -25,8 +32,8 @@ public:
     CGridMultigrid(const CGridMultigrid&) = delete;
     CGridMultigrid& operator=(const CGridMultigrid&) = delete;
 
-    // x receives VariableCount() values when Solved.
-    Outcome Solve(const CGridNormalEquations& equations, std::vector<double>& x);
+    // x receives VariableCount() values when Solved (the iteration runs in double precision).
+    Outcome Solve(const CGridNormalEquations& equations, std::vector<float>& x);
 
     int LastIterations() const { return m_lastIterations; }
     int SetupCount() const { return m_setupCount; }

@@ -9,6 +9,8 @@
 // observations.
 #pragma once
 
+#include "model/gridding/HugePageAllocator.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -42,15 +44,15 @@ public:
     float Element(int64_t r, int slot) const { return m_upper[r * m_offsetCount + slot]; }
 
     // The upper elements, row by row, OffsetCount() to a row.
-    const std::vector<float>& Upper() const { return m_upper; }
+    const GridVector<float>& Upper() const { return m_upper; }
 
-    std::vector<float>& Rhs() { return m_rhs; }
-    const std::vector<float>& Rhs() const { return m_rhs; }
+    GridVector<float>& Rhs() { return m_rhs; }
+    const GridVector<float>& Rhs() const { return m_rhs; }
 
     // Copies the matrix as it stands as its penalty part; call after the penalties, before the data.
     void KeepPenalties() { m_penalties = m_upper; }
     // Element(r, slot) of the penalty part; empty until KeepPenalties.
-    const std::vector<float>& Penalties() const { return m_penalties; }
+    const GridVector<float>& Penalties() const { return m_penalties; }
 
     void LogObservation(const Observation& o) { m_observations.push_back(o); }
     const std::vector<Observation>& Observations() const { return m_observations; }
@@ -62,8 +64,8 @@ private:
     int m_offsetCount = 0;
     int64_t m_offsets[kMaxOffsets] = {};
     std::vector<int8_t> m_slotOfOffset; // 0..2 ny -> slot, -1 for offsets that never occur
-    std::vector<float> m_upper;         // m_n rows of m_offsetCount elements
-    std::vector<float> m_rhs;
-    std::vector<float> m_penalties;
+    GridVector<float> m_upper;          // m_n rows of m_offsetCount elements
+    GridVector<float> m_rhs;
+    GridVector<float> m_penalties;
     std::vector<Observation> m_observations;
 };

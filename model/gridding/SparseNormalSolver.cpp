@@ -64,10 +64,8 @@ int CSparseNormalSolver::Solve(const CGridNormalEquations& eq, std::vector<float
     if (!m_factoriseAlways) {
         if (!m_multigrid)
             m_multigrid = std::make_unique<CGridMultigrid>();
-        std::vector<double> solution;
-        switch (m_multigrid->Solve(eq, solution)) {
+        switch (m_multigrid->Solve(eq, x)) {
         case CGridMultigrid::Outcome::Solved:
-            x.assign(solution.begin(), solution.end());
             return 0;
         case CGridMultigrid::Outcome::Singular:
             return -2;
@@ -114,7 +112,7 @@ int CSparseNormalSolver::Solve(const CGridNormalEquations& eq, std::vector<float
             return -2;
 
     Eigen::VectorXd b(static_cast<Eigen::Index>(n));
-    const std::vector<float>& rhs = eq.Rhs();
+    const GridVector<float>& rhs = eq.Rhs();
     for (int64_t r = 0; r < n; ++r)
         b[r] = rhs[static_cast<size_t>(r)];
     const Eigen::VectorXd solution = f.factor.solve(b);

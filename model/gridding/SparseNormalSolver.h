@@ -1,9 +1,9 @@
 // The gridder's solver for its symmetric positive definite normal equations: conjugate gradients
-// with a geometric multigrid preconditioner (CGridMultigrid) to a residual of 1e-8 of the right-hand side,
-// and, where that does not converge, a sparse Cholesky factorisation in double precision with a fill-reducing
-// ordering. What depends only on the grid (the coarse penalty operators, the ordering and symbolic analysis
-// of the factorisation) is built when the grid changes and reused for every further solve on it, one per
-// depth level of a model.
+// with a geometric multigrid preconditioner (CGridMultigrid) to a residual (scaled by the diagonal)
+// of 1e-8 of the right-hand side, and, where that does not converge, a sparse Cholesky factorisation
+// in double precision with a fill-reducing ordering. What depends only on the grid (the coarse
+// penalty operators, the ordering and symbolic analysis of the factorisation) is built when the
+// grid changes and reused for every further solve on it, one per depth level of a model.
 #pragma once
 
 #include <cstdint>

@@ -77,6 +77,16 @@ TEST(SolveBandCholesky, MatchesADenseDoubleSolveOnRandomBandMatrices)
         for (int64_t r = 0; r < c.n; ++r)
             EXPECT_NEAR(rhs[static_cast<size_t>(r)], expected[static_cast<size_t>(r)], 1e-4)
                 << "n=" << c.n << " m=" << c.m << " r=" << r;
+
+        // The same factorisation in double precision, as the multigrid's coarsest grid uses it.
+        BandCase dc = MakeBand(c.n, c.m, seed - 1);
+        std::vector<double> band(dc.band.begin(), dc.band.end());
+        std::vector<double> x = b;
+        ASSERT_EQ(FactorBandCholesky(band.data(), c.n, c.m), 0) << "n=" << c.n << " m=" << c.m;
+        SolveFactoredBand(band.data(), c.n, c.m, x.data());
+        for (int64_t r = 0; r < c.n; ++r)
+            EXPECT_NEAR(x[static_cast<size_t>(r)], expected[static_cast<size_t>(r)], 1e-10)
+                << "double n=" << c.n << " m=" << c.m << " r=" << r;
     }
 }
 
@@ -93,6 +103,8 @@ TEST(SolveBandCholesky, PivotNotAboveTheLimitFails)
     EXPECT_EQ(SolveBandCholesky(negative, 1, 0, one), -2);
     std::vector<float> tiny = {1e-10f * 0.99f};
     EXPECT_EQ(SolveBandCholesky(tiny, 1, 0, one), -2);
+    std::vector<double> singular = {1.0, 1.0, 1.0, 0.0};
+    EXPECT_EQ(FactorBandCholesky(singular.data(), 2, 1), -2);
 }
 
 TEST(SolveBandCholesky, RefusesStorageSmallerThanTheMatrix)

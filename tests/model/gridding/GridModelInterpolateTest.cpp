@@ -2,16 +2,35 @@
 
 #include "foundation/helpers/NumericArrays.h"
 #include "model/gridding/GridInterpolation.h"
+#include "model/gridding/LayerGridding.h"
 #include "model/traveltime/SurveyPoint.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace
 {
+
+// A gridder of the given grid and weights holding the points.
+CGridInterpolation Gridder(int nx, int ny, float dx, float dy, float pm1, float pm2, float alpha,
+                           const std::vector<CSurveyPoint>& points)
+{
+    CGridInterpolation g;
+    g.SetGrid(nx, ny, dx, dy);
+    g.m_pm1 = pm1;
+    g.m_pm2 = pm2;
+    g.m_alpha = alpha;
+    for (const CSurveyPoint& p : points) {
+        g.m_x.push_back(p.x);
+        g.m_y.push_back(p.y);
+        g.m_value.push_back(p.z);
+    }
+    return g;
+}
 
 CSurveyPoint Point(float x, float y, float value)
 {
@@ -47,17 +66,8 @@ TEST(InterpolateLayer, GridsOnlyPointsWithAPositionAndAFiniteValueAboveMinus1000
               0);
 
     // The same gridding of the kept points alone, with the model's weights, through the reference.
-    CGridInterpolation g;
-    g.SetGrid(nx, ny, 1.5f, 1.5f);
-    g.m_pm1 = 0.3f;
-    g.m_pm2 = 0.8f;
-    g.m_alpha = 16.0f;
+    CGridInterpolation g = Gridder(nx, ny, 1.5f, 1.5f, 0.3f, 0.8f, 16.0f, kept);
     g.m_solver = CGridInterpolation::Solver::BandedReference;
-    for (const CSurveyPoint& p : kept) {
-        g.m_x.push_back(p.x);
-        g.m_y.push_back(p.y);
-        g.m_value.push_back(p.z);
-    }
     std::vector<float> expected;
     g.Interpolate(expected);
     ASSERT_EQ(g.m_status, 0);
@@ -126,6 +136,64 @@ TEST(InterpolateLayer, NoPointsOrANegativeCountGridsNothing)
     for (int i = 1; i <= 4; ++i)
         for (int j = 1; j <= 4; ++j)
             EXPECT_EQ(result[i][j], 0.0f);
+}
+
+// The level's points, scattered over an nx x ny grid of 2 x 3 cells with values of the level.
+std::vector<CSurveyPoint> LevelPoints(int nx, int ny, int level)
+{
+    std::mt19937 rng(static_cast<unsigned>(100 + level));
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    std::vector<CSurveyPoint> points;
+    for (int p = 0; p < 40 + 15 * level; ++p)
+        points.push_back(
+            Point(u(rng) * 2.0f * nx, u(rng) * 3.0f * ny, 500.0f + 100.0f * level + 800.0f * u(rng)));
+    return points;
+}
+
+// The same gridding with nothing kept: its own gridder and solver.
+std::vector<float> FreshGridding(const CGridModel& model, int nx, int ny,
+                                 const std::vector<CSurveyPoint>& points)
+{
+    CGridInterpolation g = Gridder(nx, ny, 2.0f, 3.0f, model.Iterpolation_pm1, model.Iterpolation_pm2,
+                                   model.Iterpolation_alpha, points);
+    std::vector<float> values;
+    g.Interpolate(values);
+    EXPECT_EQ(g.m_status, 0);
+    return values;
+}
+
+TEST(InterpolateLayer, WorkingMemoryKeptAcrossLevelsGivesTheValuesOfFreshGriddings)
+{
+    // Weak data (the coarse grids carry the data terms), the default weights and heavy data (the
+    // data nodes are solved apart); levels on one grid, another grid between them, the working
+    // memory released by hand and by a grid model going away.
+    for (float alpha : {2.0f, 32.0f, 500.0f}) {
+        CGridModel model;
+        model.Iterpolation_alpha = alpha;
+        const struct {
+            int nx, ny, level;
+            bool releaseBefore;
+        } steps[] = {
+            {30, 24, 0, false}, {30, 24, 1, false}, {30, 24, 2, false}, {17, 40, 3, false},
+            {30, 24, 4, false}, {30, 24, 5, true},  {30, 24, 6, false},
+        };
+        for (const auto& step : steps) {
+            if (step.releaseBefore) {
+                CGridModel other; // its release frees the gridding's working memory
+            }
+            const std::vector<CSurveyPoint> points = LevelPoints(step.nx, step.ny, step.level);
+            CMatrix<float> result = AllocMatrix4(1, step.nx, 1, step.ny);
+            ASSERT_EQ(model.InterpolateLayer(step.nx, step.ny, 2.0f, 3.0f, result, points.data(),
+                                             static_cast<int>(points.size())),
+                      0);
+            const std::vector<float> expected = FreshGridding(model, step.nx, step.ny, points);
+            for (int i = 1; i <= step.nx; ++i)
+                for (int j = 1; j <= step.ny; ++j)
+                    ASSERT_EQ(result[i][j], expected[static_cast<size_t>((i - 1) * step.ny + (j - 1))])
+                        << "alpha " << alpha << " level " << step.level << " node " << i << "," << j;
+        }
+        ReleaseLayerGridding();
+    }
 }
 
 } // namespace
