@@ -60,8 +60,9 @@ class CModel2D
 public:
     static constexpr float kNoHeight = -1.0e8f;
     static constexpr float kTopStep = 0.1f;
-    // The top-surface search walks at most this many steps (100 km of section at 0.1).
-    static constexpr int kMaxTopSteps = 1000000;
+    // The top-surface search walks at most this many steps (20 km of section at 0.1), so a
+    // damaged extent cannot make it walk, and trace, without end.
+    static constexpr int kMaxTopSteps = 200000;
 
     virtual ~CModel2D() = default;
 
