@@ -7,6 +7,8 @@
 #include "support/ByteBuilder.h"
 
 #include <cstddef>
+#include <cstring>
+#include <string>
 
 namespace geosection_bytes
 {
@@ -88,6 +90,47 @@ inline void AppendLocation(CByteBuilder& b, const CLocation& l)
 {
     b.I32(l.m_zone).F64(l.m_easting).F64(l.m_northing).F64(l.m_latitude).F64(l.m_longitude);
     b.F64(l.m_elevation).F64(l.m_x).F64(l.m_y);
+}
+
+} // namespace geosection_bytes
+
+namespace geosection_bytes
+{
+
+// The version-31 block of a section left as Allocate, SetDefaults and FixRecords leave it (no
+// mesh, no items, no nodes, an nx by nz grid of 1.0 at column positions 0, no flags or logs).
+// The builder holds the file from its first byte, so its offsets are the index's positions.
+inline void AppendDefaultBlock(CByteBuilder& b, int nx, int nz, int32_t valueLocation)
+{
+    b.I32(31);
+    const size_t indexAt = b.Size();
+    for (int n = 0; n < 20; ++n)
+        b.I32(0);
+    b.I32(0).F32(-1.0e8f).I32(valueLocation).I32(0);
+    const size_t locationAt = b.Size();
+    CLocation unset;
+    AppendLocation(b, unset);
+    AppendLocation(b, unset);
+    b.I32(0).F32(0).F32(0).I32(0);
+    b.I32(0).I32(1).I32(0);
+    b.I32(nx).I32(nz);
+    for (int i = 0; i <= nx; ++i)
+        b.F32(0.0f);
+    b.I32(0).I32(0);
+    for (int n = 0; n < nx * nz; ++n)
+        b.F32(1.0f);
+    b.I32(0).I32(2).I32(0).I32(25).I32(100).I32(1).I32(10).I32(1).I32(0).F32(10.0f);
+    b.I32(0).I32(0);
+    const size_t metadataAt = b.Size();
+    size_t acquisition = 0, analysis = 0;
+    AppendMetadata(b, true, acquisition, analysis);
+    AppendLevee(b);
+    b.I32(0).I32(-1).I32(0).I32(-1);
+    const int32_t index[4] = {static_cast<int32_t>(locationAt), static_cast<int32_t>(metadataAt + acquisition),
+                              static_cast<int32_t>(metadataAt + analysis), static_cast<int32_t>(metadataAt)};
+    std::string bytes = b.Bytes();
+    std::memcpy(bytes.data() + indexAt, index, sizeof index);
+    b = CByteBuilder().Append(bytes);
 }
 
 } // namespace geosection_bytes
