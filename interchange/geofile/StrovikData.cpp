@@ -79,10 +79,10 @@ bool ReadRecord(CArchive& ar, int version, CSection& section, CStrovikData::Sect
     st.nx = nx;
     st.nz = nz;
     const size_t lines = static_cast<size_t>(nx) + 1, perLine = static_cast<size_t>(nz) + 1;
-    st.nodeX.assign(lines * perLine, 0.0f);
-    st.nodeZ.assign(lines * perLine, 0.0f);
     if (2 * lines * perLine > ar.Reader().Remaining() / 4)
         throw CArchiveException("node grid beyond the data");
+    st.nodeX.assign(lines * perLine, 0.0f);
+    st.nodeZ.assign(lines * perLine, 0.0f);
     std::vector<float> line;
     for (size_t j = 0; j < lines; ++j) {
         ReadFloats(ar, line, perLine);
