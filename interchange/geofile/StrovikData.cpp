@@ -35,10 +35,14 @@ void ReadFloats(CArchive& archive, std::vector<float>& values, size_t count)
     archive.Read(values.data(), count * 4);
 }
 
+// `count` values from `from` on in one write; entries the table does not hold are 0.
 void WriteFloats(CArchive& archive, const std::vector<float>& values, size_t from, size_t count)
 {
-    for (size_t n = 0; n < count; ++n)
-        archive << (from + n < values.size() ? values[from + n] : 0.0f);
+    const size_t held = from < values.size() ? std::min(count, values.size() - from) : 0;
+    if (held > 0)
+        archive.Write(values.data() + from, held * sizeof(float));
+    for (size_t n = held; n < count; ++n)
+        archive << 0.0f;
 }
 
 // False, with the message, when the grid is beyond the capacity.
@@ -326,8 +330,7 @@ void CStrovikData::StoreRecord(CArchive& ar, int s)
     }
     const size_t valueRows = section.m_valueLocation == 0 ? static_cast<size_t>(nz) : perLine;
     const size_t valueColumns = section.m_valueLocation == 0 ? static_cast<size_t>(nx) : nx + size_t(1);
-    for (size_t j = 0; j < valueColumns; ++j)
-        WriteFloats(ar, st.values, j * valueRows, valueRows);
+    WriteFloats(ar, st.values, 0, valueColumns * valueRows);
     ar << st.valueMaximum << st.valueMinimum;
     for (int n = 0; n < 5; ++n)
         ar << st.settings[n];
