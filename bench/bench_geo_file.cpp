@@ -112,7 +112,8 @@ int ScanEveryEdge(const CModel2D& mesh, std::vector<int32_t>& list)
             }
     }
     for (size_t p = 0; p < list.size(); ++p)
-        trace.Printf("%d %d %f %f \n", static_cast<int>(p), list[p], static_cast<double>(mesh.m_meshNodes[list[p]].m_x),
+        trace.Printf("%d %d %f %f \n", static_cast<int>(p), list[p],
+                     static_cast<double>(mesh.m_meshNodes[list[p]].m_x),
                      static_cast<double>(mesh.m_meshNodes[list[p]].m_z));
     trace.Close();
     return static_cast<int>(list.size());
@@ -195,7 +196,10 @@ void BM_WriteGeoStreamOf100SectionsInMemory(benchmark::State& state)
         });
     state.counters["file_MB"] = static_cast<double>(bytes.size()) / (1024.0 * 1024.0);
 }
-BENCHMARK(BM_WriteGeoStreamOf100SectionsInMemory)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteGeoStreamOf100SectionsInMemory)
+    ->UseManualTime()
+    ->Iterations(6)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ReadGeoFileOf100Sections(benchmark::State& state)
 {

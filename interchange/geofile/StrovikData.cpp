@@ -17,12 +17,12 @@ int32_t ReadInt(CArchive& archive)
     return v;
 }
 
-
 // A count within 0..capacity that the remaining data can hold at `bytesEach` at least.
 int32_t CheckedCount(CArchive& archive, int capacity, size_t bytesEach, const char* what)
 {
     const int32_t count = ReadInt(archive);
-    if (count < 0 || count > capacity || static_cast<size_t>(count) > archive.Reader().Remaining() / bytesEach)
+    if (count < 0 || count > capacity ||
+        static_cast<size_t>(count) > archive.Reader().Remaining() / bytesEach)
         throw CArchiveException(what);
     return count;
 }
@@ -339,7 +339,8 @@ void CStrovikData::StoreRecord(CArchive& ar, int s)
     for (size_t n = 0; n < levels; ++n)
         ar << st.levels[n].value << st.levels[n].colour;
     ar << st.settings[5] << st.settings[6] << st.settings[7] << st.settings[8];
-    ar << st.axis1Minimum << st.axis1Maximum << st.axis1Tick << st.settings[9] << st.plotValue1 << st.plotValue2;
+    ar << st.axis1Minimum << st.axis1Maximum << st.axis1Tick << st.settings[9] << st.plotValue1
+       << st.plotValue2;
     ar << st.axis1User << st.axis2Minimum << st.axis2Maximum << st.axis2Tick << st.axis2User;
     ar << section.m_horizontalUnit << section.m_verticalUnit << section.m_horizontalTitle
        << section.m_verticalTitle << st.settings[10];
@@ -443,8 +444,9 @@ int CStrovikData::ReadGeoFile(CBinaryReader& file, int start, std::span<float> x
             list.Load(ar);
         }
         if (stored > kMaxFileSections)
-            UI().Message(Sprintf("Number of section is larger than dimension size. \n\n Only %d sections are read.",
-                                 kMaxFileSections));
+            UI().Message(
+                Sprintf("Number of section is larger than dimension size. \n\n Only %d sections are read.",
+                        kMaxFileSections));
         // Sections beyond what the data set takes are read into a scratch section and dropped, so
         // the rest of the file is read from its place.
         kept = std::min({stored, kMaxFileSections, m_sectionCapacity - start});

@@ -52,7 +52,7 @@ public:
 
     // ReadGeoFile's results.
     static constexpr int kRead = 0;
-    static constexpr int kNotRead = 1;     // unknown version, damaged or truncated: nothing changed
+    static constexpr int kNotRead = 1;       // unknown version, damaged or truncated: nothing changed
     static constexpr int kGridTooLarge = -1; // a grid beyond the capacity: nothing changed
 
     struct Level {
@@ -89,7 +89,7 @@ public:
         float valueMaximum = 10000.0f;
         float valueMinimum = -1.0e8f;
         std::array<int32_t, 11> settings{0, 0, -1, -1, -1, 0, -1, 1, 1, 0, 0}; // settings 1 to 11
-        std::vector<Level> levels; // at most kMaxLevels
+        std::vector<Level> levels;                                             // at most kMaxLevels
         float axis1Minimum = 0.0f, axis1Maximum = 0.0f, axis1Tick = 10.0f;
         float plotValue1 = 0.0f, plotValue2 = 0.0f;
         int32_t axis1User = 0;

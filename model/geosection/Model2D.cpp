@@ -260,7 +260,8 @@ int CModel2D::FindTopSurface()
         const int id0 = top ? top->node0 : -1;
         const int id1 = top ? top->node1 : -1;
         if (trace.IsOpen())
-            trace.Printf("%d %f %f %d %d\n", c, static_cast<double>(x), static_cast<double>(height), id0, id1);
+            trace.Printf("%d %f %f %d %d\n", c, static_cast<double>(x), static_cast<double>(height), id0,
+                         id1);
         // Ids outside the node table (a polygon whose corners did not resolve) name no node.
         for (int id : {id0, id1})
             if (id >= 0 && id < nodeCount)
@@ -270,8 +271,8 @@ int CModel2D::FindTopSurface()
     if (trace.IsOpen()) {
         for (size_t p = 0; p < m_topSurfaceNodes.size(); ++p) {
             const CMeshNode& node = m_meshNodes[m_topSurfaceNodes[p]];
-            trace.Printf("%d %d %f %f \n", static_cast<int>(p), m_topSurfaceNodes[p], static_cast<double>(node.m_x),
-                         static_cast<double>(node.m_z));
+            trace.Printf("%d %d %f %f \n", static_cast<int>(p), m_topSurfaceNodes[p],
+                         static_cast<double>(node.m_x), static_cast<double>(node.m_z));
         }
         trace.Close();
     }

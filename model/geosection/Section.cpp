@@ -28,7 +28,8 @@ int32_t ReadInt(CArchive& archive)
 int32_t CheckedCount(CArchive& archive, int capacity, size_t bytesEach, const char* what)
 {
     const int32_t count = ReadInt(archive);
-    if (count < 0 || count > capacity || static_cast<size_t>(count) > archive.Reader().Remaining() / bytesEach)
+    if (count < 0 || count > capacity ||
+        static_cast<size_t>(count) > archive.Reader().Remaining() / bytesEach)
         throw CArchiveException(what);
     return count;
 }

@@ -52,12 +52,13 @@ void CheckCapacities(CStrovikData& data)
     for (int s = 0; s < data.SectionCapacity(); ++s) {
         const CStrovikData::SectionSettings& st = data.Settings(s);
         const CSection& section = data.Section(s);
-        if (st.nx > data.ColumnCapacity() || st.nz > data.RowCapacity() || section.m_nx > data.ColumnCapacity() ||
-            section.m_nz > data.RowCapacity() || st.levels.size() > CStrovikData::kMaxLevels ||
-            st.markers.size() > CStrovikData::kMaxMarkers || st.points.size() > CStrovikData::kMaxPoints ||
-            st.polylines.size() > CStrovikData::kMaxPolylines || st.labels.size() > CStrovikData::kMaxLabels ||
-            section.m_flags.size() > CSection::kMaxFlags || section.m_logs.size() > CSection::kMaxLogs ||
-            section.m_nodes.size() > CSection::kMaxNodes ||
+        if (st.nx > data.ColumnCapacity() || st.nz > data.RowCapacity() ||
+            section.m_nx > data.ColumnCapacity() || section.m_nz > data.RowCapacity() ||
+            st.levels.size() > CStrovikData::kMaxLevels || st.markers.size() > CStrovikData::kMaxMarkers ||
+            st.points.size() > CStrovikData::kMaxPoints ||
+            st.polylines.size() > CStrovikData::kMaxPolylines ||
+            st.labels.size() > CStrovikData::kMaxLabels || section.m_flags.size() > CSection::kMaxFlags ||
+            section.m_logs.size() > CSection::kMaxLogs || section.m_nodes.size() > CSection::kMaxNodes ||
             section.m_geologicalItems.size() > CSection::kMaxGeologicalItems)
             __builtin_trap();
     }

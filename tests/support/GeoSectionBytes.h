@@ -126,7 +126,8 @@ inline void AppendDefaultBlock(CByteBuilder& b, int nx, int nz, int32_t valueLoc
     AppendMetadata(b, true, acquisition, analysis);
     AppendLevee(b);
     b.I32(0).I32(-1).I32(0).I32(-1);
-    const int32_t index[4] = {static_cast<int32_t>(locationAt), static_cast<int32_t>(metadataAt + acquisition),
+    const int32_t index[4] = {static_cast<int32_t>(locationAt),
+                              static_cast<int32_t>(metadataAt + acquisition),
                               static_cast<int32_t>(metadataAt + analysis), static_cast<int32_t>(metadataAt)};
     std::string bytes = b.Bytes();
     std::memcpy(bytes.data() + indexAt, index, sizeof index);

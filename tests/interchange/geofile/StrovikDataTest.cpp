@@ -418,7 +418,8 @@ TEST_F(GeoFile, ReadGeoFile_MoreThan100SectionsReadsTheFirst100AndTheTrailer)
     c.nz = 1;
     ASSERT_EQ(Read(File(22, 120, c)), CStrovikData::kRead);
     EXPECT_EQ(m_ui.Messages(),
-              (std::vector<std::string>{"Number of section is larger than dimension size. \n\n Only 100 sections are read."}));
+              (std::vector<std::string>{
+                  "Number of section is larger than dimension size. \n\n Only 100 sections are read."}));
     EXPECT_EQ(m_data.m_sectionCount, 100);
     EXPECT_FLOAT_EQ(m_data.m_valueA, 11.0f);
     EXPECT_EQ(m_data.m_valueI, 9);
@@ -453,10 +454,11 @@ TEST_F(GeoFile, ReadGeoFile_RefusedFilesLeaveTheDataSetAsItWas)
     RecordContent tall;
     tall.nz = 5;
     EXPECT_EQ(Read(File(22, 1, tall)), CStrovikData::kGridTooLarge);
-    EXPECT_EQ(m_ui.Messages(),
-              (std::vector<std::string>{
-                  "Number of horizontal cell(9) is larger than dimension size(8). \n\nIncrease dimension size.",
-                  "Number of vertical cell(5) is larger than dimension size(4). \n\nIncrease dimension size."}));
+    EXPECT_EQ(
+        m_ui.Messages(),
+        (std::vector<std::string>{
+            "Number of horizontal cell(9) is larger than dimension size(8). \n\nIncrease dimension size.",
+            "Number of vertical cell(5) is larger than dimension size(4). \n\nIncrease dimension size."}));
     EXPECT_EQ(Written(m_data), before);
 }
 

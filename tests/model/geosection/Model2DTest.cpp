@@ -76,7 +76,12 @@ TEST(MeshPolygon, ComputeCentroid_AreaCentroidMeanValueAndDegenerateRings)
     const Case cases[] = {
         {"square", {{0, 0}, {2, 0}, {2, 2}, {0, 2}}, true, 1.0f, 1.0f, 2.5f},
         {"triangle", {{0, 0}, {3, 0}, {0, 3}}, true, 1.0f, 1.0f, 2.0f},
-        {"clockwise L", {{0, 0}, {0, 2}, {1, 2}, {1, 1}, {2, 1}, {2, 0}}, true, 5.0f / 6.0f, 5.0f / 6.0f, 3.5f},
+        {"clockwise L",
+         {{0, 0}, {0, 2}, {1, 2}, {1, 1}, {2, 1}, {2, 0}},
+         true,
+         5.0f / 6.0f,
+         5.0f / 6.0f,
+         3.5f},
         {"two corners", {{0, 0}, {1, 1}}, false, 0, 0, 0},
         {"collinear", {{0, 0}, {1, 1}, {2, 2}}, true, 1.0f, 1.0f, 2.0f},
     };
@@ -126,7 +131,7 @@ TEST_F(Mesh, FindTopSurface_StepsOfATenthOverTheExtent)
     EXPECT_EQ(mesh.m_topSurfaceNodes, (std::vector<int32_t>{1, 2, 3}));
     const std::vector<std::string> lines = TraceLines();
     ASSERT_EQ(lines.size(), 11u + 3u);
-    EXPECT_EQ(lines[0], "0 0.000000 1.000000 2 3\r"); // the top edge before the vertical 3 -> 0
+    EXPECT_EQ(lines[0], "0 0.000000 1.000000 2 3\r");   // the top edge before the vertical 3 -> 0
     EXPECT_EQ(lines[10], "10 1.000000 1.000000 1 2\r"); // the vertical edge 1 -> 2 before the top
     EXPECT_EQ(lines[11], "0 1 1.000000 0.000000 \r");
 }
@@ -212,7 +217,8 @@ TEST_F(Mesh, LoadMesh_ResolvesCornersAndNamesEachPolygonWithAMissingNode)
     EXPECT_EQ(mesh.m_xMinimum, 0.0f);
     EXPECT_EQ(mesh.m_xMaximum, 2.0f);
     EXPECT_EQ(mesh.m_zMaximum, 2.0f);
-    EXPECT_EQ(ui.Messages(), (std::vector<std::string>{"Could not find node index", "Could not find node index"}));
+    EXPECT_EQ(ui.Messages(),
+              (std::vector<std::string>{"Could not find node index", "Could not find node index"}));
     EXPECT_EQ(mesh.m_topSurfaceNodes, (std::vector<int32_t>{0, 1, 2}));
 
     CBinaryWriter out;

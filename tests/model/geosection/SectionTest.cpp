@@ -188,7 +188,8 @@ std::string OldBlock(int v, int nx = 2, int nz = 1)
     if (v > 20) {
         b.I32(1);
         if (v > 25)
-            b.I32(9).I32(2).F32(0).F32(1).F32(2).I32(3).I32(4).F32(5).F32(6).F32(7).I32(8).I32(9).I32(0).I32(0);
+            b.I32(9).I32(2).F32(0).F32(1).F32(2).I32(3).I32(4).F32(5).F32(6).F32(7).I32(8).I32(9).I32(0).I32(
+                0);
     }
     if (v > 21)
         b.F32(-5.0f);
@@ -369,7 +370,8 @@ TEST(Section, Load_NewerVersionIsAnnouncedAndReadAsTheCurrentOne)
     CArchive ar(in);
     ASSERT_TRUE(s.Load(ar));
     EXPECT_TRUE(in.AtEnd());
-    EXPECT_EQ(ui.Messages(), (std::vector<std::string>{"Caution : Section  version is inappropriate (32/31)!"}));
+    EXPECT_EQ(ui.Messages(),
+              (std::vector<std::string>{"Caution : Section  version is inappropriate (32/31)!"}));
 }
 
 TEST(Section, Load_GridBeyondTheCapacityKeepsTheCapacityAndReadsOnFromItsPlace)
