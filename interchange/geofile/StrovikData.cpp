@@ -424,6 +424,25 @@ int CStrovikData::ReadGeoFile(CBinaryReader& file, int start, std::span<float> x
     CArchive ar(file);
     // Everything is read into copies: the data set changes only once the whole file has been read.
     std::vector<std::unique_ptr<CSection>> sections;
+    std::unique_ptr<CSection> scratch;
+    // A metadata block passes its values on as the defaults of new blocks when it is destroyed;
+    // sections read and dropped hand on the values of the sections they stood in for, so a
+    // refused file leaves those defaults as they were.
+    struct Drop {
+        std::vector<std::unique_ptr<CSection>>& staged;
+        std::unique_ptr<CSection>& scratch;
+        CStrovikData& data;
+        int start;
+        bool committed = false;
+        ~Drop()
+        {
+            if (!committed)
+                for (size_t s = 0; s < staged.size(); ++s)
+                    staged[s]->m_metadata = data.Section(start + static_cast<int>(s)).m_metadata;
+            if (scratch)
+                scratch->m_metadata = CSiteAndDataInformation();
+        }
+    } drop{sections, scratch, *this, start};
     std::vector<SectionSettings> settings;
     std::vector<Ranges> ranges;
     int32_t unicode = 0, stored = 0, kept = 0, language = 0;
@@ -455,7 +474,6 @@ int CStrovikData::ReadGeoFile(CBinaryReader& file, int start, std::span<float> x
             settings.push_back(m_settings[start + s]);
         }
         ranges.assign(static_cast<size_t>(kept), Ranges{});
-        std::unique_ptr<CSection> scratch;
         SectionSettings scratchSettings;
         Ranges scratchRanges;
         auto sectionAt = [&](int32_t s) -> CSection& {
@@ -501,6 +519,7 @@ int CStrovikData::ReadGeoFile(CBinaryReader& file, int start, std::span<float> x
         return kNotRead;
     }
 
+    drop.committed = true;
     for (int32_t s = 0; s < kept; ++s) {
         sections[s]->m_language = language;
         m_sections[start + s] = std::move(sections[s]);

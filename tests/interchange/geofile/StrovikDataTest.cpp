@@ -1,5 +1,6 @@
 #include "interchange/geofile/StrovikData.h"
 
+#include "foundation/helpers/Settings.h"
 #include "platform/Archive.h"
 #include "platform/BinaryStream.h"
 #include "support/ByteBuilder.h"
@@ -534,4 +535,17 @@ TEST_F(GeoFile, WriteGeoFile_ReplacesTheFileWhole)
     EXPECT_EQ(Written(again), Written(m_data));
     EXPECT_FALSE(m_data.WriteGeoFile(::testing::TempDir() + "/no-such-folder/x.geo"));
     std::remove(path.c_str());
+}
+
+// Sections read from a refused file and dropped do not pass the file's metadata on as the
+// defaults of new metadata blocks.
+TEST_F(GeoFile, ReadGeoFile_RefusedFileLeavesTheMetadataDefaults)
+{
+    for (int s = 0; s < 10; ++s)
+        m_data.Section(s).m_metadata.m_investigation.m_project = "Open";
+    ASSERT_TRUE(WriteProfileString("General", "Investigation_sProject", "Before"));
+    const std::string whole = File(22, 2); // its blocks name the project "P"
+    ASSERT_EQ(Read(whole.substr(0, whole.size() - 4)), CStrovikData::kNotRead);
+    const std::string afterRefused = GetProfileString("General", "Investigation_sProject", "");
+    EXPECT_TRUE(afterRefused == "Before" || afterRefused == "Open") << afterRefused;
 }
