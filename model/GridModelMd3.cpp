@@ -189,10 +189,10 @@ bool CMd3Parser::Cells()
         return Fail("The model size is negative.");
     const uint64_t columns = static_cast<uint64_t>(m_s.nx) * static_cast<uint64_t>(m_s.ny);
     const uint64_t cells = columns * static_cast<uint64_t>(m_s.nz);
-    // Every column map is as large as a level of cells; a file describes no more columns than
-    // it has words, and no more cells than it has bytes for.
+    // Every column map is as large as a level of cells, and loops run over each dimension even
+    // when another is 0: a file describes no more rows, columns or cells than it has words.
     const uint64_t words = m_file.Remaining() / sizeof(float);
-    if (columns > words || cells > words)
+    if (static_cast<uint64_t>(std::max({m_s.nx, m_s.ny, m_s.nz})) > words || columns > words || cells > words)
         return Fail("The model size exceeds the file.");
     m_s.values.resize(static_cast<size_t>(cells));
     m_file.ReadArray(m_s.values.data(), m_s.values.size());
@@ -602,6 +602,11 @@ int SaveGridModelFile(const std::string& path, const CTraveltimeData& data, cons
     if (model == nullptr)
         return 0;
     CBinaryWriter file;
+    // The bulk of the file: cells, traveltime tables and the per-column maps.
+    const size_t columns = static_cast<size_t>(std::max(model->NX, 0)) * static_cast<size_t>(std::max(model->NY, 0));
+    file.Reserve(64 * 1024 + model->CellCount() * sizeof(float) + data.picks.size() * sizeof(CPickRecord) +
+                 (data.sources.size() + data.receivers.size() + data.points.size()) * sizeof(CSurveyPoint) +
+                 columns * (sizeof(float) + 2 * sizeof(double)));
     if (model->WriteMd3(file, data, map, dataSet, camera, bedrock, documentValue) != 1)
         return 0;
     return file.SaveToFile(path) ? 1 : 0;

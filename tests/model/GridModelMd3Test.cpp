@@ -576,6 +576,7 @@ TEST(GridModelMd3, ReadMd3_RefusesHostileCountsWithoutTouchingTheModel)
         {"cells beyond the file", patched(bytes, 220, 1 << 30)},
         {"NX NY NZ whose product wraps to 0 in 32 bits", patched(patched(patched(bytes, 212, 65536), 216, 65536), 220, 65536)},
         {"columns beyond the file", patched(patched(patched(bytes, 212, 1 << 20), 216, 1 << 20), 220, 0)},
+        {"rows beyond the file beside 0 columns", patched(patched(patched(bytes, 212, 1 << 30), 216, 0), 220, 0)},
         {"201 sources", patched(bytes, cellsEnd, 201)},
         {"negative sources", patched(bytes, cellsEnd, -1)},
         {"negative colour count", patched(bytes, colourCount, -1)},
