@@ -10,6 +10,7 @@
 #include "model/GridModelMd3.h"
 #include "model/section/OrvandelData3D.h"
 #include "model/traveltime/TraveltimeData.h"
+#include "platform/AtomicFile.h"
 #include "platform/BinaryStream.h"
 #include "support/ScriptedUserInteraction.h"
 
@@ -130,6 +131,39 @@ void CopyReference(benchmark::State& state)
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(w.copy));
 }
 
+// Second references: the same bytes written through the temporary-file path (with its sync) and
+// read whole into memory, so the ratios show what the format itself adds to moving the bytes.
+void WriteBytesReference(benchmark::State& state)
+{
+    World& w = TheWorld();
+    std::string bytes;
+    ReadWholeFile(w.path, bytes);
+    double seconds = 0.0;
+    for (auto _ : state) {
+        seconds = Seconds([&] {
+            if (!WriteFileAtomically(w.copy, bytes))
+                std::abort();
+        });
+        state.SetIterationTime(seconds);
+    }
+    state.counters["ratio_to_copy"] = g_copySeconds > 0 ? seconds / g_copySeconds : 0.0;
+}
+
+void ReadBytesReference(benchmark::State& state)
+{
+    World& w = TheWorld();
+    double seconds = 0.0;
+    for (auto _ : state) {
+        seconds = Seconds([&] {
+            CBinaryReader file;
+            if (!file.LoadFile(w.path))
+                std::abort();
+        });
+        state.SetIterationTime(seconds);
+    }
+    state.counters["ratio_to_copy"] = g_copySeconds > 0 ? seconds / g_copySeconds : 0.0;
+}
+
 void Save(benchmark::State& state) { Timed(state, &World::Save); }
 void Open(benchmark::State& state) { Timed(state, &World::Open); }
 
@@ -140,6 +174,8 @@ void Open(benchmark::State& state) { Timed(state, &World::Open); }
 BENCHMARK(SaveCold)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(CopyReference)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenCold)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(WriteBytesReference)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadBytesReference)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Save)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Open)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -559,7 +559,10 @@ int CGridModel::ReadMd3(CBinaryReader& file, CTraveltimeData& data, CMapDrawing&
 
         if (!s.labels.empty()) {
             const int count = static_cast<int>(s.labels.size());
-            dataSet.siteLabels = std::move(s.labels);
+            // An existing label table keeps its labels beyond those of the file.
+            if (dataSet.siteLabels.size() < s.labels.size())
+                dataSet.siteLabels.resize(s.labels.size());
+            std::move(s.labels.begin(), s.labels.end(), dataSet.siteLabels.begin());
             dataSet.lines.resize(static_cast<size_t>(count));
             UI().Message(Sprintf("Number of sites = %d", count));
         }
@@ -568,7 +571,11 @@ int CGridModel::ReadMd3(CBinaryReader& file, CTraveltimeData& data, CMapDrawing&
         map.Scale = s.scale;
         map.VHRatio = s.vhRatio;
         MaximumDistance = s.maximumDistance;
-        camera = s.camera;
+        // The file holds the view, not the scene's table indices.
+        camera.zoom = s.camera.zoom;
+        camera.azimuth = s.camera.azimuth;
+        camera.elevation = s.camera.elevation;
+        camera.eyeDistance = s.camera.eyeDistance;
         if (s.bedrock[0] > 0.0f)
             bedrock.fBedrockVelocity = s.bedrock[0];
         bedrock.fBedrockVelocitySlope = s.bedrock[1];

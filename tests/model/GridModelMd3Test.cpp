@@ -157,6 +157,8 @@ TEST(GridModelMd3, RoundTripOfEveryItemRestoresTheModelAndTheViewState)
 
     Md3World b;
     b.dataSet.AllocateAll(10, 10, 4);
+    b.dataSet.SiteLabel(5).m_siteName = "beyond the file's lines";
+    b.camera.zoomIndex = 4;
     ASSERT_EQ(b.Read(bytes), 11);
     const CGridModel& m = b.model;
     ASSERT_EQ(m.NX, 3);
@@ -223,10 +225,12 @@ TEST(GridModelMd3, RoundTripOfEveryItemRestoresTheModelAndTheViewState)
     EXPECT_EQ(b.map.VHRatio, 2.0f);
     EXPECT_EQ(b.camera.zoom, 4.0f);
     EXPECT_EQ(b.camera.eyeDistance, 900.0f);
+    EXPECT_EQ(b.camera.zoomIndex, 4);
     EXPECT_EQ(b.bedrock.fBedrockVelocity, 700.0f);
     EXPECT_EQ(b.bedrock.fBedrockVelocityMax, 900.0f);
     ASSERT_EQ(b.dataSet.LineCount(), 3);
     EXPECT_EQ(b.dataSet.SiteLabelAt(2).m_siteName, "S2");
+    EXPECT_EQ(b.dataSet.SiteLabelAt(5).m_siteName, "beyond the file's lines");
     EXPECT_EQ(ui.Messages(), (std::vector<std::string>{"Number of borehole data = 2", "Number of sites = 3"}));
 }
 
