@@ -67,7 +67,8 @@ struct World {
         }
         data.picks.resize(kPicks);
         for (int n = 0; n < kPicks; ++n)
-            data.picks[static_cast<size_t>(n)] = {n % kSources, n % kReceivers, 0.01f * (n % 97), 1, 0, n, -1.0f};
+            data.picks[static_cast<size_t>(n)] = {n % kSources, n % kReceivers, 0.01f * (n % 97), 1, 0, n,
+                                                  -1.0f};
         g_dataSetTable.pGridModel = &model;
     }
     ~World()
@@ -116,8 +117,14 @@ void Timed(benchmark::State& state, void (World::*step)())
     state.counters["ratio_to_copy"] = g_copySeconds > 0 ? seconds / g_copySeconds : 0.0;
 }
 
-void SaveCold(benchmark::State& state) { Timed(state, &World::Save); }
-void OpenCold(benchmark::State& state) { Timed(state, &World::Open); }
+void SaveCold(benchmark::State& state)
+{
+    Timed(state, &World::Save);
+}
+void OpenCold(benchmark::State& state)
+{
+    Timed(state, &World::Open);
+}
 
 void CopyReference(benchmark::State& state)
 {
@@ -164,8 +171,14 @@ void ReadBytesReference(benchmark::State& state)
     state.counters["ratio_to_copy"] = g_copySeconds > 0 ? seconds / g_copySeconds : 0.0;
 }
 
-void Save(benchmark::State& state) { Timed(state, &World::Save); }
-void Open(benchmark::State& state) { Timed(state, &World::Open); }
+void Save(benchmark::State& state)
+{
+    Timed(state, &World::Save);
+}
+void Open(benchmark::State& state)
+{
+    Timed(state, &World::Open);
+}
 
 } // namespace
 

@@ -43,7 +43,10 @@ constexpr char kSuiteWebAddress[] = "https://www.quellion.jp/";
 constexpr size_t kMinSiteLabelRawSize = 112;
 
 // The stream version of the log and metadata records for a file version.
-int RecordVersion(int fileVersion) { return fileVersion <= 9 ? 27 : 31; }
+int RecordVersion(int fileVersion)
+{
+    return fileVersion <= 9 ? 27 : 31;
+}
 
 // Everything a file holds, read before anything is changed.
 struct Md3Staging {
@@ -82,7 +85,8 @@ struct Md3Staging {
 class CMd3Parser
 {
 public:
-    CMd3Parser(CBinaryReader& file, Md3Staging& s, const COrvandelData3D& dataSet, CSiteAndDataInformation* metadata)
+    CMd3Parser(CBinaryReader& file, Md3Staging& s, const COrvandelData3D& dataSet,
+               CSiteAndDataInformation* metadata)
         : m_file(file), m_s(s), m_dataSet(dataSet), m_metadata(metadata)
     {
     }
@@ -309,7 +313,8 @@ bool CMd3Parser::Metadata()
     // A metadata block that does not parse is passed over when the head says where the next
     // item starts; the model keeps its block then.
     const int32_t next = m_s.offsets[3];
-    if (m_s.version >= 11 && next >= 0 && static_cast<size_t>(next) >= start && m_file.Seek(static_cast<size_t>(next)))
+    if (m_s.version >= 11 && next >= 0 && static_cast<size_t>(next) >= start &&
+        m_file.Seek(static_cast<size_t>(next)))
         return true;
     if (m_metadata == nullptr && m_s.version < 11)
         return true;
@@ -382,8 +387,8 @@ int CGridModel::WriteMd3(CBinaryWriter& file, const CTraveltimeData& data, const
     file.WriteInt32(scale.coloursSet);
     if (levelsStored) {
         const auto n = static_cast<size_t>(std::max(scale.n, 0));
-        const size_t stored = std::min({n, scale.levelValues.size(), scale.red.size(), scale.green.size(),
-                                        scale.blue.size()});
+        const size_t stored =
+            std::min({n, scale.levelValues.size(), scale.red.size(), scale.green.size(), scale.blue.size()});
         file.WriteInt32(static_cast<int32_t>(stored));
         for (size_t i = 0; i < stored; ++i) {
             file.WriteFloat(scale.levelValues[i]);
@@ -445,8 +450,9 @@ int CGridModel::WriteMd3(CBinaryWriter& file, const CTraveltimeData& data, const
     return 1;
 }
 
-int CGridModel::ReadMd3(CBinaryReader& file, CTraveltimeData& data, CMapDrawing& map, COrvandelData3D& dataSet,
-                        CCamera3D& camera, CBedrockParameters& bedrock, float threshold)
+int CGridModel::ReadMd3(CBinaryReader& file, CTraveltimeData& data, CMapDrawing& map,
+                        COrvandelData3D& dataSet, CCamera3D& camera, CBedrockParameters& bedrock,
+                        float threshold)
 {
     const size_t start = file.Position();
     auto refuse = [&](const std::string& why) {
@@ -460,8 +466,9 @@ int CGridModel::ReadMd3(CBinaryReader& file, CTraveltimeData& data, CMapDrawing&
         return refuse("The file ends inside its head.");
     if (s.version > kMd3Version) {
         file.Seek(start);
-        UI().Message(Sprintf("File version (%d) is newer than progam.\nUnable to import the file\n", s.version) +
-                     "Download newer Quellion from " + kSuiteWebAddress);
+        UI().Message(
+            Sprintf("File version (%d) is newer than progam.\nUnable to import the file\n", s.version) +
+            "Download newer Quellion from " + kSuiteWebAddress);
         return 0;
     }
     if (s.version < -1)
@@ -548,8 +555,14 @@ int CGridModel::ReadMd3(CBinaryReader& file, CTraveltimeData& data, CMapDrawing&
     if (v >= 1) {
         CBinaryReader axis(std::move(s.axisBlock));
         map.axisSetting.ReadBinary(axis);
-        int32_t* switches[] = {&map.ShowSourceAndReceiver, &map.ShowGeometry, &map.bShowPosition, &map.ShowLine,
-                               &map.bShowGrid, &map.bShowText, &map.bShowCell, &map.bShowScale};
+        int32_t* switches[] = {&map.ShowSourceAndReceiver,
+                               &map.ShowGeometry,
+                               &map.bShowPosition,
+                               &map.ShowLine,
+                               &map.bShowGrid,
+                               &map.bShowText,
+                               &map.bShowCell,
+                               &map.bShowScale};
         for (size_t n = 0; n < s.switches.size(); ++n)
             *switches[n] = s.switches[n];
 
@@ -610,7 +623,8 @@ int SaveGridModelFile(const std::string& path, const CTraveltimeData& data, cons
         return 0;
     CBinaryWriter file;
     // The bulk of the file: cells, traveltime tables and the per-column maps.
-    const size_t columns = static_cast<size_t>(std::max(model->NX, 0)) * static_cast<size_t>(std::max(model->NY, 0));
+    const size_t columns =
+        static_cast<size_t>(std::max(model->NX, 0)) * static_cast<size_t>(std::max(model->NY, 0));
     file.Reserve(64 * 1024 + model->CellCount() * sizeof(float) + data.picks.size() * sizeof(CPickRecord) +
                  (data.sources.size() + data.receivers.size() + data.points.size()) * sizeof(CSurveyPoint) +
                  columns * (sizeof(float) + 2 * sizeof(double)));

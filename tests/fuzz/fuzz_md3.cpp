@@ -56,18 +56,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (refused || (version == 0 && !ui.Messages().empty() &&
                     ui.Messages().back().find("newer than") != std::string::npos)) {
         if (model.NX != 2 || model.Value(1, 0, 0) != 7.0f || model.propertyName != "before" ||
-            record.SourceCount() != 1 || map.Scale != 33.0f || camera.zoom != 3.0f || dataSet.LineCount() != 0)
+            record.SourceCount() != 1 || map.Scale != 33.0f || camera.zoom != 3.0f ||
+            dataSet.LineCount() != 0)
             std::abort();
         return 0;
     }
     if (version < -1 || version > CGridModel::kMd3Version || !model.CellsFit() ||
-        model.CellCount() != static_cast<size_t>(model.NX) * static_cast<size_t>(model.NY) *
-                                 static_cast<size_t>(model.NZ) ||
+        model.CellCount() !=
+            static_cast<size_t>(model.NX) * static_cast<size_t>(model.NY) * static_cast<size_t>(model.NZ) ||
         static_cast<int>(model.logs.size()) > CGridModel::kMaxLogs ||
         record.SourceCount() > CTraveltimeData::kMaxSources ||
         record.ReceiverCount() > CTraveltimeData::kMaxReceivers ||
-        record.PickCount() > CTraveltimeData::kMaxPicks || record.PointCount() > CTraveltimeData::kMaxPoints ||
-        map.colorScale.n > CColorScale::kMaxLevels || !model.MapFits(model.distanceMap))
+        record.PickCount() > CTraveltimeData::kMaxPicks ||
+        record.PointCount() > CTraveltimeData::kMaxPoints || map.colorScale.n > CColorScale::kMaxLevels ||
+        !model.MapFits(model.distanceMap))
         std::abort();
     return 0;
 }

@@ -106,7 +106,8 @@ void FillEveryItem(Md3World& w)
         w.dataSet.SiteLabel(n).m_siteName = "S" + std::to_string(n);
 
     w.camera.zoom = 4, w.camera.azimuth = 0.1f, w.camera.elevation = 0.2f, w.camera.eyeDistance = 900;
-    w.bedrock.fBedrockVelocity = 700, w.bedrock.fBedrockVelocitySlope = 8, w.bedrock.fBedrockVelocityMax = 900;
+    w.bedrock.fBedrockVelocity = 700, w.bedrock.fBedrockVelocitySlope = 8,
+    w.bedrock.fBedrockVelocityMax = 900;
 }
 
 template <typename T> T At(const std::string& bytes, size_t offset)
@@ -231,7 +232,8 @@ TEST(GridModelMd3, RoundTripOfEveryItemRestoresTheModelAndTheViewState)
     ASSERT_EQ(b.dataSet.LineCount(), 3);
     EXPECT_EQ(b.dataSet.SiteLabelAt(2).m_siteName, "S2");
     EXPECT_EQ(b.dataSet.SiteLabelAt(5).m_siteName, "beyond the file's lines");
-    EXPECT_EQ(ui.Messages(), (std::vector<std::string>{"Number of borehole data = 2", "Number of sites = 3"}));
+    EXPECT_EQ(ui.Messages(),
+              (std::vector<std::string>{"Number of borehole data = 2", "Number of sites = 3"}));
 }
 
 TEST(GridModelMd3, HeadHoldsTheMagicTheDocumentValueAndTheRealBlockPositions)
@@ -248,8 +250,8 @@ TEST(GridModelMd3, HeadHoldsTheMagicTheDocumentValueAndTheRealBlockPositions)
     EXPECT_EQ(At<float>(bytes, 232), 1.5f);
     // Positions found independently: after the cells, traveltime block, topography, extent,
     // colour levels, axis block and switches comes the georeference flag.
-    const size_t item12 = 236 + 4 * 12 + (4 + 16 + 4 + 32 + 4 + 28 + 4 + 32) + (4 + 4 * 6) + 24 +
-                          (8 + 2 * 16) + 840 + 32;
+    const size_t item12 =
+        236 + 4 * 12 + (4 + 16 + 4 + 32 + 4 + 28 + 4 + 32) + (4 + 4 * 6) + 24 + (8 + 2 * 16) + 840 + 32;
     EXPECT_EQ(At<int32_t>(bytes, 128), static_cast<int32_t>(item12));
     EXPECT_EQ(At<int32_t>(bytes, item12), 1);
     const auto item15 = static_cast<size_t>(At<int32_t>(bytes, 136));
@@ -286,10 +288,10 @@ std::string GoldenFile()
     b.I32(0);                                     // colours not set
     b.Append(DefaultAxisBlock());
     b.I32(1).I32(1).I32(1).I32(1).I32(1).I32(1).I32(0).I32(0); // switches
-    b.I32(0).I32(0).I32(0);                                   // no georeference, logs, sites
-    b.F32(10000).F32(1).F32(250);                             // scale, ratio, MaximumDistance
-    b.F32(10).F32(-0.6f).F32(0.3f).F32(3000);                 // camera
-    b.F32(0).F32(0).F32(0).I32(0).I32(0);                     // bedrock, iUnit, no reliability
+    b.I32(0).I32(0).I32(0);                                    // no georeference, logs, sites
+    b.F32(10000).F32(1).F32(250);                              // scale, ratio, MaximumDistance
+    b.F32(10).F32(-0.6f).F32(0.3f).F32(3000);                  // camera
+    b.F32(0).F32(0).F32(0).I32(0).I32(0);                      // bedrock, iUnit, no reliability
     b.Counted(u"S-wave velocity").Counted(u"m/sec");
     return b.Bytes();
 }
@@ -337,7 +339,8 @@ std::string OldFile(int version)
 {
     CByteBuilder b;
     if (version >= 0)
-        b.Append(Magic(("STROVIK3D " + std::string(version < 10 ? "00" : "0") + std::to_string(version)).c_str()));
+        b.Append(
+            Magic(("STROVIK3D " + std::string(version < 10 ? "00" : "0") + std::to_string(version)).c_str()));
     if (version >= 7)
         for (int n = 0; n < 20; ++n)
             b.I32(0);
@@ -408,12 +411,12 @@ TEST(GridModelMd3, ReadsEveryOlderVersionThroughItsGates)
     CWorkingFolder folder;
     struct Case {
         int version;
-        bool withXY;         // item 8 beyond xmin and ymin
-        bool withAxis;       // items 10-14
-        bool withView;       // items 15-18
-        bool withUnit;       // item 19
-        bool withReliable;   // item 20
-        bool withMetadata;   // item 21
+        bool withXY;       // item 8 beyond xmin and ymin
+        bool withAxis;     // items 10-14
+        bool withView;     // items 15-18
+        bool withUnit;     // item 19
+        bool withReliable; // item 20
+        bool withMetadata; // item 21
     };
     const Case cases[] = {
         {-1, false, false, false, false, false, false}, {0, true, false, false, false, false, false},
@@ -578,9 +581,11 @@ TEST(GridModelMd3, ReadMd3_RefusesHostileCountsWithoutTouchingTheModel)
     } cases[] = {
         {"negative NX", patched(bytes, 212, -1)},
         {"cells beyond the file", patched(bytes, 220, 1 << 30)},
-        {"NX NY NZ whose product wraps to 0 in 32 bits", patched(patched(patched(bytes, 212, 65536), 216, 65536), 220, 65536)},
+        {"NX NY NZ whose product wraps to 0 in 32 bits",
+         patched(patched(patched(bytes, 212, 65536), 216, 65536), 220, 65536)},
         {"columns beyond the file", patched(patched(patched(bytes, 212, 1 << 20), 216, 1 << 20), 220, 0)},
-        {"rows beyond the file beside 0 columns", patched(patched(patched(bytes, 212, 1 << 30), 216, 0), 220, 0)},
+        {"rows beyond the file beside 0 columns",
+         patched(patched(patched(bytes, 212, 1 << 30), 216, 0), 220, 0)},
         {"201 sources", patched(bytes, cellsEnd, 201)},
         {"negative sources", patched(bytes, cellsEnd, -1)},
         {"negative colour count", patched(bytes, colourCount, -1)},
@@ -715,9 +720,9 @@ TEST(GridModelMd3, SaveGridModelFileReportsAFailedWriteAndKeepsTheOldFile)
     const std::string path = folder.File("model.md3");
     EXPECT_EQ(SaveGridModelFile(path, w.data, w.map, w.dataSet, w.camera, w.bedrock, 1), 1);
     EXPECT_EQ(ReadBytes(path), GoldenFile());
-    EXPECT_EQ(SaveGridModelFile(folder.File("missing/model.md3"), w.data, w.map, w.dataSet, w.camera,
-                                w.bedrock, 1),
-              0);
+    EXPECT_EQ(
+        SaveGridModelFile(folder.File("missing/model.md3"), w.data, w.map, w.dataSet, w.camera, w.bedrock, 1),
+        0);
     // A folder that refuses new files: the old file stays whole.
     std::filesystem::create_directory(folder.File("locked"));
     const std::string locked = folder.File("locked/model.md3");
