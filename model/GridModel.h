@@ -25,7 +25,12 @@
 #include <string>
 #include <vector>
 
+class CBinaryReader;
+class CBinaryWriter;
+class CCamera3D;
 class CDataSetTable;
+class CMapDrawing;
+struct CBedrockParameters;
 class CGeoReference;
 class CLog;
 class COrvandelData3D;
@@ -131,6 +136,19 @@ public:
     // Copies the survey lines of the first `count` data sets of the table into the record's
     // line geometry, in the model frame (at most the record's line capacity).
     void SetLineGeometry(CDataSetTable& table, int count, CTraveltimeData& data);
+
+    // The .md3 model file (model/GridModelMd3.cpp), with the traveltime record, the map drawing's
+    // view state, the first section data set's georeference and site labels, the camera and the
+    // bedrock parameters. WriteMd3 writes the current version from the writer's position and fills
+    // blockOffsets; 0, with nothing written, when a table exceeds what the file may hold.
+    // ReadMd3 returns the file's version (-1 without a header), or 0 when the file is newer than
+    // this program or refused as damaged (with a message); a refused file changes nothing.
+    static constexpr int kMd3Version = 11;
+    int WriteMd3(CBinaryWriter& file, const CTraveltimeData& data, const CMapDrawing& map,
+                 const COrvandelData3D& dataSet, const CCamera3D& camera, const CBedrockParameters& bedrock,
+                 int32_t documentValue);
+    int ReadMd3(CBinaryReader& file, CTraveltimeData& data, CMapDrawing& map, COrvandelData3D& dataSet,
+                CCamera3D& camera, CBedrockParameters& bedrock, float threshold);
 
     // Topography and model area (model/topography). Each talks to the user through UI().
     // The area and lateral grid from two dialogs and the surface gridded from the record's

@@ -15,6 +15,8 @@ class CBinaryWriter {
 public:
     size_t Position() const { return m_pos; }
     size_t Size() const { return m_data.size(); }
+    // Room for `bytes` in all, so that a large file is built without regrowing its buffer.
+    void Reserve(size_t bytes) { m_data.reserve(bytes); }
     // Moves the write position; seeking past the end pads with zeros.
     void Seek(size_t pos);
     void WriteBytes(const void* data, size_t size);

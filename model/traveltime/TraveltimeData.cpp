@@ -432,6 +432,18 @@ int CTraveltimeData::ReadCalculatedTraveltimes(const std::string& path, int writ
     return count;
 }
 
+void CTraveltimeData::WriteToFile(CBinaryWriter& file) const
+{
+    file.WriteInt32(SourceCount());
+    file.WriteBytes(sources.data(), sources.size() * sizeof(CSurveyPoint));
+    file.WriteInt32(ReceiverCount());
+    file.WriteBytes(receivers.data(), receivers.size() * sizeof(CSurveyPoint));
+    file.WriteInt32(PickCount());
+    file.WriteBytes(picks.data(), picks.size() * sizeof(CPickRecord));
+    file.WriteInt32(PointCount());
+    file.WriteBytes(points.data(), points.size() * sizeof(CSurveyPoint));
+}
+
 bool CTraveltimeData::ReadFromFile(CBinaryReader& file, int version)
 {
     int32_t ns = 0;

@@ -14,6 +14,7 @@
 #include <vector>
 
 class CBinaryReader;
+class CBinaryWriter;
 class CGridModel;
 class COrvandelData3D;
 class CQuellionDC;
@@ -81,6 +82,8 @@ public:
     // its source count empties the sources, receivers and picks (true). False, with the record
     // unchanged, when a count exceeds its capacity or the bytes that remain.
     bool ReadFromFile(CBinaryReader& file, int version);
+    // The block in the current layout (16-byte points), each table in one piece.
+    void WriteToFile(CBinaryWriter& file) const;
 
     // The map drawings (logical units; origin and scales in logical units per metre).
     void DrawSourcesAndReceivers(CQuellionDC& dc, const CGridModel& model, int ox, int oy, float sx,

@@ -1,0 +1,75 @@
+// The .md3 reader on arbitrary bytes. A refused file (result 0 with a message) leaves the model,
+// the traveltime record, the map drawing, the camera and the data set exactly as they were; an
+// accepted one holds only counts within the capacities and a cell block of the stated size.
+#include "foundation/helpers/Globals.h"
+#include "foundation/shell/BedrockParameters.h"
+#include "foundation/shell/Camera3D.h"
+#include "foundation/shell/MapDrawing.h"
+#include "model/GridModel.h"
+#include "model/logs/Log.h"
+#include "model/section/OrvandelData3D.h"
+#include "model/traveltime/TraveltimeData.h"
+#include "platform/BinaryStream.h"
+#include "platform/SettingsStore.h"
+#include "support/ScriptedUserInteraction.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    std::string tmpl = (std::filesystem::temp_directory_path() / "quellion-fuzz-XXXXXX").string();
+    if (char* folder = mkdtemp(tmpl.data())) {
+        setenv("QUELLION_HOME", folder, 1);
+        CSettingsStore::Instance().Reopen(CSettingsStore::DefaultPath());
+        std::filesystem::current_path(folder);
+        g_currentFolder = folder; // the georeference writes its trace there
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static CScriptedUserInteraction ui;
+    static CGridModel model;
+    ui.Clear();
+    model.Allocate(2, 1, 1);
+    model.Value(1, 0, 0) = 7.0f;
+    model.logs.clear();
+    model.propertyName = "before";
+    CTraveltimeData record;
+    record.sources = {{1, 2, 3, 0}};
+    CMapDrawing map;
+    map.Scale = 33.0f;
+    COrvandelData3D dataSet;
+    CCamera3D camera;
+    camera.zoom = 3.0f;
+    CBedrockParameters bedrock;
+
+    CBinaryReader file(std::string(reinterpret_cast<const char*>(data), size));
+    const int version = model.ReadMd3(file, record, map, dataSet, camera, bedrock, 0.0f);
+    const bool refused = version == 0 && !ui.Messages().empty() &&
+                         ui.Messages().back().find("cannot be read") != std::string::npos;
+    if (refused || (version == 0 && !ui.Messages().empty() &&
+                    ui.Messages().back().find("newer than") != std::string::npos)) {
+        if (model.NX != 2 || model.Value(1, 0, 0) != 7.0f || model.propertyName != "before" ||
+            record.SourceCount() != 1 || map.Scale != 33.0f || camera.zoom != 3.0f ||
+            dataSet.LineCount() != 0)
+            std::abort();
+        return 0;
+    }
+    if (version < -1 || version > CGridModel::kMd3Version || !model.CellsFit() ||
+        model.CellCount() !=
+            static_cast<size_t>(model.NX) * static_cast<size_t>(model.NY) * static_cast<size_t>(model.NZ) ||
+        static_cast<int>(model.logs.size()) > CGridModel::kMaxLogs ||
+        record.SourceCount() > CTraveltimeData::kMaxSources ||
+        record.ReceiverCount() > CTraveltimeData::kMaxReceivers ||
+        record.PickCount() > CTraveltimeData::kMaxPicks ||
+        record.PointCount() > CTraveltimeData::kMaxPoints || map.colorScale.n > CColorScale::kMaxLevels ||
+        !model.MapFits(model.distanceMap))
+        std::abort();
+    return 0;
+}
