@@ -71,7 +71,10 @@ run_fuzzers() {
     [ -d "$top/tests/fuzz/seeds/$name" ] && cp -r "$top/tests/fuzz/seeds/$name"/. "$work/corpus"/
     echo "fuzzing $name"
     local log="$crashes/$name.log"
-    if QUELLION_HOME="$work/home" "$f" -max_total_time="${FUZZ_SECONDS:-30}" -timeout=10 -rss_limit_mb=2048 \
+    # FUZZ_SECONDS_<name> gives one target a time of its own.
+    local seconds_var="FUZZ_SECONDS_$name"
+    local seconds=${!seconds_var:-${FUZZ_SECONDS:-30}}
+    if QUELLION_HOME="$work/home" "$f" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -print_final_stats=0 -artifact_prefix="$crashes/$name-" "$work/corpus" >"$log" 2>&1; then
       tail -n 2 "$log"
       rm -f "$log"
