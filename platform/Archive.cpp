@@ -104,3 +104,13 @@ void CArchive::Seek(size_t pos)
     else if (!m_in->Seek(pos))
         throw CArchiveException("seek past the end of archive data");
 }
+
+int32_t CArchive::ReadCount(int32_t capacity, size_t bytesEach, const char* what)
+{
+    int32_t count = 0;
+    *this >> count;
+    if (count < 0 || count > capacity ||
+        static_cast<size_t>(count) > Reader().Remaining() / (bytesEach == 0 ? 1 : bytesEach))
+        throw CArchiveException(what);
+    return count;
+}

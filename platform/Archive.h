@@ -14,12 +14,14 @@
 #include <stdexcept>
 #include <string>
 
-class CArchiveException : public std::runtime_error {
+class CArchiveException : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };
 
-class CArchive {
+class CArchive
+{
 public:
     explicit CArchive(CBinaryWriter& out) : m_out(&out) {}
     explicit CArchive(CBinaryReader& in) : m_in(&in) {}
@@ -61,6 +63,19 @@ public:
     void Write(const void* data, size_t size) { Writer().WriteBytes(data, size); }
     // Reads exactly size bytes or throws.
     void Read(void* data, size_t size);
+
+    // The next value of type T.
+    template <typename T> T Get()
+    {
+        T value{};
+        *this >> value;
+        return value;
+    }
+
+    // A count stored as int32 that lies within 0..capacity and that the data left can hold at
+    // `bytesEach` bytes an item at least; anything else throws CArchiveException(what), so a
+    // damaged count never sizes an allocation.
+    int32_t ReadCount(int32_t capacity, size_t bytesEach, const char* what);
 
     // The stream is in memory, so flushing has nothing to push; kept for the call sites' sake.
     void Flush() {}

@@ -10,23 +10,6 @@
 namespace
 {
 
-int32_t ReadInt(CArchive& archive)
-{
-    int32_t v = 0;
-    archive >> v;
-    return v;
-}
-
-// A count within 0..capacity that the remaining data can hold at `bytesEach` at least.
-int32_t CheckedCount(CArchive& archive, int capacity, size_t bytesEach, const char* what)
-{
-    const int32_t count = ReadInt(archive);
-    if (count < 0 || count > capacity ||
-        static_cast<size_t>(count) > archive.Reader().Remaining() / bytesEach)
-        throw CArchiveException(what);
-    return count;
-}
-
 void ReadFloats(CArchive& archive, std::vector<float>& values, size_t count)
 {
     if (count > archive.Reader().Remaining() / 4)
@@ -73,9 +56,9 @@ bool ReadRecord(CArchive& ar, int version, CSection& section, CStrovikData::Sect
                 int rows, Ranges& ranges)
 {
     using D = CStrovikData;
-    section.m_valueLocation = ReadInt(ar);
-    const int32_t nx = ReadInt(ar);
-    const int32_t nz = ReadInt(ar);
+    section.m_valueLocation = ar.Get<int32_t>();
+    const int32_t nx = ar.Get<int32_t>();
+    const int32_t nz = ar.Get<int32_t>();
     if (!GridFits(nx, nz, columns, rows))
         return false;
     if (nx < 0 || nz < 0)
@@ -112,7 +95,7 @@ bool ReadRecord(CArchive& ar, int version, CSection& section, CStrovikData::Sect
         ar >> st.settings[n];
     if (st.settings[3] == 0)
         st.settings[3] = -1;
-    const int32_t levels = CheckedCount(ar, D::kMaxLevels, 4, "level count");
+    const int32_t levels = ar.ReadCount(D::kMaxLevels, 4, "level count");
     st.levels.assign(static_cast<size_t>(levels), D::Level{});
     for (D::Level& level : st.levels) {
         ar >> level.value;
@@ -138,14 +121,14 @@ bool ReadRecord(CArchive& ar, int version, CSection& section, CStrovikData::Sect
 
     ar >> st.pointListPresent;
     if (st.pointListPresent == 1) {
-        const int32_t count = CheckedCount(ar, D::kMaxPoints, 8, "point count");
+        const int32_t count = ar.ReadCount(D::kMaxPoints, 8, "point count");
         st.points.assign(static_cast<size_t>(count), {});
         for (auto& p : st.points)
             ar >> p[0] >> p[1];
     }
 
     // Markers beyond the capacity are read and dropped.
-    const int32_t markers = ReadInt(ar);
+    const int32_t markers = ar.Get<int32_t>();
     ar >> st.markerSpare;
     if (markers < 0 || static_cast<size_t>(markers) > ar.Reader().Remaining() / 32)
         throw CArchiveException("marker count");
@@ -159,7 +142,7 @@ bool ReadRecord(CArchive& ar, int version, CSection& section, CStrovikData::Sect
     st.markers = std::move(kept);
 
     ar >> section.m_flagSpare;
-    const int32_t flags = CheckedCount(ar, CSection::kMaxFlags, 9, "inline flag count");
+    const int32_t flags = ar.ReadCount(CSection::kMaxFlags, 9, "inline flag count");
     if (flags > 0) {
         std::vector<CFlag> read(static_cast<size_t>(flags));
         for (CFlag& flag : read) {
@@ -167,13 +150,13 @@ bool ReadRecord(CArchive& ar, int version, CSection& section, CStrovikData::Sect
         }
         section.m_flags = std::move(read);
     }
-    const int32_t logs = CheckedCount(ar, CSection::kMaxLogs, 4, "inline log count");
+    const int32_t logs = ar.ReadCount(CSection::kMaxLogs, 4, "inline log count");
     ar >> section.m_logSpare;
     if (logs > 0) {
         std::vector<CLog> read(static_cast<size_t>(logs));
         for (CLog& log : read) {
             ar >> log.m_text >> log.m_name;
-            const int32_t samples = ReadInt(ar);
+            const int32_t samples = ar.Get<int32_t>();
             ar >> log.m_curveStyle >> log.m_distance >> log.m_elevationFloat >> log.m_poleLength;
             if (samples < 0 || samples > CLog::kMaxSamples ||
                 static_cast<size_t>(samples) > ar.Reader().Remaining() / 8)
@@ -188,11 +171,11 @@ bool ReadRecord(CArchive& ar, int version, CSection& section, CStrovikData::Sect
         section.m_logs = std::move(read);
     }
 
-    const int32_t polylines = CheckedCount(ar, D::kMaxPolylines, 24, "polyline count");
+    const int32_t polylines = ar.ReadCount(D::kMaxPolylines, 24, "polyline count");
     ar >> st.polylineSpare;
     st.polylines.assign(static_cast<size_t>(polylines), {});
     for (D::Polyline& p : st.polylines) {
-        const int32_t points = ReadInt(ar);
+        const int32_t points = ar.Get<int32_t>();
         for (int32_t& a : p.attributes)
             ar >> a;
         if (points < 0 || points > D::kMaxPolylinePoints ||
@@ -203,7 +186,7 @@ bool ReadRecord(CArchive& ar, int version, CSection& section, CStrovikData::Sect
             ar >> xz[0] >> xz[1];
     }
 
-    const int32_t labels = CheckedCount(ar, D::kMaxLabels, 17, "label count");
+    const int32_t labels = ar.ReadCount(D::kMaxLabels, 17, "label count");
     ar >> st.labelSpare;
     st.labels.assign(static_cast<size_t>(labels), {});
     for (D::Label& label : st.labels)
@@ -225,7 +208,7 @@ bool ReadRecord(CArchive& ar, int version, CSection& section, CStrovikData::Sect
 void CIntList::Load(CArchive& archive)
 {
     archive >> m_first;
-    const int32_t count = ReadInt(archive);
+    const int32_t count = archive.Get<int32_t>();
     if (count < 0 || static_cast<size_t>(count) > archive.Reader().Remaining() / 4)
         throw CArchiveException("integer list count");
     std::vector<int32_t> values(static_cast<size_t>(count));
@@ -450,7 +433,7 @@ int CStrovikData::ReadGeoFile(CBinaryReader& file, int start, std::span<float> x
     float a = 0.0f, b = 0.0f;
     std::array<int32_t, kSwitchesInFile> switches{};
     try {
-        const int32_t version = ReadInt(ar);
+        const int32_t version = ar.Get<int32_t>();
         if (version > kMaxVersion || version < 0)
             return kNotRead;
         if (version >= 22)

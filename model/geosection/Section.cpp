@@ -1,6 +1,7 @@
 #include "model/geosection/Section.h"
 
 #include "foundation/helpers/Language.h"
+#include "foundation/helpers/Units.h"
 #include "geo/coordinates/GeoTools.h"
 #include "geo/coordinates/TransverseMercator.h"
 #include "platform/Archive.h"
@@ -15,24 +16,6 @@ namespace
 {
 
 constexpr double kNotSet = 1e7;
-constexpr double kDegreesPerRadian = 57.29577951308232;
-
-int32_t ReadInt(CArchive& archive)
-{
-    int32_t v = 0;
-    archive >> v;
-    return v;
-}
-
-// A count within 0..capacity that the remaining data can hold at `bytesEach` at least.
-int32_t CheckedCount(CArchive& archive, int capacity, size_t bytesEach, const char* what)
-{
-    const int32_t count = ReadInt(archive);
-    if (count < 0 || count > capacity ||
-        static_cast<size_t>(count) > archive.Reader().Remaining() / bytesEach)
-        throw CArchiveException(what);
-    return count;
-}
 
 bool InRange(double v)
 {
@@ -302,8 +285,8 @@ void CSection::Store(CArchive& archive, int nx, int nz)
 
 void CSection::ReadGrid(CArchive& archive, int version)
 {
-    const int32_t storedNx = std::max(ReadInt(archive), 0);
-    const int32_t storedNz = std::max(ReadInt(archive), 0);
+    const int32_t storedNx = std::max(archive.Get<int32_t>(), 0);
+    const int32_t storedNz = std::max(archive.Get<int32_t>(), 0);
     SetGridSize(storedNx, storedNz);
     // A grid stored larger than the capacity is read whole and kept within it, so the rest of
     // the block is read from its place.
@@ -332,7 +315,7 @@ void CSection::ReadGrid(CArchive& archive, int version)
 
 bool CSection::Load(CArchive& archive)
 {
-    const int v = ReadInt(archive);
+    const int v = archive.Get<int32_t>();
     m_blockVersion = v;
     if (v > kVersion)
         UI().Message(Sprintf("Caution : Section  version is inappropriate (%d/%d)!", v, kVersion));
@@ -354,7 +337,7 @@ bool CSection::Load(CArchive& archive)
             archive >> m_valueLocation;
         archive >> m_geologicalItemsPresent;
         if (m_geologicalItemsPresent == 1) {
-            const int32_t count = CheckedCount(archive, kMaxGeologicalItems, 4, "geological item count");
+            const int32_t count = archive.ReadCount(kMaxGeologicalItems, 4, "geological item count");
             std::vector<std::unique_ptr<CGeologicalDataInformation>> items;
             for (int32_t n = 0; n < count; ++n) {
                 auto item = std::make_unique<CGeologicalDataInformation>();
@@ -376,7 +359,7 @@ bool CSection::Load(CArchive& archive)
         m_sectionLength = std::sqrt(dx * dx + dy * dy);
     }
     if (v > 2) {
-        const int32_t count = CheckedCount(archive, kMaxNodes, 8, "node count");
+        const int32_t count = archive.ReadCount(kMaxNodes, 8, "node count");
         std::vector<CNodeLocation> nodes(static_cast<size_t>(count));
         for (CNodeLocation& node : nodes)
             node.Load(archive, v, xyAsFloat);
@@ -414,7 +397,7 @@ bool CSection::Load(CArchive& archive)
         m_levee.Load(archive);
     }
     if (v > 13) {
-        const int32_t count = ReadInt(archive);
+        const int32_t count = archive.Get<int32_t>();
         archive >> m_flagSpare;
         if (count < 0 || count > kMaxFlags) {
             m_flags.clear();
@@ -426,7 +409,7 @@ bool CSection::Load(CArchive& archive)
         m_flags = std::move(flags);
     }
     if (v > 11) {
-        const int32_t count = ReadInt(archive);
+        const int32_t count = archive.Get<int32_t>();
         archive >> m_logSpare;
         if (count < 0 || count > kMaxLogs) {
             m_logs.clear();
