@@ -5,12 +5,14 @@
 // boring blocks, and collecting the distinct x of many nodes, each against the shape of the same
 // size that was always fast, measured in the same run.
 #include "model/DataSetTable.h"
-#include "support/ScriptedUserInteraction.h"
 #include "model/section/OrvandelData3D.h"
 #include "platform/AtomicFile.h"
 #include "platform/Encoding.h"
 #include "platform/SettingsStore.h"
 #include "platform/UserInteraction.h"
+#include "support/ScriptedUserInteraction.h"
+
+#include "BenchTiming.h"
 
 #include <benchmark/benchmark.h>
 
@@ -173,45 +175,14 @@ void BM_WriteSectionFile2000x100(benchmark::State& state)
 }
 BENCHMARK(BM_WriteSectionFile2000x100)->Unit(benchmark::kMillisecond);
 
-// Seconds that one call of f takes.
-template <typename F> double SecondsOf(F&& f)
-{
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Times `measured` against `reference` in each iteration; the first (cold) pair is reported
-// apart, the later ones as the ratio of their sums.
-template <typename M, typename R> void AgainstReference(benchmark::State& state, M&& measured, R&& reference)
-{
-    double coldMeasured = -1.0, coldReference = 0.0, sumMeasured = 0.0, sumReference = 0.0;
-    for (auto _ : state) {
-        const double ref = SecondsOf(reference);
-        const double own = SecondsOf(measured);
-        state.SetIterationTime(own);
-        if (coldMeasured < 0.0) {
-            coldMeasured = own;
-            coldReference = ref;
-        } else {
-            sumMeasured += own;
-            sumReference += ref;
-        }
-    }
-    state.counters["cold_ms"] = coldMeasured * 1e3;
-    state.counters["cold_ratio_to_reference"] = coldReference > 0.0 ? coldMeasured / coldReference : 0.0;
-    state.counters["reference_ms"] = coldReference * 1e3;
-    if (sumReference > 0.0)
-        state.counters["warm_ratio_to_reference"] = sumMeasured / sumReference;
-}
-
 // A version-19 file that ends in 80,000 boring blocks (about 1.4 MB). In the measured shape each
 // count line goes on with the boring's header, so the boring starts on the rest of that line; in
 // the reference the header has a line of its own.
 std::string BoringBlocksFile(bool headerOnCountLine)
 {
     const std::string path =
-        (std::filesystem::path(g_folder) / (headerOnCountLine ? "blocks_text.pvs" : "blocks_plain.pvs")).string();
+        (std::filesystem::path(g_folder) / (headerOnCountLine ? "blocks_text.pvs" : "blocks_plain.pvs"))
+            .string();
     if (std::filesystem::exists(path))
         return path;
     std::string text = "2000 19 3.0\n0 0 1.0\n0 0\n0\n0 0\n0\n0 0\n0\n0\nName\n//* UNIT *//\nm\n";
@@ -233,9 +204,13 @@ void BM_ReadSectionFileEndingInBoringBlocks(benchmark::State& state)
     };
     AgainstReference(
         state, [&] { read(measuredPath); }, [&] { read(referencePath); });
-    state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(measuredPath)) / (1024.0 * 1024.0);
+    state.counters["file_MB"] =
+        static_cast<double>(std::filesystem::file_size(measuredPath)) / (1024.0 * 1024.0);
 }
-BENCHMARK(BM_ReadSectionFileEndingInBoringBlocks)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadSectionFileEndingInBoringBlocks)
+    ->UseManualTime()
+    ->Iterations(4)
+    ->Unit(benchmark::kMillisecond);
 
 // 1.6 million nodes, 800 lines of 2000, all x apart: falling along each line and from line to
 // line (measured) or rising (the reference), as a section file's reader leaves them.
