@@ -64,17 +64,18 @@ run_fuzzers() {
     [ -x "$f" ] || continue
     local name
     name=$(basename "$f"); name=${name#fuzz_}
+    # In memory where the machine has it: targets write trace files with syncs at every input.
     local work
-    work=$(mktemp -d)
+    work=$( { [ -d /dev/shm ] && mktemp -d -p /dev/shm; } 2>/dev/null || mktemp -d)
     trap 'rm -rf "$work"' EXIT
-    mkdir -p "$work/corpus" "$work/home"
+    mkdir -p "$work/corpus" "$work/home" "$work/tmp"
     [ -d "$top/tests/fuzz/seeds/$name" ] && cp -r "$top/tests/fuzz/seeds/$name"/. "$work/corpus"/
     echo "fuzzing $name"
     local log="$crashes/$name.log"
     # FUZZ_SECONDS_<name> gives one target a time of its own.
     local seconds_var="FUZZ_SECONDS_$name"
     local seconds=${!seconds_var:-${FUZZ_SECONDS:-30}}
-    if QUELLION_HOME="$work/home" "$f" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    if TMPDIR="$work/tmp" QUELLION_HOME="$work/home" "$f" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -print_final_stats=0 -artifact_prefix="$crashes/$name-" "$work/corpus" >"$log" 2>&1; then
       tail -n 2 "$log"
       rm -f "$log"

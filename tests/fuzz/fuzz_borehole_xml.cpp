@@ -1,5 +1,6 @@
 // The borehole XML import on arbitrary bytes, with a DTD beside the file: it gives samples and
 // layers within their capacities, or nothing.
+#include "FuzzHome.h"
 #include "foundation/helpers/Globals.h"
 #include "interchange/borehole/BoringXmlImport.h"
 #include "platform/SettingsStore.h"
@@ -16,31 +17,16 @@ namespace
 {
 
 std::string g_path;
-std::string g_home;
-
-void RemoveHome()
-{
-    std::error_code ec;
-    std::filesystem::remove_all(g_home, ec);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // Every input writes trace files; in memory their syncs cost next to nothing.
-    std::error_code ec;
-    const std::filesystem::path base =
-        std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : std::filesystem::temp_directory_path();
-    std::string tmpl = (base / "quellion-fuzz-XXXXXX").string();
-    if (char* home = mkdtemp(tmpl.data())) {
-        g_home = home;
-        std::atexit(RemoveHome);
-        setenv("QUELLION_HOME", home, 1);
-        CSettingsStore::Instance().Reopen(CSettingsStore::DefaultPath());
-        g_path = std::string(home) + "/input.xml";
+    const std::string home = MakeFuzzHome();
+    if (!home.empty()) {
+        g_path = home + "/input.xml";
         g_currentFolder = home;
-        if (std::FILE* dtd = std::fopen((std::string(home) + "/boring.dtd").c_str(), "wb"))
+        if (std::FILE* dtd = std::fopen((home + "/boring.dtd").c_str(), "wb"))
             std::fclose(dtd);
     }
     std::fclose(stdout); // the XML layer's trace lines

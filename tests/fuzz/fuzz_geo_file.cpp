@@ -2,6 +2,7 @@
 // sections) and the view's (7000, 501, 10). A read either succeeds, with every table within its
 // capacity and a file that the writer writes reading back and writing the same bytes, or leaves
 // the data set exactly as it was.
+#include "FuzzHome.h"
 #include "interchange/geofile/StrovikData.h"
 #include "platform/Archive.h"
 #include "platform/BinaryStream.h"
@@ -18,14 +19,6 @@
 
 namespace
 {
-
-std::string g_home;
-
-void RemoveHome()
-{
-    std::error_code ec;
-    std::filesystem::remove_all(g_home, ec);
-}
 
 std::string Written(CStrovikData& data)
 {
@@ -105,16 +98,9 @@ void ReadInto(CStrovikData& data, CStrovikData& again, const std::string& bytes)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // The top-surface search writes its trace into the working folder.
-    std::error_code ec;
-    const std::filesystem::path base =
-        std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : std::filesystem::temp_directory_path();
-    std::string tmpl = (base / "quellion-fuzz-XXXXXX").string();
-    if (char* home = mkdtemp(tmpl.data())) {
-        g_home = home;
-        std::atexit(RemoveHome);
-        setenv("QUELLION_HOME", home, 1);
-        CSettingsStore::Instance().Reopen(CSettingsStore::DefaultPath());
-        if (chdir(home) != 0)
+    const std::string home = MakeFuzzHome();
+    if (!home.empty()) {
+        if (chdir(home.c_str()) != 0)
             return 0;
     }
     return 0;

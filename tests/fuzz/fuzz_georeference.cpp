@@ -1,6 +1,7 @@
 // The georeference's readers on arbitrary bytes: the section-file block (as text) and the
 // 100-byte model-file record. A read either succeeds or fails leaving the georeference exactly
 // as it was; a source grid is allocated only within its capacity.
+#include "FuzzHome.h"
 #include "foundation/helpers/Globals.h"
 #include "geo/georef/GeoReference.h"
 #include "platform/BinaryStream.h"
@@ -39,9 +40,8 @@ std::unique_ptr<CGeoReference> Existing()
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // The record reader leaves a trace in the current data folder.
-    std::string tmpl = (std::filesystem::temp_directory_path() / "quellion-fuzz-XXXXXX").string();
-    if (char* folder = mkdtemp(tmpl.data())) {
-        setenv("QUELLION_HOME", folder, 1);
+    const std::string folder = MakeFuzzHome();
+    if (!folder.empty()) {
         g_currentFolder = folder;
     }
     return 0;

@@ -1,6 +1,7 @@
 // The flag and borehole-log readers on arbitrary bytes: the raw record, the archive record at
 // each version gate, the borehole text file and the handed-over log file. A read either succeeds
 // or fails leaving the log exactly as it was; no table grows beyond its capacity.
+#include "FuzzHome.h"
 #include "model/GridModel.h"
 #include "model/logs/Log.h"
 #include "model/logs/LogDataFile.h"
@@ -19,14 +20,6 @@ namespace
 {
 
 std::string g_path;
-std::string g_home;
-
-void RemoveHome()
-{
-    std::error_code ec;
-    std::filesystem::remove_all(g_home, ec);
-}
-
 std::string RawBytes(const CLog& log)
 {
     CBinaryWriter out;
@@ -45,16 +38,9 @@ void CheckCapacity(const CLog& log)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // Every input writes trace files; in memory their syncs cost next to nothing.
-    std::error_code ec;
-    const std::filesystem::path base =
-        std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : std::filesystem::temp_directory_path();
-    std::string tmpl = (base / "quellion-fuzz-XXXXXX").string();
-    if (char* home = mkdtemp(tmpl.data())) {
-        g_home = home;
-        std::atexit(RemoveHome);
-        setenv("QUELLION_HOME", home, 1);
-        CSettingsStore::Instance().Reopen(CSettingsStore::DefaultPath());
-        g_path = std::string(home) + "/input.bin";
+    const std::string home = MakeFuzzHome();
+    if (!home.empty()) {
+        g_path = home + "/input.bin";
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 // The .md3 reader on arbitrary bytes. A refused file (result 0 with a message) leaves the model,
 // the traveltime record, the map drawing, the camera and the data set exactly as they were; an
 // accepted one holds only counts within the capacities and a cell block of the stated size.
+#include "FuzzHome.h"
 #include "foundation/helpers/Globals.h"
 #include "foundation/shell/BedrockParameters.h"
 #include "foundation/shell/Camera3D.h"
@@ -21,10 +22,8 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "quellion-fuzz-XXXXXX").string();
-    if (char* folder = mkdtemp(tmpl.data())) {
-        setenv("QUELLION_HOME", folder, 1);
-        CSettingsStore::Instance().Reopen(CSettingsStore::DefaultPath());
+    const std::string folder = MakeFuzzHome();
+    if (!folder.empty()) {
         std::filesystem::current_path(folder);
         g_currentFolder = folder; // the georeference writes its trace there
     }

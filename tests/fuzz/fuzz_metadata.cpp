@@ -1,6 +1,7 @@
 // The metadata block's archive and .md3 readers, the site label's raw and text readers and the
 // boring's text reader on arbitrary bytes: a read either succeeds or fails leaving the record
 // exactly as it was; no table grows beyond its capacity.
+#include "FuzzHome.h"
 #include "platform/Archive.h"
 #include "platform/SettingsStore.h"
 #include "platform/TextFile.h"
@@ -36,10 +37,8 @@ std::string LabelBytes(const CSiteLabel& label)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // New blocks read the profile and save to it when destroyed: keep that off the user's store.
-    std::string tmpl = (std::filesystem::temp_directory_path() / "quellion-fuzz-XXXXXX").string();
-    if (char* home = mkdtemp(tmpl.data())) {
-        setenv("QUELLION_HOME", home, 1);
-        CSettingsStore::Instance().Reopen(CSettingsStore::DefaultPath());
+    const std::string home = MakeFuzzHome();
+    if (!home.empty()) {
     }
     return 0;
 }

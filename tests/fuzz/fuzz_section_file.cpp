@@ -1,11 +1,12 @@
 // The section text file reader on arbitrary bytes, as 8-bit text or any Unicode form the bytes
 // announce. A read either refuses the file with the data set as it was or succeeds; what then
 // stands in the data set is written again with the full writer and must read back.
+#include "FuzzHome.h"
 #include "foundation/helpers/Globals.h"
-#include "support/ScriptedUserInteraction.h"
 #include "model/section/OrvandelData3D.h"
 #include "platform/SettingsStore.h"
 #include "platform/UserInteraction.h"
+#include "support/ScriptedUserInteraction.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,10 +24,8 @@ std::string g_scratch;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "quellion-fuzz-XXXXXX").string();
-    if (char* folder = mkdtemp(tmpl.data())) {
-        setenv("QUELLION_HOME", folder, 1);
-        CSettingsStore::Instance().Reopen(CSettingsStore::DefaultPath());
+    const std::string folder = MakeFuzzHome();
+    if (!folder.empty()) {
         g_scratch = (std::filesystem::path(folder) / "round_trip.pvs").string();
     }
     return 0;

@@ -2,6 +2,7 @@
 // header with the node counts, the site cells with the grid counts, the folder and points, and
 // then the node and grid arrays, over a zero block of the full size; the rest stays zero. An
 // import either refuses the block (the data set unchanged) or takes it within every capacity.
+#include "FuzzHome.h"
 #include "model/section/OrvandelData3D.h"
 #include "platform/SettingsStore.h"
 
@@ -34,10 +35,8 @@ const std::pair<size_t, size_t> kRegions[] = {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "quellion-fuzz-XXXXXX").string();
-    if (char* folder = mkdtemp(tmpl.data())) {
-        setenv("QUELLION_HOME", folder, 1);
-        CSettingsStore::Instance().Reopen(CSettingsStore::DefaultPath());
+    const std::string folder = MakeFuzzHome();
+    if (!folder.empty()) {
     }
     void* block =
         mmap(nullptr, kOrvandelBlockSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

@@ -1,8 +1,8 @@
 // The standard XML 3D model reader on arbitrary bytes: the streamed reading of the whole document
 // (encodings, the cube, the header) and the DOM loading of the same bytes with the header
 // readers. A refused file leaves the model exactly as it was.
+#include "FuzzHome.h"
 #include "interchange/standardxml/SiteAndDataInformationXml.h"
-#include "support/ScriptedUserInteraction.h"
 #include "interchange/standardxml/StandardXMLTag3D.h"
 #include "interchange/standardxml/StandardXmlModel.h"
 #include "model/GridModel.h"
@@ -10,6 +10,7 @@
 #include "platform/UserInteraction.h"
 #include "platform/xml/XmlDocument.h"
 #include "platform/xml/XmlElement.h"
+#include "support/ScriptedUserInteraction.h"
 #include "survey/metadata/SiteAndDataInformation.h"
 
 #include <cstddef>
@@ -40,11 +41,9 @@ struct Snapshot {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "quellion-fuzz-XXXXXX").string();
-    if (char* home = mkdtemp(tmpl.data())) {
-        setenv("QUELLION_HOME", home, 1);
-        CSettingsStore::Instance().Reopen(CSettingsStore::DefaultPath());
-        g_path = std::string(home) + "/input.xml";
+    const std::string home = MakeFuzzHome();
+    if (!home.empty()) {
+        g_path = home + "/input.xml";
     }
     std::fclose(stdout); // the XML layer's trace lines
     return 0;

@@ -2,6 +2,7 @@
 // traveltime block at version 2 or 3, the calculated-time file, the aft file), the rest is the
 // input. A refused block leaves the record as it was; an accepted one holds only counts within
 // the capacities; no reader goes past its input.
+#include "FuzzHome.h"
 #include "model/GridModel.h"
 #include "model/traveltime/TraveltimeData.h"
 #include "platform/AtomicFile.h"
@@ -24,10 +25,8 @@ std::string g_scratch;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "quellion-fuzz-XXXXXX").string();
-    if (char* folder = mkdtemp(tmpl.data())) {
-        setenv("QUELLION_HOME", folder, 1);
-        CSettingsStore::Instance().Reopen(CSettingsStore::DefaultPath());
+    const std::string folder = MakeFuzzHome();
+    if (!folder.empty()) {
         std::filesystem::current_path(folder); // the comparison file is written to the working folder
         g_scratch = (std::filesystem::path(folder) / "input.bin").string();
     }
