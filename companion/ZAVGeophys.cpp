@@ -179,8 +179,8 @@ bool CZAVGeophys::CheckPassword()
 std::vector<CZAVRecord> CZAVGeophys::ParseReply(std::string_view reply, const std::string& name1,
                                                 const std::string& name2, const std::string& name3)
 {
-    CompanionTrace(std::string(reply) + "\n");
-    CompanionTrace("(" + name1 + ") (" + name2 + ") (" + name3 + ")\n");
+    CompanionTrace(reply);
+    CompanionTrace("\n(" + name1 + ") (" + name2 + ") (" + name3 + ")\n");
     std::vector<CZAVRecord> records;
     if (name1.empty())
         return records;
