@@ -284,3 +284,17 @@ TEST_F(ZAVGeophys, SignInEndToEndThroughTheUploadLibraryAndAServer)
     EXPECT_EQ(RequestHead(server.Requests()[0]).rfind("POST /geophys/api/password_check HTTP/1.1\r\n", 0), 0u);
     EXPECT_EQ(RequestBody(server.Requests()[0]), "username=a+b&password=p%3Aw");
 }
+
+TEST_F(ZAVGeophys, FileRequestThroughTheUploadLibraryKeepsItsBytes)
+{
+    CFakeHttpServer server;
+    server.AnswerNext(200, "{\"result\":\"1\"}");
+    server.AnswerNext(200, "PK\x03\x04\xFF\x80 end");
+    SetAppRegistryString("ZAVDB_URL", server.BaseUrl());
+    CZAVGeophys client("ann", "pw", 2);
+    EXPECT_EQ(client.GetGeophysicsFile(12), "PK\x03\x04\xFF\x80 end");
+    ASSERT_EQ(server.Requests().size(), 2u);
+    EXPECT_EQ(RequestHead(server.Requests()[0]).rfind("POST /password_check HTTP/1.1\r\n", 0), 0u);
+    EXPECT_EQ(RequestHead(server.Requests()[1]).rfind("POST /get_geophysics_file?geophys_id=12 HTTP/1.1\r\n", 0),
+              0u);
+}
