@@ -46,7 +46,8 @@ void BM_ParseListReply(benchmark::State& state)
 {
     const std::string& reply = Reply();
     for (auto _ : state) {
-        std::vector<CZAVRecord> records = CZAVGeophys::ParseReply(reply, "geophys_id", "site_name", "file_name");
+        std::vector<CZAVRecord> records =
+            CZAVGeophys::ParseReply(reply, "geophys_id", "site_name", "file_name");
         if (records.size() != kRecords || records.back().size() != 3)
             state.SkipWithError("records lost");
         benchmark::DoNotOptimize(records);
@@ -99,8 +100,10 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     Reply();
     const auto start = std::chrono::steady_clock::now();
-    const size_t firstRecords = CZAVGeophys::ParseReply(Reply(), "geophys_id", "site_name", "file_name").size();
-    const double firstMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const size_t firstRecords =
+        CZAVGeophys::ParseReply(Reply(), "geophys_id", "site_name", "file_name").size();
+    const double firstMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     CCollectingReporter reporter;
     reporter.SetOutputStream(&report);
     reporter.SetErrorStream(&report);

@@ -288,7 +288,8 @@ int CZAVGeophys::GetFiscalYears()
     const std::string name = "get_tree_resources_fiscal_year";
     const std::string query = Sprintf("office_cd=%d", m_currentOfficeCode);
     CompanionTrace(name + query + "\n");
-    const std::vector<CZAVRecord> records = ParseReply(RequestViaLibrary(name, query, 0), "fiscal_year", "", "");
+    const std::vector<CZAVRecord> records =
+        ParseReply(RequestViaLibrary(name, query, 0), "fiscal_year", "", "");
     m_fiscalYears.clear();
     for (const CZAVRecord& r : records)
         m_fiscalYears.push_back(ScanInt(r[0]));
@@ -314,7 +315,8 @@ int CZAVGeophys::GetOffices()
 void CZAVGeophys::GetOrderNumbers()
 {
     const std::string name = "get_tree_resources_order_no";
-    const std::string query = Sprintf("office_cd=%d&fiscal_year=%d", m_currentOfficeCode, m_currentFiscalYear);
+    const std::string query =
+        Sprintf("office_cd=%d&fiscal_year=%d", m_currentOfficeCode, m_currentFiscalYear);
     CompanionTrace(name + query + "\n");
     ParseReply(RequestViaLibrary(name, query, 0), "from", "to", "");
 }
@@ -322,7 +324,8 @@ void CZAVGeophys::GetOrderNumbers()
 int CZAVGeophys::GetProjects()
 {
     const std::string name = "get_tree_resources_project";
-    const std::string query = Sprintf("office_cd=%d&fiscal_year=%d", m_currentOfficeCode, m_currentFiscalYear);
+    const std::string query =
+        Sprintf("office_cd=%d&fiscal_year=%d", m_currentOfficeCode, m_currentFiscalYear);
     CompanionTrace(name + query + "\n");
     const std::vector<CZAVRecord> records =
         ParseReply(RequestViaLibrary(name, query, 0), "proj_id", "survey_nm", "");

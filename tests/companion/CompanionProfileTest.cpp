@@ -71,16 +71,16 @@ TEST_F(CompanionProfile, HandWrittenFileIsReadAndDamagedLinesAreSkipped)
     ASSERT_TRUE(EnsureFolder(ConfigFolder()));
     ASSERT_TRUE(WriteFileAtomically(CompanionProfilePath(),
                                     std::string("orphan=1\n"
-                                    "[Other]\r\nsPasswordURL=https://other.example\r\n"
-                                    "[ general ]\n"
-                                    "garbage without equals\n"
-                                    "[broken\n") +
-                                    std::string("nul=a\0b\n", 8) +
-                                    "; a comment\n"
-                                    "=novalue\n"
-                                    "  sPasswordURL =  https://c.example/x?a=b  \n"
-                                    "Number=12abc\n"
-                                    "Word=abc\n"));
+                                                "[Other]\r\nsPasswordURL=https://other.example\r\n"
+                                                "[ general ]\n"
+                                                "garbage without equals\n"
+                                                "[broken\n") +
+                                        std::string("nul=a\0b\n", 8) +
+                                        "; a comment\n"
+                                        "=novalue\n"
+                                        "  sPasswordURL =  https://c.example/x?a=b  \n"
+                                        "Number=12abc\n"
+                                        "Word=abc\n"));
     const struct {
         const char* name;
         const char* text;

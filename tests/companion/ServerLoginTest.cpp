@@ -80,7 +80,8 @@ TEST_F(ServerLogin, PostsTheEncodedFormWithItsOneHeader)
     const std::string request = server.Requests()[0];
     const std::string body = RequestBody(request);
     std::smatch magic;
-    ASSERT_TRUE(std::regex_match(body, magic, std::regex("username=a\\+b&password=x%3Ay%26z&magic=([0-9]{1,5})")))
+    ASSERT_TRUE(
+        std::regex_match(body, magic, std::regex("username=a\\+b&password=x%3Ay%26z&magic=([0-9]{1,5})")))
         << body;
     EXPECT_LE(std::stoi(magic[1]), 32767);
     EXPECT_EQ(request, "POST /password_check.php HTTP/1.1\r\nHost: 127.0.0.1:" + Port() +
@@ -110,7 +111,8 @@ TEST_F(ServerLogin, OnlyAStatus200ReplyNamingTheUserSignsIn)
     size_t sent = 0;
     for (const auto& c : cases) {
         server.AnswerNext(c.status, c.reply);
-        EXPECT_EQ(Login(c.user, "pw").CheckServerLogin(), c.expected) << c.user << " " << c.status << " " << c.reply;
+        EXPECT_EQ(Login(c.user, "pw").CheckServerLogin(), c.expected)
+            << c.user << " " << c.status << " " << c.reply;
         ++sent;
     }
     EXPECT_EQ(server.Requests().size(), sent);

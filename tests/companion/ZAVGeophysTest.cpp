@@ -159,17 +159,16 @@ TEST_F(ZAVGeophys, SignInPassesUserPasswordAndUrlsInOrder)
     library.Reply("{\"result\":\"1\"}");
     ASSERT_TRUE(Client("an n\xE6\x97\xA5", "p:w").CheckPassword());
     ASSERT_EQ(library.count(), 1);
-    EXPECT_EQ(library.Call(0), (std::vector<std::string>{"HttpZAVGet", "an n\xE6\x97\xA5", "p:w",
-                                                         std::string(kZAVPartnerServer) +
-                                                             "/geophys/api/password_check",
-                                                         ""}));
+    EXPECT_EQ(library.Call(0),
+              (std::vector<std::string>{"HttpZAVGet", "an n\xE6\x97\xA5", "p:w",
+                                        std::string(kZAVPartnerServer) + "/geophys/api/password_check", ""}));
     library.Reply("{\"result\":\"1\"}");
     CZAVGeophys local("", "", 0);
     local.m_library = "libScriptedKalvo.so";
     EXPECT_TRUE(local.CheckPassword());
-    EXPECT_EQ(library.Call(0), (std::vector<std::string>{"HttpZAVGet", "", "",
-                                                         std::string(kZAVLocalServer) + "/password_check.php",
-                                                         ""}));
+    EXPECT_EQ(library.Call(0),
+              (std::vector<std::string>{"HttpZAVGet", "", "",
+                                        std::string(kZAVLocalServer) + "/password_check.php", ""}));
 }
 
 TEST_F(ZAVGeophys, LibraryThatIsMissingLacksTheExportOrThrowsGivesFalse)
@@ -204,9 +203,11 @@ TEST_F(ZAVGeophys, ParseReplyTakesEachRecordsNamesInOrder)
         const char* names[3];
         Records expected;
     } cases[] = {
-        {"[{\"cd\":3,\"nm\":\"North\"},{\"cd\":\"5\",\"nm\":\"\xE5\x8C\x97\"}]", {"cd", "nm", ""},
+        {"[{\"cd\":3,\"nm\":\"North\"},{\"cd\":\"5\",\"nm\":\"\xE5\x8C\x97\"}]",
+         {"cd", "nm", ""},
          {{"nm", "North"}, {"5", "\xE5\x8C\x97"}}},
-        {"{\"proj_id\":7,\"x\":1}{\"proj_id\":8,\"survey_nm\":\"B\"}", {"proj_id", "survey_nm", ""},
+        {"{\"proj_id\":7,\"x\":1}{\"proj_id\":8,\"survey_nm\":\"B\"}",
+         {"proj_id", "survey_nm", ""},
          {{"x", "B"}}},
         {"{\"a\":1,\"c\":2}", {"a", "b", "c"}, {{"c", "2"}}},
         {"{\"a\":1}", {"a", "b", ""}, {{"1"}}},
@@ -219,7 +220,8 @@ TEST_F(ZAVGeophys, ParseReplyTakesEachRecordsNamesInOrder)
         {std::string("{\"a\":\"x\0y\"}", 11), {"a", "", ""}, {{std::string("x\0y", 3)}}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CZAVGeophys::ParseReply(c.reply, c.names[0], c.names[1], c.names[2]), c.expected) << c.reply;
+        EXPECT_EQ(CZAVGeophys::ParseReply(c.reply, c.names[0], c.names[1], c.names[2]), c.expected)
+            << c.reply;
 }
 
 TEST_F(ZAVGeophys, ListRequestsFormTheirUrlsAndFillTheLists)
@@ -281,7 +283,8 @@ TEST_F(ZAVGeophys, SignInEndToEndThroughTheUploadLibraryAndAServer)
     EXPECT_TRUE(client.CheckPassword());
     EXPECT_FALSE(client.CheckPassword());
     ASSERT_EQ(server.Requests().size(), 2u);
-    EXPECT_EQ(RequestHead(server.Requests()[0]).rfind("POST /geophys/api/password_check HTTP/1.1\r\n", 0), 0u);
+    EXPECT_EQ(RequestHead(server.Requests()[0]).rfind("POST /geophys/api/password_check HTTP/1.1\r\n", 0),
+              0u);
     EXPECT_EQ(RequestBody(server.Requests()[0]), "username=a+b&password=p%3Aw");
 }
 
@@ -295,6 +298,7 @@ TEST_F(ZAVGeophys, FileRequestThroughTheUploadLibraryKeepsItsBytes)
     EXPECT_EQ(client.GetGeophysicsFile(12), "PK\x03\x04\xFF\x80 end");
     ASSERT_EQ(server.Requests().size(), 2u);
     EXPECT_EQ(RequestHead(server.Requests()[0]).rfind("POST /password_check HTTP/1.1\r\n", 0), 0u);
-    EXPECT_EQ(RequestHead(server.Requests()[1]).rfind("POST /get_geophysics_file?geophys_id=12 HTTP/1.1\r\n", 0),
-              0u);
+    EXPECT_EQ(
+        RequestHead(server.Requests()[1]).rfind("POST /get_geophysics_file?geophys_id=12 HTTP/1.1\r\n", 0),
+        0u);
 }

@@ -506,4 +506,3 @@ TEST_F(Settings, DoublesAreLfTextAndAnAbsentOneLeavesTheValue)
         EXPECT_EQ(d, c.value) << c.name;
     }
 }
-
