@@ -33,6 +33,22 @@ const char16_t* Answer(const CHttpReply& reply)
     return answer.c_str();
 }
 
+// A binary reply as the caller's text: one byte in each UTF-16 unit, up to the first zero byte,
+// which the text's terminator cannot carry.
+const char16_t* BinaryAnswer(const CHttpReply& reply)
+{
+    thread_local std::u16string answer;
+    if (reply.outcome != CHttpReply::Outcome::Ok || reply.status != 200)
+        return nullptr;
+    answer.clear();
+    for (char byte : reply.body) {
+        if (byte == '\0')
+            break;
+        answer.push_back(static_cast<char16_t>(static_cast<unsigned char>(byte)));
+    }
+    return answer.c_str();
+}
+
 CHttpRequest Request(const std::string& url, const char* method)
 {
     CHttpRequest request;
@@ -83,4 +99,17 @@ KALVO_EXPORT const char16_t* HttpZAVGet(const char16_t* user, const char16_t* pa
     if (signIn.outcome != CHttpReply::Outcome::Ok || signIn.status != 200)
         return nullptr;
     return Answer(HttpPerform(SignedInPost(request, user, password)));
+}
+
+// As HttpZAVGet, for a file: the request's reply bytes, one in each unit of the returned text.
+KALVO_EXPORT const char16_t* HttpZAVGetBinary(const char16_t* user, const char16_t* password,
+                                              const char16_t* signInUrl, const char16_t* requestUrl)
+{
+    CHttpReply signIn = HttpPerform(SignedInPost(Text(signInUrl), user, password));
+    if (signIn.outcome != CHttpReply::Outcome::Ok || signIn.status != 200)
+        return nullptr;
+    const std::string request = Text(requestUrl);
+    if (request.empty())
+        return BinaryAnswer(signIn);
+    return BinaryAnswer(HttpPerform(SignedInPost(request, user, password)));
 }

@@ -127,11 +127,12 @@ int GetAppRegistryInt(const std::string& name, int& value)
     return 1;
 }
 
-int GetAppRegistryFloat(const std::string& name, float& value)
+int GetAppRegistryFloat(const std::string& name, float& value, bool keepIfAbsent)
 {
     std::string text;
     if (!ReadShared(name, kNumberUnits, text)) {
-        value = 0.0f;
+        if (!keepIfAbsent)
+            value = 0.0f;
         return 0;
     }
     float parsed = 0.0f;
@@ -162,6 +163,22 @@ bool SetAppRegistryFloat(const std::string& name, float value)
 bool SetAppRegistryString(const std::string& name, const std::string& text)
 {
     return WriteShared(name, text);
+}
+
+int GetAppRegistryDouble(const std::string& name, double& value)
+{
+    std::string text;
+    if (!ReadShared(name, kNumberUnits, text))
+        return 0;
+    double parsed = 0.0;
+    if (Sscanf(text, "%lf", &parsed) == 1)
+        value = parsed;
+    return 1;
+}
+
+bool SetAppRegistryDouble(const std::string& name, double value)
+{
+    return WriteShared(name, Sprintf("%lf", value));
 }
 
 bool GetAppRegistryProtectedString(const std::string& name, std::string& text)

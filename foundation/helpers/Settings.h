@@ -34,11 +34,15 @@ bool WriteProfileProtectedString(const std::string& section, const std::string& 
 // A text that does not fit the reader's buffer (129 UTF-16 units for numbers, 1023 for texts)
 // reads as absent, and one that cannot fit is not read at all.
 int GetAppRegistryInt(const std::string& name, int& value);
-int GetAppRegistryFloat(const std::string& name, float& value);
+// Brannock's Setting dialog keeps its preset when the value is absent: `keepIfAbsent`.
+int GetAppRegistryFloat(const std::string& name, float& value, bool keepIfAbsent = false);
 int GetAppRegistryString(const std::string& name, std::string& text);
 bool SetAppRegistryInt(const std::string& name, int value);
 bool SetAppRegistryFloat(const std::string& name, float value);
 bool SetAppRegistryString(const std::string& name, const std::string& text);
+// Doubles as "%lf" text; an absent value leaves `value` as it was.
+int GetAppRegistryDouble(const std::string& name, double& value);
+bool SetAppRegistryDouble(const std::string& name, double value);
 
 // Passwords under the shared key, encrypted for the current user. A value that is absent or does
 // not decrypt gives an empty text and false.

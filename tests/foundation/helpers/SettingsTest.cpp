@@ -5,6 +5,7 @@
 #include "platform/Encoding.h"
 #include "platform/Paths.h"
 #include "platform/SettingsStore.h"
+#include "support/DecimalCommaLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -441,3 +442,67 @@ TEST_F(Settings, WorkerThreadsWritingSharedValuesLoseNone)
 }
 
 } // namespace
+
+TEST_F(Settings, FloatReaderKeepsThePresetOnlyWhenAskedAndWhenTheTextIsNoNumber)
+{
+    Store().SetValue(kShared, "fontOptionalFactor", CSettingValue::Text("2.500000"));
+    Store().SetValue(kShared, "NotANumber", CSettingValue::Text("abc"));
+    const struct {
+        const char* name;
+        bool keep;
+        int result;
+        float value;
+    } cases[] = {
+        {"Absent", true, 0, 1.0f},
+        {"Absent", false, 0, 0.0f},
+        {"fontOptionalFactor", true, 1, 2.5f},
+        {"fontOptionalFactor", false, 1, 2.5f},
+        {"NotANumber", true, 1, 1.0f},
+        {"NotANumber", false, 1, 1.0f},
+    };
+    for (const auto& c : cases) {
+        float f = 1.0f;
+        EXPECT_EQ(GetAppRegistryFloat(c.name, f, c.keep), c.result) << c.name << " " << c.keep;
+        EXPECT_EQ(f, c.value) << c.name << " " << c.keep;
+    }
+}
+
+TEST_F(Settings, NumbersKeepTheirPointUnderADecimalCommaLocale)
+{
+    DecimalCommaLocale comma;
+    if (!comma.Active())
+        GTEST_SKIP() << "no decimal-comma locale on this machine";
+    SetAppRegistryFloat("fontOptionalFactor", 2.5f);
+    SetAppRegistryDouble("dValue", 0.125);
+    EXPECT_EQ(StoredText(kShared, "fontOptionalFactor"), "2.500000");
+    EXPECT_EQ(StoredText(kShared, "dValue"), "0.125000");
+    float f = 0.0f;
+    double d = 0.0;
+    EXPECT_EQ(GetAppRegistryFloat("fontOptionalFactor", f, true), 1);
+    EXPECT_EQ(GetAppRegistryDouble("dValue", d), 1);
+    EXPECT_EQ(f, 2.5f);
+    EXPECT_EQ(d, 0.125);
+}
+
+TEST_F(Settings, DoublesAreLfTextAndAnAbsentOneLeavesTheValue)
+{
+    EXPECT_TRUE(SetAppRegistryDouble("dDepth", -1234.5678901));
+    EXPECT_EQ(StoredText(kShared, "dDepth"), "-1234.567890");
+    Store().SetValue(kShared, "dHand", CSettingValue::Text("3.25"));
+    Store().SetValue(kShared, "dBad", CSettingValue::Text("x1"));
+    const struct {
+        const char* name;
+        int result;
+        double value;
+    } cases[] = {
+        {"dDepth", 1, -1234.56789},
+        {"dHand", 1, 3.25},
+        {"dBad", 1, 7.5},
+        {"dAbsent", 0, 7.5},
+    };
+    for (const auto& c : cases) {
+        double d = 7.5;
+        EXPECT_EQ(GetAppRegistryDouble(c.name, d), c.result) << c.name;
+        EXPECT_EQ(d, c.value) << c.name;
+    }
+}

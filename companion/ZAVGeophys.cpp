@@ -1,0 +1,364 @@
+#include "companion/ZAVGeophys.h"
+
+#include "companion/CompanionTrace.h"
+#include "companion/ReplyText.h"
+#include "foundation/helpers/Settings.h"
+#include "platform/Encoding.h"
+#include "platform/Format.h"
+#include "platform/ProgramLibrary.h"
+#include "platform/UserInteraction.h"
+#include "platform/http/HttpClient.h"
+
+#include <optional>
+#include <utility>
+
+namespace
+{
+
+using ZAVGetFn = const char16_t* (*)(const char16_t*, const char16_t*, const char16_t*, const char16_t*);
+
+// The next occurrence at or after a position that only moves forward, found once: a name or
+// quote that is far away, or absent, is not searched for again at every record.
+class ForwardFinder
+{
+public:
+    ForwardFinder(std::string_view text, std::string_view needle, bool anyOf = false)
+        : m_text(text), m_needle(needle), m_anyOf(anyOf)
+    {
+    }
+    size_t Next(size_t pos)
+    {
+        if (!m_searched || pos < m_from || (m_at != std::string_view::npos && m_at < pos)) {
+            m_from = pos;
+            m_at = m_anyOf ? m_text.find_first_of(m_needle, pos) : m_text.find(m_needle, pos);
+            m_searched = true;
+        }
+        return m_at;
+    }
+
+private:
+    std::string_view m_text;
+    std::string_view m_needle;
+    bool m_anyOf;
+    bool m_searched = false;
+    size_t m_from = 0;
+    size_t m_at = std::string_view::npos;
+};
+
+// The value of the item whose name ends just before `pos`: the quoted text that follows, else
+// the first integer that follows.
+class ValueReader
+{
+public:
+    explicit ValueReader(std::string_view reply)
+        : m_reply(reply), m_open(reply, "\""), m_close(reply, "\""), m_run(reply, "-0123456789", true)
+    {
+    }
+    std::string Read(size_t pos)
+    {
+        const size_t open = m_open.Next(pos);
+        if (open != std::string_view::npos) {
+            const size_t close = m_close.Next(open + 1);
+            if (close != std::string_view::npos) {
+                std::string quoted = ExtractQuotedText(m_reply.substr(open, close + 1 - open));
+                if (!quoted.empty())
+                    return quoted;
+            }
+        }
+        const size_t run = m_run.Next(pos);
+        if (run == std::string_view::npos)
+            return "0";
+        if (!m_lastRun || m_lastRun->first != run)
+            m_lastRun.emplace(run, Sprintf("%d", ExtractFirstInteger(m_reply.substr(run))));
+        return m_lastRun->second;
+    }
+
+private:
+    std::string_view m_reply;
+    ForwardFinder m_open;
+    ForwardFinder m_close;
+    ForwardFinder m_run;
+    std::optional<std::pair<size_t, std::string>> m_lastRun;
+};
+
+std::string ReplyText(const char16_t* reply)
+{
+    return reply == nullptr ? std::string() : Utf16ToUtf8(std::u16string_view(reply));
+}
+
+// A binary reply carries one byte in each UTF-16 unit.
+std::string ReplyBytes(const char16_t* reply)
+{
+    std::string bytes;
+    if (reply != nullptr)
+        for (const char16_t* p = reply; *p != 0; ++p)
+            bytes.push_back(static_cast<char>(*p & 0xFF));
+    return bytes;
+}
+
+int ScanInt(const std::string& text)
+{
+    int value = 0;
+    Sscanf(text, "%d", &value);
+    return value;
+}
+
+std::string WithoutTrailingSlashes(std::string url)
+{
+    while (!url.empty() && url.back() == '/')
+        url.pop_back();
+    return url;
+}
+
+} // namespace
+
+CZAVGeophys::CZAVGeophys(std::string userName, std::string password, int serverMode)
+    : m_userName(std::move(userName)), m_password(std::move(password)), m_serverMode(serverMode)
+{
+    SelectServer();
+}
+
+CZAVGeophys::CZAVGeophys()
+{
+    SelectServer();
+}
+
+void CZAVGeophys::SelectServer()
+{
+    switch (m_serverMode) {
+    case 0:
+        m_baseUrl = kZAVLocalServer;
+        m_apiUrl = m_baseUrl;
+        m_ssl = 0;
+        break;
+    case 1:
+        m_baseUrl = kZAVSuiteServer;
+        m_apiUrl = kZAVLocalServer;
+        m_ssl = 1;
+        break;
+    default: {
+        std::string stored;
+        GetAppRegistryString("ZAVDB_URL", stored);
+        stored = WithoutTrailingSlashes(std::move(stored));
+        m_baseUrl = stored.empty() ? std::string(kZAVPartnerServer) : stored;
+        m_apiUrl = m_baseUrl + "/geophys/api";
+        m_ssl = 0;
+        break;
+    }
+    }
+    SetAppRegistryString("ZAVDB_URL", m_baseUrl);
+}
+
+bool CZAVGeophys::CheckPassword()
+{
+    const bool php = m_serverMode == 0 || m_serverMode == 1;
+    const std::string signIn = m_apiUrl + (php ? "/password_check.php" : "/password_check");
+    void* library = LoadProgramLibrary(m_library);
+    if (library == nullptr) {
+        UI().MessageBox(Sprintf("Unable to load %s\n", m_library.c_str()), {}, MessageButtons::Ok,
+                        MessageIcon::None);
+        return false;
+    }
+    CompanionTrace(signIn + "\n");
+    auto get = reinterpret_cast<ZAVGetFn>(FindLibraryExport(library, "HttpZAVGet"));
+    if (get == nullptr)
+        return false;
+    try {
+        const std::u16string user = Utf8ToUtf16(m_userName);
+        const std::u16string password = Utf8ToUtf16(m_password);
+        const std::u16string url = Utf8ToUtf16(signIn);
+        const std::string reply = ReplyText(get(user.c_str(), password.c_str(), url.c_str(), u""));
+        const std::vector<CZAVRecord> records = ParseReply(reply, "result", "", "");
+        return !records.empty() && !records.front().empty() && records.front().front() == "1";
+    } catch (...) {
+        CompanionTrace("Unable to connect to the ZAV database\n");
+        return false;
+    }
+}
+
+std::vector<CZAVRecord> CZAVGeophys::ParseReply(std::string_view reply, const std::string& name1,
+                                                const std::string& name2, const std::string& name3)
+{
+    CompanionTrace(reply);
+    CompanionTrace("\n(" + name1 + ") (" + name2 + ") (" + name3 + ")\n");
+    std::vector<CZAVRecord> records;
+    if (name1.empty())
+        return records;
+    ValueReader values(reply);
+    ForwardFinder first(reply, name1);
+    std::optional<ForwardFinder> second, third;
+    if (!name2.empty())
+        second.emplace(reply, name2);
+    if (!name3.empty())
+        third.emplace(reply, name3);
+    // Past a name come its closing quote and colon; a reply may end sooner.
+    auto after = [&reply](size_t at, const std::string& name) {
+        return std::min(reply.size(), at + name.size() + 2);
+    };
+    size_t pos = 0;
+    for (;;) {
+        const size_t at = first.Next(pos);
+        if (at == std::string_view::npos)
+            break;
+        pos = after(at, name1);
+        CZAVRecord& record = records.emplace_back();
+        record.push_back(values.Read(pos));
+        CompanionTrace(name1 + "=" + record.back() + "\n");
+        for (auto* next : {&second, &third}) {
+            if (!*next)
+                continue;
+            const std::string& name = next == &second ? name2 : name3;
+            const size_t found = (*next)->Next(pos);
+            if (found == std::string_view::npos)
+                continue;
+            pos = after(found, name);
+            record.push_back(values.Read(pos));
+            CompanionTrace(name + "=" + record.back() + "\n");
+        }
+    }
+    return records;
+}
+
+std::string CZAVGeophys::RequestViaLibrary(const std::string& requestName, const std::string& query,
+                                           int binary)
+{
+    const bool php = m_serverMode == 0 || m_serverMode == 1;
+    const std::string signIn = m_baseUrl + (php ? "/password_check.php" : "/password_check");
+    std::string url;
+    if (php)
+        url = query.empty() ? Sprintf("%s/%s.php", m_baseUrl.c_str(), requestName.c_str())
+                            : Sprintf("%s/%s.php?%s", m_baseUrl.c_str(), requestName.c_str(), query.c_str());
+    else
+        url = query.empty() ? Sprintf("%s/%s", m_baseUrl.c_str(), requestName.c_str())
+                            : Sprintf("%s/%s?%s", m_baseUrl.c_str(), requestName.c_str(), query.c_str());
+    void* library = LoadProgramLibrary(m_library);
+    if (library == nullptr) {
+        UI().MessageBox(Sprintf("Unable to load %s\n", m_library.c_str()), {}, MessageButtons::Ok,
+                        MessageIcon::None);
+        return {};
+    }
+    CompanionTrace(signIn + "\n" + url + "\n");
+    auto get = reinterpret_cast<ZAVGetFn>(
+        FindLibraryExport(library, binary == 1 ? "HttpZAVGetBinary" : "HttpZAVGet"));
+    if (get == nullptr)
+        return {};
+    try {
+        const std::u16string user = Utf8ToUtf16(m_userName);
+        const std::u16string password = Utf8ToUtf16(m_password);
+        const std::u16string signInText = Utf8ToUtf16(signIn);
+        const std::u16string urlText = Utf8ToUtf16(url);
+        const char16_t* reply = get(user.c_str(), password.c_str(), signInText.c_str(), urlText.c_str());
+        return binary == 1 ? ReplyBytes(reply) : ReplyText(reply);
+    } catch (...) {
+        CompanionTrace("Unable to connect to the ZAV database\n");
+        return {};
+    }
+}
+
+int CZAVGeophys::GetGeophysicsList(int projectId)
+{
+    const std::string name = "geophysics_list";
+    const std::string query = Sprintf("proj_id=%d", projectId);
+    CompanionTrace(name + query + "\n");
+    const std::vector<CZAVRecord> records =
+        ParseReply(RequestViaLibrary(name, query, 0), "geophys_id", "site_name", "file_name");
+    m_geophysicalData.clear();
+    for (const CZAVRecord& r : records) {
+        CZAVGeophysicalData& data = m_geophysicalData.emplace_back();
+        data.id = ScanInt(r[0]);
+        if (r.size() > 1)
+            data.siteName = r[1];
+        if (r.size() > 2)
+            data.fileName = r[2];
+    }
+    CompanionTrace(Sprintf("nGeophysicalData = %d\n", static_cast<int>(m_geophysicalData.size())));
+    return static_cast<int>(m_geophysicalData.size());
+}
+
+std::string CZAVGeophys::GetGeophysicsFile(int geophysId)
+{
+    const std::string name = "get_geophysics_file";
+    const std::string query = Sprintf("geophys_id=%d", geophysId);
+    CompanionTrace(name + query + "\n");
+    return RequestViaLibrary(name, query, 1);
+}
+
+int CZAVGeophys::GetFiscalYears()
+{
+    const std::string name = "get_tree_resources_fiscal_year";
+    const std::string query = Sprintf("office_cd=%d", m_currentOfficeCode);
+    CompanionTrace(name + query + "\n");
+    const std::vector<CZAVRecord> records =
+        ParseReply(RequestViaLibrary(name, query, 0), "fiscal_year", "", "");
+    m_fiscalYears.clear();
+    for (const CZAVRecord& r : records)
+        m_fiscalYears.push_back(ScanInt(r[0]));
+    return static_cast<int>(m_fiscalYears.size());
+}
+
+int CZAVGeophys::GetOffices()
+{
+    // Replies are UTF-8 throughout, so no locale is needed for the office names.
+    const std::string name = "get_tree_resources_office";
+    CompanionTrace(name + "\n");
+    const std::vector<CZAVRecord> records = ParseReply(RequestViaLibrary(name, "", 0), "cd", "nm", "");
+    m_offices.clear();
+    for (const CZAVRecord& r : records) {
+        CZAVOffice& office = m_offices.emplace_back();
+        office.code = ScanInt(r[0]);
+        if (r.size() > 1)
+            office.name = r[1];
+    }
+    return static_cast<int>(m_offices.size());
+}
+
+void CZAVGeophys::GetOrderNumbers()
+{
+    const std::string name = "get_tree_resources_order_no";
+    const std::string query =
+        Sprintf("office_cd=%d&fiscal_year=%d", m_currentOfficeCode, m_currentFiscalYear);
+    CompanionTrace(name + query + "\n");
+    ParseReply(RequestViaLibrary(name, query, 0), "from", "to", "");
+}
+
+int CZAVGeophys::GetProjects()
+{
+    const std::string name = "get_tree_resources_project";
+    const std::string query =
+        Sprintf("office_cd=%d&fiscal_year=%d", m_currentOfficeCode, m_currentFiscalYear);
+    CompanionTrace(name + query + "\n");
+    const std::vector<CZAVRecord> records =
+        ParseReply(RequestViaLibrary(name, query, 0), "proj_id", "survey_nm", "");
+    m_projects.clear();
+    for (const CZAVRecord& r : records) {
+        CZAVProject& project = m_projects.emplace_back();
+        project.id = ScanInt(r[0]);
+        if (r.size() > 1)
+            project.surveyName = r[1];
+    }
+    CompanionTrace(Sprintf("nProject = %d\n", static_cast<int>(m_projects.size())));
+    return static_cast<int>(m_projects.size());
+}
+
+std::string CZAVGeophys::Register(int geophysId)
+{
+    CompanionTrace("register" + Sprintf("geophys_id=%d", geophysId) + "\n");
+    return {};
+}
+
+std::string CZAVGeophys::request(const std::string& requestName, const std::string& form)
+{
+    CHttpRequest post;
+    post.url = Sprintf("%s/%s.php", m_baseUrl.c_str(), requestName.c_str());
+    post.method = "POST";
+    post.userAgent = "HTTP Post Test App";
+    post.headers = {"Content-type: application/x-www-form-urlencoded"};
+    post.body = form;
+    post.connectTimeoutMs = 1000;
+    CHttpReply reply = HttpPerform(post);
+    if (reply.outcome == CHttpReply::Outcome::SendFailed)
+        reply = HttpPerform(post); // one retry
+    if (reply.outcome == CHttpReply::Outcome::Ok && reply.status == 200)
+        return reply.body;
+    return Sprintf("%d", reply.status);
+}

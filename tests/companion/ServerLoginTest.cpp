@@ -1,0 +1,187 @@
+#include "companion/ServerLogin.h"
+
+#include "companion/CompanionProfile.h"
+#include "platform/http/HttpClient.h"
+#include "support/FakeHttpServer.h"
+#include "support/ScriptedUserInteraction.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+namespace
+{
+
+const char* const kSendError = "Error in sending request. Check internet connection.";
+
+void ForgetProfile()
+{
+    std::error_code ec;
+    std::filesystem::remove(CompanionProfilePath(), ec);
+}
+
+// A sign-in against the fake HTTPS server, whose certificate the HTTP layer trusts.
+class ServerLogin : public ::testing::Test
+{
+protected:
+    ServerLogin() : server(true) {}
+    void SetUp() override
+    {
+        ForgetProfile();
+        WriteProfileStringValue("sQuellionServer", server.BaseUrl());
+        SetHttpExtraTrustFile(server.CertificateFile());
+    }
+    void TearDown() override
+    {
+        SetHttpExtraTrustFile({});
+        ForgetProfile();
+    }
+    CServerLogin Login(const std::string& user, const std::string& password)
+    {
+        CServerLogin login;
+        login.m_userName = user;
+        login.m_password = password;
+        login.m_totalTimeoutMs = 5000;
+        return login;
+    }
+    std::string Port() const { return server.BaseUrl().substr(server.BaseUrl().rfind(':') + 1); }
+
+    CScriptedUserInteraction ui;
+    CFakeHttpServer server;
+};
+
+} // namespace
+
+TEST(ServerLoginAddresses, CheckUrlFollowsTheBaseUnlessTheProfileReplacesIt)
+{
+    ForgetProfile();
+    {
+        CServerLogin login;
+        EXPECT_EQ(login.m_baseUrl, kDefaultSuiteServer);
+        EXPECT_EQ(login.m_checkUrl, std::string(kDefaultSuiteServer) + "/password_check.php");
+        EXPECT_EQ(login.m_userName, "");
+        EXPECT_EQ(login.m_password, "");
+    }
+    WriteProfileStringValue("sQuellionServer", "https://suite.test");
+    EXPECT_EQ(CServerLogin().m_checkUrl, "https://suite.test/password_check.php");
+    WriteProfileStringValue("sPasswordURL", "https://elsewhere.test:8443/auth/check.cgi?x=1");
+    CServerLogin login;
+    EXPECT_EQ(login.m_baseUrl, "https://suite.test");
+    EXPECT_EQ(login.m_checkUrl, "https://elsewhere.test:8443/auth/check.cgi?x=1");
+    ForgetProfile();
+}
+
+TEST_F(ServerLogin, PostsTheEncodedFormWithItsOneHeader)
+{
+    server.AnswerNext(200, "<user><user_name>a b</user_name></user>");
+    EXPECT_TRUE(Login("a b", "x:y&z").CheckServerLogin());
+    ASSERT_EQ(server.Requests().size(), 1u);
+    const std::string request = server.Requests()[0];
+    const std::string body = RequestBody(request);
+    std::smatch magic;
+    ASSERT_TRUE(
+        std::regex_match(body, magic, std::regex("username=a\\+b&password=x%3Ay%26z&magic=([0-9]{1,5})")))
+        << body;
+    EXPECT_LE(std::stoi(magic[1]), 32767);
+    EXPECT_EQ(request, "POST /password_check.php HTTP/1.1\r\nHost: 127.0.0.1:" + Port() +
+                           "\r\nUser-Agent: HTTP Post Test App\r\nAccept: */*\r\n"
+                           "Content-type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                           std::to_string(body.size()) + "\r\n\r\n" + body);
+    EXPECT_TRUE(ui.Messages().empty());
+}
+
+TEST_F(ServerLogin, OnlyAStatus200ReplyNamingTheUserSignsIn)
+{
+    const struct {
+        const char* user;
+        int status;
+        const char* reply;
+        bool expected;
+    } cases[] = {
+        {"bob", 200, "<user><user_id>5</user_id><user_name>bob</user_name></user>", true},
+        {"bob", 200, "<user><user_name>Bob</user_name></user>", false},
+        {"Bob", 200, "<user><user_name>bob</user_name></user>", false},
+        {"bob", 200, "<html>Unknown user bob</html>", false},
+        {"bob", 200, "unknown user bob", false},
+        {"bob", 500, "<user><user_name>bob</user_name></user>", false},
+        {"bob", 200, "", false},
+        {"bob", 200, "\xFF\xFE<user><user_name>bob", false},
+    };
+    size_t sent = 0;
+    for (const auto& c : cases) {
+        server.AnswerNext(c.status, c.reply);
+        EXPECT_EQ(Login(c.user, "pw").CheckServerLogin(), c.expected)
+            << c.user << " " << c.status << " " << c.reply;
+        ++sent;
+    }
+    EXPECT_EQ(server.Requests().size(), sent);
+    EXPECT_TRUE(ui.Messages().empty());
+}
+
+TEST_F(ServerLogin, EmptyUserNameNeverSignsInAndSendsNothing)
+{
+    server.AnswerNext(200, "<user><user_name></user_name></user>");
+    EXPECT_FALSE(Login("", "pw").CheckServerLogin());
+    EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST_F(ServerLogin, LongPasswordArrivesWhole)
+{
+    std::string password;
+    std::string encoded;
+    for (int i = 0; i < 2000; ++i) {
+        password += i % 3 == 0 ? ':' : static_cast<char>('a' + i % 26);
+        encoded += i % 3 == 0 ? "%3A" : std::string(1, static_cast<char>('a' + i % 26));
+    }
+    server.AnswerNext(200, "<user><user_name>bob</user_name></user>");
+    EXPECT_TRUE(Login("bob", password).CheckServerLogin());
+    const std::string body = RequestBody(server.Requests().at(0));
+    EXPECT_EQ(body.rfind("username=bob&password=" + encoded + "&magic=", 0), 0u);
+}
+
+TEST_F(ServerLogin, ProfileCheckUrlReplacesTheWholeAddress)
+{
+    WriteProfileStringValue("sQuellionServer", "https://unused.invalid");
+    WriteProfileStringValue("sPasswordURL", server.BaseUrl() + "/auth/check.cgi");
+    server.AnswerNext(200, "<user><user_name>bob</user_name></user>");
+    EXPECT_TRUE(Login("bob", "pw").CheckServerLogin());
+    EXPECT_EQ(RequestHead(server.Requests().at(0)).rfind("POST /auth/check.cgi HTTP/1.1\r\n", 0), 0u);
+}
+
+TEST_F(ServerLogin, PlainHttpCheckUrlIsRefusedUnsent)
+{
+    CFakeHttpServer plain;
+    plain.AnswerNext(200, "<user><user_name>bob</user_name></user>");
+    WriteProfileStringValue("sPasswordURL", plain.BaseUrl() + "/password_check.php");
+    EXPECT_FALSE(Login("bob", "pw").CheckServerLogin());
+    WriteProfileStringValue("sPasswordURL", "HTTP://127.0.0.1:1/password_check.php");
+    EXPECT_FALSE(Login("bob", "pw").CheckServerLogin());
+    EXPECT_TRUE(plain.Requests().empty());
+    EXPECT_TRUE(ui.Messages().empty());
+}
+
+TEST_F(ServerLogin, UntrustedCertificateNeverSeesThePassword)
+{
+    SetHttpExtraTrustFile({});
+    server.AnswerNext(200, "<user><user_name>bob</user_name></user>");
+    EXPECT_FALSE(Login("bob", "pw").CheckServerLogin());
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{kSendError});
+}
+
+TEST_F(ServerLogin, UnreachableServerSaysSo)
+{
+    WriteProfileStringValue("sPasswordURL", "https://127.0.0.1:1/password_check.php");
+    EXPECT_FALSE(Login("bob", "pw").CheckServerLogin());
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{kSendError});
+}
+
+TEST_F(ServerLogin, ServerThatDoesNotAnswerEndsAtTheTimeOutQuietly)
+{
+    server.AnswerNext(CFakeHttpServer::Answer{200, "", true});
+    CServerLogin login = Login("bob", "pw");
+    login.m_totalTimeoutMs = 300;
+    EXPECT_FALSE(login.CheckServerLogin());
+    EXPECT_TRUE(ui.Messages().empty());
+}
