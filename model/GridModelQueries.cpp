@@ -3,6 +3,7 @@
 #include "foundation/helpers/Settings.h"
 #include "geo/georef/GeoReference.h"
 #include "model/GridModel.h"
+#include "model/TruncateToInt.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,17 +11,6 @@
 
 namespace
 {
-
-// The integer part of a value, truncated toward zero; values beyond int (and NaN) become the
-// nearest int limit, which lies outside every grid.
-int TruncateToIndex(double value)
-{
-    if (!(value > static_cast<double>(std::numeric_limits<int>::min())))
-        return std::numeric_limits<int>::min();
-    if (!(value < static_cast<double>(std::numeric_limits<int>::max())))
-        return std::numeric_limits<int>::max();
-    return static_cast<int>(value);
-}
 
 // The first n in 0..count-1 with origin + n size <= v <= origin + (n+1) size, bounds computed
 // in float as a column-by-column scan computes them (so a point on a shared border belongs to
@@ -276,8 +266,8 @@ float CGridModel::GetMapValueAt(float x, float y, int type, int& i, int& j) cons
 {
     if (type == XZSection || type == YZSection)
         return 0.0f;
-    i = TruncateToIndex((x - xmin) / DX);
-    j = TruncateToIndex((y - ymin) / DY);
+    i = TruncateToGridIndex((x - xmin) / DX);
+    j = TruncateToGridIndex((y - ymin) / DY);
     if (i < 0 || i >= NX || j < 0 || j >= NY)
         return 0.0f;
     switch (type) {

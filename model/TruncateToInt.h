@@ -17,3 +17,10 @@ inline int32_t TruncateToInt(double value)
         return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(value);
 }
+
+// The same for a grid index computed from coordinates that come from files: NaN gives the int
+// minimum, which lies outside every grid, so a position that is not a number lands nowhere.
+inline int32_t TruncateToGridIndex(double value)
+{
+    return std::isnan(value) ? std::numeric_limits<int32_t>::min() : TruncateToInt(value);
+}

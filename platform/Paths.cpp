@@ -7,7 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 std::string Env(const char* name)
 {
@@ -15,7 +16,10 @@ std::string Env(const char* name)
     return (v != nullptr && *v != '\0') ? std::string(v) : std::string();
 }
 
-std::string Root() { return Env("QUELLION_HOME"); }
+std::string Root()
+{
+    return Env("QUELLION_HOME");
+}
 
 } // namespace
 
@@ -30,7 +34,10 @@ std::string JoinPath(std::string_view folder, std::string_view name)
     return out;
 }
 
-size_t FindLastSeparator(std::string_view path) { return path.find_last_of("/\\"); }
+size_t FindLastSeparator(std::string_view path)
+{
+    return path.find_last_of("/\\");
+}
 
 std::string HomeFolder()
 {
@@ -45,7 +52,10 @@ std::string HomeFolder()
     return "/tmp";
 }
 
-std::string TemporalDataFolder() { return JoinPath(HomeFolder(), "QuellionTemporalData"); }
+std::string TemporalDataFolder()
+{
+    return JoinPath(HomeFolder(), "QuellionTemporalData");
+}
 
 std::string ConfigFolder()
 {
@@ -84,7 +94,8 @@ bool EnsureFolder(const std::string& folder)
 
 bool IsOwnDirectory(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {
+    };
     if (path.empty() || stat(path.c_str(), &st) != 0)
         return false;
     return S_ISDIR(st.st_mode) && st.st_uid == getuid();
@@ -98,13 +109,18 @@ bool PreparePrivateFolder(const std::string& folder, bool create)
     int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct stat st{};
-    bool ok = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
-              (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    struct stat st {
+    };
+    bool ok = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && OnlyUserCanWrite(st);
     if (ok && (st.st_mode & 07777) != 0700)
         ok = fchmod(fd, 0700) == 0;
     close(fd);
     return ok;
+}
+
+bool OnlyUserCanWrite(const struct stat& st)
+{
+    return st.st_uid == geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 std::string ExecutableFolder()

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+struct stat;
+
 // folder + separator + name; an empty folder gives the name alone.
 std::string JoinPath(std::string_view folder, std::string_view name);
 
@@ -33,6 +35,10 @@ bool IsOwnDirectory(const std::string& path);
 // someone else's, is refused and left as it is, since what lies in it may not be the user's.
 // `create` first makes a missing folder and its parents.
 bool PreparePrivateFolder(const std::string& folder, bool create);
+
+// The ownership rule for what we read back as our own (folders, the key file, shared memory):
+// the current user owns it and neither group nor others may write it. `st` is an fstat result.
+bool OnlyUserCanWrite(const struct stat& st);
 
 // The folder of the running program's executable (from /proc/self/exe); empty when unknown.
 std::string ExecutableFolder();

@@ -71,8 +71,8 @@ CKeyRead ReadKeyFile(const std::string& path, CKey& key)
         return errno == ENOENT ? CKeyRead::Missing : CKeyRead::Bad;
     struct stat st {
     };
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
-              (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 && st.st_size == static_cast<off_t>(kKeyBytes);
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && OnlyUserCanWrite(st) &&
+              st.st_size == static_cast<off_t>(kKeyBytes);
     if (ok && (st.st_mode & 077) != 0)
         ok = fchmod(fd, 0600) == 0;
     ok = ok && ReadFully(fd, key.bytes, kKeyBytes);

@@ -6,6 +6,7 @@
 #include "platform/UserInteraction.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace
 {
@@ -208,9 +209,7 @@ bool ReadRecord(CArchive& ar, int version, CSection& section, CStrovikData::Sect
 void CIntList::Load(CArchive& archive)
 {
     archive >> m_first;
-    const int32_t count = archive.Get<int32_t>();
-    if (count < 0 || static_cast<size_t>(count) > archive.Reader().Remaining() / 4)
-        throw CArchiveException("integer list count");
+    const int32_t count = archive.ReadCount(std::numeric_limits<int32_t>::max(), 4, "integer list count");
     std::vector<int32_t> values(static_cast<size_t>(count));
     archive.Read(values.data(), values.size() * 4);
     m_values = std::move(values);

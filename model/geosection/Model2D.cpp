@@ -6,19 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
 
-// A stored count that is not negative and that the remaining data can hold at `bytesEach`.
-int32_t CheckedCount(CArchive& archive, size_t bytesEach)
-{
-    int32_t count = 0;
-    archive >> count;
-    if (count < 0 || static_cast<size_t>(count) > archive.Reader().Remaining() / bytesEach)
-        throw CArchiveException("mesh count out of range");
-    return count;
-}
+// Mesh counts have no capacity of their own: only the data left bounds them.
+constexpr int32_t kAnyCount = std::numeric_limits<int32_t>::max();
 
 bool Spans(float x, float x0, float x1)
 {
@@ -89,7 +83,7 @@ void CMeshPolygon::Store(CArchive& archive) const
 
 void CMeshPolygon::Load(CArchive& archive)
 {
-    const int32_t n = CheckedCount(archive, 4);
+    const int32_t n = archive.ReadCount(kAnyCount, 4, "mesh count out of range");
     archive >> m_a >> m_b;
     if (static_cast<size_t>(n) > archive.Reader().Remaining() / 4)
         throw CArchiveException("mesh polygon corners beyond the data");
@@ -162,7 +156,8 @@ void CModel2D::LoadMesh(CArchive& archive)
 {
     int32_t header = 0;
     archive >> header;
-    std::vector<CMeshNode> nodes(static_cast<size_t>(CheckedCount(archive, 20)));
+    std::vector<CMeshNode> nodes(
+        static_cast<size_t>(archive.ReadCount(kAnyCount, 20, "mesh count out of range")));
     float xMin = m_xMinimum, xMax = m_xMaximum, zMin = m_zMinimum, zMax = m_zMaximum;
     for (CMeshNode& node : nodes) {
         node.Load(archive);
@@ -171,14 +166,16 @@ void CModel2D::LoadMesh(CArchive& archive)
         zMin = std::min(zMin, node.m_z);
         zMax = std::max(zMax, node.m_z);
     }
-    std::vector<CMeshPolygon> polygons(static_cast<size_t>(CheckedCount(archive, 12)));
+    std::vector<CMeshPolygon> polygons(
+        static_cast<size_t>(archive.ReadCount(kAnyCount, 12, "mesh count out of range")));
     std::vector<bool> missing(polygons.size(), false);
     for (size_t p = 0; p < polygons.size(); ++p) {
         polygons[p].Load(archive);
         missing[p] = !polygons[p].ResolveNodes(static_cast<int>(nodes.size()), nodes);
         polygons[p].ComputeCentroid();
     }
-    std::vector<int32_t> integers(static_cast<size_t>(CheckedCount(archive, 4)));
+    std::vector<int32_t> integers(
+        static_cast<size_t>(archive.ReadCount(kAnyCount, 4, "mesh count out of range")));
     archive.Read(integers.data(), integers.size() * sizeof(int32_t));
 
     m_meshNodes = std::move(nodes);

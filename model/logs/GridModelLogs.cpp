@@ -1,8 +1,8 @@
 // The grid model's bookkeeping around its borehole logs.
 #include "foundation/helpers/Globals.h"
 #include "foundation/helpers/StringHelpers.h"
-#include "model/GridIndex.h"
 #include "model/GridModel.h"
+#include "model/TruncateToInt.h"
 #include "model/logs/Log.h"
 #include "platform/Format.h"
 #include "platform/Paths.h"

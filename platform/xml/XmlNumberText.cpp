@@ -75,27 +75,6 @@ std::string XmlFixedText(double value)
 
 bool XmlScanFloat(std::string_view text, float& value)
 {
-    // The fast road takes [blanks][-]digits[.digits][e[sign]digits] followed by the end or by a
-    // character that cannot continue a number, where from_chars and scanf agree (both round
-    // correctly). Anything else (a '+', hexadecimal, inf, nan, out of range) goes to the C
-    // library itself.
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
-        ++i;
-    const char* begin = text.data() + i;
-    const char* end = text.data() + text.size();
-    const char* digit = begin < end && *begin == '-' ? begin + 1 : begin;
-    if (digit < end && *digit >= '0' && *digit <= '9') {
-        float scanned;
-        auto [stop, error] = std::from_chars(begin, end, scanned, std::chars_format::general);
-        if (error == std::errc() && (stop == end || !std::strchr("0123456789.eEpPxX+-", *stop))) {
-            value = scanned;
-            return true;
-        }
-    }
-    float scanned;
-    if (Sscanf(text, "%f", &scanned) != 1)
-        return false;
-    value = scanned;
-    return true;
+    size_t pos = 0;
+    return ScanField(text, pos, value);
 }
