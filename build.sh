@@ -14,8 +14,10 @@ jobs=${JOBS:-$(nproc)}
 # What each mode needs; every build compiles the benchmarks too, so the benchmark library is
 # part of the build's own set.
 build_packages=(cmake ninja-build g++ pkg-config libsqlite3-dev libsodium-dev libpugixml-dev
-  libxml2-dev libeigen3-dev libbenchmark-dev libcurl4-openssl-dev)
-test_packages=(libgtest-dev libgmock-dev locales libxml2-utils gdal-bin libssl-dev python3-vtk9)
+  libxml2-dev libeigen3-dev libbenchmark-dev libcurl4-openssl-dev libcairo2-dev libpango1.0-dev
+  libwxgtk3.2-dev libpcap-dev)
+test_packages=(libgtest-dev libgmock-dev locales libxml2-utils gdal-bin libssl-dev python3-vtk9 xvfb xauth
+  poppler-utils x11-utils x11-apps xdotool fonts-dejavu-core)
 
 install_missing() {
   local missing=()
@@ -95,8 +97,8 @@ case "$mode" in
   run)
     install_missing "${build_packages[@]}"
     configure_and_build build
-    if [ -x build/app/voxtra ]; then
-      exec build/app/voxtra "${@:2}"
+    if [ -x build/bin/voxtra ]; then
+      exec build/bin/voxtra "${@:2}"
     fi
     echo "Voxtra's window is not part of this build yet: the data libraries and their tests are built (./build.sh test)."
     ;;
