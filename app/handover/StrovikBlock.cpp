@@ -1,0 +1,38 @@
+#include "app/handover/StrovikBlock.h"
+
+#include "platform/Encoding.h"
+#include "platform/SharedMemory.h"
+
+#include <cstring>
+
+bool StrovikBlockPathFits(const std::string& path)
+{
+    return Utf8ToUtf16(path).size() <= kStrovikBlockMaxPathUnits;
+}
+
+bool WriteStrovikBlock(unsigned char* block, size_t size, int32_t documentValue, const std::string& path)
+{
+    if (block == nullptr || size < kStrovikBlockSize)
+        return false;
+    const std::u16string text = Utf8ToUtf16(path);
+    if (text.size() > kStrovikBlockMaxPathUnits)
+        return false;
+    unsigned char* out = block + kStrovikBlockPathOffset;
+    for (size_t n = 0; n <= text.size(); ++n) {
+        const char16_t c = n < text.size() ? text[n] : u'\0';
+        out[2 * n] = static_cast<unsigned char>(c & 0xFF);
+        out[2 * n + 1] = static_cast<unsigned char>(c >> 8);
+    }
+    const uint32_t word = static_cast<uint32_t>(documentValue);
+    for (int b = 0; b < 4; ++b)
+        block[b] = static_cast<unsigned char>(word >> (8 * b));
+    return true;
+}
+
+bool EnsureStrovikBlock(CSharedMemory& block, const std::string& name)
+{
+    if (block.WritableData() != nullptr && block.Size() >= kStrovikBlockSize)
+        return true;
+    block.Close();
+    return block.Create(name, kStrovikBlockSize);
+}
