@@ -1,0 +1,74 @@
+#include "app/handover/StrovikBlock.h"
+
+#include "platform/SharedMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+TEST(StrovikBlock, WritesValueAndUtf16PathAt120)
+{
+    std::vector<unsigned char> block(kStrovikBlockSize, 0xEE);
+    ASSERT_TRUE(WriteStrovikBlock(block.data(), block.size(), 1, "/d/\xC3\xA9.geo"));
+    // Built by hand: int32 1, bytes 4..119 untouched, "/d/é.geo" as UTF-16LE and its zero.
+    std::vector<unsigned char> expected(kStrovikBlockSize, 0xEE);
+    const unsigned char head[4] = {1, 0, 0, 0};
+    std::copy(head, head + 4, expected.begin());
+    const unsigned char path[] = {'/', 0, 'd', 0, '/', 0, 0xE9, 0, '.', 0, 'g', 0, 'e', 0, 'o', 0, 0, 0};
+    std::copy(path, path + sizeof path, expected.begin() + 120);
+    EXPECT_EQ(block, expected);
+}
+
+TEST(StrovikBlock, PathOfMoreThan1279UnitsIsRefusedWithTheBlockUntouched)
+{
+    std::vector<unsigned char> block(kStrovikBlockSize, 0xEE);
+    EXPECT_EQ(kStrovikBlockMaxPathUnits, 1279u);
+    const std::string fits(1279, 'a'), over(1280, 'a');
+    EXPECT_TRUE(StrovikBlockPathFits(fits));
+    EXPECT_FALSE(StrovikBlockPathFits(over));
+    EXPECT_FALSE(WriteStrovikBlock(block.data(), block.size(), 1, over));
+    EXPECT_EQ(block, std::vector<unsigned char>(kStrovikBlockSize, 0xEE));
+    ASSERT_TRUE(WriteStrovikBlock(block.data(), block.size(), 1, fits));
+    // The terminator takes the block's last two bytes.
+    EXPECT_EQ(block[kStrovikBlockSize - 4], 'a');
+    EXPECT_EQ(block[kStrovikBlockSize - 2], 0);
+    EXPECT_EQ(block[kStrovikBlockSize - 1], 0);
+    // A two-unit character counts as two.
+    std::string pairs;
+    for (int n = 0; n < 640; ++n)
+        pairs += "\xF0\x9F\x98\x80";
+    EXPECT_FALSE(StrovikBlockPathFits(pairs));
+}
+
+TEST(StrovikBlock, SmallerBlockIsRefused)
+{
+    std::vector<unsigned char> block(kStrovikBlockSize - 1, 0);
+    EXPECT_FALSE(WriteStrovikBlock(block.data(), block.size(), 1, "/x"));
+    EXPECT_FALSE(WriteStrovikBlock(nullptr, kStrovikBlockSize, 1, "/x"));
+}
+
+TEST(StrovikBlock, EnsureCreatesTheUsersBlockOnceAndKeepsIt)
+{
+    const std::string name = "/QuellionTestStrovikBlock" + std::to_string(::getpid());
+    CSharedMemory block;
+    ASSERT_TRUE(EnsureStrovikBlock(block, name));
+    ASSERT_NE(block.WritableData(), nullptr);
+    EXPECT_EQ(block.Size(), kStrovikBlockSize);
+    unsigned char* first = block.WritableData();
+    ASSERT_TRUE(EnsureStrovikBlock(block, name));
+    EXPECT_EQ(block.WritableData(), first) << "a mapped block is kept";
+    ASSERT_TRUE(WriteStrovikBlock(block.WritableData(), block.Size(), 1, "/p"));
+    CSharedMemory reader;
+    ASSERT_TRUE(reader.OpenReadOnly(name, kStrovikBlockSize));
+    EXPECT_EQ(reader.Data()[0], 1);
+    EXPECT_EQ(reader.Data()[120], '/');
+    EXPECT_EQ(reader.Data()[122], 'p');
+    CSharedMemory::Unlink(name);
+}
+
+} // namespace
