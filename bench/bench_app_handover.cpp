@@ -40,7 +40,8 @@ CGridModel& Model()
 const std::string& FlatFile()
 {
     static const std::string path =
-        (std::filesystem::temp_directory_path() / ("bench-handover-" + std::to_string(::getpid()) + ".geo")).string();
+        (std::filesystem::temp_directory_path() / ("bench-handover-" + std::to_string(::getpid()) + ".geo"))
+            .string();
     return path;
 }
 

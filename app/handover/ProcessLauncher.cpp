@@ -54,8 +54,8 @@ bool CSpawnLauncher::Start(const std::string& program, const std::vector<std::st
         return false;
     // Standard descriptors on /dev/null, every other one closed, whatever its close-on-exec flag.
     for (int fd = 0; fd <= 2; ++fd)
-        if (posix_spawn_file_actions_addopen(&setup.actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0) !=
-            0)
+        if (posix_spawn_file_actions_addopen(&setup.actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY,
+                                             0) != 0)
             return false;
     if (posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3) != 0)
         return false;

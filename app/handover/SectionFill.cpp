@@ -17,8 +17,8 @@ bool SectionFitsBuffer(const CStrovikData& buffer, int columns, int rows)
         return false;
     }
     if (columns > buffer.ColumnCapacity() || rows > buffer.RowCapacity()) {
-        UI().Message(Sprintf("The section of %d x %d cells is larger than Strovik's %d x %d cells.", columns, rows,
-                             buffer.ColumnCapacity(), buffer.RowCapacity()));
+        UI().Message(Sprintf("The section of %d x %d cells is larger than Strovik's %d x %d cells.", columns,
+                             rows, buffer.ColumnCapacity(), buffer.RowCapacity()));
         return false;
     }
     return true;
@@ -79,10 +79,10 @@ bool StoreSampledSection(CStrovikData& buffer, const CSampledSection& in, const 
     st.levels.assign(levels, CStrovikData::Level{});
     st.levelColours = {};
     for (size_t n = 0; n < levels; ++n) {
-        st.levels[n].value = n == 0 ? -10000000.0f
+        st.levels[n].value = n == 0                             ? -10000000.0f
                              : n - 1 < look.scale.levels.size() ? look.scale.levels[n - 1]
-                                                                : look.scale.levels.empty() ? 0.0f
-                                                                                            : look.scale.levels.back();
+                             : look.scale.levels.empty()        ? 0.0f
+                                                                : look.scale.levels.back();
         const uint32_t c = look.scale.colours[n];
         st.levels[n].colour = static_cast<int32_t>(c & 0xFFFFFF);
         st.levelColours[n][0] = static_cast<int32_t>(c & 0xFF);
@@ -104,8 +104,8 @@ bool StoreSampledSection(CStrovikData& buffer, const CSampledSection& in, const 
     return true;
 }
 
-double ProjectPointOnPolyline(int count, const double* xs, const double* ys, double px, double py, double& offset,
-                              int& segment)
+double ProjectPointOnPolyline(int count, const double* xs, const double* ys, double px, double py,
+                              double& offset, int& segment)
 {
     offset = 0.0;
     segment = 0;
@@ -174,7 +174,8 @@ bool CopyBoreholesToSection(CSection& section, const CGridModel& model, int path
                 take(*log, along);
         }
     } else if (pathMode == 0 && (mode == 1 || mode == 2)) {
-        const double p = mode == 1 ? model.ymin + (slice + 0.5) * model.DY : model.xmin + (slice + 0.5) * model.DX;
+        const double p =
+            mode == 1 ? model.ymin + (slice + 0.5) * model.DY : model.xmin + (slice + 0.5) * model.DX;
         for (const auto& log : model.logs) {
             const double distance = std::fabs(p - (mode == 1 ? log->m_y : log->m_x));
             if (distance <= maxLogDistance)
@@ -191,9 +192,11 @@ bool CopyBoreholesToSection(CSection& section, const CGridModel& model, int path
 std::string PlaneTitle(const CGridModel& model, int mode, int slice)
 {
     if (mode == 1)
-        return Sprintf("Y=%.1f to %.1f (%s)", slice * model.DY, (slice + 1) * model.DY, model.lengthUnit.c_str());
+        return Sprintf("Y=%.1f to %.1f (%s)", slice * model.DY, (slice + 1) * model.DY,
+                       model.lengthUnit.c_str());
     if (mode == 2)
-        return Sprintf("X=%.1f to %.1f (%s)", slice * model.DX, (slice + 1) * model.DX, model.lengthUnit.c_str());
+        return Sprintf("X=%.1f to %.1f (%s)", slice * model.DX, (slice + 1) * model.DX,
+                       model.lengthUnit.c_str());
     return {};
 }
 

@@ -81,8 +81,8 @@ bool StoreSampledSection(CStrovikData& buffer, const CSampledSection& section, c
 // The projection of (px, py) on the polyline: the distance along it; `offset` the distance from
 // the chosen segment, `segment` its index. Segment 0 is taken first; a later one replaces it when
 // the projection lies within 5 units beyond its ends and is nearer. Lengths in single precision.
-double ProjectPointOnPolyline(int count, const double* xs, const double* ys, double px, double py, double& offset,
-                              int& segment);
+double ProjectPointOnPolyline(int count, const double* xs, const double* ys, double px, double py,
+                              double& offset, int& segment);
 
 // The borehole logs of the model within the maximum distance of the section go into its log
 // list, each with its position along the section. pathMode 0: the current plane (mode 1 a

@@ -27,10 +27,10 @@ const std::vector<std::string>& StrovikArguments();
 std::string DefaultDataFolder();
 
 struct CStrovikHandOver {
-    std::string& currentFolder;  // g_currentFolder: set when empty
-    std::string& programPath;    // the document's m_strStrovikPath: the path that started stays
-    CSharedMemory& block;        // the document's shared block: created when not mapped
-    int32_t documentValue = 1;   // m_nDocumentValue
+    std::string& currentFolder; // g_currentFolder: set when empty
+    std::string& programPath;   // the document's m_strStrovikPath: the path that started stays
+    CSharedMemory& block;       // the document's shared block: created when not mapped
+    int32_t documentValue = 1;  // m_nDocumentValue
     IProcessLauncher& launcher;
     // CVoxtraDoc::LocateStrovikProgram: 1 when the user chose a program (and programPath was set).
     std::function<int()> locate;

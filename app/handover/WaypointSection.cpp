@@ -144,7 +144,8 @@ bool FillStrovikDataFromWaypoints(CStrovikData& buffer, const std::string& path,
     section.columnStep = cell;
     section.top = model.zmax;
     section.rowStep = model.DZ;
-    section.values.assign(samples.values.begin(), samples.values.begin() + static_cast<std::ptrdiff_t>(cells));
+    section.values.assign(samples.values.begin(),
+                          samples.values.begin() + static_cast<std::ptrdiff_t>(cells));
     section.reliability.assign(samples.reliability.begin(),
                                samples.reliability.begin() + static_cast<std::ptrdiff_t>(cells));
     CSectionLook look = in.look;
@@ -260,7 +261,8 @@ bool ExtractWaypointSection(CWaypointExtraction& in)
     const CWaypointSamples samples = SampleWaypointPath(model, n, X, Y, D, cell, points);
 
     const bool started = !in.handOver || in.handOver([&](const std::string& path) {
-        return FillStrovikDataFromWaypoints(in.buffer, path, model, samples, cell, n, X, Y, D, labels, in.look);
+        return FillStrovikDataFromWaypoints(in.buffer, path, model, samples, cell, n, X, Y, D, labels,
+                                            in.look);
     });
     model.waypointCount = 0;
     return started;

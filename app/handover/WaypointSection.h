@@ -35,8 +35,8 @@ std::vector<double> WaypointDistances(int count, const double* xs, const double*
 // The samples of a path: column i starts at s(i) along it, centred on (centreX, centreY); row l
 // is the model's layer l (row 0 the top one). Values and reliability i NZ + l.
 struct CWaypointSamples {
-    int points = 0;        // columns sampled
-    int dataColumns = 0;   // columns up to the last one holding a value above -1e8
+    int points = 0;      // columns sampled
+    int dataColumns = 0; // columns up to the last one holding a value above -1e8
     std::vector<float> start;
     std::vector<float> centreX, centreY;
     std::vector<float> values;

@@ -83,7 +83,11 @@ protected:
     }
     bool Upload()
     {
-        CModelUpload upload{*documentClient, model, locations, header, folder.string(),
+        CModelUpload upload{*documentClient,
+                            model,
+                            locations,
+                            header,
+                            folder.string(),
                             [](const std::string& path) {
                                 std::ofstream(path, std::ios::binary) << std::string(100, 'm');
                                 return true;
@@ -134,13 +138,16 @@ TEST_F(ModelUploadTest, UploadsBothFilesWithTheMethodCodeAndKeepsTheSignedInPair
         // The user list is asked for the signed-in user.
         EXPECT_NE(RequestBody(requests[before + 1]).find("username=ann"), std::string::npos);
         const std::string head = RequestHead(requests[before + 3]);
-        EXPECT_NE(head.find("?file_size=100&public_data=1&user_id=5&project_id=7&method=" + std::string(c.code) +
-                            "&update=0&site_name=a+b&application=Purpose&uploader='WEB' "),
-                  std::string::npos)
+        EXPECT_NE(
+            head.find("?file_size=100&public_data=1&user_id=5&project_id=7&method=" + std::string(c.code) +
+                      "&update=0&site_name=a+b&application=Purpose&uploader='WEB' "),
+            std::string::npos)
             << head;
     }
     EXPECT_EQ(steps.back(), "database 2 ann");
-    EXPECT_EQ(std::system(("xmllint --noout " + (folder / "header_info.xml").string() + " 2>/dev/null").c_str()), 0);
+    EXPECT_EQ(
+        std::system(("xmllint --noout " + (folder / "header_info.xml").string() + " 2>/dev/null").c_str()),
+        0);
     // Top-left, bottom-left, bottom-right, top-right.
     ASSERT_EQ(locations.m_locations.size(), 4u);
     const double lat[4] = {35.1, 35.0, 35.0, 35.1}, lon[4] = {139.2, 139.0, 139.3, 139.4};
@@ -166,7 +173,8 @@ TEST_F(ModelUploadTest, CancelAtEachStepWritesNothing)
     const struct {
         const char* step;
         int requests; // answered before the step
-    } cases[] = {{"sign-in", 0}, {"database", 2}, {"investigation", 2}, {"acquisition", 2}, {"confirmation", 2}};
+    } cases[] = {
+        {"sign-in", 0}, {"database", 2}, {"investigation", 2}, {"acquisition", 2}, {"confirmation", 2}};
     for (const auto& c : cases) {
         const std::string step = c.step;
         signInAnswer = step == "sign-in" ? IDCANCEL : IDOK;
@@ -219,7 +227,8 @@ TEST_F(ModelUploadTest, NoUserOrNoProjectIsRefusedBeforeAnyFile)
     AnswerSignInAndUsers();
     EXPECT_FALSE(Upload());
     EXPECT_FALSE(FilesWritten());
-    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Choose a database user and a project before uploading."});
+    EXPECT_EQ(ui.Messages(),
+              std::vector<std::string>{"Choose a database user and a project before uploading."});
     // A user without projects.
     userIndex = 1;
     dialogs.chooseDatabase = [](CGeophysicalDatabase&, CDatabaseChoice& choice) {

@@ -297,8 +297,8 @@ TEST(ProjectPointOnPolyline, DistanceAlongOffsetAndSegment)
     for (const auto& c : cases) {
         double offset = -1.0;
         int segment = -1;
-        const double along = ProjectPointOnPolyline(static_cast<int>(c.xs.size()), c.xs.data(), c.ys.data(), c.px,
-                                                    c.py, offset, segment);
+        const double along = ProjectPointOnPolyline(static_cast<int>(c.xs.size()), c.xs.data(), c.ys.data(),
+                                                    c.px, c.py, offset, segment);
         EXPECT_NEAR(along, c.along, 1e-5) << c.what;
         EXPECT_NEAR(offset, c.offset, 1e-5) << c.what;
         EXPECT_EQ(segment, c.segment) << c.what;

@@ -42,9 +42,9 @@ class StrovikLinkTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_folder = fs::temp_directory_path() /
-                   ("strovik-link-" + std::to_string(::getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_folder =
+            fs::temp_directory_path() / ("strovik-link-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_folder);
         m_blockName = "/QuellionTestLink" + std::to_string(::getpid());
     }
@@ -105,7 +105,8 @@ TEST_F(StrovikLinkTest, TriesTheProgramThenTheFourFallbacksThenAsks)
                                          "/opt/Lumbarest/Strovik.exe"};
     EXPECT_EQ(launcher.tried, order);
     EXPECT_EQ(launcher.lastArguments, StrovikArguments());
-    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Can not launch Strovik. Please set the location of Strovik.exe"});
+    EXPECT_EQ(ui.Messages(),
+              std::vector<std::string>{"Can not launch Strovik. Please set the location of Strovik.exe"});
     EXPECT_EQ(fills, 1);
     // Cancel at the locate dialog keeps the flat file.
     EXPECT_TRUE(fs::exists(m_folder / "Strovik_flat_file_new.geo"));
@@ -209,7 +210,8 @@ TEST_F(StrovikLinkTest, RealStartPassesTheArgumentsTheBlockAndNoDescriptor)
     ::unsetenv("STROVIK_STUB_BLOCK");
     ASSERT_TRUE(started);
     EXPECT_EQ(program, stub);
-    const std::string expected = stub + "\n-0\n-100\n-20\n-10\n-1\n-10\n-0\nfd 0\nfd 1\nfd 2\nvalue 1\npath " +
+    const std::string expected = stub +
+                                 "\n-0\n-100\n-20\n-10\n-1\n-10\n-0\nfd 0\nfd 1\nfd 2\nvalue 1\npath " +
                                  (m_folder / "Strovik_flat_file_new.geo").string() + "\n";
     EXPECT_EQ(WaitForFile(output), expected);
 }

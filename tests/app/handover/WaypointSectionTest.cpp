@@ -44,7 +44,8 @@ void MakeGeoReference(CGeoReference& geo, double lat0 = 35.0, double lon0 = 139.
 {
     geo.EnsureCornerPoints();
     const double dLat = 0.009, dLon = 0.011;
-    const double lat[4] = {lat0, lat0, lat0 + dLat, lat0 + dLat}, lon[4] = {lon0, lon0 + dLon, lon0, lon0 + dLon};
+    const double lat[4] = {lat0, lat0, lat0 + dLat, lat0 + dLat},
+                 lon[4] = {lon0, lon0 + dLon, lon0, lon0 + dLon};
     for (int c = 0; c < 4; ++c) {
         geo.corners[c]->latitude = lat[c];
         geo.corners[c]->longitude = lon[c];
@@ -141,14 +142,16 @@ TEST_F(WaypointSectionTest, StraightPathColumnsAndCentres)
     // The last column reaches beyond the model: no data, not handed over.
     EXPECT_EQ(s.dataColumns, 5);
     // Row 0 is the top layer: column 2 (x = 5, cell i = 2) holds 201, 202, 203 down.
-    EXPECT_EQ(std::vector<float>(s.values.begin() + 6, s.values.begin() + 9), (std::vector<float>{201, 202, 203}));
+    EXPECT_EQ(std::vector<float>(s.values.begin() + 6, s.values.begin() + 9),
+              (std::vector<float>{201, 202, 203}));
 }
 
 TEST_F(WaypointSectionTest, ShortSegmentMovesTheNextColumnOntoTheFollowingOne)
 {
     SetPath(model, {{0, 0}, {3, 0}, {3, 10}});
     const std::vector<double> D = WaypointDistances(3, model.waypointX.data(), model.waypointY.data());
-    const CWaypointSamples s = SampleWaypointPath(model, 3, model.waypointX.data(), model.waypointY.data(), D, 2.0f, 7);
+    const CWaypointSamples s =
+        SampleWaypointPath(model, 3, model.waypointX.data(), model.waypointY.data(), D, 2.0f, 7);
     // Column 2 starts at (3, 1), one unit along the second segment.
     EXPECT_FLOAT_EQ(s.centreX[1], 3.0f);
     EXPECT_FLOAT_EQ(s.centreY[1], 0.0f);
@@ -162,7 +165,8 @@ TEST_F(WaypointSectionTest, StepPastTwoWaypointsStaysOnThePath)
     // D = 0, 1, 1.5, 6.5: the step from s = 0 to 2 passes two waypoints.
     SetPath(model, {{0, 0}, {1, 0}, {1, 0.5}, {6, 0.5}});
     const std::vector<double> D = WaypointDistances(4, model.waypointX.data(), model.waypointY.data());
-    const CWaypointSamples s = SampleWaypointPath(model, 4, model.waypointX.data(), model.waypointY.data(), D, 2.0f, 4);
+    const CWaypointSamples s =
+        SampleWaypointPath(model, 4, model.waypointX.data(), model.waypointY.data(), D, 2.0f, 4);
     // Column 1 starts 0.5 along the last segment, at (1.5, 0.5).
     EXPECT_FLOAT_EQ(s.centreX[1], 2.5f);
     EXPECT_FLOAT_EQ(s.centreY[1], 0.5f);
@@ -283,8 +287,9 @@ TEST_F(WaypointSectionTest, GeographicPairsAreConvertedAndStayConvertedAfterCanc
     SetPath(model, {{35.0, 139.0}, {35.0045, 139.0055}});
     ui.Clear();
     EXPECT_FALSE(ExtractWaypointSection(extraction));
-    EXPECT_NE(std::find(ui.Messages().begin(), ui.Messages().end(), "Waypoint data is latitude and longitude"),
-              ui.Messages().end());
+    EXPECT_NE(
+        std::find(ui.Messages().begin(), ui.Messages().end(), "Waypoint data is latitude and longitude"),
+        ui.Messages().end());
     EXPECT_EQ(model.waypointCount, 2);
     // The bottom-left corner is model (0, 0) within the corners' fit to a square; the middle of
     // the box about (500, 500).
