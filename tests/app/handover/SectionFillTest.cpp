@@ -141,6 +141,25 @@ TEST_F(SectionFillTest, YPlaneReadsBackWithItsGridValuesAndTexts)
     EXPECT_EQ(read.m_valueI, 1);
 }
 
+TEST_F(SectionFillTest, ReliabilityGridMarksCellsOutsideTheReliableDepths)
+{
+    // Reliable from 0 to 4 below the top: layer 0 (depth 0) is, layer 1 (depth 5) is not.
+    model.minReliableDepth.Allocate(4, 3, 0.0);
+    model.maxReliableDepth.Allocate(4, 3, 4.0);
+    model.reliabilityInUse = 1;
+    ASSERT_TRUE(FillStrovikDataFromSlice(buffer, path, model, in));
+    CStrovikData read;
+    ReadBack(read);
+    const CSection& s = read.Section(0);
+    ASSERT_EQ(s.m_nx, 4);
+    ASSERT_EQ(s.m_nz, 2);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(s.Cell(i, 0), 1.0f) << i;
+        EXPECT_FLOAT_EQ(s.Cell(i, 1), 0.0f) << i;
+    }
+    EXPECT_EQ(s.m_valueF, 1) << "the show-reliability switch";
+}
+
 TEST_F(SectionFillTest, XPlaneTitleAndGeographicEnds)
 {
     MakeModel(model, 4, 3, 2);

@@ -241,6 +241,33 @@ TEST_F(WaypointSectionTest, LabelsWithoutGeoreferenceUseOneDecimal)
     EXPECT_EQ(buffer.Section(0).m_flags[0].m_text, "12.0 34.5");
 }
 
+TEST_F(WaypointSectionTest, GeoreferencedPathIsLabelledAndPlacedByLatitudeAndLongitude)
+{
+    CGeoReference geo;
+    MakeGeoReference(geo, 35.0, 139.0);
+    extraction.geo = &geo;
+    extraction.look.toLatLon = [](double x, double y, double& latitude, double& longitude) {
+        latitude = 35.0 + y / 1000.0;
+        longitude = 139.0 + x / 1000.0;
+        return 1;
+    };
+    extraction.look.mode = 1;
+    extraction.look.slice = 1;
+    SetPath(model, {{1, 1}, {5, 1}, {9, 1}});
+    answers = {2.0f};
+    ASSERT_TRUE(ExtractWaypointSection(extraction));
+    const CSection& s = buffer.Section(0);
+    ASSERT_EQ(s.m_flags.size(), 3u);
+    EXPECT_EQ(s.m_flags[0].m_text, "35.00100 139.00100");
+    EXPECT_DOUBLE_EQ(s.m_start.m_x, 139.001);
+    EXPECT_DOUBLE_EQ(s.m_start.m_y, 35.001);
+    ASSERT_EQ(s.m_nodes.size(), 1u);
+    EXPECT_DOUBLE_EQ(s.m_nodes[0].m_x, 139.005);
+    EXPECT_DOUBLE_EQ(s.m_end.m_x, 139.009);
+    EXPECT_EQ(s.m_valueB, 0) << "geographic positions";
+    EXPECT_EQ(s.m_sectionText, "Y=2.0 to 4.0 (m)") << "the current plane's title in the Y-plane mode";
+}
+
 TEST_F(WaypointSectionTest, ManyWaypointsGiveAHundredFlagsAndTheirBendsAsNodes)
 {
     MakeModel(model, 200);
