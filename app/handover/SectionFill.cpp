@@ -219,7 +219,8 @@ bool FillStrovikDataFromSlice(CStrovikData& buffer, const std::string& path, con
                               const CSliceHandOver& in)
 {
     const int m = in.mode, s = in.slice;
-    if (m != 1 && m != 2)
+    // Only a Y or X plane of this grid's cells is a section.
+    if ((m != 1 && m != 2) || !model.CellsFit() || s < 0 || s >= (m == 1 ? model.NY : model.NX))
         return false;
     CSampledSection sampled;
     float d1 = 0.0f, d2 = 0.0f;

@@ -225,9 +225,23 @@ TEST_F(SectionFillTest, SectionsBeyondTheBufferAreRefused)
         fs::remove(path);
         model.Allocate(c.nx, 1, c.nz);
         model.DX = model.DY = model.DZ = 1.0f;
+        in.slice = 0;
         EXPECT_EQ(FillStrovikDataFromSlice(buffer, path, model, in), c.fits) << c.nx << " x " << c.nz;
         EXPECT_EQ(fs::exists(path), c.fits);
         EXPECT_EQ(ui.Messages().size(), c.fits ? 0u : 1u);
+    }
+}
+
+TEST_F(SectionFillTest, SliceOutsideTheGridOrAnotherModeIsNoSection)
+{
+    const struct {
+        int mode, slice;
+    } cases[] = {{1, 3}, {1, -1}, {2, 4}, {0, 0}, {3, 0}};
+    for (const auto& c : cases) {
+        in.mode = c.mode;
+        in.slice = c.slice;
+        EXPECT_FALSE(FillStrovikDataFromSlice(buffer, path, model, in)) << c.mode << " " << c.slice;
+        EXPECT_FALSE(fs::exists(path));
     }
 }
 
