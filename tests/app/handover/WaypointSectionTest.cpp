@@ -308,7 +308,11 @@ TEST_F(WaypointSectionTest, GeographicPairsAreConvertedAndStayConvertedAfterCanc
 {
     CGeoReference geo;
     MakeGeoReference(geo);
+    // The projection leaves its trace in the working folder.
+    const fs::path working = fs::current_path();
+    fs::current_path(folder);
     geo.CornersToUtm(0);
+    fs::current_path(working);
     geo.SetCornerModelPoints(0.0, 1000.0, 0.0, 1000.0, 0);
     extraction.geo = &geo;
     SetPath(model, {{35.0, 139.0}, {35.0045, 139.0055}});
