@@ -39,6 +39,27 @@ float CGridModel::ComputeDistanceToData(int i, int j, const CTraveltimeData& dat
     return best;
 }
 
+bool CGridModel::ComputeDistanceMap(const CTraveltimeData& data, int kind)
+{
+    const int flag = ChosenFlag(data, kind);
+    std::vector<float> x, y;
+    for (const CSurveyPoint& p : data.points)
+        if (p.flag == flag) {
+            x.push_back(p.x);
+            y.push_back(p.y);
+        }
+    const CNearestPointIndex index(x, y);
+    if (index.Empty())
+        return false;
+    if (!MapFits(distanceMap))
+        distanceMap.Allocate(NX, NY, -1.0f);
+    for (int i = 0; i < NX; ++i)
+        for (int j = 0; j < NY; ++j)
+            distanceMap(i, j) =
+                index.NearestDistance((static_cast<float>(i) + 0.5f) * DX, (static_cast<float>(j) + 0.5f) * DY);
+    return true;
+}
+
 void CGridModel::ClearDistanceMap()
 {
     if (MapFits(distanceMap))
