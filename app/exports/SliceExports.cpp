@@ -72,22 +72,20 @@ SliceGrid GetSliceGrid(const CGridModel& model, int m)
 class CDistanceMask
 {
 public:
-    CDistanceMask(CGridModel& model, const CTraveltimeData& data, int m, bool applies)
-        : m_model(model), m_on(applies && model.NX > 0 && model.NY > 0)
+    CDistanceMask(const CGridModel& model, const CTraveltimeData& data, int m, bool applies) : m_ny(model.NY)
     {
-        if (m_on)
-            m_on = model.ComputeDistanceMap(data, m);
+        if (applies && model.NX > 0 && model.NY > 0)
+            m_beyond = model.FindColumnsBeyondDistance(data, m, model.MaximumDistance);
     }
-    // Without a point to measure from the distance is -1, as a single column's measure gives it.
     bool Masks(int i, int j) const
     {
-        const float d = m_on ? m_model.distanceMap(i, j) : -1.0f;
-        return d > m_model.MaximumDistance;
+        return !m_beyond.empty() &&
+               m_beyond[static_cast<size_t>(i) * static_cast<size_t>(m_ny) + static_cast<size_t>(j)] != 0;
     }
 
 private:
-    const CGridModel& m_model;
-    bool m_on;
+    int m_ny;
+    std::vector<uint8_t> m_beyond;
 };
 
 float Single(double v)
@@ -130,7 +128,7 @@ bool FindSliceCell(const CGridModel& model, int m, float x, float y, int& u, int
 
 } // namespace
 
-bool ExportSliceText(CGridModel& model, const CTraveltimeData& data, int m, int s, float t, int latLon,
+bool ExportSliceText(const CGridModel& model, const CTraveltimeData& data, int m, int s, float t, int latLon,
                      int unitFlag, int utmZone, const std::string& path)
 {
     const bool geographic = latLon == 1 && !IsVertical(m);
@@ -166,8 +164,9 @@ bool ExportSliceText(CGridModel& model, const CTraveltimeData& data, int m, int 
     return out.Close();
 }
 
-bool ExportSliceTextOnGrid(CGridModel& model, const CTraveltimeData& data, int m, int s, float t, float x0,
-                           float x1, float y0, float y1, float dx, float dy, const std::string& path)
+bool ExportSliceTextOnGrid(const CGridModel& model, const CTraveltimeData& data, int m, int s, float t,
+                           float x0, float x1, float y0, float y1, float dx, float dy,
+                           const std::string& path)
 {
     if (!IsReadableSlice(model, m, s) || !(dx > 0.0f) || !(dy > 0.0f) || !std::isfinite(dx) ||
         !std::isfinite(dy))
@@ -198,11 +197,11 @@ bool ExportSliceTextOnGrid(CGridModel& model, const CTraveltimeData& data, int m
     return out.Close();
 }
 
-int ExportSliceUcd(CGridModel& model, int m, int s, float t, int coordinates, const std::string& path)
+int ExportSliceUcd(const CGridModel& model, int m, int s, float t, int coordinates, const std::string& path)
 {
     if (!IsReadableSlice(model, m, s) || !model.geoReference)
         return 0;
-    CGeoReference& geoReference = *model.geoReference;
+    const CGeoReference& geoReference = *model.geoReference;
     const bool planeRectangular = coordinates == kPlaneRectangularCoordinates;
     int planeZone = 0;
     if (planeRectangular) {
@@ -260,7 +259,7 @@ int ExportSliceUcd(CGridModel& model, int m, int s, float t, int coordinates, co
     return out.Close() ? 1 : 0;
 }
 
-bool ExportSliceSnapshot(CGridModel& model, const CTraveltimeData& data, int m, int s, float t,
+bool ExportSliceSnapshot(const CGridModel& model, const CTraveltimeData& data, int m, int s, float t,
                          const std::string& path)
 {
     if (!IsReadableSlice(model, m, s))

@@ -152,47 +152,66 @@ TEST(ExportSliceText, MasksTheColumnsFarFromTheDataInItsModes)
     ASSERT_TRUE(ExportSliceText(model, CTraveltimeData(), 0, 0, kNone, 0, 0, 0, folder.File("all.txt")));
     EXPECT_EQ(ReadBytes(folder.File("all.txt")), Crlf(kept + "125.000000\t207.500000\t211.000000\n"
                                                              "125.000000\t202.500000\t201.000000\n"));
-    // The distances stay in the model's map.
-    ASSERT_TRUE(model.MapFits(model.distanceMap));
-    EXPECT_FLOAT_EQ(model.distanceMap(1, 1), std::sqrt(125.0f));
+    // The writers leave the model as it was.
+    EXPECT_FALSE(model.distanceMap.Exists());
 }
 
-// The mask of the whole slice against the model's own one-column measure, for scattered points.
+// The mask of the whole slice against the model's own one-column measure, for scattered points
+// (some of them flagged, some not numbers) and maxima of every kind.
 TEST(ExportSliceText, MaskAgreesWithTheDistanceOfEachColumn)
 {
     CWorkingFolder folder;
     CGridModel model;
     model.Allocate(23, 17, 1);
-    model.xmin = 0.0f;
     model.DX = 1.5f;
     model.DY = 2.0f;
     model.DZ = 1.0f;
-    model.ymin = 0.0f;
     model.ymax = 34.0f;
-    model.zmax = 0.0f;
+    model.surfaceMap.Allocate(23, 17);
     for (int i = 0; i < 23; ++i)
-        for (int j = 0; j < 17; ++j)
+        for (int j = 0; j < 17; ++j) {
             model.Value(i, j, 0) = static_cast<float>(i * 100 + j);
-    model.MaximumDistance = 4.0f;
+            model.surfaceMap(i, j) = static_cast<float>(i * 100 + j);
+        }
     std::mt19937 random(7);
     std::uniform_real_distribution<float> along(-5.0f, 40.0f);
     CTraveltimeData data;
-    for (int n = 0; n < 12; ++n) {
+    for (int n = 0; n < 40; ++n) {
         CSurveyPoint p;
         p.x = along(random);
-        p.y = along(random);
+        p.y = along(random) * 0.5f;
+        p.flag = n % 3 == 0 ? 1 : 0;
         data.points.push_back(p);
     }
-    ASSERT_TRUE(ExportSliceText(model, data, 0, 0, kNone, 0, 0, 0, folder.File("mask.txt")));
-    std::string expected;
-    for (int i = 0; i < 23; ++i)
-        for (int j = 16; j >= 0; --j)
-            if (!(model.ComputeDistanceToData(i, j, data, 0) > 4.0f))
-                expected +=
-                    Sprintf("%f\t%f\t%f\n", 0.75 + 1.5 * i, 34.0 - 2.0 * (16 - j) - 1.0, i * 100.0 + j);
-    EXPECT_EQ(ReadBytes(folder.File("mask.txt")), Crlf(expected));
-    EXPECT_LT(std::count(expected.begin(), expected.end(), '\n'), 23 * 17); // some were masked
-    EXPECT_GT(std::count(expected.begin(), expected.end(), '\n'), 0);
+    CSurveyPoint wild;
+    wild.x = NAN;
+    data.points.push_back(wild);
+    data.flaggedPointCount = 14;
+    CGridModel oracle; // measures each column apart, so the map it fills is no concern
+    oracle.NX = 23;
+    oracle.NY = 17;
+    oracle.DX = 1.5f;
+    oracle.DY = 2.0f;
+    for (const int m : {0, -1})
+        for (const float maximum : {4.0f, 0.75f, 0.0f, -0.5f, -2.0f, 1.0e9f, NAN}) {
+            model.MaximumDistance = maximum;
+            ASSERT_TRUE(ExportSliceText(model, data, m, 0, kNone, 0, 0, 0, folder.File("mask.txt")));
+            std::string expected;
+            for (int i = 0; i < 23; ++i)
+                for (int j = 16; j >= 0; --j)
+                    if (!(oracle.ComputeDistanceToData(i, j, data, m) > maximum))
+                        expected += Sprintf("%f\t%f\t%f\n", 0.75 + 1.5 * i, 34.0 - 2.0 * (16 - j) - 1.0,
+                                            i * 100.0 + j);
+            EXPECT_EQ(ReadBytes(folder.File("mask.txt")), Crlf(expected)) << m << " " << maximum;
+        }
+    // Without points only a maximum below -1 masks.
+    model.MaximumDistance = -2.0f;
+    ASSERT_TRUE(ExportSliceText(model, CTraveltimeData(), 0, 0, kNone, 0, 0, 0, folder.File("none.txt")));
+    EXPECT_EQ(ReadBytes(folder.File("none.txt")), "");
+    model.MaximumDistance = -1.0f;
+    ASSERT_TRUE(ExportSliceText(model, CTraveltimeData(), 0, 0, kNone, 0, 0, 0, folder.File("none.txt")));
+    const std::string all = ReadBytes(folder.File("none.txt"));
+    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 23 * 17);
 }
 
 TEST(ExportSliceText, TopographyUsesTheFlaggedPointsWhenThereAreAny)
