@@ -5,7 +5,6 @@
 #include "geo/georef/GeoReference.h"
 #include "model/GridModel.h"
 #include "model/TruncateToInt.h"
-#include "model/traveltime/TraveltimeData.h"
 #include "platform/BinaryStream.h"
 #include "platform/TextFile.h"
 
