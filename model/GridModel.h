@@ -128,6 +128,10 @@ public:
     // column centre to the nearest of them, stored in the distance map; -1, with the map entry
     // left alone, when there is no such point.
     float ComputeDistanceToData(int i, int j, const CTraveltimeData& data, int kind);
+    // Per column, i outermost: 1 where ComputeDistanceToData of the same kind exceeds `maximum`,
+    // answered through buckets of the maximum's size without measuring the distance itself (the
+    // distance map is left alone).
+    std::vector<uint8_t> FindColumnsBeyondDistance(const CTraveltimeData& data, int kind, float maximum) const;
     // A distance map of this grid with every entry -1.
     void ClearDistanceMap();
     // Masks the cells of every column farther than MaximumDistance from the record's points

@@ -361,13 +361,16 @@ float CGridModel::GetValueAtPointWithReliability(float x, float y, float z, int*
 
 int CGridModel::CellToWorld(int orientation, int s, int u, int v, double& X, double& Y, double& Z) const
 {
+    // The maps hold cells, not corners: a corner on the far edge takes the last cell's entry.
+    const int mapU = std::clamp(u, 0, std::max(NX - 1, 0));
+    const int mapV = std::clamp(v, 0, std::max(NY - 1, 0));
     switch (orientation) {
     case SurfaceElevationMap:
-        Z = MapOrMissing(*this, surfaceMap, u, v);
+        Z = MapOrMissing(*this, surfaceMap, mapU, mapV);
         PlanToWorld(*this, u, v, X, Y);
         return 0;
     case LayerBoundaryMap:
-        Z = MapOrMissing(*this, surfaceMap, u, v) - MapOrMissing(*this, boundaryMap, u, v);
+        Z = MapOrMissing(*this, surfaceMap, mapU, mapV) - MapOrMissing(*this, boundaryMap, mapU, mapV);
         PlanToWorld(*this, u, v, X, Y);
         return 0;
     case XZSection:

@@ -6,6 +6,10 @@
 #include "model/traveltime/NearestPointIndex.h"
 #include "model/traveltime/TraveltimeData.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace
 {
 
@@ -37,6 +41,79 @@ float CGridModel::ComputeDistanceToData(int i, int j, const CTraveltimeData& dat
     if (i >= 0 && i < NX && j >= 0 && j < NY)
         distanceMap(i, j) = best;
     return best;
+}
+
+std::vector<uint8_t> CGridModel::FindColumnsBeyondDistance(const CTraveltimeData& data, int kind,
+                                                           float maximum) const
+{
+    const int nx = std::max(NX, 0), ny = std::max(NY, 0);
+    const int flag = ChosenFlag(data, kind);
+    std::vector<float> x, y;
+    for (const CSurveyPoint& p : data.points)
+        if (p.flag == flag && std::isfinite(p.x) && std::isfinite(p.y)) {
+            x.push_back(p.x);
+            y.push_back(p.y);
+        }
+    bool counted = false;
+    for (const CSurveyPoint& p : data.points)
+        counted = counted || p.flag == flag;
+    const size_t columns = static_cast<size_t>(nx) * static_cast<size_t>(ny);
+    // Without a point the distance is -1; a maximum that is no distance decides alone.
+    if (!counted)
+        return std::vector<uint8_t>(columns, -1.0f > maximum ? 1 : 0);
+    if (std::isnan(maximum))
+        return std::vector<uint8_t>(columns, 0);
+    if (maximum < 0.0f || x.empty())
+        return std::vector<uint8_t>(columns, 1);
+    // Buckets at least as wide as the maximum (with room for PlanDistance's rounding), so that
+    // every point within it of a column lies in the column's bucket or one of its neighbours.
+    auto [minX, maxX] = std::minmax_element(x.begin(), x.end());
+    auto [minY, maxY] = std::minmax_element(y.begin(), y.end());
+    const double x0 = *minX, y0 = *minY;
+    const double extent = std::max(static_cast<double>(*maxX) - x0, static_cast<double>(*maxY) - y0);
+    const double size =
+        std::max({static_cast<double>(maximum) * (1.0 + 1e-5) + 1e-5, extent / 1024.0, 1e-30});
+    const int bx = static_cast<int>(std::min(1024.0, std::floor((*maxX - x0) / size) + 1));
+    const int by = static_cast<int>(std::min(1024.0, std::floor((*maxY - y0) / size) + 1));
+    // Positions two buckets or more beyond the points all land two beyond: none is near them.
+    auto bucketOf = [&](double v, double origin, int count) {
+        const double b = std::floor((v - origin) / size);
+        return !(b > -2.0) ? -2 : b >= count + 1.0 ? count + 1 : static_cast<int>(b);
+    };
+    std::vector<int> start(static_cast<size_t>(bx) * static_cast<size_t>(by) + 1, 0), order(x.size());
+    std::vector<int> bucket(x.size());
+    for (size_t p = 0; p < x.size(); ++p) {
+        bucket[p] = std::min(bucketOf(x[p], x0, bx), bx - 1) * by + std::min(bucketOf(y[p], y0, by), by - 1);
+        ++start[static_cast<size_t>(bucket[p]) + 1];
+    }
+    for (size_t b = 0; b + 1 < start.size(); ++b)
+        start[b + 1] += start[b];
+    std::vector<int> fill(start.begin(), start.end() - 1);
+    for (size_t p = 0; p < x.size(); ++p)
+        order[static_cast<size_t>(fill[static_cast<size_t>(bucket[p])]++)] = static_cast<int>(p);
+
+    std::vector<uint8_t> beyond(static_cast<size_t>(nx) * static_cast<size_t>(ny), 1);
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < ny; ++j) {
+            const float cx = (static_cast<float>(i) + 0.5f) * DX, cy = (static_cast<float>(j) + 0.5f) * DY;
+            const int ci = bucketOf(cx, x0, bx), cj = bucketOf(cy, y0, by);
+            // The column's own bucket first: a point near it is most likely there.
+            static constexpr int kOrder[9][2] = {{0, 0},   {-1, 0}, {1, 0},  {0, -1}, {0, 1},
+                                                 {-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
+            bool near = false;
+            for (const auto& step : kOrder) {
+                const int a = ci + step[0], b = cj + step[1];
+                if (near || a < 0 || a >= bx || b < 0 || b >= by)
+                    continue;
+                const size_t c = static_cast<size_t>(a) * static_cast<size_t>(by) + static_cast<size_t>(b);
+                for (int k = start[c]; !near && k < start[c + 1]; ++k) {
+                    const size_t p = static_cast<size_t>(order[static_cast<size_t>(k)]);
+                    near = PlanDistance(cx, cy, x[p], y[p]) <= maximum;
+                }
+            }
+            beyond[static_cast<size_t>(i) * static_cast<size_t>(ny) + static_cast<size_t>(j)] = near ? 0 : 1;
+        }
+    return beyond;
 }
 
 void CGridModel::ClearDistanceMap()

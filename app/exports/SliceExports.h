@@ -1,0 +1,48 @@
+// The slice or map the view shows, written for other programs: tab-separated text at the
+// model's cells or at the centres of a chosen grid (for surface-gridding programs), an AVS UCD
+// file of quadrilaterals with one cell value, and the binary snapshot of the finite-difference
+// simulation program Pellion.
+//
+// The slice is the 2D display mode m (0 plan, 1 Y plane, 2 X plane, 3 equi-depth, -1
+// topography, -3 bedrock, -4 average value, -2 survey geometry, which has no cells), the slice
+// index s and the threshold t: a cell at or below t is empty. For the modes each writer names,
+// a cell is also empty when its column lies farther than the model's MaximumDistance from the
+// points of the traveltime record.
+//
+// Text files are 8-bit with CR LF line ends and numbers in the C locale; coordinates are
+// computed in double precision and rounded to single precision. Every writer saves through a
+// temporary file: false (0) when nothing was written, an old file then staying as it was; a
+// slice index outside the model, an unknown mode or a model whose cells are not those of its
+// size writes nothing.
+#pragma once
+
+#include <string>
+
+class CGridModel;
+class CTraveltimeData;
+
+// "x y v" per non-empty cell, column by column, each column from the top row (ymax, or the grid
+// top for the vertical planes) down. latLon 1 writes latitude and longitude in place of x and y
+// for the plan-type modes, the two taken as UTM easting and northing of utmZone (1..60; another
+// zone writes nothing), in feet when unitFlag is 1. Distance mask: modes 0, -1, 3 and -3.
+bool ExportSliceText(const CGridModel& model, const CTraveltimeData& data, int m, int s, float t, int latLon,
+                     int unitFlag, int utmZone, const std::string& path);
+
+// "x y v" at the centres of a grid over the area (x0..x1, y0..y1) in cells of dx x dy, column by
+// column from y1 down: the value of the slice cell or map entry holding each point. Points outside
+// the model are left out; distance mask: modes 0, -1 and 3. Grid sizes that are not positive
+// write nothing.
+bool ExportSliceTextOnGrid(const CGridModel& model, const CTraveltimeData& data, int m, int s, float t,
+                           float x0, float x1, float y0, float y1, float dx, float dy,
+                           const std::string& path);
+
+// The slice's corners as nodes (coordinates 1: the model georeference's projected plane; 2: the
+// plane-rectangular zone of its bottom-left corner, east as x) and its non-empty cells as
+// quadrilaterals with their values. 1 when written; 0 without a georeference (or, with
+// coordinates 2, without a zone).
+int ExportSliceUcd(const CGridModel& model, int m, int s, float t, int coordinates, const std::string& path);
+
+// A 36-byte header and one record of single-precision values per slice column, empty cells
+// holding t itself. Distance mask: modes 0, 3 and -1.
+bool ExportSliceSnapshot(const CGridModel& model, const CTraveltimeData& data, int m, int s, float t,
+                         const std::string& path);
