@@ -1,0 +1,24 @@
+#include "app/commands/CommandRegistry.h"
+
+#include "app/commands/AllCommands.h"
+
+#include <vector>
+
+std::span<const CommandEntry> AllCommands()
+{
+    static const std::vector<CommandEntry> all = [] {
+        std::vector<CommandEntry> entries;
+        for (std::span<const CommandEntry> table : CommandTables())
+            entries.insert(entries.end(), table.begin(), table.end());
+        return entries;
+    }();
+    return all;
+}
+
+const CommandEntry* FindCommand(int id)
+{
+    for (const CommandEntry& entry : AllCommands())
+        if (entry.id == id)
+            return &entry;
+    return nullptr;
+}

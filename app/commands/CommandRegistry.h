@@ -1,0 +1,31 @@
+// The commands of the menu, toolbar and accelerators that have their work built: each theme's file
+// gives a table of entries, and the frame runs the entry of a command id and asks its update rule
+// at idle time. A command without an entry stands disabled (UpdateRules.h lists those not built
+// yet).
+#pragma once
+
+#include "app/UpdateRules.h"
+
+#include <functional>
+#include <span>
+
+class CVoxtraDoc;
+class CVoxtraView;
+
+// What a command works on: the one document and the one view of the run.
+struct CommandContext {
+    CVoxtraDoc& doc;
+    CVoxtraView& view;
+};
+
+struct CommandEntry {
+    int id = 0;
+    std::function<void(CommandContext&)> run;
+    // Empty: the command is always enabled and never ticked.
+    std::function<CommandState(const CommandContext&)> update;
+};
+
+// Every theme's table, in the order AllCommands.cpp lists them; a later entry for an id that
+// an earlier one has is never reached.
+std::span<const CommandEntry> AllCommands();
+const CommandEntry* FindCommand(int id);
