@@ -100,7 +100,10 @@ bool CDrawingElement::ProjectPoint(const float p[3], double R, double a, double 
 // Line
 
 CLine3D::CLine3D(float projection) : CDrawingElement("Line", projection) {}
-CLine3D::CLine3D(std::string elementName, float projection) : CDrawingElement(std::move(elementName), projection) {}
+CLine3D::CLine3D(std::string elementName, float projection)
+    : CDrawingElement(std::move(elementName), projection)
+{
+}
 
 void CLine3D::Project(double R, double a, double e)
 {
@@ -273,7 +276,8 @@ void CPolygon3D::Draw(CQuellionDC& dc, int& largestX, int& largestAbsY)
         WidenExtents(static_cast<float>(points[n].x), static_cast<float>(points[n].y), largestX, largestAbsY);
     }
     if ((colorMode == 1 || colorMode == 2) && vertexCount == 4 && pCellPainter) {
-        const float values[4] = {projected[0].value, projected[1].value, projected[2].value, projected[3].value};
+        const float values[4] = {projected[0].value, projected[1].value, projected[2].value,
+                                 projected[3].value};
         pCellPainter->DrawQuadCell(dc, points.data(), values);
         return;
     }

@@ -157,7 +157,8 @@ void CScene3D::RunRender(CQuellionDC& dc, const std::function<void()>& addPolygo
     pDrawingList.reset();
 }
 
-void CScene3D::DrawModel(CQuellionDC& dc, CColorScale* scale, float threshold, int& renderedX, int& renderedAbsY)
+void CScene3D::DrawModel(CQuellionDC& dc, CColorScale* scale, float threshold, int& renderedX,
+                         int& renderedAbsY)
 {
     pColorScale = scale;
     const CGridModel* model = g_dataSetTable.pGridModel;
@@ -217,7 +218,8 @@ void CScene3D::DrawSurfaces(CQuellionDC& dc, int type, CColorScale* scale, float
     else if (type == 4 && model)
         hz = (model->zmax - model->zmin) / 2.0f * vh;
     SetEyeDistanceFromBox();
-    RunRender(dc, [&] { AddSurfacePolygons(type, threshold); }, renderedX, renderedAbsY);
+    RunRender(
+        dc, [&] { AddSurfacePolygons(type, threshold); }, renderedX, renderedAbsY);
 }
 
 void CScene3D::DrawDataSections(CQuellionDC& dc, CColorScale* scale, float threshold)
@@ -269,8 +271,8 @@ void CScene3D::DrawCameraInfo(CQuellionDC& dc)
 namespace
 {
 
-std::unique_ptr<CLine3D> MakeLine(float projection, const std::array<float, 3>& from, const std::array<float, 3>& to,
-                                  const char* label, int transparent)
+std::unique_ptr<CLine3D> MakeLine(float projection, const std::array<float, 3>& from,
+                                  const std::array<float, 3>& to, const char* label, int transparent)
 {
     auto line = std::make_unique<CLine3D>(projection);
     line->P1 = from;
@@ -293,7 +295,8 @@ void CScene3D::AddAxes(const CScreenTransform&)
     const float d = std::min({hx, hy, hz}) / 2.0f;
     const float e = axes.interval1 / 10.0f;
     const float xlo = -hx, xhi = hx, ylo = -hy, yhi = hy, zlo = -hz, ztop = hz;
-    auto segment = [&](std::array<float, 3> p1, std::array<float, 3> p2, std::array<float, 3> p3, float value) {
+    auto segment = [&](std::array<float, 3> p1, std::array<float, 3> p2, std::array<float, 3> p3,
+                       float value) {
         auto axis = std::make_unique<CAxisSegment3D>(eyeDistance);
         axis->P1 = p1;
         axis->P2 = p2;
@@ -306,13 +309,15 @@ void CScene3D::AddAxes(const CScreenTransform&)
     // A full list ends a run of ticks: a damaged tick count must not spin on dropped elements.
     for (int i = 0; i < axes.tickCount1; ++i) {
         const float x0 = xlo + i * axes.interval1, x1 = xlo + (i + 1) * axes.interval1;
-        if (!segment({x0, ylo, ztop}, {x1, ylo, ztop}, {x1, ylo - e, ztop}, (i + 1) * axes.interval1 + axes.minimum1))
+        if (!segment({x0, ylo, ztop}, {x1, ylo, ztop}, {x1, ylo - e, ztop},
+                     (i + 1) * axes.interval1 + axes.minimum1))
             break;
     }
     Append(MakeLine(eyeDistance, {xhi, ylo, ztop}, {xhi + d, ylo, ztop}, "X", 0));
     for (int i = 0; i < axes.tickCount2; ++i) {
         const float y0 = ylo + i * axes.interval2, y1 = ylo + (i + 1) * axes.interval2;
-        if (!segment({xlo, y0, ztop}, {xlo, y1, ztop}, {xlo - e, y1, ztop}, (i + 1) * axes.interval2 + axes.minimum2))
+        if (!segment({xlo, y0, ztop}, {xlo, y1, ztop}, {xlo - e, y1, ztop},
+                     (i + 1) * axes.interval2 + axes.minimum2))
             break;
     }
     Append(MakeLine(eyeDistance, {xlo, ylo, ztop}, {xlo, yhi + d, ztop}, "Y", 0));

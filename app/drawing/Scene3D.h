@@ -116,6 +116,7 @@ public:
 
 private:
     // Steps 2 to 10 of every render around the render's own box and polygons.
-    void RunRender(CQuellionDC& dc, const std::function<void()>& addPolygons, int& renderedX, int& renderedAbsY);
+    void RunRender(CQuellionDC& dc, const std::function<void()>& addPolygons, int& renderedX,
+                   int& renderedAbsY);
     void SetEyeDistanceFromBox();
 };

@@ -51,21 +51,28 @@ int CPolygonStrip::SetCellPolygon(int index, int i, int j, int k, int orientatio
     float xyz[4][3];
     if (orientation == 0) {
         const float z = p.Z(k);
-        const float corners[4][3] = {{p.X(i), p.Y(j), z}, {p.X(i + 1), p.Y(j), z}, {p.X(i + 1), p.Y(j + 1), z},
+        const float corners[4][3] = {{p.X(i), p.Y(j), z},
+                                     {p.X(i + 1), p.Y(j), z},
+                                     {p.X(i + 1), p.Y(j + 1), z},
                                      {p.X(i), p.Y(j + 1), z}};
         std::copy(&corners[0][0], &corners[0][0] + 12, &xyz[0][0]);
     } else if (orientation == 1) {
         const float y = p.Y(j);
-        const float corners[4][3] = {{p.X(i), y, p.Z(k)}, {p.X(i + 1), y, p.Z(k)}, {p.X(i + 1), y, p.Z(k + 1)},
+        const float corners[4][3] = {{p.X(i), y, p.Z(k)},
+                                     {p.X(i + 1), y, p.Z(k)},
+                                     {p.X(i + 1), y, p.Z(k + 1)},
                                      {p.X(i), y, p.Z(k + 1)}};
         std::copy(&corners[0][0], &corners[0][0] + 12, &xyz[0][0]);
     } else {
         const float x = p.X(i);
-        const float corners[4][3] = {{x, p.Y(j), p.Z(k)}, {x, p.Y(j + 1), p.Z(k)}, {x, p.Y(j + 1), p.Z(k + 1)},
+        const float corners[4][3] = {{x, p.Y(j), p.Z(k)},
+                                     {x, p.Y(j + 1), p.Z(k)},
+                                     {x, p.Y(j + 1), p.Z(k + 1)},
                                      {x, p.Y(j), p.Z(k + 1)}};
         std::copy(&corners[0][0], &corners[0][0] + 12, &xyz[0][0]);
     }
-    m_polygons[static_cast<size_t>(index)] = MakeQuad(p.projectionDistance, xyz, values, fill, colorMode, painter);
+    m_polygons[static_cast<size_t>(index)] =
+        MakeQuad(p.projectionDistance, xyz, values, fill, colorMode, painter);
     return 1;
 }
 
@@ -101,24 +108,30 @@ int CPolygonGrid::SetFacePolygon(int a, int b, int orientation, const float valu
     const CPolygonPlacement& p = m_placement;
     float xyz[4][3];
     if (orientation == 0) {
-        const float corners[4][3] = {{p.X(a), p.Y(b), p.z0}, {p.X(a + 1), p.Y(b), p.z0},
-                                     {p.X(a + 1), p.Y(b + 1), p.z0}, {p.X(a), p.Y(b + 1), p.z0}};
+        const float corners[4][3] = {{p.X(a), p.Y(b), p.z0},
+                                     {p.X(a + 1), p.Y(b), p.z0},
+                                     {p.X(a + 1), p.Y(b + 1), p.z0},
+                                     {p.X(a), p.Y(b + 1), p.z0}};
         std::copy(&corners[0][0], &corners[0][0] + 12, &xyz[0][0]);
     } else if (orientation == 1) {
-        const float corners[4][3] = {{p.X(a), p.y0, p.Z(b)}, {p.X(a + 1), p.y0, p.Z(b)},
-                                     {p.X(a + 1), p.y0, p.Z(b + 1)}, {p.X(a), p.y0, p.Z(b + 1)}};
+        const float corners[4][3] = {{p.X(a), p.y0, p.Z(b)},
+                                     {p.X(a + 1), p.y0, p.Z(b)},
+                                     {p.X(a + 1), p.y0, p.Z(b + 1)},
+                                     {p.X(a), p.y0, p.Z(b + 1)}};
         std::copy(&corners[0][0], &corners[0][0] + 12, &xyz[0][0]);
     } else {
-        const float corners[4][3] = {{p.x0, p.Y(a), p.Z(b)}, {p.x0, p.Y(a + 1), p.Z(b)},
-                                     {p.x0, p.Y(a + 1), p.Z(b + 1)}, {p.x0, p.Y(a), p.Z(b + 1)}};
+        const float corners[4][3] = {{p.x0, p.Y(a), p.Z(b)},
+                                     {p.x0, p.Y(a + 1), p.Z(b)},
+                                     {p.x0, p.Y(a + 1), p.Z(b + 1)},
+                                     {p.x0, p.Y(a), p.Z(b + 1)}};
         std::copy(&corners[0][0], &corners[0][0] + 12, &xyz[0][0]);
     }
     m_polygons[Index(a, b)] = MakeQuad(p.projectionDistance, xyz, values, fill, colorMode, painter);
     return 1;
 }
 
-int CPolygonGrid::SetSurfacePolygon(int a, int b, const float heights[4], const float values[4], COLORREF fill,
-                                    int colorMode, ICellPainter* painter)
+int CPolygonGrid::SetSurfacePolygon(int a, int b, const float heights[4], const float values[4],
+                                    COLORREF fill, int colorMode, ICellPainter* painter)
 {
     if (!Contains(a, b))
         return 0;
@@ -373,16 +386,16 @@ void CScene3D::AddSurfacePolygons(int type, float threshold)
     const float vh = verticalExaggeration;
     const float scaleMaximum = pColorScale ? pColorScale->maximum : 0.0f;
     const int map = type == 3 ? CGridModel::SurfaceElevationMap : CGridModel::LayerBoundaryMap;
-    const bool asElevation = type == 3 || m.bShowElevationForBedrock != 0;
+    const bool asElevation = type == 3 || m.bShowElevationForBedrock == 1;
     const float z0 = asElevation ? hz - scaleMaximum * vh : hz;
     CPolygonGrid grid(m.NX, m.NY, {-hx, -hy, z0, m.DX, m.DY, 0.0f, eyeDistance});
     for (int i = 0; i < m.NX; ++i)
         for (int j = 0; j < m.NY; ++j) {
             if (m.ComputeDistanceToData(i, j, g_traveltimeData, map) > maximumDistance)
                 continue;
-            const float c[4] = {m.GetNodeValue(map, 0, i, j, threshold), m.GetNodeValue(map, 0, i + 1, j, threshold),
-                                m.GetNodeValue(map, 0, i + 1, j + 1, threshold),
-                                m.GetNodeValue(map, 0, i, j + 1, threshold)};
+            const float c[4] = {
+                m.GetNodeValue(map, 0, i, j, threshold), m.GetNodeValue(map, 0, i + 1, j, threshold),
+                m.GetNodeValue(map, 0, i + 1, j + 1, threshold), m.GetNodeValue(map, 0, i, j + 1, threshold)};
             float heights[4];
             for (int n = 0; n < 4; ++n)
                 heights[n] = asElevation ? c[n] * vh : -c[n] * vh;
@@ -403,7 +416,8 @@ void CScene3D::AddSectionPolygons(const COrvandelData3D& dataSet, float threshol
     const float x0 = (model ? model->xmin : 0.0f) + hx;
     const float y0 = (model ? model->ymin : 0.0f) + hy;
     const float z0 = (model ? model->zmin : 0.0f) + hz;
-    const int columns = std::min<int>(dataSet.gridColumnCount, static_cast<int>(dataSet.columnPlanX.size()) - 1);
+    const int columns =
+        std::min<int>(dataSet.gridColumnCount, static_cast<int>(dataSet.columnPlanX.size()) - 1);
     const int rows = dataSet.nodesPerColumn;
     for (int i = 0; i < columns; ++i)
         for (int j = 0; j + 1 < rows; ++j) {
@@ -417,9 +431,9 @@ void CScene3D::AddSectionPolygons(const COrvandelData3D& dataSet, float threshol
                                      {p[1][0], p[1][1], p[1][2]},
                                      {p[2][0], p[2][1], p[2][2]},
                                      {p[3][0], p[3][1], p[3][2]}};
-            const float values[4] = {dataSet.GetNodeValue(threshold, i, j), dataSet.GetNodeValue(threshold, i + 1, j),
-                                     dataSet.GetNodeValue(threshold, i + 1, j + 1),
-                                     dataSet.GetNodeValue(threshold, i, j + 1)};
+            const float values[4] = {
+                dataSet.GetNodeValue(threshold, i, j), dataSet.GetNodeValue(threshold, i + 1, j),
+                dataSet.GetNodeValue(threshold, i + 1, j + 1), dataSet.GetNodeValue(threshold, i, j + 1)};
             const float v = dataSet.values.Get(i, j);
             if (trace)
                 trace->Printf("%d %d %f\n", i, j, v);

@@ -5,7 +5,8 @@
 CScenePicture::CScenePicture(cairo_surface_t* surface) : m_surface(surface) {}
 
 CScenePicture::CScenePicture(int width, int height)
-    : m_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width > 0 ? width : 0, height > 0 ? height : 0))
+    : m_surface(
+          cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width > 0 ? width : 0, height > 0 ? height : 0))
 {
 }
 
