@@ -11,48 +11,47 @@
 
 #include <cairo.h>
 
-wxBEGIN_EVENT_TABLE(CVoxtraCanvas, wxWindow)
-    EVT_PAINT(CVoxtraCanvas::OnPaint)
-    EVT_SIZE(CVoxtraCanvas::OnSize)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(CVoxtraCanvas, wxWindow) EVT_PAINT(CVoxtraCanvas::OnPaint) EVT_SIZE(CVoxtraCanvas::OnSize)
+    wxEND_EVENT_TABLE()
 
-namespace {
-// The cairo context under a wx DC: wxGTK 3 draws through cairo, so the screen, the printer and
-// the preview all hand over the context they draw on.
-cairo_t* CairoOf(wxGraphicsContext* gc)
+        namespace
 {
-    return gc ? static_cast<cairo_t*>(gc->GetNativeContext()) : nullptr;
-}
+    // The cairo context under a wx DC: wxGTK 3 draws through cairo, so the screen, the printer and
+    // the preview all hand over the context they draw on.
+    cairo_t* CairoOf(wxGraphicsContext * gc)
+    {
+        return gc ? static_cast<cairo_t*>(gc->GetNativeContext()) : nullptr;
+    }
 
-// Prints the current picture on one page.
-class CVoxtraPrintout : public wxPrintout
-{
-public:
-    CVoxtraPrintout() : wxPrintout("Strovik3D") {}
-    bool HasPage(int page) override { return page == 1; }
-    void GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pageTo) override
+    // Prints the current picture on one page.
+    class CVoxtraPrintout : public wxPrintout
     {
-        *minPage = *maxPage = *pageFrom = *pageTo = 1;
-    }
-    bool OnPrintPage(int) override
-    {
-        wxDC* dc = GetDC();
-        if (!dc)
-            return false;
-        int width = 0, height = 0;
-        dc->GetSize(&width, &height);
-        wxGraphicsContext* gc = nullptr;
-        if (auto* printDc = wxDynamicCast(dc, wxPrinterDC))
-            gc = wxGraphicsRenderer::GetCairoRenderer()->CreateContext(*printDc);
-        else if (auto* memoryDc = wxDynamicCast(dc, wxMemoryDC))
-            gc = wxGraphicsRenderer::GetCairoRenderer()->CreateContext(*memoryDc);
-        if (!gc)
-            return false;
-        CVoxtraCanvas::DrawOn(CairoOf(gc), width, height, true);
-        delete gc;
-        return true;
-    }
-};
+    public:
+        CVoxtraPrintout() : wxPrintout("Strovik3D") {}
+        bool HasPage(int page) override { return page == 1; }
+        void GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pageTo) override
+        {
+            *minPage = *maxPage = *pageFrom = *pageTo = 1;
+        }
+        bool OnPrintPage(int) override
+        {
+            wxDC* dc = GetDC();
+            if (!dc)
+                return false;
+            int width = 0, height = 0;
+            dc->GetSize(&width, &height);
+            wxGraphicsContext* gc = nullptr;
+            if (auto* printDc = wxDynamicCast(dc, wxPrinterDC))
+                gc = wxGraphicsRenderer::GetCairoRenderer()->CreateContext(*printDc);
+            else if (auto* memoryDc = wxDynamicCast(dc, wxMemoryDC))
+                gc = wxGraphicsRenderer::GetCairoRenderer()->CreateContext(*memoryDc);
+            if (!gc)
+                return false;
+            CVoxtraCanvas::DrawOn(CairoOf(gc), width, height, true);
+            delete gc;
+            return true;
+        }
+    };
 } // namespace
 
 CVoxtraCanvas::CVoxtraCanvas(wxWindow* parent)
