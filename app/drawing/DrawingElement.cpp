@@ -1,5 +1,7 @@
 #include "app/drawing/DrawingElement.h"
 
+#include "app/drawing/CellPainter.h"
+#include "app/drawing/TextScale.h"
 #include "foundation/helpers/Language.h"
 #include "model/TruncateToInt.h"
 
@@ -14,30 +16,6 @@ CEyePoint ComputeEyePoint(double eyeDistance, double azimuth, double elevation)
     eye.y = static_cast<float>(eyeDistance * std::sin(azimuth) * std::cos(elevation));
     eye.z = static_cast<float>(eyeDistance * std::sin(elevation));
     return eye;
-}
-
-CSceneLabelFonts& SceneLabelFonts()
-{
-    static CSceneLabelFonts fonts = [] {
-        CSceneLabelFonts f;
-        f.labelFont.charSet = SHIFTJIS_CHARSET;
-        f.labelFontArial.faceName = "Arial";
-        return f;
-    }();
-    return fonts;
-}
-
-CFont MakeSceneLabelFont(int height, bool scaled)
-{
-    const CSceneLabelFonts& fonts = SceneLabelFonts();
-    if (g_language == 1) {
-        CFont font = fonts.labelFont;
-        font.height = height;
-        return font;
-    }
-    CFont font = fonts.labelFontArial;
-    font.height = scaled ? TruncateToInt(height * static_cast<double>(fonts.textScale)) : height;
-    return font;
 }
 
 namespace
@@ -167,7 +145,7 @@ void CLine3D::Draw(CQuellionDC& dc, int& largestX, int& largestAbsY)
         oy = ToUnits(dy * 30.0 / length);
     }
     SetBackground(dc);
-    const CFont oldFont = dc.SelectObject(MakeSceneLabelFont(35, true));
+    const CFont oldFont = dc.SelectObject(CTextScale().LabelFont(35));
     dc.TextOut(ToUnits(S2.x + ox), ToUnits(S2.y + oy), label);
     dc.SelectObject(oldFont);
     dc.SetBkMode(OPAQUE);
@@ -218,7 +196,9 @@ void CAxisSegment3D::Draw(CQuellionDC& dc, int&, int&)
         x = ToUnits(static_cast<double>(S3.x) + a - c);
         y = ToUnits(static_cast<double>(S3.y) + b - d);
     }
-    CFont font = MakeSceneLabelFont(25, false);
+    const CTextScale textScale; // the label fonts at their defaults
+    CFont font = g_language == 1 ? g_labelFont : g_labelFontArial;
+    font.height = 25;
     font.escapement = ToUnits(-g * 10.0);
     SetBackground(dc);
     const CFont oldFont = dc.SelectObject(font);
@@ -276,13 +256,14 @@ void CPolygon3D::Draw(CQuellionDC& dc, int& largestX, int& largestAbsY)
         WidenExtents(static_cast<float>(points[n].x), static_cast<float>(points[n].y), largestX, largestAbsY);
     }
     if ((colorMode == 1 || colorMode == 2) && vertexCount == 4 && pCellPainter) {
-        const float values[4] = {projected[0].value, projected[1].value, projected[2].value,
-                                 projected[3].value};
-        pCellPainter->DrawQuadCell(dc, points.data(), values);
+        CCellCorner cell[4];
+        for (int n = 0; n < 4; ++n)
+            cell[n] = {points[n].x, points[n].y, projected[n].value};
+        pCellPainter->DrawQuadCell(dc, cell);
         return;
     }
     CGdiObject oldPen;
-    if (!pCellPainter || pCellPainter->DrawsCellOutline())
+    if (!pCellPainter || pCellPainter->cellOutline == 1)
         oldPen = dc.SelectObject(CPen{PS_SOLID, 1, penColor});
     else
         oldPen = dc.SelectStockObject(NULL_PEN);

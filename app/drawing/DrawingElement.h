@@ -30,30 +30,7 @@ struct CScreenTransform {
     int yOffset = 0;
 };
 
-// What a banded polygon is painted with: one quadrilateral cell, its colour bands from the four
-// corner values. The banded cell painter of the map drawing implements it; the scene only
-// passes it on (never owns it).
-class ICellPainter
-{
-public:
-    virtual ~ICellPainter() = default;
-    virtual void DrawQuadCell(CQuellionDC& dc, const CPoint points[4], const float values[4]) = 0;
-    // The painter's cell-outline flag is 1: flat polygons then get an outline too.
-    virtual bool DrawsCellOutline() const = 0;
-};
-
-// The two label fonts of the drawing and the text scale: labels use `labelFont` when the
-// language is Japanese, else `labelFontArial` with its height times the text scale (where the
-// caller asks for it). The map drawing's settings fill this at start-up.
-struct CSceneLabelFonts {
-    CFont labelFont;
-    CFont labelFontArial;
-    float textScale = 1.0f;
-};
-CSceneLabelFonts& SceneLabelFonts();
-// A copy of the language's label font with the height given (times the text scale for the
-// Arial font when `scaled`).
-CFont MakeSceneLabelFont(int height, bool scaled);
+class CCellPainter;
 
 class CDrawingElement
 {
@@ -155,6 +132,6 @@ public:
     int vertexCount = 4;
     std::vector<Vertex> vertices;
     std::vector<ProjectedPoint> projected;
-    int colorMode = 0; // 0 flat; 1 or 2 banded through the painter
-    ICellPainter* pCellPainter = nullptr;
+    int colorMode = 0;                    // 0 flat; 1 or 2 banded through the painter
+    CCellPainter* pCellPainter = nullptr; // not owned
 };

@@ -1,5 +1,6 @@
 #include "app/drawing/Scene3D.h"
 
+#include "app/drawing/TextScale.h"
 #include "foundation/helpers/Settings.h"
 #include "foundation/shell/AxisSetting3D.h"
 #include "foundation/shell/ColorScale.h"
@@ -73,9 +74,33 @@ void CScene3D::SetAngleTables(double azimuthBase, double elevationBase)
     pCamera->elevation = static_cast<float>(elevationTable[pCamera->elevationIndex]);
 }
 
+void CScene3D::RebaseTables()
+{
+    SetAngleTables(pCamera->azimuth, pCamera->elevation);
+    SetZoomTable(pCamera->zoom);
+}
+
+void CScene3D::ApplyHorizontalIndex()
+{
+    pCamera->azimuthIndex = std::clamp(pCamera->azimuthIndex, 0, azimuthCount - 1);
+    pCamera->azimuth = static_cast<float>(azimuthTable[pCamera->azimuthIndex]);
+}
+
 void CScene3D::ClearImageCache()
 {
     imageCache.Clear();
+}
+
+const CCairoDC* CScene3D::CachedImage(int pixelWidth, int pixelHeight)
+{
+    return imageCache.Find(pCamera->zoomIndex, pCamera->elevationIndex, pCamera->azimuthIndex, pixelWidth,
+                           pixelHeight);
+}
+
+bool CScene3D::StoreImage(CCairoDC image)
+{
+    return imageCache.Store(pCamera->zoomIndex, pCamera->elevationIndex, pCamera->azimuthIndex,
+                            std::move(image));
 }
 
 void CScene3D::SaveOptions() const
@@ -86,9 +111,7 @@ void CScene3D::SaveOptions() const
 
 COLORREF CScene3D::ColorOf(float value) const
 {
-    if (!pColorScale || !colorLookup)
-        return RGB(255, 255, 255);
-    return colorLookup(*pColorScale, value);
+    return pColorScale ? pColorScale->GetColor(value) : RGB(255, 255, 255);
 }
 
 bool CScene3D::Append(std::unique_ptr<CDrawingElement> element)
@@ -103,7 +126,8 @@ void CScene3D::SetEyeDistanceFromBox()
     pCamera->eyeDistance = R;
 }
 
-void CScene3D::Render(CQuellionDC& dc, CColorScale* scale, float threshold, int* renderedX, int* renderedAbsY)
+void CScene3D::Render(CQuellionDC& dc, const CColorScale* scale, float threshold, int* renderedX,
+                      int* renderedAbsY)
 {
     int x = 0, y = 0;
     switch (threeDMode) {
@@ -157,7 +181,7 @@ void CScene3D::RunRender(CQuellionDC& dc, const std::function<void()>& addPolygo
     pDrawingList.reset();
 }
 
-void CScene3D::DrawModel(CQuellionDC& dc, CColorScale* scale, float threshold, int& renderedX,
+void CScene3D::DrawModel(CQuellionDC& dc, const CColorScale* scale, float threshold, int& renderedX,
                          int& renderedAbsY)
 {
     pColorScale = scale;
@@ -205,8 +229,8 @@ void CScene3D::DrawModel(CQuellionDC& dc, CColorScale* scale, float threshold, i
         renderedX, renderedAbsY);
 }
 
-void CScene3D::DrawSurfaces(CQuellionDC& dc, int type, CColorScale* scale, float threshold, int& renderedX,
-                            int& renderedAbsY)
+void CScene3D::DrawSurfaces(CQuellionDC& dc, int type, const CColorScale* scale, float threshold,
+                            int& renderedX, int& renderedAbsY)
 {
     pColorScale = scale;
     const CGridModel* model = g_dataSetTable.pGridModel;
@@ -222,7 +246,7 @@ void CScene3D::DrawSurfaces(CQuellionDC& dc, int type, CColorScale* scale, float
         dc, [&] { AddSurfacePolygons(type, threshold); }, renderedX, renderedAbsY);
 }
 
-void CScene3D::DrawDataSections(CQuellionDC& dc, CColorScale* scale, float threshold)
+void CScene3D::DrawDataSections(CQuellionDC& dc, const CColorScale* scale, float threshold)
 {
     const int count = std::clamp(g_dataSetTable.count, 0, CDataSetTable::kMaxDataSets);
     bool usable = false;
@@ -260,7 +284,7 @@ void CScene3D::DrawDataSections(CQuellionDC& dc, CColorScale* scale, float thres
 
 void CScene3D::DrawCameraInfo(CQuellionDC& dc)
 {
-    const CFont old = dc.SelectObject(MakeSceneLabelFont(35, true));
+    const CFont old = dc.SelectObject(CTextScale().LabelFont(35));
     dc.TextOut(10, -20, Sprintf("%.1f %.1f %.1f", hx, hy, hz));
     dc.TextOut(10, -60, Sprintf("%f %f %f", pCamera->zoom, pCamera->azimuth, pCamera->elevation));
     const CEyePoint eye = ComputeEyePoint(pCamera->eyeDistance, pCamera->azimuth, pCamera->elevation);

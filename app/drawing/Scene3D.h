@@ -12,16 +12,17 @@
 // - Render(dc, scale, threshold) draws the picture of threeDMode (0 cube, 1 cross sections:
 //   DrawModel; 2 section data sets: DrawDataSections; 3 topography, 4 layer boundary:
 //   DrawSurfaces) onto dc, whose logical origin is the picture's top left (y up).
-// - The camera's zoomIndex, elevationIndex and azimuthIndex name a picture: imageCache.Find
-//   with them and the picture's pixel size gives the cached picture or null; after a render into
-//   a picture the view hands it to imageCache.Store at the same indices. ClearImageCache
-//   empties the cache; the view calls it whenever what the picture shows changes (content,
-//   colours, box, options). Camera, zoom and rotation steps only move between the slots.
+// - The camera's zoomIndex, elevationIndex and azimuthIndex name a picture: CachedImage with the
+//   picture's pixel size gives the cached picture of the camera's indices, or null (nothing
+//   there, or a picture of another size); after a render into an image (CCairoDC::Image) the
+//   view hands it to StoreImage, which keeps it at the camera's indices. ClearImageCache empties
+//   the cache; the view calls it whenever what the picture shows changes (content, colours, box,
+//   options). Camera, zoom and rotation steps only move between the slots: ApplyHorizontalIndex
+//   after a change of the azimuth index, RebaseTables after a model file set the camera.
 // - Every render sets the eye distance from its box, R = 10 (hx + hy + hz), so the eye always
 //   lies outside the box whatever a model file stored.
 //
-// Colours of values come through colorLookup (the colour scale's value-to-colour rule); without
-// one every polygon is white.
+// Fill colours are the render's colour scale's GetColor of the cell value (white without one).
 #pragma once
 
 #include "app/drawing/DrawingList.h"
@@ -55,20 +56,28 @@ public:
     // Both angle tables from their base angles (entry i = 2 pi / 60 * i + base; a base that is not
     // finite gives its default, -0.6 or 0.3); the camera takes the entries at its indices.
     void SetAngleTables(double azimuthBase, double elevationBase);
+    // After a model file set the camera: both angle tables based on its angles (the camera takes
+    // the entries at its indices), the zoom table around its zoom (at index 10).
+    void RebaseTables();
+    // The camera's azimuth from the table entry of its azimuth index.
+    void ApplyHorizontalIndex();
     void ClearImageCache();
+    const CCairoDC* CachedImage(int pixelWidth, int pixelHeight);
+    bool StoreImage(CCairoDC image);
     // Profile "General": "3D_bShowAxisNumber", "3D_bTransparentNumber".
     void SaveOptions() const;
 
     // The picture of the current 3D mode; the two extents of this render.
-    void Render(CQuellionDC& dc, CColorScale* scale, float threshold, int* renderedX = nullptr,
+    void Render(CQuellionDC& dc, const CColorScale* scale, float threshold, int* renderedX = nullptr,
                 int* renderedAbsY = nullptr);
     // 3D modes 0 and 1 from the grid model of the data-set table.
-    void DrawModel(CQuellionDC& dc, CColorScale* scale, float threshold, int& renderedX, int& renderedAbsY);
+    void DrawModel(CQuellionDC& dc, const CColorScale* scale, float threshold, int& renderedX,
+                   int& renderedAbsY);
     // Types 3 (topography) and 4 (layer boundary); any other type gives the camera text and axes.
-    void DrawSurfaces(CQuellionDC& dc, int type, CColorScale* scale, float threshold, int& renderedX,
+    void DrawSurfaces(CQuellionDC& dc, int type, const CColorScale* scale, float threshold, int& renderedX,
                       int& renderedAbsY);
     // 3D mode 2; nothing at all when no data set of the table has column coordinates.
-    void DrawDataSections(CQuellionDC& dc, CColorScale* scale, float threshold);
+    void DrawDataSections(CQuellionDC& dc, const CColorScale* scale, float threshold);
     void DrawCameraInfo(CQuellionDC& dc);
     void AddAxes(const CScreenTransform& transform);
     void AddAxisTriad();
@@ -87,7 +96,7 @@ public:
     const CCamera3D& Camera() const { return *pCamera; }
 
     std::unique_ptr<CDrawingList> pDrawingList; // only while a render runs
-    CColorScale* pColorScale = nullptr;
+    const CColorScale* pColorScale = nullptr;
     CScreenTransform transform;
     float xMin = -600.0f, xMax = 600.0f, xMinOffset = 0.0f, xMaxOffset = 0.0f;
     float yMin = -500.0f, yMax = 500.0f, yMinOffset = 0.0f, yMaxOffset = 0.0f;
@@ -97,7 +106,7 @@ public:
     CAxisSetting3D* pAxisSetting = nullptr;
     int bShowAxisNumber = 0;
     int bTransparentNumber = 0;
-    CColorScale* pLegendColorScale = nullptr;
+    const CColorScale* pLegendColorScale = nullptr;
     std::unique_ptr<CCamera3D> pCamera;
     int azimuthCount = kAngleCount, elevationCount = kAngleCount, zoomCount = kZoomCount;
     std::array<double, kAngleCount> azimuthTable{};
@@ -105,14 +114,13 @@ public:
     std::array<double, kZoomCount> zoomTable{};
     CSceneImageCache imageCache;
     int threeDMode = 0;
-    ICellPainter* pCellPainter = nullptr;
+    CCellPainter* pCellPainter = nullptr; // not owned
     int imageWidth = 0, imageHeight = 0;
     float verticalExaggeration = 1.0f;
     float hx = 600.0f, hy = 500.0f, hz = 400.0f;
     int sliceX = 0, sliceY = 0, sliceZ = 0;
     int largestX = 0, largestAbsY = 0;
     float maximumDistance = 1.0e7f;
-    std::function<COLORREF(const CColorScale& scale, float value)> colorLookup;
 
 private:
     // Steps 2 to 10 of every render around the render's own box and polygons.

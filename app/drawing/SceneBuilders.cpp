@@ -15,7 +15,7 @@ namespace
 {
 
 std::unique_ptr<CPolygon3D> MakeQuad(float projection, const float (&xyz)[4][3], const float values[4],
-                                     COLORREF fill, int colorMode, ICellPainter* painter)
+                                     COLORREF fill, int colorMode, CCellPainter* painter)
 {
     auto polygon = std::make_unique<CPolygon3D>(projection, 4);
     for (int n = 0; n < 4; ++n)
@@ -43,7 +43,7 @@ CPolygonStrip::CPolygonStrip(int count, const CPolygonPlacement& placement)
 }
 
 int CPolygonStrip::SetCellPolygon(int index, int i, int j, int k, int orientation, const float values[4],
-                                  COLORREF fill, int colorMode, ICellPainter* painter)
+                                  COLORREF fill, int colorMode, CCellPainter* painter)
 {
     if (index < 0 || index >= Count())
         return 0;
@@ -101,7 +101,7 @@ void CPolygonGrid::Allocate()
 }
 
 int CPolygonGrid::SetFacePolygon(int a, int b, int orientation, const float values[4], COLORREF fill,
-                                 int colorMode, ICellPainter* painter)
+                                 int colorMode, CCellPainter* painter)
 {
     if (!Contains(a, b))
         return 0;
@@ -131,7 +131,7 @@ int CPolygonGrid::SetFacePolygon(int a, int b, int orientation, const float valu
 }
 
 int CPolygonGrid::SetSurfacePolygon(int a, int b, const float heights[4], const float values[4],
-                                    COLORREF fill, int colorMode, ICellPainter* painter)
+                                    COLORREF fill, int colorMode, CCellPainter* painter)
 {
     if (!Contains(a, b))
         return 0;
@@ -259,7 +259,9 @@ void CScene3D::AddCubeFaces(float threshold)
 
     CPolygonStrip inner(0, placement(left, front, top));
     if ((m.hiddenCellCount > 0 || m.maskedCellCount > 0) && m.exposedFaceCount > 0) {
-        inner = CPolygonStrip(m.exposedFaceCount, placement(left, front, top));
+        // What lies beyond the list's capacity would be dropped anyway.
+        inner =
+            CPolygonStrip(std::min(m.exposedFaceCount, CDrawingList::kCapacity), placement(left, front, top));
         int next = 0;
         for (int i = 0; i < NX; ++i)
             for (int j = 0; j < NY; ++j)

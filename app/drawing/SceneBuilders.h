@@ -27,7 +27,7 @@ public:
     // The face of cell (i, j, k): orientation 0 horizontal at z(k), 1 at y(j), 2 at x(i); vertex
     // n takes values[n]. 0 when the index is not below the count.
     int SetCellPolygon(int index, int i, int j, int k, int orientation, const float values[4], COLORREF fill,
-                       int colorMode, ICellPainter* painter);
+                       int colorMode, CCellPainter* painter);
     void MoveToDrawingList(CDrawingList& list);
     void Free();
     int Count() const { return static_cast<int>(m_polygons.size()); }
@@ -47,10 +47,10 @@ public:
     // Orientation 0: the plane z0 over (x(a), y(b)); 1: the plane y0 over (x(a), z(b)); 2: the
     // plane x0 over (y(a), z(b)). 0 when a or b lies outside the grid.
     int SetFacePolygon(int a, int b, int orientation, const float values[4], COLORREF fill, int colorMode,
-                       ICellPainter* painter);
+                       CCellPainter* painter);
     // Over (x(a), y(b)) at heights z0 + heights[n]. 0 when a or b lies outside the grid.
     int SetSurfacePolygon(int a, int b, const float heights[4], const float values[4], COLORREF fill,
-                          int colorMode, ICellPainter* painter);
+                          int colorMode, CCellPainter* painter);
     // Row by row; what the full list does not take is released. The slots are left empty.
     void MoveToDrawingList(CDrawingList& list);
     void Free();

@@ -2,41 +2,14 @@
 
 #include <cairo.h>
 
-CScenePicture::CScenePicture(cairo_surface_t* surface) : m_surface(surface) {}
-
-CScenePicture::CScenePicture(int width, int height)
-    : m_surface(
-          cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width > 0 ? width : 0, height > 0 ? height : 0))
+size_t CSceneImageCache::ImageBytes(const CCairoDC& image)
 {
-}
-
-CScenePicture::~CScenePicture()
-{
-    if (m_surface)
-        cairo_surface_destroy(m_surface);
-}
-
-bool CScenePicture::IsValid() const
-{
-    return m_surface && cairo_surface_status(m_surface) == CAIRO_STATUS_SUCCESS &&
-           cairo_surface_get_type(m_surface) == CAIRO_SURFACE_TYPE_IMAGE;
-}
-
-int CScenePicture::Width() const
-{
-    return IsValid() ? cairo_image_surface_get_width(m_surface) : 0;
-}
-
-int CScenePicture::Height() const
-{
-    return IsValid() ? cairo_image_surface_get_height(m_surface) : 0;
-}
-
-size_t CScenePicture::Bytes() const
-{
-    if (!IsValid())
+    cairo_surface_t* surface = image.Surface();
+    if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE)
         return 0;
-    return static_cast<size_t>(cairo_image_surface_get_stride(m_surface)) * static_cast<size_t>(Height());
+    return static_cast<size_t>(cairo_image_surface_get_stride(surface)) *
+           static_cast<size_t>(cairo_image_surface_get_height(surface));
 }
 
 int CSceneImageCache::Key(int zoom, int elevation, int azimuth)
@@ -47,28 +20,28 @@ int CSceneImageCache::Key(int zoom, int elevation, int azimuth)
     return (zoom * kElevations + elevation) * kAzimuths + azimuth;
 }
 
-const CScenePicture* CSceneImageCache::Find(int zoom, int elevation, int azimuth, int width, int height)
+const CCairoDC* CSceneImageCache::Find(int zoom, int elevation, int azimuth, int pixelWidth, int pixelHeight)
 {
     const auto at = m_slots.find(Key(zoom, elevation, azimuth));
     if (at == m_slots.end())
         return nullptr;
-    const CScenePicture& picture = *at->second.picture;
-    if (picture.Width() != width || picture.Height() != height)
+    const CCairoDC& image = at->second.image;
+    if (image.DeviceWidth() != pixelWidth || image.DeviceHeight() != pixelHeight)
         return nullptr;
     at->second.lastUse = ++m_clock;
-    return &picture;
+    return &image;
 }
 
-bool CSceneImageCache::Store(int zoom, int elevation, int azimuth, std::unique_ptr<CScenePicture> picture)
+bool CSceneImageCache::Store(int zoom, int elevation, int azimuth, CCairoDC image)
 {
     const int key = Key(zoom, elevation, azimuth);
-    if (key < 0 || !picture || !picture->IsValid())
+    const size_t bytes = ImageBytes(image);
+    if (key < 0 || bytes == 0)
         return false;
     Slot& slot = m_slots[key];
-    if (slot.picture)
-        m_bytes -= slot.picture->Bytes();
-    m_bytes += picture->Bytes();
-    slot.picture = std::move(picture);
+    m_bytes = m_bytes - slot.bytes + bytes;
+    slot.image = std::move(image);
+    slot.bytes = bytes;
     slot.lastUse = ++m_clock;
     Trim(key);
     return true;
@@ -81,7 +54,7 @@ void CSceneImageCache::Trim(int keep)
         for (auto at = m_slots.begin(); at != m_slots.end(); ++at)
             if (at->first != keep && (oldest == m_slots.end() || at->second.lastUse < oldest->second.lastUse))
                 oldest = at;
-        m_bytes -= oldest->second.picture->Bytes();
+        m_bytes -= oldest->second.bytes;
         m_slots.erase(oldest);
     }
 }

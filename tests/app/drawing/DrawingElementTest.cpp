@@ -1,5 +1,6 @@
 #include "app/drawing/DrawingElement.h"
 
+#include "app/drawing/CellPainter.h"
 #include "foundation/helpers/Language.h"
 #include "support/RecordingDC.h"
 
@@ -209,26 +210,19 @@ TEST(DrawingElement, AxisLabelTurnsOverBetween90And270Degrees)
     }
 }
 
-class Painter : public ICellPainter
-{
-public:
-    explicit Painter(bool outline) : m_outline(outline) {}
-    void DrawQuadCell(CQuellionDC&, const CPoint points[4], const float values[4]) override
+// A banded cell painter over a scale of 3 levels from 0 to 30.
+struct Painter {
+    explicit Painter(int outline)
     {
-        ++cells;
-        firstPoint = points[0];
-        lastValue = values[3];
+        scale.SetRange(0.0f, 30.0f, 3);
+        painter.colorScale = &scale;
+        painter.cellOutline = outline;
     }
-    bool DrawsCellOutline() const override { return m_outline; }
-    int cells = 0;
-    CPoint firstPoint;
-    float lastValue = 0.0f;
-
-private:
-    bool m_outline;
+    CColorScale scale;
+    CCellPainter painter;
 };
 
-std::unique_ptr<CPolygon3D> Square(int colorMode, ICellPainter* painter)
+std::unique_ptr<CPolygon3D> Square(int colorMode, CCellPainter* painter)
 {
     auto square = std::make_unique<CPolygon3D>();
     CPolygon3D& polygon = *square;
@@ -245,14 +239,14 @@ std::unique_ptr<CPolygon3D> Square(int colorMode, ICellPainter* painter)
 
 TEST(DrawingElement, FlatPolygonOutlineFollowsThePainter)
 {
-    Painter noOutline(false), outline(true);
+    Painter noOutline(0), outline(1);
     struct Case {
-        ICellPainter* painter;
+        CCellPainter* painter;
         CPen pen;
     } cases[] = {
         {nullptr, {PS_SOLID, 1, RGB(1, 2, 3)}},
-        {&outline, {PS_SOLID, 1, RGB(1, 2, 3)}},
-        {&noOutline, {PS_NULL, 0, RGB(0, 0, 0)}},
+        {&outline.painter, {PS_SOLID, 1, RGB(1, 2, 3)}},
+        {&noOutline.painter, {PS_NULL, 0, RGB(0, 0, 0)}},
     };
     for (const Case& c : cases) {
         const auto square = Square(0, c.painter);
@@ -278,25 +272,32 @@ TEST(DrawingElement, FlatPolygonOutlineFollowsThePainter)
 
 TEST(DrawingElement, BandedPolygonGoesToThePainter)
 {
-    Painter painter(true);
+    Painter banded(0);
     for (int mode : {1, 2}) {
-        const auto square = Square(mode, &painter);
-        CPolygon3D& polygon = *square;
+        const auto square = Square(mode, &banded.painter);
         CRecordingDC dc;
         int x = 0, y = 0;
-        polygon.Draw(dc, x, y);
-        EXPECT_EQ(dc.Count(Op::Polygon), 0u);
+        banded.painter.polygonCount = 0;
+        square->Draw(dc, x, y);
+        // The painter's bands, never the flat square in the polygon's own fill.
+        EXPECT_GT(banded.painter.polygonCount, 0);
+        EXPECT_EQ(dc.Count(Op::Polygon), static_cast<size_t>(banded.painter.polygonCount));
+        for (const auto& call : CallsOf(dc, Op::Polygon))
+            EXPECT_NE(call.brush.color, RGB(200, 100, 50));
+        EXPECT_EQ(x, 100);
     }
-    EXPECT_EQ(painter.cells, 2);
-    EXPECT_EQ(painter.lastValue, 30.0f);
 
-    // Banded without a painter: flat.
-    const auto square = Square(1, nullptr);
-    CPolygon3D& polygon = *square;
-    CRecordingDC dc;
-    int x = 0, y = 0;
-    polygon.Draw(dc, x, y);
-    EXPECT_EQ(dc.Count(Op::Polygon), 1u);
+    // Banded without a painter, or flat with one: the polygon's own fill.
+    for (const auto& square : {Square(1, nullptr), Square(0, &banded.painter)}) {
+        CRecordingDC dc;
+        int x = 0, y = 0;
+        banded.painter.polygonCount = 0;
+        square->Draw(dc, x, y);
+        const auto polygons = CallsOf(dc, Op::Polygon);
+        ASSERT_EQ(polygons.size(), 1u);
+        EXPECT_EQ(polygons[0].brush.color, RGB(200, 100, 50));
+        EXPECT_EQ(banded.painter.polygonCount, 0);
+    }
 }
 
 TEST(DrawingElement, HugeProjectedCoordinatesArePinnedNotUndefined)

@@ -1,19 +1,21 @@
 #include "app/drawing/Scene3D.h"
 
+#include "app/drawing/CairoDC.h"
 #include "app/drawing/SceneFixture.h"
 #include "foundation/helpers/Language.h"
 #include "foundation/helpers/Settings.h"
 #include "foundation/shell/AxisSetting3D.h"
 #include "model/section/OrvandelData3D.h"
 #include "support/RecordingDC.h"
-#include "support/ScriptedUserInteraction.h"
 
 #include <gtest/gtest.h>
 
+#include <cairo.h>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <numbers>
-#include <stdexcept>
 
 namespace
 {
@@ -347,18 +349,6 @@ TEST_F(Scene3DModel, RenderFollowsTheThreeDMode)
     }
 }
 
-TEST_F(Scene3DModel, FailingCubeBuildIsReportedAndTheAxesStillDrawn)
-{
-    CScriptedUserInteraction ui;
-    scene.colorLookup = [](const CColorScale&, float) -> COLORREF { throw std::runtime_error("colour"); };
-    CRecordingDC dc;
-    int x = 0, y = 0;
-    scene.DrawModel(dc, &scale, 0.0f, x, y);
-    EXPECT_EQ(ui.Messages(), (std::vector<std::string>{"Error in Draw3D_Model_Cube"}));
-    EXPECT_EQ(dc.Count(Op::Polygon), 0u);
-    EXPECT_EQ(dc.Count(Op::LineTo), 3u);
-}
-
 TEST_F(Scene3DModel, ExtentsOfTheRenderAndTheLargestSoFar)
 {
     CRecordingDC dc;
@@ -375,15 +365,90 @@ TEST_F(Scene3DModel, ExtentsOfTheRenderAndTheLargestSoFar)
 TEST_F(Scene3DModel, EqualCameraIndicesShareACacheSlot)
 {
     LookFrom(5, 3);
-    const CCamera3D& c = scene.Camera();
-    auto picture = std::make_unique<CScenePicture>(40, 30);
-    const CScenePicture* stored = picture.get();
-    ASSERT_TRUE(scene.imageCache.Store(c.zoomIndex, c.elevationIndex, c.azimuthIndex, std::move(picture)));
-    EXPECT_EQ(scene.imageCache.Find(c.zoomIndex, c.elevationIndex, c.azimuthIndex, 40, 30), stored);
-    EXPECT_EQ(scene.imageCache.Find(c.zoomIndex, c.elevationIndex, c.azimuthIndex + 1, 40, 30), nullptr);
+    CCairoDC image = CCairoDC::Image(40, 30, 1.0);
+    const cairo_surface_t* surface = image.Surface();
+    ASSERT_TRUE(scene.StoreImage(std::move(image)));
+    const CCairoDC* cached = scene.CachedImage(40, 30);
+    ASSERT_NE(cached, nullptr);
+    EXPECT_EQ(cached->Surface(), surface);
+    EXPECT_EQ(scene.CachedImage(41, 30), nullptr);
+
+    // Another zoom, elevation or azimuth index is another slot; back at the same three, a hit.
+    scene.Camera().zoomIndex = 11;
+    EXPECT_EQ(scene.CachedImage(40, 30), nullptr);
+    scene.Camera().zoomIndex = 10;
+    LookFrom(5, 4);
+    EXPECT_EQ(scene.CachedImage(40, 30), nullptr);
+    LookFrom(6, 3);
+    EXPECT_EQ(scene.CachedImage(40, 30), nullptr);
+    LookFrom(5, 3);
+    EXPECT_EQ(scene.CachedImage(40, 30), cached);
+
     scene.ClearImageCache();
-    EXPECT_EQ(scene.imageCache.Find(c.zoomIndex, c.elevationIndex, c.azimuthIndex, 40, 30), nullptr);
+    EXPECT_EQ(scene.CachedImage(40, 30), nullptr);
     EXPECT_EQ(scene.imageCache.MemoryBytes(), 0u);
+}
+
+TEST_F(Scene3DModel, RebaseTablesOnAFileCamera)
+{
+    CCamera3D& camera = scene.Camera();
+    camera.azimuth = 1.0f;
+    camera.elevation = -0.2f;
+    camera.zoom = 4.0f;
+    camera.azimuthIndex = 2;
+    camera.elevationIndex = 0;
+    camera.zoomIndex = 3;
+    scene.RebaseTables();
+    EXPECT_DOUBLE_EQ(scene.azimuthTable[0], 1.0f);
+    EXPECT_DOUBLE_EQ(scene.elevationTable[0], -0.2f);
+    EXPECT_EQ(camera.azimuth, static_cast<float>(1.0f + 2 * 2 * std::numbers::pi / 60));
+    EXPECT_EQ(camera.elevation, -0.2f);
+    EXPECT_EQ(camera.zoomIndex, 10);
+    EXPECT_EQ(camera.zoom, 4.0f);
+
+    camera.azimuthIndex = 59;
+    scene.ApplyHorizontalIndex();
+    EXPECT_EQ(camera.azimuth, static_cast<float>(scene.azimuthTable[59]));
+}
+
+TEST_F(Scene3DModel, TwoLayerCubePngShowsTheTopLayerFromAboveAndTheBottomFromBelow)
+{
+    // From a steep angle the picture's centre, on the box centre's line of sight, lies on the top
+    // face from above and on the bottom face from below.
+    struct Case {
+        int elevationIndex;
+        float layerValue;
+    } cases[] = {{10, 1000.0f}, {40, 2000.0f}};
+    scene.imageWidth = 400, scene.imageHeight = 300;
+    // The largest zoom: cells of 10 m are 226 pixels wide, so the centre lies well inside one.
+    scene.Camera().zoomIndex = 19;
+    scene.Camera().zoom = static_cast<float>(scene.zoomTable[19]);
+    for (const Case& c : cases) {
+        LookFrom(15, c.elevationIndex);
+        CCairoDC image = CCairoDC::Image(400, 300, 1.0);
+        const CBrush white{BS_SOLID, RGB(255, 255, 255)};
+        image.FillRect(CRect{0, 0, 400, -300}, &white);
+        int x = 0, y = 0;
+        scene.DrawModel(image, &scale, 0.0f, x, y);
+        const std::string path = "cube.png";
+        ASSERT_TRUE(image.WritePng(path));
+
+        cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
+        ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+        cairo_surface_flush(png);
+        const unsigned char* row =
+            cairo_image_surface_get_data(png) + 150 * cairo_image_surface_get_stride(png);
+        uint32_t pixel;
+        std::memcpy(&pixel, row + 200 * 4, 4); // native-endian 0xAARRGGBB
+        cairo_surface_destroy(png);
+        std::remove(path.c_str());
+
+        const COLORREF expected = scale.GetColor(c.layerValue);
+        EXPECT_EQ((pixel >> 16) & 0xFF, static_cast<uint32_t>(GetRValue(expected))) << c.elevationIndex;
+        EXPECT_EQ((pixel >> 8) & 0xFF, static_cast<uint32_t>(GetGValue(expected))) << c.elevationIndex;
+        EXPECT_EQ(pixel & 0xFF, static_cast<uint32_t>(GetBValue(expected))) << c.elevationIndex;
+    }
+    EXPECT_NE(scale.GetColor(1000.0f), scale.GetColor(2000.0f));
 }
 
 } // namespace

@@ -140,10 +140,10 @@ TEST_F(SceneBuilders, TopFaceFromAboveBottomFromBelowBothLevel)
         EXPECT_EQ(CountFlat(polygons, -10.0f), c.bottom) << c.elevation;
         for (const CPolygon3D* p : polygons) {
             if (Flat(p, 10.0f)) {
-                EXPECT_EQ(p->fillColor, RGB(100, 7, 9));
+                EXPECT_EQ(p->fillColor, Colour(1000));
             }
             if (Flat(p, -10.0f)) {
-                EXPECT_EQ(p->fillColor, RGB(200, 7, 9));
+                EXPECT_EQ(p->fillColor, Colour(2000));
             }
         }
     }
@@ -174,7 +174,7 @@ TEST_F(SceneBuilders, OuterFacesInMoveOrderWithNodeValues)
     EXPECT_EQ(side[2].z, -10);
     EXPECT_EQ(side[0].value, 1500.0f);
     EXPECT_EQ(side[2].value, 2000.0f);
-    EXPECT_EQ(polygons[7]->fillColor, RGB(200, 7, 9));
+    EXPECT_EQ(polygons[7]->fillColor, Colour(2000));
 }
 
 TEST_F(SceneBuilders, NothingAboveTheThresholdGivesNoPolygons)
@@ -211,7 +211,7 @@ TEST_F(SceneBuilders, InnerFaceTowardIMinusButNeverTheBottom)
     EXPECT_EQ(inner[1].y, 0);
     EXPECT_EQ(inner[0].z, 0);
     EXPECT_EQ(inner[2].z, -10);
-    EXPECT_EQ(polygons.back()->fillColor, RGB(200, 7, 9));
+    EXPECT_EQ(polygons.back()->fillColor, Colour(2000));
 
     // Without hidden or masked cells the flags are stale: no inner faces.
     Model().hiddenCellCount = 0;
@@ -244,8 +244,11 @@ TEST_F(SceneBuilders, ReliabilityShadingHalfwayToWhite)
     m.maxReliableDepth(0, 0) = 5.0; // column (0, 0): layer 0 (depth 0) inside, layer 1 (depth 10) not
     const auto polygons = Cube();
     // x minimum face, (j, k) = (0, 1): cell (0, 0, 1).
-    EXPECT_EQ(polygons[7]->fillColor, RGB(200 + 27, 7 + 124, 9 + 123));
-    EXPECT_EQ(polygons[6]->fillColor, RGB(100, 7, 9));
+    const COLORREF c = Colour(2000);
+    auto half = [](int v) { return v + (255 - v) / 2; };
+    EXPECT_EQ(polygons[7]->fillColor, RGB(half(GetRValue(c)), half(GetGValue(c)), half(GetBValue(c))));
+    EXPECT_NE(polygons[7]->fillColor, c);
+    EXPECT_EQ(polygons[6]->fillColor, Colour(1000));
 }
 
 TEST_F(SceneBuilders, CrossSectionsSkipColumnsFarFromTheData)
@@ -275,7 +278,7 @@ TEST_F(SceneBuilders, CrossSectionsAtTheSlices)
     const auto polygons = Build([&] { scene.AddCrossSections(0.0f); });
     ASSERT_EQ(polygons.size(), 16u);
     EXPECT_TRUE(Flat(polygons[0], 10.0f - 20.0f)); // hz - iz DZ VH
-    EXPECT_EQ(polygons[0]->fillColor, RGB(200, 7, 9));
+    EXPECT_EQ(polygons[0]->fillColor, Colour(2000));
     EXPECT_EQ(polygons[6]->vertices[0].x, 2 * 10.0f - 15.0f);
     EXPECT_EQ(polygons[6]->vertices[2].z, 10.0f - 20.0f);
     EXPECT_EQ(polygons[10]->vertices[0].y, 1 * 10.0f - 10.0f);
@@ -286,17 +289,18 @@ TEST_F(SceneBuilders, TopographySurface)
     CGridModel& m = Model();
     m.surfaceMap.Allocate(3, 2, 50.0f);
     m.surfaceMap(2, 1) = 60.0f;
-    scale.maximum = 70.0f;
+    scale.SetRange(0.0f, 140.0f, 14);
     scene.hx = 15, scene.hy = 10, scene.hz = 30;
     scene.verticalExaggeration = 2.0f;
     const auto polygons = Build([&] { scene.AddSurfacePolygons(3, 0.0f); });
     ASSERT_EQ(polygons.size(), 6u);
-    // z = hz - scale maximum * VH + value * VH = 30 - 140 + 100.
-    EXPECT_EQ(polygons[0]->vertices[0].z, -10.0f);
+    // z = hz - scale maximum * VH + value * VH = 30 - 280 + 100.
+    EXPECT_EQ(polygons[0]->vertices[0].z, -150.0f);
     EXPECT_EQ(polygons[0]->vertices[0].value, 50.0f);
-    EXPECT_EQ(polygons[5]->vertices[2].z, 30.0f - 140.0f + 120.0f); // node (3, 2): the corner cell
-    EXPECT_EQ(polygons[5]->fillColor, RGB(6, 7, 9));
-    EXPECT_EQ(polygons[0]->fillColor, RGB(5, 7, 9));
+    EXPECT_EQ(polygons[5]->vertices[2].z, 30.0f - 280.0f + 120.0f); // node (3, 2): the corner cell
+    EXPECT_EQ(polygons[5]->fillColor, Colour(60));
+    EXPECT_EQ(polygons[0]->fillColor, Colour(50));
+    EXPECT_NE(Colour(50), Colour(60));
 }
 
 TEST_F(SceneBuilders, LayerBoundaryAsDepthAndAsElevation)
@@ -304,7 +308,7 @@ TEST_F(SceneBuilders, LayerBoundaryAsDepthAndAsElevation)
     CGridModel& m = Model();
     m.surfaceMap.Allocate(3, 2, 50.0f);
     m.boundaryMap.Allocate(3, 2, 8.0f);
-    scale.maximum = 70.0f;
+    scale.SetRange(0.0f, 140.0f, 14);
     scene.hx = 15, scene.hy = 10, scene.hz = 10;
     struct Case {
         int asElevation;
@@ -312,9 +316,10 @@ TEST_F(SceneBuilders, LayerBoundaryAsDepthAndAsElevation)
         float value;     // corner values
         COLORREF colour; // from the value the boundary is held as
     } cases[] = {
-        {0, 10.0f - 8.0f, 8.0f, RGB(0, 7, 9)},
-        {1, 10.0f - 70.0f + 42.0f, 42.0f, RGB(4, 7, 9)},
+        {0, 10.0f - 8.0f, 8.0f, Colour(8)},
+        {1, 10.0f - 140.0f + 42.0f, 42.0f, Colour(42)},
     };
+    ASSERT_NE(Colour(8), Colour(42));
     for (const Case& c : cases) {
         m.bShowElevationForBedrock = c.asElevation;
         const auto polygons = Build([&] { scene.AddSurfacePolygons(4, 0.0f); });
@@ -360,7 +365,7 @@ TEST_F(SceneBuilders, SectionDataSetPlacedInTheModelBoxWithItsTrace)
         EXPECT_EQ(v[0].y, -5);
         EXPECT_EQ(v[0].z, 10);
         EXPECT_EQ(v[2].z, 0);
-        EXPECT_EQ(polygons[0]->fillColor, RGB(50, 7, 9));
+        EXPECT_EQ(polygons[0]->fillColor, Colour(500));
         ASSERT_TRUE(trace.Close());
     }
     CLineReader reader;
@@ -381,9 +386,9 @@ TEST_F(SceneBuilders, TwoLayerCubeShowsTheTopLayerFromAboveAndTheBottomFromBelow
     struct Case {
         int elevationIndex;
         COLORREF colour;
-    } cases[] = {{10, RGB(100, 7, 9)}, {40, RGB(200, 7, 9)}};
+    } cases[] = {{10, Colour(1000)}, {40, Colour(2000)}};
     for (const Case& c : cases) {
-        LookFrom(4, c.elevationIndex);
+        LookFrom(15, c.elevationIndex);
         CRecordingDC dc;
         int x = 0, y = 0;
         scene.DrawModel(dc, &scale, 0.0f, x, y);

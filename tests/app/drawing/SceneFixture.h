@@ -1,5 +1,5 @@
 // A small grid model installed as the data-set table's model for the length of a test, and a
-// colour rule that makes every value's colour readable: red = value / 10, green = 7, blue = 9.
+// colour scale of 30 levels of 100 from 0.
 #pragma once
 
 #include "app/drawing/Scene3D.h"
@@ -10,11 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
-inline COLORREF TestColour(const CColorScale&, float value)
-{
-    return RGB(static_cast<int>(value / 10.0f), 7, 9);
-}
 
 class SceneModelTest : public ::testing::Test
 {
@@ -35,15 +30,14 @@ protected:
             }
         m_previous = g_dataSetTable.pGridModel;
         g_dataSetTable.pGridModel = m_model.get();
-        scale.minimum = 0.0f;
-        scale.maximum = 100.0f;
-        scene.colorLookup = TestColour;
+        scale.SetRange(0.0f, 3000.0f, 30);
         scene.imageWidth = 1000;
         scene.imageHeight = 800;
     }
     void TearDown() override { g_dataSetTable.pGridModel = m_previous; }
 
     CGridModel& Model() { return *m_model; }
+    COLORREF Colour(float value) const { return scale.GetColor(value); }
     // The camera at table entries, as every camera step leaves it.
     void LookFrom(int azimuthIndex, int elevationIndex)
     {
