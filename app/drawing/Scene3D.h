@@ -19,6 +19,11 @@
 //   the cache; the view calls it whenever what the picture shows changes (content, colours, box,
 //   options). Camera, zoom and rotation steps only move between the slots: ApplyHorizontalIndex
 //   after a change of the azimuth index, RebaseTables after a model file set the camera.
+//   The cache keeps at most its memory budget (CSceneImageCache), the least recently used
+//   pictures going first; a dropped picture is simply rendered again.
+// - The view's parts map onto these one to one: Render3D sets the members above and calls
+//   Render, SceneExtent is imageWidth, imageHeight, largestX, largestAbsY, HorizontalAngleCount
+//   is azimuthCount; the document's scene link is Camera, RebaseTables and ClearImageCache.
 // - Every render sets the eye distance from its box, R = 10 (hx + hy + hz), so the eye always
 //   lies outside the box whatever a model file stored.
 //
