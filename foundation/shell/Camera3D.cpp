@@ -2,6 +2,8 @@
 
 #include "platform/BinaryStream.h"
 
+#include <cmath>
+
 void CCamera3D::WriteBinary(CBinaryWriter& file) const
 {
     const float values[4] = {zoom, azimuth, elevation, eyeDistance};
@@ -13,9 +15,11 @@ bool CCamera3D::ReadBinary(CBinaryReader& file)
     float values[4];
     if (!file.ReadArray(values, 4))
         return false;
-    zoom = values[0];
-    azimuth = values[1];
-    elevation = values[2];
-    eyeDistance = values[3];
+    // A damaged value gives way to the default, so the scene's tables and projection stay finite.
+    const CCamera3D defaults;
+    zoom = std::isfinite(values[0]) && values[0] > 0.0f ? values[0] : defaults.zoom;
+    azimuth = std::isfinite(values[1]) ? values[1] : defaults.azimuth;
+    elevation = std::isfinite(values[2]) ? values[2] : defaults.elevation;
+    eyeDistance = std::isfinite(values[3]) ? values[3] : defaults.eyeDistance;
     return true;
 }

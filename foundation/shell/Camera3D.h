@@ -13,7 +13,8 @@ class CCamera3D
 public:
     // The model file's 16 bytes: float32 zoom, azimuth, elevation, eye distance.
     void WriteBinary(CBinaryWriter& file) const;
-    // False, with the camera unchanged and nothing consumed, when fewer than 16 bytes remain.
+    // False, with the camera unchanged and nothing consumed, when fewer than 16 bytes remain. A
+    // value that is not finite, or a zoom not above 0, reads as its default.
     bool ReadBinary(CBinaryReader& file);
 
     float eyeDistance = 3000.0f;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
+#include <string>
 
 namespace
 {
@@ -50,6 +52,37 @@ TEST(Camera3D, AShortRecordChangesNothing)
     EXPECT_FALSE(camera.ReadBinary(r));
     EXPECT_EQ(camera.zoom, 10.0f);
     EXPECT_EQ(r.Position(), 0u);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(Camera3D, DamagedValuesReadAsDefaults)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float stored[4]; // zoom, azimuth, elevation, eye distance
+        float expected[4];
+    } cases[] = {
+        {{nan, inf, -inf, nan}, {10.0f, -0.6f, 0.3f, 3000.0f}},
+        {{0.0f, 0.5f, 0.7f, 100.0f}, {10.0f, 0.5f, 0.7f, 100.0f}},
+        {{-2.0f, 0.5f, 0.7f, inf}, {10.0f, 0.5f, 0.7f, 3000.0f}},
+        {{0.25f, -1.0f, 2.0f, 5.0f}, {0.25f, -1.0f, 2.0f, 5.0f}},
+    };
+    for (const Case& c : cases) {
+        std::string bytes(16, '\0');
+        std::memcpy(bytes.data(), c.stored, 16);
+        CBinaryReader r(bytes);
+        CCamera3D camera;
+        ASSERT_TRUE(camera.ReadBinary(r));
+        EXPECT_EQ(camera.zoom, c.expected[0]);
+        EXPECT_EQ(camera.azimuth, c.expected[1]);
+        EXPECT_EQ(camera.elevation, c.expected[2]);
+        EXPECT_EQ(camera.eyeDistance, c.expected[3]);
+    }
 }
 
 } // namespace

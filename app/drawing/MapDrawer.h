@@ -1,0 +1,33 @@
+// The operations of the document's map drawing that need the grid model: the colour scale of a
+// display mode refreshed from the model's value range, the default axis ranges and the conversion
+// of a logical point of a plan to model coordinates. A CMapDrawer is a light handle on the map
+// drawing's fields, made where it is needed.
+#pragma once
+
+#include "foundation/shell/MapDrawing.h"
+
+class CGridModel;
+
+class CMapDrawer
+{
+public:
+    explicit CMapDrawer(CMapDrawing& map) : m_map(map) {}
+
+    // The scale of the mode, refreshed: with a slice (columns and rows positive) a fixed scale is
+    // returned at once, otherwise the model's value range of the mode above the threshold becomes
+    // the value range; a scale neither fixed nor loaded is then spread over the value range.
+    CColorScale& GetColorScale(int mode, int columns, int rows, CGridModel& model, float threshold);
+    // Spreads the mode's scale over minimum to maximum in n levels; equal ends widened by 10 each.
+    void SetColorScaleRange(const CGridModel& model, int mode, float minimum, float maximum, int n);
+    // The X, Y and depth axes from the model: its cell spans when NX and NY are positive, else its
+    // extents; intervals a tenth of the span, as many ticks as fit and one more for a remainder.
+    // A zero span gives interval 0 and tick count 0. Labels, units and offsets stay.
+    void SetDefaultAxisRanges(const CGridModel& model);
+    // Model x and y of a logical point of a plan drawn with the default axis frame (its top-left
+    // corner at the model's top-left corner). False, outputs untouched, in modes 1, 2 and -2,
+    // without a model or when NX or NY is 0.
+    bool ScreenToModel(int mode, int x, int y, const CGridModel* model, float& modelX, float& modelY) const;
+
+private:
+    CMapDrawing& m_map;
+};

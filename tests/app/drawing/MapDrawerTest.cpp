@@ -1,0 +1,281 @@
+#include "app/drawing/MapDrawer.h"
+
+#include "foundation/shell/BedrockParameters.h"
+#include "foundation/shell/Camera3D.h"
+#include "model/GridModel.h"
+#include "model/section/OrvandelData3D.h"
+#include "model/traveltime/TraveltimeData.h"
+#include "platform/BinaryStream.h"
+#include "support/ScriptedUserInteraction.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+
+// A 4 x 3 x 2 model of 25 m by 20 m by 5 m cells; cell (i, j, k) holds 10 + i + j + 10 k.
+void Fill(CGridModel& m)
+{
+    m.Allocate(4, 3, 2);
+    m.DX = 25.0f;
+    m.DY = 20.0f;
+    m.DZ = 5.0f;
+    m.xmin = 1000.0f;
+    m.ymin = 2000.0f;
+    m.xmax = 1100.0f;
+    m.ymax = 2060.0f;
+    m.zmin = 40.0f;
+    m.zmax = 50.0f;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 2; ++k)
+                m.Value(i, j, k) = 10.0f + i + 10.0f * k + j;
+}
+
+TEST(MapDrawer, GetColorScaleByFlags)
+{
+    CGridModel model;
+    Fill(model); // values 10 to 25 above threshold 0
+    {
+        SCOPED_TRACE("neither fixed nor loaded: re-ranged from the model");
+        CMapDrawing map;
+        CColorScale& s = CMapDrawer(map).GetColorScale(0, 4, 3, model, 0.0f);
+        EXPECT_EQ(&s, &map.colorScale);
+        EXPECT_EQ(map.valueMinimum, 10.0f);
+        EXPECT_EQ(map.valueMaximum, 25.0f);
+        EXPECT_EQ(s.n, 36);
+        EXPECT_EQ(s.minimum, 10.0f);
+        EXPECT_EQ(s.maximum, 25.0f);
+    }
+    {
+        SCOPED_TRACE("fixed: returned at once, value range untouched");
+        CMapDrawing map;
+        map.colorScale.levelsFixed = 1;
+        map.valueMinimum = -7.0f;
+        CColorScale& s = CMapDrawer(map).GetColorScale(0, 4, 3, model, 0.0f);
+        EXPECT_EQ(map.valueMinimum, -7.0f);
+        EXPECT_EQ(s.minimum, 1.0f);
+    }
+    {
+        SCOPED_TRACE("loaded: value range read, no re-range");
+        CMapDrawing map;
+        map.LoadStandardColorScale(0);
+        map.colorScale.levelsFixed = 0;
+        CColorScale& s = CMapDrawer(map).GetColorScale(0, 4, 3, model, 0.0f);
+        EXPECT_EQ(map.valueMaximum, 25.0f);
+        EXPECT_EQ(s.n, 29);
+        EXPECT_EQ(s.levelValues[0], 40.0f);
+    }
+    {
+        SCOPED_TRACE("no slice: re-ranged over the defined starting range");
+        CMapDrawing map;
+        map.topographyScale.SetRange(0.0f, 1.0f, 12);
+        CColorScale& s = CMapDrawer(map).GetColorScale(-1, 0, 3, model, 0.0f);
+        EXPECT_EQ(&s, &map.topographyScale);
+        EXPECT_EQ(s.n, 12);
+        EXPECT_EQ(s.minimum, 1.0f);
+        EXPECT_EQ(s.maximum, 35.0f);
+    }
+    {
+        SCOPED_TRACE("bedrock by the model's elevation switch");
+        CMapDrawing map;
+        model.bShowElevationForBedrock = 1;
+        EXPECT_EQ(&CMapDrawer(map).GetColorScale(-3, 0, 0, model, 0.0f), &map.bedrockElevationScale);
+        model.bShowElevationForBedrock = 0;
+        EXPECT_EQ(&CMapDrawer(map).GetColorScale(-3, 0, 0, model, 0.0f), &map.bedrockDepthScale);
+        EXPECT_EQ(&CMapDrawer(map).GetColorScale(-4, 0, 0, model, 0.0f), &map.averageMapScale);
+    }
+}
+
+TEST(MapDrawer, EqualValuesGetAScaleFromTenBelowToTenAbove)
+{
+    CGridModel model;
+    Fill(model);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 2; ++k)
+                model.Value(i, j, k) = 500.0f;
+    CMapDrawing map;
+    CColorScale& s = CMapDrawer(map).GetColorScale(0, 4, 3, model, 0.0f);
+    EXPECT_EQ(s.minimum, 490.0f);
+    EXPECT_EQ(s.maximum, 510.0f);
+    EXPECT_EQ(s.levelValues[0], 490.0f);
+}
+
+TEST(MapDrawer, DefaultAxisRanges)
+{
+    {
+        SCOPED_TRACE("cells: spans NX DX, NY DY, NZ DZ");
+        CGridModel model;
+        Fill(model);
+        model.xmax = 5000.0f; // not used with cells
+        CMapDrawing map;
+        CMapDrawer(map).SetDefaultAxisRanges(model);
+        const CAxisSetting3D& a = map.axisSetting;
+        EXPECT_EQ(a.minimum1, 1000.0f);
+        EXPECT_EQ(a.maximum1, 1100.0f);
+        EXPECT_EQ(a.interval1, 10.0f);
+        EXPECT_EQ(a.tickCount1, 10);
+        EXPECT_EQ(a.minimum2, 2000.0f);
+        EXPECT_EQ(a.maximum2, 2060.0f);
+        EXPECT_EQ(a.interval2, 6.0f);
+        EXPECT_EQ(a.minimum3, 40.0f);
+        EXPECT_EQ(a.maximum3, 50.0f);
+        EXPECT_EQ(a.interval3, 1.0f);
+        EXPECT_EQ(a.tickCount3, 10);
+        EXPECT_EQ(a.label3, "Depth"); // captions stay
+    }
+    {
+        SCOPED_TRACE("NX = 0: spans from the extents");
+        CGridModel model;
+        model.xmin = 0.0f, model.xmax = 30.0f;
+        model.ymin = -5.0f, model.ymax = 5.0f;
+        model.zmin = 1.0f, model.zmax = 3.0f;
+        CMapDrawing map;
+        CMapDrawer(map).SetDefaultAxisRanges(model);
+        const CAxisSetting3D& a = map.axisSetting;
+        EXPECT_EQ(a.maximum1, 30.0f);
+        EXPECT_EQ(a.interval1, 3.0f);
+        EXPECT_EQ(a.tickCount1, 10);
+        EXPECT_EQ(a.minimum2, -5.0f);
+        EXPECT_EQ(a.interval2, 1.0f);
+        EXPECT_EQ(a.minimum3, 1.0f);
+        EXPECT_EQ(a.maximum3, 3.0f);
+    }
+    {
+        SCOPED_TRACE("a span that is no whole multiple gets a tick more");
+        CGridModel model;
+        model.xmin = 0.0f, model.xmax = 1.0f; // interval 0.1f lies a little above a tenth
+        CMapDrawing map;
+        CMapDrawer(map).SetDefaultAxisRanges(model);
+        const int whole = static_cast<int>(1.0 / static_cast<double>(0.1f));
+        EXPECT_EQ(map.axisSetting.tickCount1, 1.0 > whole * static_cast<double>(0.1f) ? whole + 1 : whole);
+    }
+    {
+        SCOPED_TRACE("zero spans: interval 0 and no tick, without dividing");
+        CGridModel model;
+        Fill(model);
+        model.NZ = 0; // a surface without volume
+        CMapDrawing map;
+        CMapDrawer(map).SetDefaultAxisRanges(model);
+        EXPECT_EQ(map.axisSetting.interval3, 0.0f);
+        EXPECT_EQ(map.axisSetting.tickCount3, 0);
+        EXPECT_EQ(map.axisSetting.maximum3, 50.0f);
+        CGridModel empty;
+        CMapDrawer(map).SetDefaultAxisRanges(empty);
+        EXPECT_EQ(map.axisSetting.tickCount1, 0);
+        EXPECT_EQ(map.axisSetting.tickCount2, 0);
+    }
+}
+
+TEST(MapDrawer, ScreenToModel)
+{
+    CGridModel model;
+    Fill(model);
+    CMapDrawing map;
+    CMapDrawer d(map);
+    float x = -1, y = -1;
+    ASSERT_TRUE(d.ScreenToModel(0, 200, -300, &model, x, y));
+    EXPECT_EQ(x, 1000.0f);
+    EXPECT_EQ(y, 2000.0f + 3 * 20.0f);
+    // One unit per metre at 1:10000; half a unit at 1:20000.
+    ASSERT_TRUE(d.ScreenToModel(3, 250, -320, &model, x, y));
+    EXPECT_EQ(x, 1050.0f);
+    EXPECT_EQ(y, 2040.0f);
+    map.Scale = 20000.0f;
+    ASSERT_TRUE(d.ScreenToModel(-1, 250, -320, &model, x, y));
+    EXPECT_EQ(x, 1100.0f);
+    EXPECT_EQ(y, 2020.0f);
+    map.Scale = 0.0f; // damaged: the default scale
+    ASSERT_TRUE(d.ScreenToModel(0, 250, -320, &model, x, y));
+    EXPECT_EQ(x, 1050.0f);
+
+    for (int mode : {1, 2, -2}) {
+        x = y = -1;
+        EXPECT_FALSE(d.ScreenToModel(mode, 200, -300, &model, x, y)) << mode;
+        EXPECT_EQ(x, -1.0f);
+    }
+    EXPECT_FALSE(d.ScreenToModel(0, 200, -300, nullptr, x, y));
+    CGridModel empty;
+    EXPECT_FALSE(d.ScreenToModel(0, 200, -300, &empty, x, y));
+}
+
+// The model file: the axes travel with it, and a block the frame cannot use falls back to the
+// default ranges as the document's set-up does (valid 0).
+struct World {
+    CGridModel model;
+    CTraveltimeData data;
+    CMapDrawing map;
+    COrvandelData3D dataSet;
+    CCamera3D camera;
+    CBedrockParameters bedrock;
+
+    std::string Write()
+    {
+        CBinaryWriter file;
+        EXPECT_EQ(model.WriteMd3(file, data, map, dataSet, camera, bedrock, 1), 1);
+        return file.TakeBytes();
+    }
+    int Read(const std::string& bytes)
+    {
+        CBinaryReader file(bytes);
+        return model.ReadMd3(file, data, map, dataSet, camera, bedrock, 0.0f);
+    }
+};
+
+TEST(MapDrawer, AxesSurviveAModelFileAndUnusableOnesFallBackToTheDefaults)
+{
+    CScriptedUserInteraction ui;
+    World w;
+    Fill(w.model);
+    CMapDrawer(w.map).SetDefaultAxisRanges(w.model);
+    w.map.axisSetting.minimum1 = 990.0f;
+    w.map.axisSetting.interval2 = 15.0f;
+    w.map.axisSetting.tickCount2 = 5;
+    w.map.axisSetting.label2 = "Easting";
+    const std::string bytes = w.Write();
+
+    World r;
+    ASSERT_GT(r.Read(bytes), 0);
+    EXPECT_EQ(r.map.axisSetting.valid, 1);
+    EXPECT_EQ(r.map.axisSetting.minimum1, 990.0f);
+    EXPECT_EQ(r.map.axisSetting.interval2, 15.0f);
+    EXPECT_EQ(r.map.axisSetting.tickCount2, 5);
+    EXPECT_EQ(r.map.axisSetting.label2, "Easting");
+    EXPECT_EQ(r.Write(), bytes);
+
+    // Find the block by its X numbers and spoil one value at a time.
+    const float head[3] = {990.0f, 1100.0f, 10.0f};
+    const size_t at = bytes.find(std::string(reinterpret_cast<const char*>(head), sizeof head)) - 4;
+    ASSERT_NE(at, std::string::npos);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        size_t offset;
+        float f;
+        int32_t i;
+        bool isInt;
+    } spoils[] = {{12, 0.0f, 0, false}, {284, nan, 0, false}, {568, 0, 1000000000, true}};
+    for (const auto& s : spoils) {
+        SCOPED_TRACE(s.offset);
+        std::string bad = bytes;
+        if (s.isInt)
+            std::memcpy(&bad[at + s.offset], &s.i, 4);
+        else
+            std::memcpy(&bad[at + s.offset], &s.f, 4);
+        World b;
+        ASSERT_GT(b.Read(bad), 0);
+        EXPECT_EQ(b.map.axisSetting.valid, 0);
+        if (b.map.axisSetting.valid != 1)
+            CMapDrawer(b.map).SetDefaultAxisRanges(b.model);
+        EXPECT_EQ(b.map.axisSetting.minimum1, 1000.0f);
+        EXPECT_EQ(b.map.axisSetting.interval1, 10.0f);
+        EXPECT_EQ(b.map.axisSetting.maximum2, 2060.0f);
+        EXPECT_EQ(b.map.axisSetting.tickCount3, 10);
+    }
+}
+
+} // namespace

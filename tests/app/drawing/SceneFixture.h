@@ -1,0 +1,57 @@
+// A small grid model installed as the data-set table's model for the length of a test, and a
+// colour scale of 30 levels of 100 from 0.
+#pragma once
+
+#include "app/drawing/Scene3D.h"
+#include "foundation/shell/ColorScale.h"
+#include "model/DataSetTable.h"
+#include "model/GridModel.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class SceneModelTest : public ::testing::Test
+{
+protected:
+    // 3 x 2 x 2 cells of 10 m, x 0..30, y 0..20, z 0 down to -20; layer 0 holds 1000, layer 1
+    // 2000.
+    void SetUp() override
+    {
+        m_model = std::make_unique<CGridModel>();
+        CGridModel& m = *m_model;
+        m.Allocate(3, 2, 2);
+        m.DX = m.DY = m.DZ = 10.0f;
+        m.xmin = 0, m.xmax = 30, m.ymin = 0, m.ymax = 20, m.zmin = -20, m.zmax = 0;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 2; ++j) {
+                m.Value(i, j, 0) = 1000.0f;
+                m.Value(i, j, 1) = 2000.0f;
+            }
+        m_previous = g_dataSetTable.pGridModel;
+        g_dataSetTable.pGridModel = m_model.get();
+        scale.SetRange(0.0f, 3000.0f, 30);
+        scene.imageWidth = 1000;
+        scene.imageHeight = 800;
+    }
+    void TearDown() override { g_dataSetTable.pGridModel = m_previous; }
+
+    CGridModel& Model() { return *m_model; }
+    COLORREF Colour(float value) const { return scale.GetColor(value); }
+    // The camera at table entries, as every camera step leaves it.
+    void LookFrom(int azimuthIndex, int elevationIndex)
+    {
+        CCamera3D& camera = scene.Camera();
+        camera.azimuthIndex = azimuthIndex;
+        camera.elevationIndex = elevationIndex;
+        camera.azimuth = static_cast<float>(scene.azimuthTable[azimuthIndex]);
+        camera.elevation = static_cast<float>(scene.elevationTable[elevationIndex]);
+    }
+
+    CScene3D scene;
+    CColorScale scale;
+
+private:
+    std::unique_ptr<CGridModel> m_model;
+    CGridModel* m_previous = nullptr;
+};
