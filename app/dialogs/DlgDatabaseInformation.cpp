@@ -79,7 +79,8 @@ std::vector<std::string> CDlgDatabaseInformation::ComboEntries(int controlId) co
 bool CDlgDatabaseInformation::Check(std::string& problem) const
 {
     // Without both the upload would go out under user -1 or a project that is not listed.
-    if (database == nullptr || edits.userIndex < 1 || edits.userIndex >= static_cast<int>(m_userEntries.size())) {
+    if (database == nullptr || edits.userIndex < 1 ||
+        edits.userIndex >= static_cast<int>(m_userEntries.size())) {
         problem = "Choose a user name.";
         return false;
     }

@@ -4,8 +4,8 @@
 #include <iterator>
 
 const int CDlgExportAsciiData::kAreaControls[13] = {
-    IDC_LABEL1,     IDC_LABEL2,     IDC_START1,        IDC_START2,      IDC_END1,
-    IDC_END2,       IDC_GRID_SIZE1, IDC_GRID_SIZE2,    IDC_UNIT1,       IDC_UNIT2,
+    IDC_LABEL1,        IDC_LABEL2,      IDC_START1,           IDC_START2, IDC_END1,
+    IDC_END2,          IDC_GRID_SIZE1,  IDC_GRID_SIZE2,       IDC_UNIT1,  IDC_UNIT2,
     IDC_START_HEADING, IDC_END_HEADING, IDC_GRID_SIZE_HEADING};
 
 void CDlgExportAsciiData::OnInitDialog()
@@ -40,7 +40,8 @@ bool CDlgExportAsciiData::IsVisible(int controlId) const
 
 bool CDlgExportAsciiData::IsReadOnly(int controlId) const
 {
-    return controlId == IDC_LABEL1 || controlId == IDC_LABEL2 || controlId == IDC_UNIT1 || controlId == IDC_UNIT2;
+    return controlId == IDC_LABEL1 || controlId == IDC_LABEL2 || controlId == IDC_UNIT1 ||
+           controlId == IDC_UNIT2;
 }
 
 bool CDlgExportAsciiData::Check(std::string& problem) const

@@ -20,7 +20,7 @@ struct CDlgExportAsciiDataFields {
     float gridSize2 = 0.0f;
     std::string unit1;
     std::string unit2;
-    int32_t areaMode = 0;         // radio index from IDC_ALL_DATA
+    int32_t areaMode = 0; // radio index from IDC_ALL_DATA
     int32_t withLatitudeLongitude = 0;
 };
 

@@ -83,6 +83,7 @@ std::vector<CSurveyPoint> COptionalDataList::Points() const
     points.reserve(m_slots.size());
     for (const auto& slot : m_slots)
         if (slot)
-            points.push_back({static_cast<float>(slot->m_x), static_cast<float>(slot->m_y), slot->m_value, 0});
+            points.push_back(
+                {static_cast<float>(slot->m_x), static_cast<float>(slot->m_y), slot->m_value, 0});
     return points;
 }

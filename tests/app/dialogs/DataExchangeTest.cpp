@@ -30,7 +30,11 @@ TEST(DataExchange, NumbersShowWithTheirDigitsWhateverTheLocale)
         float value;
         const char* text;
     } floats[] = {
-        {1234.5678f, "1234.57"}, {-1e8f, "-1e+08"}, {0.0f, "0"}, {0.1f, "0.1"}, {123456789.0f, "1.23457e+08"},
+        {1234.5678f, "1234.57"},
+        {-1e8f, "-1e+08"},
+        {0.0f, "0"},
+        {0.1f, "0.1"},
+        {123456789.0f, "1.23457e+08"},
         {-0.000012345f, "-1.2345e-05"},
     };
     for (const auto& c : floats)
@@ -39,7 +43,9 @@ TEST(DataExchange, NumbersShowWithTheirDigitsWhateverTheLocale)
         double value;
         const char* text;
     } doubles[] = {
-        {123456.789012345678, "123456.789012346"}, {35.123456789012345, "35.1234567890123"}, {-1e8, "-100000000"},
+        {123456.789012345678, "123456.789012346"},
+        {35.123456789012345, "35.1234567890123"},
+        {-1e8, "-100000000"},
         {0.5, "0.5"},
     };
     for (const auto& c : doubles)
@@ -56,17 +62,10 @@ TEST(DataExchange, TextsParseOnlyWhenTheWholeTextIsOneNumber)
         bool ok;
         double value;
     } cases[] = {
-        {"1234.57", true, 1234.57},
-        {"  -1e+08 ", true, -1e8},
-        {"2.5", true, 2.5},
-        {"2,5", false, 0},
-        {"abc", false, 0},
-        {"", false, 0},
-        {"12abc", false, 0},
-        {"1 2", false, 0},
-        {"inf", false, 0},
-        {"nan", false, 0},
-        {"1e400", false, 0},
+        {"1234.57", true, 1234.57}, {"  -1e+08 ", true, -1e8}, {"2.5", true, 2.5},
+        {"2,5", false, 0},          {"abc", false, 0},         {"", false, 0},
+        {"12abc", false, 0},        {"1 2", false, 0},         {"inf", false, 0},
+        {"nan", false, 0},          {"1e400", false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -86,8 +85,9 @@ TEST(DataExchange, TextsParseOnlyWhenTheWholeTextIsOneNumber)
         bool ok;
         int32_t value;
     } ints[] = {
-        {"12", true, 12}, {" -7 ", true, -7}, {"2147483647", true, 2147483647}, {"2147483648", false, 0},
-        {"1.5", false, 0}, {"abc", false, 0}, {"", false, 0},
+        {"12", true, 12},         {" -7 ", true, -7}, {"2147483647", true, 2147483647},
+        {"2147483648", false, 0}, {"1.5", false, 0},  {"abc", false, 0},
+        {"", false, 0},
     };
     for (const auto& c : ints) {
         SCOPED_TRACE(c.text);

@@ -51,7 +51,8 @@ TEST(DlgContour, OkRefusesAnIntervalOfZeroOrLessAndARangeThatIsNotIncreasing)
 TEST(DlgContour, UnitLabelsAreReadOnly)
 {
     CDlgContour d;
-    for (int id : {CDlgContour::IDC_UNIT_MINIMUM, CDlgContour::IDC_UNIT_MAXIMUM, CDlgContour::IDC_UNIT_INTERVAL})
+    for (int id :
+         {CDlgContour::IDC_UNIT_MINIMUM, CDlgContour::IDC_UNIT_MAXIMUM, CDlgContour::IDC_UNIT_INTERVAL})
         EXPECT_TRUE(d.IsReadOnly(id));
     for (int id : {CDlgContour::IDC_MINIMUM, CDlgContour::IDC_MAXIMUM, CDlgContour::IDC_INTERVAL})
         EXPECT_FALSE(d.IsReadOnly(id));

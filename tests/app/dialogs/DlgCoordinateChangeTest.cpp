@@ -68,7 +68,8 @@ TEST(DlgCoordinateChange, AZoneOutsideOneToSixtyIsNotStored)
 TEST(DlgCoordinateChange, EditableSideFollowsTheDirection)
 {
     const int latLon[] = {CDlgCoordinateChange::IDC_LATITUDE, CDlgCoordinateChange::IDC_LONGITUDE};
-    const int utm[] = {CDlgCoordinateChange::IDC_X, CDlgCoordinateChange::IDC_Y, CDlgCoordinateChange::IDC_ZONE};
+    const int utm[] = {CDlgCoordinateChange::IDC_X, CDlgCoordinateChange::IDC_Y,
+                       CDlgCoordinateChange::IDC_ZONE};
     for (int direction : {0, 1}) {
         CDlgCoordinateChange d;
         d.direction = direction;

@@ -33,7 +33,8 @@ TEST(DlgScale, OkRefusesAScaleOrRatioOfZeroOrLess)
             IDOK);
         int result = RunScripted(d, ui, {edit});
         EXPECT_EQ(result, c.message ? IDCANCEL : IDOK);
-        EXPECT_EQ(ui.Messages(), c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
+        EXPECT_EQ(ui.Messages(),
+                  c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
         EXPECT_EQ(d.scale, c.message ? 1000.0f : c.scale);
     }
 }

@@ -62,12 +62,9 @@ TEST(OptionalDataList, ALineLongerThanOneReadTakesSeveralSlots)
         std::string bytes;
         int slots, points;
     } cases[] = {
-        {longLine + "\n4 5 6\n", 3, 2},
-        {longLine + "\r\n4 5 6\r\n", 3, 2}, // CR LF is one character, as in text mode
-        {fits + "\n4 5 6\n", 2, 2},
-        {std::string(2100, ' ') + "\n", 3, 0},
-        {"", 0, 0},
-        {"\n\n", 2, 0},
+        {longLine + "\n4 5 6\n", 3, 2}, {longLine + "\r\n4 5 6\r\n", 3, 2}, // CR LF is one character, as in
+                                                                            // text mode
+        {fits + "\n4 5 6\n", 2, 2},     {std::string(2100, ' ') + "\n", 3, 0}, {"", 0, 0}, {"\n\n", 2, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes.size());
@@ -82,7 +79,8 @@ TEST(OptionalDataList, AnUnopenableFileLeavesTheListEmpty)
     COptionalDataList list;
     list.Import(WriteFile("optional_one.txt", "1 2 3\n"));
     ASSERT_EQ(list.Count(), 1);
-    EXPECT_EQ(list.Import((std::filesystem::path(testing::TempDir()) / "no such folder" / "x.txt").string()), 0);
+    EXPECT_EQ(list.Import((std::filesystem::path(testing::TempDir()) / "no such folder" / "x.txt").string()),
+              0);
     EXPECT_EQ(list.Count(), 0);
 }
 
