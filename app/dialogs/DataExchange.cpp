@@ -131,3 +131,50 @@ bool CDataExchange::Commit()
     m_pending.clear();
     return true;
 }
+
+void CDialogExchange::Open()
+{
+    m_record.OnInitDialog();
+    Load();
+}
+
+void CDialogExchange::Load()
+{
+    if (beforeLoad)
+        beforeLoad();
+    if (!m_exchange)
+        return;
+    CDataExchange dx(m_controls, false);
+    m_exchange(dx);
+}
+
+bool CDialogExchange::Save()
+{
+    m_problem.clear();
+    m_failedControl = 0;
+    if (!m_exchange)
+        return true;
+    CDataExchange dx(m_controls, true);
+    m_exchange(dx);
+    if (dx.Commit())
+        return true;
+    m_problem = dx.Problem();
+    m_failedControl = dx.FailedControl();
+    return false;
+}
+
+bool CDialogExchange::Command(int id)
+{
+    if (!Save())
+        return false;
+    m_record.OnCommand(id);
+    Load();
+    return true;
+}
+
+bool CDialogExchange::Ok()
+{
+    if (!Save())
+        return false;
+    return m_record.Validate(m_problem);
+}

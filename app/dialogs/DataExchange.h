@@ -9,6 +9,8 @@
 // stays open and no handler runs on half-read values.
 #pragma once
 
+#include "platform/UserInteraction.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -67,4 +69,43 @@ private:
     int m_failedControl = 0;
     std::string m_problem;
     std::vector<std::function<void()>> m_pending;
+};
+
+// The steps of a dialog view between its controls and its record, whatever the toolkit. Opening
+// runs the record's OnInitDialog and fills the controls. A command of the record's own moves the
+// controls to the fields first and runs only when everything parsed; OK moves them and asks the
+// record's Validate. After a refusal, Problem() is the message to show and FailedControl() the
+// control to focus (0 when the record refused).
+class CDialogExchange
+{
+public:
+    using Exchange = std::function<void(CDataExchange&)>;
+
+    CDialogExchange(CDialogRecord& record, IDialogControls& controls, Exchange exchange)
+        : m_record(record), m_controls(controls), m_exchange(std::move(exchange))
+    {
+    }
+
+    void Open();
+    // Fields to controls, after `beforeLoad` (where the view refills its drop-down lists, whose
+    // indexes are then set).
+    void Load();
+    // Controls to fields; false, with no field changed, when a text does not parse.
+    bool Save();
+    // Save, record.OnCommand(id), Load; false when the save was refused and nothing ran.
+    bool Command(int id);
+    // Save, then record.Validate; true when the dialog may close with OK.
+    bool Ok();
+
+    const std::string& Problem() const { return m_problem; }
+    int FailedControl() const { return m_failedControl; }
+
+    std::function<void()> beforeLoad;
+
+private:
+    CDialogRecord& m_record;
+    IDialogControls& m_controls;
+    Exchange m_exchange;
+    std::string m_problem;
+    int m_failedControl = 0;
 };

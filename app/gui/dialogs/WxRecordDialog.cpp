@@ -171,22 +171,22 @@ void CWxRecordDialog::SetIndex(int id, int index)
                                                                                         : wxNOT_FOUND);
 }
 
-void CWxRecordDialog::Refresh()
+void CWxRecordDialog::RefreshEntries()
 {
-    if (entries) {
-        for (auto& [id, window] : m_controls) {
-            auto* choice = dynamic_cast<wxChoice*>(window);
-            if (choice == nullptr)
-                continue;
-            choice->Clear();
-            for (const std::string& entry : entries(id))
-                choice->Append(wxString::FromUTF8(entry));
-        }
+    if (!entries)
+        return;
+    for (auto& [id, window] : m_controls) {
+        auto* choice = dynamic_cast<wxChoice*>(window);
+        if (choice == nullptr)
+            continue;
+        choice->Clear();
+        for (const std::string& entry : entries(id))
+            choice->Append(wxString::FromUTF8(entry));
     }
-    if (exchange) {
-        CDataExchange dx(*this, false);
-        exchange(dx);
-    }
+}
+
+void CWxRecordDialog::ApplyStates()
+{
     for (auto& [id, window] : m_controls) {
         if (visible)
             window->Show(visible(id));
@@ -197,44 +197,44 @@ void CWxRecordDialog::Refresh()
     }
 }
 
-bool CWxRecordDialog::Save()
+void CWxRecordDialog::ShowProblem(const CDialogExchange& flow)
 {
-    if (!exchange)
-        return true;
-    CDataExchange dx(*this, true);
-    exchange(dx);
-    if (dx.Commit())
-        return true;
-    wxMessageBox(wxString::FromUTF8(dx.Problem()), GetTitle(), wxOK | wxICON_EXCLAMATION, this);
-    if (auto it = m_controls.find(dx.FailedControl()); it != m_controls.end()) {
+    wxMessageBox(wxString::FromUTF8(flow.Problem()), GetTitle(), wxOK | wxICON_EXCLAMATION, this);
+    if (auto it = m_controls.find(flow.FailedControl()); it != m_controls.end()) {
         it->second->SetFocus();
         if (auto* edit = dynamic_cast<wxTextCtrl*>(it->second))
             edit->SelectAll();
     }
-    return false;
+}
+
+CDialogExchange CWxRecordDialog::Flow()
+{
+    CDialogExchange flow(m_record, *this, exchange);
+    flow.beforeLoad = [this] { RefreshEntries(); };
+    return flow;
 }
 
 void CWxRecordDialog::RunCommand(int id)
 {
-    if (!Save())
-        return;
+    CDialogExchange flow = Flow();
+    bool ran = false;
     if (busy.count(id)) {
         wxBusyCursor wait;
-        m_record.OnCommand(id);
+        ran = flow.Command(id);
     } else {
-        m_record.OnCommand(id);
+        ran = flow.Command(id);
     }
-    Refresh();
+    if (!ran)
+        ShowProblem(flow);
+    ApplyStates();
 }
 
 void CWxRecordDialog::OnButton(int id)
 {
     if (id == IDOK) {
-        if (!Save())
-            return;
-        std::string problem;
-        if (!m_record.Validate(problem)) {
-            wxMessageBox(wxString::FromUTF8(problem), GetTitle(), wxOK | wxICON_EXCLAMATION, this);
+        CDialogExchange flow = Flow();
+        if (!flow.Ok()) {
+            ShowProblem(flow);
             return;
         }
         EndModal(IDOK);
@@ -247,12 +247,13 @@ void CWxRecordDialog::OnButton(int id)
 
 int CWxRecordDialog::Run()
 {
+    CDialogExchange flow = Flow();
     if (busyOnOpen) {
         wxBusyCursor wait;
-        m_record.OnInitDialog();
+        flow.Open();
     } else {
-        m_record.OnInitDialog();
+        flow.Open();
     }
-    Refresh();
+    ApplyStates();
     return ShowModal() == IDOK ? IDOK : IDCANCEL;
 }

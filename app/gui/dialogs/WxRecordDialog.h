@@ -1,14 +1,12 @@
 // The wx side of every dialog record: a modal wxDialog laid out in dialog units, whose controls
-// carry the record's control ids. The view names the fields to exchange (app/dialogs/
-// DataExchange.h does the text of numbers, locale-free, and refuses what does not parse) and the
-// record gives the control states and the drop-down entries.
+// carry the record's control ids. The view names the fields to exchange and the record gives the
+// control states and the drop-down entries; the steps between them (open, a command of the
+// record's own, OK) and the text of numbers are CDialogExchange's and CDataExchange's
+// (app/dialogs/DataExchange.h), so they are the same for every view and tested without a display.
 //
-// Opening runs the record's OnInitDialog, then fills the entries, moves the fields to the controls
-// and applies the states. A command of the record's own (a button, a radio click or a selection
-// change named in `commands`) first moves the controls to the fields (an unparsable text stops it
-// with a message), runs record.OnCommand and refreshes the controls. OK moves the controls to the
-// fields, then record.Validate decides; Cancel ends the dialog. Esc and the close box press the
-// button with the cancel id 2.
+// A command of the record's own is a button, a radio click or a selection change named in
+// `commands`; a text that does not parse stops it with a message. Cancel ends the dialog. Esc and
+// the close box press the button with the cancel id 2.
 #pragma once
 
 #include "app/dialogs/DataExchange.h"
@@ -85,8 +83,10 @@ private:
     wxSize DluSize(int w, int h) const;
     void OnButton(int id);
     void RunCommand(int id);
-    bool Save();
-    void Refresh();
+    CDialogExchange Flow();
+    void ShowProblem(const CDialogExchange& flow);
+    void RefreshEntries();
+    void ApplyStates();
 
     CDialogRecord& m_record;
     std::map<int, wxWindow*> m_controls;

@@ -1,5 +1,8 @@
 #include "app/dialogs/DataExchange.h"
 
+#include "MapControls.h"
+#include "app/dialogs/DlgCoordinateChange.h"
+#include "foundation/shell/DlgModelSize.h"
 #include "support/DecimalCommaLocale.h"
 
 #include <gtest/gtest.h>
@@ -11,17 +14,6 @@
 
 namespace
 {
-
-class MapControls : public IDialogControls
-{
-public:
-    std::string GetText(int id) const override { return texts.count(id) ? texts.at(id) : std::string(); }
-    void SetText(int id, const std::string& text) override { texts[id] = text; }
-    int GetIndex(int id) const override { return indexes.count(id) ? indexes.at(id) : -1; }
-    void SetIndex(int id, int index) override { indexes[id] = index; }
-    std::map<int, std::string> texts;
-    std::map<int, int> indexes;
-};
 
 TEST(DataExchange, NumbersShowWithTheirDigitsWhateverTheLocale)
 {
@@ -162,6 +154,86 @@ TEST(DataExchange, OneUnparsableTextLeavesEveryFieldAsItWas)
         EXPECT_EQ(r.label, "m");
         EXPECT_EQ(r.choice, 1);
     }
+}
+
+void ExchangeModelSize(CDlgModelSize& r, CDataExchange& dx)
+{
+    dx.Int(CDlgModelSize::IDC_NX, r.edits.NX);
+    dx.Int(CDlgModelSize::IDC_NY, r.edits.NY);
+    dx.Int(CDlgModelSize::IDC_NZ, r.edits.NZ);
+    dx.Float(CDlgModelSize::IDC_DX, r.edits.DX);
+    dx.Float(CDlgModelSize::IDC_DY, r.edits.DY);
+    dx.Float(CDlgModelSize::IDC_DZ, r.edits.DZ);
+}
+
+TEST(DialogExchange, AnUnparsableTextBlocksTheRecountAndOk)
+{
+    DecimalCommaLocale comma;
+    MapControls controls;
+    CDlgModelSize r;
+    r.mode = 1;
+    r.width = 100;
+    r.height = 100;
+    r.NX = r.NY = 10;
+    r.NZ = 5;
+    r.DX = r.DY = 10;
+    r.DZ = 1;
+    CDialogExchange flow(r, controls, [&r](CDataExchange& dx) { ExchangeModelSize(r, dx); });
+    flow.Open();
+    EXPECT_EQ(controls.texts[CDlgModelSize::IDC_DX], "10");
+
+    controls.texts[CDlgModelSize::IDC_DX] = "3";
+    controls.texts[CDlgModelSize::IDC_DY] = "abc";
+    EXPECT_FALSE(flow.Command(CDlgModelSize::IDC_REFLESH));
+    EXPECT_EQ(flow.Problem(), kEnterNumberMessage);
+    EXPECT_EQ(flow.FailedControl(), CDlgModelSize::IDC_DY);
+    EXPECT_EQ(r.edits.NX, 10); // no recount, and DX not taken either
+    EXPECT_EQ(r.edits.DX, 10.0f);
+    EXPECT_EQ(controls.texts[CDlgModelSize::IDC_NX], "10");
+    EXPECT_FALSE(flow.Ok());
+    EXPECT_EQ(r.DX, 10.0f);
+
+    controls.texts[CDlgModelSize::IDC_DY] = "40";
+    EXPECT_TRUE(flow.Command(CDlgModelSize::IDC_REFLESH));
+    EXPECT_EQ(controls.texts[CDlgModelSize::IDC_NX], "33");
+    EXPECT_EQ(controls.texts[CDlgModelSize::IDC_NY], "3");
+    EXPECT_TRUE(flow.Ok());
+    EXPECT_EQ(r.NX, 33);
+    EXPECT_EQ(r.DY, 40.0f);
+}
+
+TEST(DialogExchange, AnUnparsableTextBlocksTheConversionAndTheRecordCanRefuseOk)
+{
+    MapControls controls;
+    CDlgCoordinateChange r;
+    r.direction = 1;
+    r.zone = 54;
+    CDialogExchange flow(r, controls, [&r](CDataExchange& dx) {
+        dx.Index(CDlgCoordinateChange::IDC_TO_UTM, r.edits.direction);
+        dx.Double(CDlgCoordinateChange::IDC_LATITUDE, r.edits.latitude);
+        dx.Double(CDlgCoordinateChange::IDC_LONGITUDE, r.edits.longitude);
+        dx.Double(CDlgCoordinateChange::IDC_X, r.edits.x);
+        dx.Double(CDlgCoordinateChange::IDC_Y, r.edits.y);
+        dx.Int(CDlgCoordinateChange::IDC_ZONE, r.edits.zone);
+    });
+    flow.Open();
+    EXPECT_EQ(controls.indexes[CDlgCoordinateChange::IDC_TO_UTM], 1);
+    controls.texts[CDlgCoordinateChange::IDC_X] = "363955.2461";
+    controls.texts[CDlgCoordinateChange::IDC_Y] = "3929527,7235"; // a decimal comma is not a number
+    EXPECT_FALSE(flow.Command(CDlgCoordinateChange::IDC_CHANGE));
+    EXPECT_EQ(controls.texts[CDlgCoordinateChange::IDC_LATITUDE], "0");
+    controls.texts[CDlgCoordinateChange::IDC_Y] = "3929527.7235";
+    EXPECT_TRUE(flow.Command(CDlgCoordinateChange::IDC_CHANGE));
+    EXPECT_EQ(controls.texts[CDlgCoordinateChange::IDC_LATITUDE].substr(0, 8), "35.50000");
+
+    // A refusal of the record's own has no control to focus.
+    CDlgModelSize size;
+    size.mode = 0;
+    CDialogExchange sizeFlow(size, controls, [&size](CDataExchange& dx) { ExchangeModelSize(size, dx); });
+    sizeFlow.Open();
+    EXPECT_FALSE(sizeFlow.Ok());
+    EXPECT_EQ(sizeFlow.Problem(), "NZ must be 1 or more.");
+    EXPECT_EQ(sizeFlow.FailedControl(), 0);
 }
 
 } // namespace

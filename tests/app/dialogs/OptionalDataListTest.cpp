@@ -62,9 +62,13 @@ TEST(OptionalDataList, ALineLongerThanOneReadTakesSeveralSlots)
         std::string bytes;
         int slots, points;
     } cases[] = {
-        {longLine + "\n4 5 6\n", 3, 2}, {longLine + "\r\n4 5 6\r\n", 3, 2}, // CR LF is one character, as in
-                                                                            // text mode
-        {fits + "\n4 5 6\n", 2, 2},     {std::string(2100, ' ') + "\n", 3, 0}, {"", 0, 0}, {"\n\n", 2, 0},
+        {longLine + "\n4 5 6\n", 3, 2},
+        {longLine + "\r\n4 5 6\r\n", 3, 2}, // CR LF is one character, as in
+                                            // text mode
+        {fits + "\n4 5 6\n", 2, 2},
+        {std::string(2100, ' ') + "\n", 3, 0},
+        {"", 0, 0},
+        {"\n\n", 2, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes.size());
