@@ -2,7 +2,10 @@
 
 #include "platform/Format.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string_view>
 
@@ -15,57 +18,66 @@ struct FileCloser {
 
 } // namespace
 
+namespace
+{
+
+// Calls `read` for every read of the text as the text-mode line reads of the point file's
+// programs make them: CR LF counts as one line end, and a read ends after its line end or at
+// COptionalDataList::kReadLength characters (a read can then hold only the line end). The view
+// given excludes the line end.
+template <typename Read> void ForEachRead(std::string_view text, Read read)
+{
+    const size_t n = COptionalDataList::kReadLength;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const void* found = std::memchr(text.data() + pos, '\n', text.size() - pos);
+        const size_t end = found ? static_cast<const char*>(found) - text.data() : text.size();
+        size_t lineEnd = end;
+        if (found && lineEnd > pos && text[lineEnd - 1] == '\r')
+            --lineEnd;
+        const size_t length = lineEnd - pos + (found ? 1 : 0);
+        for (size_t off = 0; off < length; off += n)
+            read(text.substr(pos + off, std::min(n, lineEnd - std::min(lineEnd, pos + off))));
+        pos = found ? end + 1 : text.size();
+    }
+}
+
+} // namespace
+
 int COptionalDataList::Import(const std::string& path)
 {
     m_slots.clear();
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file)
-        return 0;
+    // Read once: the slots are counted from the same bytes that fill them, so a file that grows
+    // meanwhile cannot overrun them.
+    std::string text;
+    {
+        std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+        if (!file)
+            return 0;
+        std::error_code error;
+        const auto size = std::filesystem::file_size(path, error);
+        if (!error)
+            text.reserve(size);
+        char buffer[1 << 16];
+        size_t got = 0;
+        while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
+            text.append(buffer, got);
+    }
+    size_t reads = 0;
+    ForEachRead(text, [&reads](std::string_view) { ++reads; });
+    m_slots.reserve(reads);
     int points = 0;
-    // Reads as the text-mode line reads of the point file's programs: CR LF counts as one line
-    // end, and a read ends after its line end or at kReadLength characters.
-    std::string read;
-    read.reserve(kReadLength);
-    auto finishRead = [&] {
+    ForEachRead(text, [&](std::string_view read) {
         double x = 0.0, y = 0.0, value = 0.0;
-        std::unique_ptr<CLocation> slot;
-        if (ScanFields(std::string_view(read), x, y, value) == 3) {
-            slot = std::make_unique<CLocation>();
+        std::optional<CLocation>& slot = m_slots.emplace_back();
+        if (ScanFields(read, x, y, value) == 3) {
+            slot.emplace();
             slot->m_x = x;
             slot->m_y = y;
             slot->m_value = static_cast<float>(value);
             ++points;
         }
-        m_slots.push_back(std::move(slot));
-        read.clear();
-    };
-    char buffer[1 << 16];
-    bool pendingCr = false;
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-        for (size_t i = 0; i < got; ++i) {
-            char c = buffer[i];
-            if (pendingCr) {
-                pendingCr = false;
-                if (c != '\n') {
-                    read.push_back('\r');
-                    if (read.size() == kReadLength)
-                        finishRead();
-                }
-            }
-            if (c == '\r') {
-                pendingCr = true;
-                continue;
-            }
-            read.push_back(c);
-            if (c == '\n' || read.size() == kReadLength)
-                finishRead();
-        }
-    }
-    if (pendingCr)
-        read.push_back('\r');
-    if (!read.empty())
-        finishRead();
+    });
     return points;
 }
 

@@ -1,12 +1,13 @@
 // The document's optional-data list: points (model x, y and a value) that the bedrock-depth pick
 // takes its threshold from, read from a point file by the bedrock-depth dialog. One slot per read
-// of the file; a slot whose line held no three numbers stays empty.
+// of the file; a slot whose line held no three numbers stays empty. Slots hold their points by
+// value: a file of a million points costs one growing array, not a million allocations.
 #pragma once
 
 #include "model/traveltime/SurveyPoint.h"
 #include "survey/records/Location.h"
 
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,12 +22,12 @@ public:
 
     int Count() const { return static_cast<int>(m_slots.size()); }
     int PointCount() const;
-    const std::vector<std::unique_ptr<CLocation>>& Slots() const { return m_slots; }
+    const std::vector<std::optional<CLocation>>& Slots() const { return m_slots; }
     // The points alone, value in z, for the boundary pick.
     std::vector<CSurveyPoint> Points() const;
 
     static constexpr size_t kReadLength = 1023;
 
 private:
-    std::vector<std::unique_ptr<CLocation>> m_slots;
+    std::vector<std::optional<CLocation>> m_slots;
 };
