@@ -132,12 +132,6 @@ bool CDataExchange::Commit()
     return true;
 }
 
-void CDialogExchange::Open()
-{
-    m_record.OnInitDialog();
-    Load();
-}
-
 void CDialogExchange::Load()
 {
     if (beforeLoad)

@@ -71,8 +71,9 @@ private:
     std::vector<std::function<void()>> m_pending;
 };
 
-// The steps of a dialog view between its controls and its record, whatever the toolkit. Opening
-// runs the record's OnInitDialog and fills the controls. A command of the record's own moves the
+// The steps of a dialog view between its controls and its record, whatever the toolkit. The
+// dialog opens (after the record's OnInitDialog, which the user interaction runs before the view)
+// with Load. A command of the record's own moves the
 // controls to the fields first and runs only when everything parsed; OK moves them and asks the
 // record's Validate. After a refusal, Problem() is the message to show and FailedControl() the
 // control to focus (0 when the record refused).
@@ -86,7 +87,6 @@ public:
     {
     }
 
-    void Open();
     // Fields to controls, after `beforeLoad` (where the view refills its drop-down lists, whose
     // indexes are then set).
     void Load();

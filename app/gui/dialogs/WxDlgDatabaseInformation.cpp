@@ -21,7 +21,6 @@ int ShowDatabaseInformation(wxWindow* parent, CDialogRecord& record)
     // A new user asks the server for its projects, on this thread as the dialog waits for them.
     d.commands = {D::IDC_USER};
     d.busy = {D::IDC_USER};
-    d.busyOnOpen = true;
     d.exchange = [&r](CDataExchange& dx) {
         dx.Index(D::IDC_USER, r.edits.userIndex);
         dx.Index(D::IDC_PROJECT, r.edits.projectIndex);

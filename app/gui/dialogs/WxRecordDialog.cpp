@@ -247,13 +247,7 @@ void CWxRecordDialog::OnButton(int id)
 
 int CWxRecordDialog::Run()
 {
-    CDialogExchange flow = Flow();
-    if (busyOnOpen) {
-        wxBusyCursor wait;
-        flow.Open();
-    } else {
-        flow.Open();
-    }
+    Flow().Load();
     ApplyStates();
     return ShowModal() == IDOK ? IDOK : IDCANCEL;
 }

@@ -59,7 +59,7 @@ public:
             entries = [&record](int id) { return record.ComboEntries(id); };
     }
 
-    // Runs the dialog; IDOK or IDCANCEL.
+    // Runs the dialog, whose record's OnInitDialog has run; IDOK or IDCANCEL.
     int Run();
 
     std::function<void(CDataExchange&)> exchange;

@@ -179,7 +179,8 @@ TEST(DialogExchange, AnUnparsableTextBlocksTheRecountAndOk)
     r.DX = r.DY = 10;
     r.DZ = 1;
     CDialogExchange flow(r, controls, [&r](CDataExchange& dx) { ExchangeModelSize(r, dx); });
-    flow.Open();
+    r.OnInitDialog();
+    flow.Load();
     EXPECT_EQ(controls.texts[CDlgModelSize::IDC_DX], "10");
 
     controls.texts[CDlgModelSize::IDC_DX] = "3";
@@ -216,7 +217,8 @@ TEST(DialogExchange, AnUnparsableTextBlocksTheConversionAndTheRecordCanRefuseOk)
         dx.Double(CDlgCoordinateChange::IDC_Y, r.edits.y);
         dx.Int(CDlgCoordinateChange::IDC_ZONE, r.edits.zone);
     });
-    flow.Open();
+    r.OnInitDialog();
+    flow.Load();
     EXPECT_EQ(controls.indexes[CDlgCoordinateChange::IDC_TO_UTM], 1);
     controls.texts[CDlgCoordinateChange::IDC_X] = "363955.2461";
     controls.texts[CDlgCoordinateChange::IDC_Y] = "3929527,7235"; // a decimal comma is not a number
@@ -230,7 +232,8 @@ TEST(DialogExchange, AnUnparsableTextBlocksTheConversionAndTheRecordCanRefuseOk)
     CDlgModelSize size;
     size.mode = 0;
     CDialogExchange sizeFlow(size, controls, [&size](CDataExchange& dx) { ExchangeModelSize(size, dx); });
-    sizeFlow.Open();
+    size.OnInitDialog();
+    sizeFlow.Load();
     EXPECT_FALSE(sizeFlow.Ok());
     EXPECT_EQ(sizeFlow.Problem(), "NZ must be 1 or more.");
     EXPECT_EQ(sizeFlow.FailedControl(), 0);
