@@ -1,0 +1,635 @@
+#include "app/VoxtraDoc.h"
+
+#include "app/dialogs/DlgAcquisitionAndAnalysis.h"
+#include "app/dialogs/DlgAxis.h"
+#include "app/dialogs/DlgInvestigationInformation.h"
+#include "foundation/helpers/Globals.h"
+#include "foundation/helpers/Language.h"
+#include "foundation/helpers/Settings.h"
+#include "foundation/helpers/StringHelpers.h"
+#include "geo/georef/GeoReference.h"
+#include "interchange/database/GeophysicalDatabase.h"
+#include "interchange/geofile/StrovikData.h"
+#include "model/DataSetTable.h"
+#include "model/GridModel.h"
+#include "model/GridModelMd3.h"
+#include "model/geosection/Section.h"
+#include "model/section/OrvandelData3D.h"
+#include "model/traveltime/TraveltimeData.h"
+#include "platform/BinaryStream.h"
+#include "platform/Format.h"
+#include "platform/Paths.h"
+#include "platform/TextFile.h"
+#include "platform/UserInteraction.h"
+#include "survey/metadata/LocationInformation.h"
+#include "survey/metadata/SiteAndDataInformation.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace
+{
+
+CVoxtraDoc* g_theDocument = nullptr;
+
+constexpr const char* kDefaultStrovikPath = "c:\\Program Files (x86)\\Quellion\\Strovik.exe";
+
+bool IsGeographic(const CLocation& location)
+{
+    return location.m_latitude >= -90.0 && location.m_latitude <= 90.0 && location.m_longitude >= -180.0 &&
+           location.m_longitude <= 180.0;
+}
+
+// The axes' default ranges from the grid model: per axis the model's span from its minimum, a
+// tenth of it as the interval and as many ticks as fit, one more for a remainder.
+void SetDefaultAxisRanges(CAxisSetting3D& axes, const CGridModel& model)
+{
+    const bool cells = model.NX > 0 && model.NY > 0;
+    double spanX = cells ? double(model.NX) * model.DX : double(model.xmax) - model.xmin;
+    double spanY = cells ? double(model.NY) * model.DY : double(model.ymax) - model.ymin;
+    double spanZ = cells ? double(model.NZ) * model.DZ : double(model.zmax) - model.zmin;
+    auto set = [](float& minimum, float& maximum, float& interval, int32_t& ticks, double low, double high,
+                  double span) {
+        minimum = static_cast<float>(low);
+        if (span > 0.0)
+            maximum = static_cast<float>(low + span);
+        else {
+            maximum = static_cast<float>(high);
+            span = double(maximum) - minimum;
+        }
+        interval = static_cast<float>(span / 10.0);
+        ticks = interval != 0.0f ? static_cast<int32_t>(span / interval) : 0;
+        if (double(maximum) - minimum > double(ticks) * interval)
+            ++ticks;
+    };
+    set(axes.minimum1, axes.maximum1, axes.interval1, axes.tickCount1, model.xmin, model.xmax, spanX);
+    set(axes.minimum2, axes.maximum2, axes.interval2, axes.tickCount2, model.ymin, model.ymax, spanY);
+    set(axes.minimum3, axes.maximum3, axes.interval3, axes.tickCount3, double(model.zmax) - spanZ, model.zmax,
+        spanZ);
+    // The depth axis runs from the bottom to the top of the model whatever the span was.
+    axes.maximum3 = model.zmax;
+}
+
+// One axis of the map drawing's three, as the axis dialog edits it.
+struct AxisRef {
+    float* minimum;
+    float* maximum;
+    float* interval;
+    int32_t* tickCount;
+    std::string* label;
+    std::string* unit;
+};
+
+// The axis pair of a 2D mode: mode 1 X and depth, mode 2 Y and depth, every other mode X and
+// Y. In the stored form caption pair 1 belongs to Y and pair 2 to X.
+std::array<AxisRef, 2> AxesOfMode(CAxisSetting3D& a, int mode)
+{
+    AxisRef x{&a.minimum1, &a.maximum1, &a.interval1, &a.tickCount1, &a.label2, &a.unit2};
+    AxisRef y{&a.minimum2, &a.maximum2, &a.interval2, &a.tickCount2, &a.label1, &a.unit1};
+    AxisRef z{&a.minimum3, &a.maximum3, &a.interval3, &a.tickCount3, &a.label3, &a.unit3};
+    if (mode == CVoxtraDoc::YPlane)
+        return {x, z};
+    if (mode == CVoxtraDoc::XPlane)
+        return {y, z};
+    return {x, y};
+}
+
+CGridModel& Model()
+{
+    return *g_dataSetTable.pGridModel;
+}
+
+} // namespace
+
+int GetModelFileKind(const std::string& name)
+{
+    for (const char* spelling : {".md3", ".MD3", ".Md3", ".mD3"})
+        if (name.find(spelling) != std::string::npos)
+            return 1;
+    for (const char* spelling : {".geo", ".GEO", ".Geo", ".gEO"})
+        if (name.find(spelling) != std::string::npos)
+            return 0;
+    return -1;
+}
+
+CBedrockParameters LoadBedrockParameters()
+{
+    CBedrockParameters p;
+    p.DepthToBeAveraged = 30.0f;
+    GetProfileFloat("DepthToBeAveraged", p.DepthToBeAveraged);
+    // The shared reader writes 0 into an absent value: the 450 default must survive that.
+    float value = 0.0f;
+    p.fBedrockVelocity = 450.0f;
+    if (GetAppRegistryFloat("fBedrockVelocity", value))
+        p.fBedrockVelocity = value;
+    GetAppRegistryFloat("fBedrockVelocitySlope", p.fBedrockVelocitySlope);
+    GetAppRegistryFloat("fBedrockVelocityMax", p.fBedrockVelocityMax);
+    p.fMinimumDepth = 0.0f;
+    GetProfileFloat("fMinimumDepth", p.fMinimumDepth);
+    if (p.fBedrockVelocityMax < p.fBedrockVelocity)
+        p.fBedrockVelocityMax = p.fBedrockVelocity;
+    return p;
+}
+
+bool OnUpdateGridPresent(const CGridModel* model)
+{
+    return model != nullptr && model->NX >= 1 && model->NY >= 1;
+}
+
+CVoxtraDoc* TheDocument()
+{
+    return g_theDocument;
+}
+
+void SetTheDocument(CVoxtraDoc* document)
+{
+    g_theDocument = document;
+}
+
+CVoxtraDoc::CVoxtraDoc()
+{
+    m_pInformation = std::make_unique<CSiteAndDataInformation>();
+    m_pInformation->m_locationInformation = new CLocationInformation;
+    m_pBedrock = std::make_unique<CBedrockParameters>(LoadBedrockParameters());
+    m_pGeoData = std::make_unique<CStrovikData>();
+    m_pGeoData->Allocate(1000, 50, 100);
+    m_pGeoData->m_sectionCount = 0;
+    m_pGeoData->m_defaultValueMinimum = -1.0e8f;
+    m_strStrovikPath = GetProfileString("general", "StrovikString", kDefaultStrovikPath);
+    int language = 0;
+    GetAppRegistryInt("Language", language);
+    g_language = language;
+    m_pMapDrawing = std::make_unique<CMapDrawing>();
+    m_pSharedBlock = std::make_unique<CSharedBlock>();
+    std::string problem;
+    if (m_pSharedBlock->memory.Create(CSharedBlock::kName, CSharedBlock::kSize, &problem))
+        m_pSharedBlock->writePosition = 0;
+    m_pDatabase = std::make_unique<CGeophysicalDatabase>();
+}
+
+CVoxtraDoc::~CVoxtraDoc()
+{
+    if (m_pInformation) {
+        delete m_pInformation->m_locationInformation;
+        m_pInformation->m_locationInformation = nullptr;
+    }
+    if (g_theDocument == this)
+        g_theDocument = nullptr;
+}
+
+CCamera3D& CVoxtraDoc::Camera()
+{
+    return m_pScene ? m_pScene->Camera() : m_ownCamera;
+}
+
+void CVoxtraDoc::UpdateAllViews()
+{
+    if (m_updateAllViews)
+        m_updateAllViews();
+}
+
+void CVoxtraDoc::AfterLoad()
+{
+    // Pictures of the previous content must never be shown for the new one.
+    if (m_pScene)
+        m_pScene->ClearImageCache();
+    ++m_loadCount;
+}
+
+bool CVoxtraDoc::OpenFile(const std::string& path)
+{
+    switch (GetModelFileKind(path)) {
+    case 0:
+        return LoadGeoFile(path);
+    case 1:
+        return LoadModelFile(path);
+    default:
+        return false;
+    }
+}
+
+std::optional<std::string> CVoxtraDoc::Save(const std::string& currentPath)
+{
+    std::string path = currentPath;
+    if (path.empty() || GetModelFileKind(path) != 1) {
+        FileDialogRequest request;
+        request.filter = "All Files (*.*)|*";
+        if (!currentPath.empty()) {
+            request.initialFolder = GetFolderOfPath(currentPath);
+            request.initialName = RemoveExtension(
+                currentPath.substr(request.initialFolder.size() + (request.initialFolder.empty() ? 0 : 1)));
+        }
+        std::optional<std::string> chosen = UI().FileSave(request);
+        if (!chosen)
+            return std::nullopt;
+        path = *chosen;
+    }
+    if (!SaveFile(path))
+        return std::nullopt;
+    return path;
+}
+
+bool CVoxtraDoc::SaveFile(const std::string& path)
+{
+    COrvandelData3D* first = g_dataSetTable.DataSet(0);
+    if (!g_dataSetTable.pGridModel || !first)
+        return false;
+    if (SaveGridModelFile(path, g_traveltimeData, *m_pMapDrawing, *first, Camera(), *m_pBedrock,
+                          m_nDocumentValue.value) != 1) {
+        UI().Message(Sprintf("The model file could not be written:\n%s", path.c_str()));
+        return false;
+    }
+    UI().Message("3D geophysical model file was saved !");
+    return true;
+}
+
+bool CVoxtraDoc::LoadGeoFile(const std::string& path)
+{
+    float nullValue = -1.0e8f;
+    GetProfileFloat("DEFAULT_VALUE", nullValue);
+    (void)nullValue;
+    m_nGeoSections = 0;
+    m_pGeoData->m_sectionCount = 0;
+    CGridModel& model = Model();
+
+    std::vector<float> xMaximum(100), xMinimum(100), zMaximum(100), zMinimum(100);
+    bool read = false;
+    if (m_pGeoData->ReadGeoFile(path, m_pGeoData->m_sectionCount, xMaximum, xMinimum, zMaximum, zMinimum) ==
+        CStrovikData::kRead) {
+        const int sections = m_pGeoData->m_sectionCount;
+        if (sections > CDataSetTable::kMaxDataSets - g_dataSetTable.count) {
+            // The table holds 100 data sets: a file that does not fit is refused whole.
+            UI().Message(Sprintf("The file holds %d sections, but only %d more data sets can be loaded.",
+                                 sections, CDataSetTable::kMaxDataSets - g_dataSetTable.count));
+            m_pGeoData->m_sectionCount = 0;
+        } else {
+            read = true;
+            m_nGeoSections = sections;
+            bool feet = sections > 0;
+            for (int s = 0; s < sections; ++s)
+                feet = feet && m_pGeoData->Section(s).m_lengthUnitCode == 2;
+            model.iUnit = feet ? 1 : 0;
+            if (sections > 0) {
+                const CStrovikData::SectionSettings& st = m_pGeoData->Settings(0);
+                const int n = static_cast<int>(st.levels.size());
+                CColorScale& scale = m_pMapDrawing->colorScale;
+                if (n > 0 && scale.Allocate(n)) {
+                    for (int j = 0; j + 1 < n; ++j)
+                        scale.levelValues[size_t(j)] = st.levels[size_t(j) + 1].value;
+                    scale.levelValues[size_t(n) - 1] = 100000.0f;
+                    if (st.levelColoursPresent == 1) {
+                        for (int j = 0; j < n; ++j) {
+                            scale.red[size_t(j)] = st.levelColours[size_t(j)][0];
+                            scale.green[size_t(j)] = st.levelColours[size_t(j)][1];
+                            scale.blue[size_t(j)] = st.levelColours[size_t(j)][2];
+                        }
+                        scale.coloursSet = 1;
+                    }
+                    scale.levelsLoaded = 1;
+                }
+            }
+            ConvertSectionsToDataSets(m_nGeoSections);
+            g_dataSetTable.count += m_nGeoSections;
+            WriteSearchAreaFile();
+            model.SetLineGeometry(g_dataSetTable, g_dataSetTable.count, g_traveltimeData);
+            UI().Message(Sprintf("Number of section = %d : %d", m_nGeoSections, g_dataSetTable.count));
+            SetDefaultAxisRanges(m_pMapDrawing->axisSetting, model);
+            AfterLoad();
+        }
+    }
+    ApplyUnitSettings();
+    return read;
+}
+
+bool CVoxtraDoc::LoadModelFile(const std::string& path)
+{
+    float nullValue = -1.0e8f;
+    GetProfileFloat("DEFAULT_VALUE", nullValue);
+    CBinaryReader file;
+    COrvandelData3D* first = g_dataSetTable.DataSet(0);
+    if (!file.LoadFile(path) || !first) {
+        UI().Message(Sprintf("Failed to open document.\n%s", path.c_str()));
+        return false;
+    }
+    const int version =
+        Model().ReadMd3(file, g_traveltimeData, *m_pMapDrawing, *first, Camera(), *m_pBedrock, nullValue);
+    // A refused or damaged file changed nothing and must not become the document: the old model
+    // stays what is shown and saved.
+    if (version == 0)
+        return false;
+    AfterLoad();
+    if (SetUpLoadedModel(version, path) > 0)
+        UpdateAllViews();
+    return true;
+}
+
+void CVoxtraDoc::ApplyUnitSettings()
+{
+    CGridModel& model = Model();
+    model.lengthUnit = model.iUnit == 1 ? "ft" : "m";
+    if (model.propertyUnit.find("sec") != std::string::npos)
+        model.propertyUnit = model.lengthUnit + "/sec";
+    SetAppRegistryInt("iUnit", model.iUnit);
+    SetAppRegistryString("UNIT", model.lengthUnit);
+    WriteProfileString("General", "Unit", model.lengthUnit);
+    WriteProfileString("General", "PropertyUnit", model.propertyUnit);
+    CAxisSetting3D& axes = m_pMapDrawing->axisSetting;
+    axes.unit1 = model.lengthUnit; // Y
+    axes.unit2 = model.lengthUnit; // X
+}
+
+void CVoxtraDoc::ConvertSectionsToDataSets(int sections)
+{
+    if (sections <= 0)
+        return;
+    const CSection& head = m_pGeoData->Section(0);
+    if (head.m_utmInUse != 0) {
+        m_bGeoUtm = 1;
+        m_iUtmZone = head.m_utmZone;
+    }
+    for (int i = 0; i < sections && i < m_pGeoData->m_sectionCount; ++i) {
+        COrvandelData3D* target = g_dataSetTable.DataSet(g_dataSetTable.count + i);
+        if (!target)
+            break;
+        CSection& section = m_pGeoData->Section(i);
+        const CStrovikData::SectionSettings& st = m_pGeoData->Settings(i);
+        // Both ends in UTM only when both are georeferenced, else both in model x and y: a line
+        // that mixed the two frames would have no meaning.
+        int modelCoordinates = 0;
+        double sx = section.m_start.m_x, sy = section.m_start.m_y;
+        double ex = section.m_end.m_x, ey = section.m_end.m_y;
+        if (IsGeographic(section.m_start) && IsGeographic(section.m_end)) {
+            sx = section.m_start.m_easting;
+            sy = section.m_start.m_northing;
+            ex = section.m_end.m_easting;
+            ey = section.m_end.m_northing;
+            if (std::fabs(ex - sx) < 1e-6 && std::fabs(ey - sy) < 1e-6) {
+                sx = section.m_start.m_x;
+                sy = section.m_start.m_y;
+                ex = section.m_end.m_x;
+                ey = section.m_end.m_y;
+                modelCoordinates = 1;
+            }
+        } else {
+            modelCoordinates = 1;
+        }
+        const double length = std::hypot(ex - sx, ey - sy);
+        const int columns = std::max(0, st.nx);
+        const int rows = std::max(0, st.nz);
+        if (target->IsAllocated())
+            target->FreeArrays();
+        target->InitAndClear(columns + 2, columns + 2, rows + 2, 0, 0, 0);
+        // Node rows of the section's column lines; a cell-valued grid repeats its last cell at
+        // the bottom node so that every node row is whole.
+        const int nodes = rows + 1;
+        std::vector<std::vector<float>> x(static_cast<size_t>(columns) + 1,
+                                          std::vector<float>(static_cast<size_t>(nodes)));
+        std::vector<std::vector<float>> z = x;
+        std::vector<std::vector<float>> v(static_cast<size_t>(columns),
+                                          std::vector<float>(static_cast<size_t>(nodes)));
+        for (int c = 0; c <= columns; ++c)
+            for (int k = 0; k < nodes; ++k) {
+                const size_t at = size_t(c) * size_t(rows + 1) + size_t(k);
+                x[size_t(c)][size_t(k)] = at < st.nodeX.size() ? st.nodeX[at] : 0.0f;
+                z[size_t(c)][size_t(k)] = at < st.nodeZ.size() ? st.nodeZ[at] : 0.0f;
+            }
+        const bool atNodes = section.m_valueLocation != 0;
+        for (int c = 0; c < columns; ++c)
+            for (int k = 0; k < nodes; ++k) {
+                const size_t at = atNodes ? size_t(c) * size_t(rows + 1) + size_t(k)
+                                          : size_t(c) * size_t(rows) + size_t(std::min(k, rows - 1));
+                v[size_t(c)][size_t(k)] = rows > 0 && at < st.values.size() ? st.values[at] : 0.0f;
+            }
+        std::vector<const float*> xr, zr, vr;
+        for (auto& row : x)
+            xr.push_back(row.data());
+        for (auto& row : z)
+            zr.push_back(row.data());
+        for (auto& row : v)
+            vr.push_back(row.data());
+        const float startDistance = section.m_distanceOffset;
+        const int locations =
+            std::min<int>(static_cast<int>(section.m_nodes.size()), COrvandelData3D::kMaxNodeLocations);
+        COrvandelData3D::SetGrid(
+            columns, nodes, xr.data(), zr.data(), vr.data(), startDistance, static_cast<float>(sx),
+            static_cast<float>(sy), static_cast<float>(startDistance + length), static_cast<float>(ex),
+            static_cast<float>(ey), *target, locations, section.m_nodes.data(), modelCoordinates);
+        target->UpdateRanges();
+    }
+}
+
+int CVoxtraDoc::WriteSearchAreaFile()
+{
+    CGridModel& model = Model();
+    const int count = std::clamp(g_dataSetTable.count, 0, CDataSetTable::kMaxDataSets);
+    CTextWriter trace;
+    const bool tracing = trace.Open(JoinPath(g_currentFolder, "SearchArea.txt"));
+    int soundings = 0;
+    if (count > 0) {
+        COrvandelData3D& head = *g_dataSetTable.DataSet(0);
+        const bool gridGeoReference =
+            head.geoReference && head.geoReference->kind == CGeoReference::CornersAndGrid;
+        auto soundingXY = [&](const COrvandelData3D& d, int i, float& x, float& y) {
+            if (gridGeoReference && size_t(i) < d.nodeLocations.size()) {
+                x = static_cast<float>(d.nodeLocations[size_t(i)].m_x);
+                y = static_cast<float>(d.nodeLocations[size_t(i)].m_y);
+            } else {
+                x = d.lines[size_t(i)].position;
+                y = d.lines[size_t(i)].secondCoordinate;
+            }
+        };
+        float xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+        if (head.dimension == 3) {
+            if (head.LineCount() > 0) {
+                soundingXY(head, 0, xmin, ymin);
+                xmax = xmin;
+                ymax = ymin;
+            }
+        } else {
+            xmin = head.startX;
+            xmax = head.endX;
+            ymin = head.startY;
+            ymax = head.endY;
+        }
+        float zmin = 0, zmax = 0;
+        for (int d = 0; d < count; ++d) {
+            COrvandelData3D& set = *g_dataSetTable.DataSet(d);
+            if (tracing)
+                trace.Printf("%d %d\n", set.dimension, set.LineCount());
+            if (set.dimension == 3) {
+                soundings += set.LineCount();
+                for (int i = 0; i < set.LineCount(); ++i) {
+                    float x = 0, y = 0;
+                    soundingXY(set, i, x, y);
+                    if (tracing)
+                        trace.Printf("%d %f %f \n", i, x, y);
+                    xmin = std::min(xmin, x);
+                    xmax = std::max(xmax, x);
+                    ymin = std::min(ymin, y);
+                    ymax = std::max(ymax, y);
+                }
+            } else {
+                if (tracing)
+                    trace.Printf("%d %d %f %f : %f %f\n", d, soundings, set.startX, set.endX, set.startY,
+                                 set.endY);
+                xmin = std::min({xmin, set.startX, set.endX});
+                xmax = std::max({xmax, set.startX, set.endX});
+                ymin = std::min({ymin, set.startY, set.endY});
+                ymax = std::max({ymax, set.startY, set.endY});
+            }
+            const bool grid = set.gridColumnCount > 0;
+            const float low = grid ? set.gridElevationMinimum : set.nodeElevationMinimum;
+            const float high = grid ? set.gridElevationMaximum : set.nodeElevationMaximum;
+            if (d == 0) {
+                zmin = low;
+                zmax = high;
+            } else {
+                zmin = std::min(zmin, low);
+                zmax = std::max(zmax, high);
+            }
+        }
+        model.xmin = xmin;
+        model.xmax = xmax;
+        model.ymin = ymin;
+        model.ymax = ymax;
+        model.zmin = zmin;
+        model.zmax = zmax;
+    }
+    if (tracing)
+        trace.Close();
+    UI().Message(Sprintf("X %f %f \nY %f %f ", model.xmin, model.xmax, model.ymin, model.ymax));
+    return soundings;
+}
+
+int CVoxtraDoc::SetUpLoadedModel(int version, const std::string& path)
+{
+    CGridModel& model = Model();
+    g_currentFolder = GetFolderOfPath(path);
+    if (version >= 1)
+        ApplyUnitSettings();
+    if (model.geoReference) {
+        COrvandelData3D& head = *g_dataSetTable.DataSet(0);
+        if (!head.geoReference)
+            head.geoReference = std::make_unique<CGeoReference>();
+        head.geoReference->CopyFrom(*model.geoReference);
+        m_iUtmZone = head.geoReference->CornersToUtm(model.iUnit);
+        head.geoReference->SetCornerModelPoints(model.xmin, model.xmax, model.ymin, model.ymax, model.iUnit);
+    }
+    const int total = model.NX * model.NY * model.NZ;
+    if (model.hiddenCellCount > 0)
+        UI().Message(Sprintf("Number of solid cells = %d\nNumber of vacuum cell = %d",
+                             total - model.hiddenCellCount, model.hiddenCellCount));
+    else
+        UI().Message(Sprintf("Number of cells = %d", total));
+    const CAxisSetting3D& axes = m_pMapDrawing->axisSetting;
+    if (axes.valid != 1 || axes.tickCount1 == 0 || axes.tickCount2 == 0 || axes.tickCount3 == 0)
+        SetDefaultAxisRanges(m_pMapDrawing->axisSetting, model);
+    m_iMode2D = PlanSlice;
+    if (!model.logs.empty())
+        model.SetLogLocation();
+    if (m_pScene)
+        m_pScene->RebaseTables();
+    return total;
+}
+
+bool CVoxtraDoc::EditAxisSettings()
+{
+    CGridModel& model = Model();
+    CAxisSetting3D& axes = m_pMapDrawing->axisSetting;
+    std::array<AxisRef, 2> pair = AxesOfMode(axes, m_iMode2D);
+    CDlgAxis dialog;
+    float range[2][2] = {{model.xmin, model.xmax}, {model.ymin, model.ymax}};
+    if (m_iMode2D == YPlane) {
+        range[1][0] = model.zmin;
+        range[1][1] = model.zmax;
+    } else if (m_iMode2D == XPlane) {
+        range[0][0] = model.ymin;
+        range[0][1] = model.ymax;
+        range[1][0] = model.zmin;
+        range[1][1] = model.zmax;
+    }
+    for (int a = 0; a < 2; ++a) {
+        CDlgAxis::Axis& axis = dialog.axis[a];
+        axis.label = *pair[size_t(a)].label;
+        axis.unit = *pair[size_t(a)].unit;
+        axis.dataMinimum = range[a][0];
+        axis.dataMaximum = range[a][1];
+        axis.minimum = *pair[size_t(a)].minimum;
+        axis.maximum = *pair[size_t(a)].maximum;
+        axis.interval = *pair[size_t(a)].interval;
+    }
+    dialog.decimalPlaces = axes.nDecimalPlaces == 1 ? 1 : 0;
+    if (dialog.DoModal() != IDOK)
+        return false;
+    for (int a = 0; a < 2; ++a) {
+        const CDlgAxis::Axis& axis = dialog.axis[a];
+        *pair[size_t(a)].label = axis.label;
+        *pair[size_t(a)].unit = axis.unit;
+        *pair[size_t(a)].minimum = axis.minimum;
+        *pair[size_t(a)].maximum = axis.maximum;
+        *pair[size_t(a)].interval = axis.interval;
+        *pair[size_t(a)].tickCount = dialog.TickCount(a);
+    }
+    axes.valid = 1;
+    axes.nDecimalPlaces = dialog.decimalPlaces;
+    return true;
+}
+
+bool CVoxtraDoc::LocateStrovikProgram()
+{
+    FileDialogRequest request;
+    request.initialName = "Strovik.exe";
+    request.filter = "Strovik.exe|Strovik.exe";
+    std::optional<std::string> chosen = UI().FileOpen(request);
+    if (!chosen)
+        return false;
+    m_strStrovikPath = *chosen;
+    WriteProfileString("general", "StrovikString", m_strStrovikPath);
+    return true;
+}
+
+bool CVoxtraDoc::EditInvestigationInformation()
+{
+    CGridModel& model = Model();
+    if (!model.metadata)
+        model.metadata = std::make_unique<CSiteAndDataInformation>();
+    CInvestigationInformation& info = model.metadata->m_investigation;
+    CDlgInvestigationInformation dialog;
+    dialog.Preset(info);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    dialog.StoreInto(info);
+    info.SaveDefaults();
+    return true;
+}
+
+bool CVoxtraDoc::EditAcquisitionInformation()
+{
+    CGridModel& model = Model();
+    if (!model.metadata)
+        model.metadata = std::make_unique<CSiteAndDataInformation>();
+    CSurveyInformation& survey = model.metadata->m_survey;
+    CDlgAcquisitionAndAnalysis dialog;
+    dialog.Preset(survey, model.propertyName, model.propertyUnit, g_language);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    dialog.StoreInto(survey, model.propertyName, model.propertyUnit);
+    survey.m_acquisition.SaveDefaults();
+    survey.m_analysis.SaveDefaults();
+    model.SaveSettings();
+    return true;
+}
+
+void CVoxtraDoc::OnInvestigationInformation()
+{
+    EditInvestigationInformation();
+}
+
+void CVoxtraDoc::OnDataAcquisitionInformation()
+{
+    if (EditAcquisitionInformation())
+        UpdateAllViews();
+}

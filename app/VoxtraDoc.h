@@ -1,0 +1,177 @@
+// Voxtra's one document: created once at start-up and kept until the process ends. It owns what
+// says how things are shown and where they go (map settings, the 3D scene's camera link, the
+// bedrock parameters, the buffer .geo files are read into, the 2D plotting program's path, the
+// database client, the survey metadata, the hand-over block "GeneralDataForQuellion"). The grid
+// model and the section data sets are not its own: they live in g_dataSetTable.
+//
+// No toolkit here: the wx document forwards Open and Save to OpenFile and SaveFile, and talks to
+// the user only through UI().
+#pragma once
+
+#include "foundation/shell/BedrockParameters.h"
+#include "foundation/shell/Camera3D.h"
+#include "foundation/shell/DocumentValue.h"
+#include "foundation/shell/MapDrawing.h"
+#include "model/traveltime/SurveyPoint.h"
+#include "platform/SharedMemory.h"
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CBinaryReader;
+class CGeophysicalDatabase;
+class CGeoReference;
+class CGridModel;
+class CSiteAndDataInformation;
+class CStrovikData;
+
+// What the document needs of the 3D scene, which the 3D display builds and attaches once. Until a
+// scene is attached the document keeps a camera of its own, so model files keep their camera.
+class IDocumentScene
+{
+public:
+    virtual ~IDocumentScene() = default;
+    virtual CCamera3D& Camera() = 0;
+    // After a model file was read: the angle tables re-based on the camera's angles (entry i =
+    // angle + i 2 pi / count, the camera's angle = the entry at its index) and the zoom table
+    // rebuilt around the camera's zoom.
+    virtual void RebaseTables() = 0;
+    // Drops every cached 3D picture.
+    virtual void ClearImageCache() = 0;
+};
+
+// The 2680-byte block through which sections are handed to the 2D plotting program; mapped once
+// for writing when the document is made (mode 0600), never unmapped. `writePosition` is the
+// offset the next hand-over writes at.
+struct CSharedBlock {
+    static constexpr size_t kSize = 2680;
+    static constexpr const char* kName = "/GeneralDataForQuellion";
+    CSharedMemory memory;
+    size_t writePosition = 0;
+    // False when the block could not be made; the hand-over makes it again then.
+    bool IsMapped() const { return memory.IsMapped(); }
+};
+
+// The reference points the bedrock-picking command reads ("optional data"): model x and y, the
+// value as z. Absent until that command reads a file.
+struct COptionalDataList {
+    std::vector<CSurveyPoint> points;
+};
+
+// 1 model file (.md3), 0 .geo file, -1 other: the first spelling found anywhere in the name.
+int GetModelFileKind(const std::string& name);
+
+class CVoxtraDoc
+{
+public:
+    // The 2D display modes of m_iMode2D.
+    enum Mode2D : int {
+        AverageValueMap = -4,
+        BedrockMap = -3,
+        SurveyGeometry = -2,
+        Topography = -1,
+        PlanSlice = 0,
+        YPlane = 1,
+        XPlane = 2,
+        EquiDepthMap = 3,
+    };
+
+    CVoxtraDoc();
+    ~CVoxtraDoc();
+    CVoxtraDoc(const CVoxtraDoc&) = delete;
+    CVoxtraDoc& operator=(const CVoxtraDoc&) = delete;
+
+    // File New: nothing the document or the data-set table holds is cleared.
+    bool OnNewDocument() { return true; }
+
+    // File Open (the menu, the recent files, the command line). True when the file was read and
+    // becomes the document's path; false leaves the path where it was, so a later Save never
+    // writes over a file that could not be read.
+    bool OpenFile(const std::string& path);
+    // File Save: the document's path when it names a model file, else the Save As dialog (path
+    // empty means no path). The path written, or nothing when cancelled or failed (a failure is
+    // reported and the old file kept).
+    std::optional<std::string> Save(const std::string& currentPath);
+    // Writes the model file through a temporary file; shows "3D geophysical model file was saved
+    // !" on success and a failure message otherwise.
+    bool SaveFile(const std::string& path);
+
+    // The .geo road: reads the file into m_pGeoData and appends its sections as data sets.
+    // True when the file was read.
+    bool LoadGeoFile(const std::string& path);
+    // The .md3 road: reads the model and sets the program up for it. True when it was read.
+    bool LoadModelFile(const std::string& path);
+
+    void ApplyUnitSettings();
+    // Appends a data set for each of the first `sections` sections of m_pGeoData after the
+    // table's count (the caller raises the count).
+    void ConvertSectionsToDataSets(int sections);
+    // Recomputes the model's extent from every data set, traces to "SearchArea.txt" in the
+    // current data folder, shows the extent; the number of 3D soundings counted.
+    int WriteSearchAreaFile();
+    // After a model was read (also by Open .md3 and Open .xml): NX*NY*NZ.
+    int SetUpLoadedModel(int version, const std::string& path);
+
+    // Command 32836: the axis pair of the current 2D mode in CDlgAxis; true on OK.
+    bool EditAxisSettings();
+    // Asks for the 2D plotting program's executable; true on OK (stored as "StrovikString").
+    bool LocateStrovikProgram();
+    bool EditInvestigationInformation();
+    bool EditAcquisitionInformation();
+    // Commands 32909 and 32911.
+    void OnInvestigationInformation();
+    void OnDataAcquisitionInformation();
+
+    CCamera3D& Camera();
+    void AttachScene(IDocumentScene* scene) { m_pScene = scene; }
+    // Every load drops the cached 3D pictures and raises this counter; the view redraws its 3D
+    // picture when the counter differs from the one it last drew.
+    unsigned LoadCount() const { return m_loadCount; }
+
+    // Asks the views to repaint; the wx layer installs it.
+    void SetUpdateAllViews(std::function<void()> update) { m_updateAllViews = std::move(update); }
+    void UpdateAllViews();
+
+    // Members, in the document's order.
+    int m_nGeoSections = 0;
+    int m_nKmlImageWidth = 16000;
+    int m_nKmlImageHeight = 16000;
+    std::unique_ptr<CMapDrawing> m_pMapDrawing;
+    IDocumentScene* m_pScene = nullptr; // not owned: the 3D display's scene, attached once
+    std::unique_ptr<CBedrockParameters> m_pBedrock;
+    int m_iMode2D = PlanSlice;
+    std::unique_ptr<CStrovikData> m_pGeoData; // 1000 columns, 50 rows, 100 sections
+    std::string m_strStrovikPath;
+    int m_bGeoUtm = 0;
+    std::unique_ptr<CGeophysicalDatabase> m_pDatabase;
+    std::unique_ptr<CSiteAndDataInformation> m_pInformation; // with its location part
+    int m_iUtmZone = 0;
+    CDocumentValue m_nDocumentValue;
+    std::unique_ptr<CSharedBlock> m_pSharedBlock;
+    std::unique_ptr<CGeoReference> m_pGlobalGeoReference; // built by the topography builder
+    std::unique_ptr<COptionalDataList> m_pBedrockExtra;   // built by the bedrock-picking command
+
+private:
+    void AfterLoad();
+
+    CCamera3D m_ownCamera;
+    unsigned m_loadCount = 0;
+    std::function<void()> m_updateAllViews;
+};
+
+// Reads the bedrock parameters as the document starts them: profile "DepthToBeAveraged" (30.0)
+// and "fMinimumDepth" (0.0), shared "fBedrockVelocity" (450.0 kept when absent),
+// "fBedrockVelocitySlope" and "fBedrockVelocityMax" (absent reads as 0), the maximum raised to
+// the velocity last.
+CBedrockParameters LoadBedrockParameters();
+
+// Update rule of the commands that need a grid: NX >= 1 and NY >= 1.
+bool OnUpdateGridPresent(const CGridModel* model);
+
+// The one document, for the commands of the view; null until the program made it.
+CVoxtraDoc* TheDocument();
+void SetTheDocument(CVoxtraDoc* document);

@@ -1,0 +1,43 @@
+// The wx side of Voxtra's one view: a wxView with a canvas window. wx makes a view object per
+// document; everything the program's view keeps for the whole run lives outside this object, so
+// making a new one loses nothing.
+#pragma once
+
+#include <wx/docview.h>
+#include <wx/window.h>
+
+class wxPrintout;
+
+// The drawing area of the main frame. Every paint goes through one place, DrawOn.
+class CVoxtraCanvas : public wxWindow
+{
+public:
+    explicit CVoxtraCanvas(wxWindow* parent);
+
+    // Draws the current picture on a cairo context of the given size in device pixels: the
+    // screen's paint and the printouts call it alike.
+    static void DrawOn(void* cairoContext, int width, int height, bool printing);
+
+private:
+    void OnPaint(wxPaintEvent& event);
+    void OnSize(wxSizeEvent& event);
+    wxDECLARE_EVENT_TABLE();
+};
+
+class CVoxtraWxView : public wxView
+{
+public:
+    CVoxtraWxView() = default;
+
+    bool OnCreate(wxDocument* doc, long flags) override;
+    void OnDraw(wxDC* dc) override;
+    void OnUpdate(wxView* sender, wxObject* hint) override;
+    bool OnClose(bool deleteWindow) override;
+    wxPrintout* OnCreatePrintout() override;
+
+    CVoxtraCanvas* Canvas() const { return m_canvas; }
+
+private:
+    CVoxtraCanvas* m_canvas = nullptr;
+    wxDECLARE_DYNAMIC_CLASS(CVoxtraWxView);
+};
