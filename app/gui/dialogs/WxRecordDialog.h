@@ -69,7 +69,6 @@ public:
     std::function<std::vector<std::string>(int)> entries;
     std::set<int> commands;       // ids that run record.OnCommand
     std::set<int> busy;           // commands that wait on the network, run under a busy cursor
-    bool busyOnOpen = false;      // the same for the opening
     bool cancelIsCommand = false; // the cancel id 2 runs record.OnCommand(2) and keeps the dialog open
 
     // IDialogControls
