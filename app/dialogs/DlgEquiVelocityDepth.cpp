@@ -1,6 +1,6 @@
 #include "app/dialogs/DlgEquiVelocityDepth.h"
 
-#include "app/dialogs/OptionalDataList.h"
+#include "app/dialogs/OptionalPointList.h"
 #include "platform/Format.h"
 
 void CDlgEquiVelocityDepth::OnCommand(int id)

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-class COptionalDataList;
+class COptionalPointList;
 
 struct CDlgEquiVelocityDepthFields {
     std::string valuePrompt;
@@ -69,7 +69,7 @@ public:
     int32_t nValueAvailable = 0;
     int32_t soilNamesAvailable = 0;
     const std::vector<std::string>* soilNames = nullptr; // the grid model's, not owned
-    COptionalDataList* optionalData = nullptr;           // the document's, not owned
+    COptionalPointList* optionalData = nullptr;          // the document's, not owned
 
 protected:
     // Using the optional data needs at least one point, or the pick has no threshold.

@@ -1,7 +1,7 @@
 #include "app/dialogs/DlgEquiVelocityDepth.h"
 
 #include "DialogScript.h"
-#include "app/dialogs/OptionalDataList.h"
+#include "app/dialogs/OptionalPointList.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ std::string WriteFile(const std::string& name, const std::string& bytes)
 TEST(DlgEquiVelocityDepth, ImportFillsTheListTicksTheBoxAndSaysHowManyPoints)
 {
     CScriptedUserInteraction ui;
-    COptionalDataList list;
+    COptionalPointList list;
     CDlgEquiVelocityDepth d;
     d.optionalData = &list;
     d.importStatus = "before";
@@ -45,7 +45,7 @@ TEST(DlgEquiVelocityDepth, AFailedOrEmptyImportLeavesTheBoxAndTheStatus)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CScriptedUserInteraction ui;
-        COptionalDataList list;
+        COptionalPointList list;
         list.Import(WriteFile("previous.txt", "1 2 3\n"));
         CDlgEquiVelocityDepth d;
         d.optionalData = &list;
@@ -63,7 +63,7 @@ TEST(DlgEquiVelocityDepth, AFailedOrEmptyImportLeavesTheBoxAndTheStatus)
     }
     // Cancel in the file dialog changes nothing.
     CScriptedUserInteraction ui;
-    COptionalDataList list;
+    COptionalPointList list;
     list.Import(WriteFile("previous.txt", "1 2 3\n"));
     CDlgEquiVelocityDepth d;
     d.optionalData = &list;
@@ -75,7 +75,7 @@ TEST(DlgEquiVelocityDepth, AFailedOrEmptyImportLeavesTheBoxAndTheStatus)
 TEST(DlgEquiVelocityDepth, OkWithOptionalDataTickedNeedsAPoint)
 {
     CScriptedUserInteraction ui;
-    COptionalDataList list;
+    COptionalPointList list;
     CDlgEquiVelocityDepth d;
     d.optionalData = &list;
     d.value = 700;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-class COptionalDataList
+class COptionalPointList
 {
 public:
     // Empties the list, then reads the file once: one slot per read of at most kReadLength

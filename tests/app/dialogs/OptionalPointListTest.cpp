@@ -1,4 +1,4 @@
-#include "app/dialogs/OptionalDataList.h"
+#include "app/dialogs/OptionalPointList.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +17,14 @@ std::string WriteFile(const std::string& name, const std::string& bytes)
     return path;
 }
 
-TEST(OptionalDataList, OneSlotPerLineAPointWhereALineHoldsThreeNumbers)
+TEST(OptionalPointList, OneSlotPerLineAPointWhereALineHoldsThreeNumbers)
 {
     const std::string path = WriteFile("optional5.txt", "10 20 300\r\n"
                                                         "x y value\r\n"
                                                         "11.5\t21.5\t310.25\n"
                                                         "12 22\n"
                                                         "-1e2 2e1 1.5e2");
-    COptionalDataList list;
+    COptionalPointList list;
     EXPECT_EQ(list.Import(path), 3);
     ASSERT_EQ(list.Count(), 5);
     EXPECT_EQ(list.PointCount(), 3);
@@ -51,7 +51,7 @@ TEST(OptionalDataList, OneSlotPerLineAPointWhereALineHoldsThreeNumbers)
     EXPECT_EQ(points[2].y, 20.0f);
 }
 
-TEST(OptionalDataList, ALineLongerThanOneReadTakesSeveralSlots)
+TEST(OptionalPointList, ALineLongerThanOneReadTakesSeveralSlots)
 {
     // 1023 characters and its line end: the line end is a read of its own. 1022 and the line end
     // fit one read.
@@ -72,15 +72,15 @@ TEST(OptionalDataList, ALineLongerThanOneReadTakesSeveralSlots)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes.size());
-        COptionalDataList list;
+        COptionalPointList list;
         EXPECT_EQ(list.Import(WriteFile("optional_long.txt", c.bytes)), c.points);
         EXPECT_EQ(list.Count(), c.slots);
     }
 }
 
-TEST(OptionalDataList, AnUnopenableFileLeavesTheListEmpty)
+TEST(OptionalPointList, AnUnopenableFileLeavesTheListEmpty)
 {
-    COptionalDataList list;
+    COptionalPointList list;
     list.Import(WriteFile("optional_one.txt", "1 2 3\n"));
     ASSERT_EQ(list.Count(), 1);
     EXPECT_EQ(list.Import((std::filesystem::path(testing::TempDir()) / "no such folder" / "x.txt").string()),

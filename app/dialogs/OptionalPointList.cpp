@@ -1,4 +1,4 @@
-#include "app/dialogs/OptionalDataList.h"
+#include "app/dialogs/OptionalPointList.h"
 
 #include "platform/Format.h"
 
@@ -23,11 +23,11 @@ namespace
 
 // Calls `read` for every read of the text as the text-mode line reads of the point file's
 // programs make them: CR LF counts as one line end, and a read ends after its line end or at
-// COptionalDataList::kReadLength characters (a read can then hold only the line end). The view
+// COptionalPointList::kReadLength characters (a read can then hold only the line end). The view
 // given excludes the line end.
 template <typename Read> void ForEachRead(std::string_view text, Read read)
 {
-    const size_t n = COptionalDataList::kReadLength;
+    const size_t n = COptionalPointList::kReadLength;
     size_t pos = 0;
     while (pos < text.size()) {
         const void* found = std::memchr(text.data() + pos, '\n', text.size() - pos);
@@ -44,7 +44,7 @@ template <typename Read> void ForEachRead(std::string_view text, Read read)
 
 } // namespace
 
-int COptionalDataList::Import(const std::string& path)
+int COptionalPointList::Import(const std::string& path)
 {
     m_slots.clear();
     // Read once: the slots are counted from the same bytes that fill them, so a file that grows
@@ -81,7 +81,7 @@ int COptionalDataList::Import(const std::string& path)
     return points;
 }
 
-int COptionalDataList::PointCount() const
+int COptionalPointList::PointCount() const
 {
     int n = 0;
     for (const auto& slot : m_slots)
@@ -89,7 +89,7 @@ int COptionalDataList::PointCount() const
     return n;
 }
 
-std::vector<CSurveyPoint> COptionalDataList::Points() const
+std::vector<CSurveyPoint> COptionalPointList::Points() const
 {
     std::vector<CSurveyPoint> points;
     points.reserve(m_slots.size());
