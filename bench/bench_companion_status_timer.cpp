@@ -66,7 +66,10 @@ void BM_StatusTimerStepWhileACheckWaits(benchmark::State& state)
     if (!client.Monitor().IsRunning())
         state.SkipWithError("the check ended while it was measured");
 }
-BENCHMARK(BM_StatusTimerStepWhileACheckWaits)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(BM_StatusTimerStepWhileACheckWaits)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(2000);
 
 } // namespace
 

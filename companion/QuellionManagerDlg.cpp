@@ -70,7 +70,8 @@ void CQuellionManagerDlg::OnInitDialog()
         GetAppRegistryString("sDatabaseUsernameZAV", m_partnerUser);
         GetAppRegistryProtectedString("sDatabasePasswordZAV", m_partnerPassword);
         m_partnerBaseUrl = partnerBase;
-        m_partnerClient = std::make_unique<CServerClient>(m_partnerBaseUrl, kManagerProgramName, m_dataFolder, 2);
+        m_partnerClient =
+            std::make_unique<CServerClient>(m_partnerBaseUrl, kManagerProgramName, m_dataFolder, 2);
         m_partnerClient->StartConnectionCheck(1, 0);
         m_partnerClient->StartStatusTimer(m_timer, kPollPeriodMs);
     }

@@ -127,8 +127,9 @@ std::string CServerClient::PostUsageInformation(const std::string& lastName, con
     post.userAgent = "HTTP Post Quellion Password";
     post.headers = {"Content-type: application/x-www-form-urlencoded"};
     const std::pair<const char*, std::string> fields[] = {
-        {"program_name", programName},       {"first_name", firstName}, {"last_name", lastName},
-        {"program_version", GetProgramVersion()}, {"email_address", email},  {"keyword", ""},
+        {"program_name", programName}, {"first_name", firstName},
+        {"last_name", lastName},       {"program_version", GetProgramVersion()},
+        {"email_address", email},      {"keyword", ""},
     };
     for (const auto& [name, value] : fields) {
         if (!post.body.empty())
@@ -144,7 +145,8 @@ std::string CServerClient::PostUsageInformation(const std::string& lastName, con
             result = std::move(text);
     }
     if (reply.outcome != CHttpReply::Outcome::Ok) {
-        const std::string text = reply.errorText.size() > 512 ? reply.errorText.substr(0, 512) : reply.errorText;
+        const std::string text =
+            reply.errorText.size() > 512 ? reply.errorText.substr(0, 512) : reply.errorText;
         UI().MessageBox(Sprintf("Could not connect to Quellion server(%s). \r\n Error : %d\r\n %s",
                                 m_serverUrl.c_str(), reply.errorCode, text.c_str()),
                         {}, MessageButtons::Ok, MessageIcon::Warning);

@@ -39,7 +39,8 @@ int CheckStatusPage(const CStatusCheckRequest& request)
 {
     CompanionTrace("Hello from ThreadGetServerStatusUnicode\n");
     const bool suite = request.serverType == 1;
-    const std::string page = suite ? request.serverUrl + "/get_status.php" : request.serverUrl + "/check.html";
+    const std::string page =
+        suite ? request.serverUrl + "/get_status.php" : request.serverUrl + "/check.html";
     CompanionTrace(page + "\n");
 
     CHttpRequest post;
@@ -116,7 +117,8 @@ int CheckSecureStatusPage(const CStatusCheckRequest& request)
     for (size_t at = 0; at < reply.body.size(); at += kSecureChunkBytes) {
         const std::string_view piece = std::string_view(reply.body).substr(at, kSecureChunkBytes);
         const std::string decoded = DecodeUtf8Chunk(piece);
-        CompanionTrace(Sprintf("receive data : length=%d [", static_cast<int>(piece.size())) + decoded + "]\n");
+        CompanionTrace(Sprintf("receive data : length=%d [", static_cast<int>(piece.size())) + decoded +
+                       "]\n");
         text += decoded;
     }
     CompanionTrace(text + "\n");

@@ -50,7 +50,8 @@ public:
         head->Add(banner, 0, wxALIGN_CENTER_VERTICAL | wxALL, 8);
         head->AddStretchSpacer();
         auto* buttons = new wxBoxSizer(wxVERTICAL);
-        buttons->Add(Button(this, D::kReadme, "Readme: Quellion Packages and Modules "), 0, wxEXPAND | wxALL, 2);
+        buttons->Add(Button(this, D::kReadme, "Readme: Quellion Packages and Modules "), 0, wxEXPAND | wxALL,
+                     2);
         buttons->Add(Button(this, wxID_CANCEL, "Exit"), 0, wxEXPAND | wxALL, 2);
         buttons->Add(Button(this, D::kAdvancedOptions, "Advanced options"), 0, wxEXPAND | wxALL, 2);
         m_version = new wxTextCtrl(this, D::kVersion, "", wxDefaultPosition, wxDefaultSize,
@@ -62,7 +63,8 @@ public:
         head->Add(buttons, 0, wxALL, 4);
         top->Add(head, 0, wxEXPAND);
 
-        auto* online = new wxStaticBoxSizer(wxVERTICAL, this, "Online registration and database (optional): ");
+        auto* online =
+            new wxStaticBoxSizer(wxVERTICAL, this, "Online registration and database (optional): ");
         wxWindow* box = online->GetStaticBox();
 
         auto* userBox = new wxStaticBoxSizer(wxVERTICAL, box, "User information");
@@ -76,8 +78,9 @@ public:
 
         auto* usageBox = new wxStaticBoxSizer(wxVERTICAL, box, "Usage information");
         wxWindow* usage = usageBox->GetStaticBox();
-        usageBox->Add(Check(usage, D::kSendUsage, "Send usage information to " + SiteName() + " (encouraged)"), 0,
-                      wxALL, 3);
+        usageBox->Add(
+            Check(usage, D::kSendUsage, "Send usage information to " + SiteName() + " (encouraged)"), 0,
+            wxALL, 3);
         auto* urlGrid = new wxFlexGridSizer(2, 4, 4);
         urlGrid->AddGrowableCol(1);
         Row(urlGrid, usage, D::kServerUrlLabel, "Server URL", D::kServerUrl, 0);

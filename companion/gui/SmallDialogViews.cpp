@@ -31,15 +31,18 @@ int Result(int wxResult)
 // OK checks the record's fields first; a refusal is shown and the dialog stays open.
 void ValidateOnOk(wxDialog& dialog, CDialogRecord& record, std::function<void()> readFields)
 {
-    dialog.Bind(wxEVT_BUTTON, [&dialog, &record, readFields](wxCommandEvent&) {
-        readFields();
-        std::string problem;
-        if (!record.Validate(problem)) {
-            UI().MessageBox(problem, {}, MessageButtons::Ok, MessageIcon::Warning);
-            return;
-        }
-        dialog.EndModal(wxID_OK);
-    }, wxID_OK);
+    dialog.Bind(
+        wxEVT_BUTTON,
+        [&dialog, &record, readFields](wxCommandEvent&) {
+            readFields();
+            std::string problem;
+            if (!record.Validate(problem)) {
+                UI().MessageBox(problem, {}, MessageButtons::Ok, MessageIcon::Warning);
+                return;
+            }
+            dialog.EndModal(wxID_OK);
+        },
+        wxID_OK);
 }
 
 int ShowAdvancedOptions(wxWindow* parent, CDialogRecord& record)
@@ -48,8 +51,10 @@ int ShowAdvancedOptions(wxWindow* parent, CDialogRecord& record)
     wxDialog dialog(parent, wxID_ANY, Wx(record.Caption()));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* setting = new wxButton(&dialog, CDlgAdvancedOptions::kSetting, "Setting");
-    auto* restore = new wxButton(&dialog, CDlgAdvancedOptions::kRestore, "Restore all modules to default settings");
-    auto* partner = new wxButton(&dialog, CDlgAdvancedOptions::kSetUpPartner, "Set up ZAV Geophysical database");
+    auto* restore =
+        new wxButton(&dialog, CDlgAdvancedOptions::kRestore, "Restore all modules to default settings");
+    auto* partner =
+        new wxButton(&dialog, CDlgAdvancedOptions::kSetUpPartner, "Set up ZAV Geophysical database");
     // No system menu under GTK: the About box is reached from here.
     auto* about = new wxButton(&dialog, CDlgAdvancedOptions::kAbout, "About Brannock");
     auto* ssl = new wxCheckBox(&dialog, CDlgAdvancedOptions::kUseSsl, "Use SSL to access to server");
@@ -61,7 +66,8 @@ int ShowAdvancedOptions(wxWindow* parent, CDialogRecord& record)
     partner->Show(options.IsPartnerButtonShown());
     for (int id : {int(CDlgAdvancedOptions::kSetting), int(CDlgAdvancedOptions::kRestore),
                    int(CDlgAdvancedOptions::kSetUpPartner), int(CDlgAdvancedOptions::kAbout)})
-        dialog.Bind(wxEVT_BUTTON, [&options, id](wxCommandEvent&) { options.OnCommand(id); }, id);
+        dialog.Bind(
+            wxEVT_BUTTON, [&options, id](wxCommandEvent&) { options.OnCommand(id); }, id);
     // Its "OK" takes the box and ends with Cancel; Esc and the close box end without taking it.
     ok->Bind(wxEVT_BUTTON, [&dialog, &options, ssl](wxCommandEvent&) {
         options.m_useSsl = ssl->GetValue() ? 1 : 0;
@@ -128,10 +134,11 @@ int ShowAbout(wxWindow* parent, CDialogRecord& record)
     return Result(dialog.ShowModal());
 }
 
-const bool registered = RegisterBrannockDialogView(CDlgAdvancedOptions::kTemplate, ShowAdvancedOptions) &&
-                        RegisterBrannockDialogView(kSettingTemplate, ShowSetting) &&
-                        RegisterBrannockDialogView(CDlgStringInput::kTemplate, ShowStringInput) &&
-                        RegisterBrannockDialogView(CDlgPackagesAndModules::kTemplate, ShowPackagesAndModules) &&
-                        RegisterBrannockDialogView(CAboutDlg::kTemplate, ShowAbout);
+const bool registered =
+    RegisterBrannockDialogView(CDlgAdvancedOptions::kTemplate, ShowAdvancedOptions) &&
+    RegisterBrannockDialogView(kSettingTemplate, ShowSetting) &&
+    RegisterBrannockDialogView(CDlgStringInput::kTemplate, ShowStringInput) &&
+    RegisterBrannockDialogView(CDlgPackagesAndModules::kTemplate, ShowPackagesAndModules) &&
+    RegisterBrannockDialogView(CAboutDlg::kTemplate, ShowAbout);
 
 } // namespace

@@ -31,8 +31,8 @@ std::optional<std::string> FileDialog(const FileDialogRequest& request, long sty
 
 } // namespace
 
-int CWxUserInteraction::MessageBox(const std::string& text, const std::string& caption, MessageButtons buttons,
-                                   MessageIcon icon)
+int CWxUserInteraction::MessageBox(const std::string& text, const std::string& caption,
+                                   MessageButtons buttons, MessageIcon icon)
 {
     long style = 0;
     switch (buttons) {

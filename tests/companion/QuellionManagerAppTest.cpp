@@ -86,7 +86,8 @@ TEST_F(DriverOffer, AskedOnlyFromTheInstallerAndWithoutTheLibrary)
         CountingApp app;
         app.m_libraryFolders = {folder + "/" + c.libraries};
         app.InitInstance(c.arguments);
-        EXPECT_EQ(ui.Messages(), c.asked ? std::vector<std::string>{kInstallDriverQuestion} : std::vector<std::string>{});
+        EXPECT_EQ(ui.Messages(),
+                  c.asked ? std::vector<std::string>{kInstallDriverQuestion} : std::vector<std::string>{});
         EXPECT_EQ(app.dialogs, 1);
     }
     EXPECT_FALSE(Installed());

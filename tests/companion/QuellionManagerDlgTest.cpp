@@ -98,13 +98,15 @@ TEST_F(ManagerDialog, VisibilityFollowsPrimaryDatabaseServerUseAndUsage)
 {
     using D = CQuellionManagerDlg;
     const int suiteSignIn[] = {D::kSuiteUser, D::kSuitePassword, D::kLogInSuite};
-    const int partner[] = {D::kUsePartnerServer, D::kPartnerConnected, D::kPartnerUserLabel, D::kPartnerUser,
-                           D::kPartnerPasswordLabel, D::kPartnerPassword, D::kLogInPartner};
+    const int partner[] = {D::kUsePartnerServer, D::kPartnerConnected,     D::kPartnerUserLabel,
+                           D::kPartnerUser,      D::kPartnerPasswordLabel, D::kPartnerPassword,
+                           D::kLogInPartner};
     const int suiteUse[] = {D::kUseSuiteServer, D::kSendUsage, D::kPrimarySuite};
     const int user[] = {D::kLastNameLabel, D::kFirstNameLabel, D::kEmailLabel, D::kServerUrlLabel,
                         D::kLastName,      D::kFirstName,      D::kEmail,      D::kServerUrl};
-    const int always[] = {D::kSuiteConnected, D::kPrimaryPartner, D::kOk, D::kSuiteUserLabel,
-                          D::kSuitePasswordLabel, D::kExit, D::kVersion, D::kReadme, D::kAdvancedOptions};
+    const int always[] = {D::kSuiteConnected,     D::kPrimaryPartner, D::kOk,      D::kSuiteUserLabel,
+                          D::kSuitePasswordLabel, D::kExit,           D::kVersion, D::kReadme,
+                          D::kAdvancedOptions};
     const struct {
         int primary, serverUse, sendUsage;
     } rows[] = {{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {1, 0, 1}, {1, 1, 0}, {1, 0, 0}};
@@ -215,7 +217,8 @@ TEST_F(ManagerDialog, PartnerSignInStoresOnlyAfterTheLibraryAccepted)
 {
     void* library = LoadProgramLibrary("libScriptedKalvo.so");
     ASSERT_NE(library, nullptr);
-    auto answer = reinterpret_cast<void (*)(const char16_t*, int)>(FindLibraryExport(library, "ScriptedKalvoAnswer"));
+    auto answer =
+        reinterpret_cast<void (*)(const char16_t*, int)>(FindLibraryExport(library, "ScriptedKalvoAnswer"));
     auto dialog = Dialog();
     dialog->m_partnerUser = "zed";
     dialog->m_partnerPassword = "zpw";

@@ -25,7 +25,8 @@ protected:
     void TearDown() override { SetHttpExtraTrustFile({}); }
     std::unique_ptr<CServerClient> Client(int type = 1)
     {
-        auto client = std::make_unique<CServerClient>(server.BaseUrl() + "/Quellion", "QUELLIONMANAGER", "", type);
+        auto client =
+            std::make_unique<CServerClient>(server.BaseUrl() + "/Quellion", "QUELLIONMANAGER", "", type);
         client->m_postTimeoutMs = 3000;
         return client;
     }
@@ -43,13 +44,13 @@ TEST_F(UsagePost, EmptyUserInformationGivesTheDocumentedBody)
     auto client = Client();
     EXPECT_TRUE(client->SendUsageInformation("QUELLIONMANAGER", true));
     ASSERT_EQ(server.Requests().size(), 1u);
-    const std::string body =
-        "program_name=QUELLIONMANAGER&first_name=&last_name=&program_version=3%3A0%3A0%3A0&email_address=&keyword=";
-    EXPECT_EQ(server.Requests()[0], "POST /Quellion/OnlineRegistration/tracking.php HTTP/1.1\r\nHost: 127.0.0.1:" +
-                                        Port() +
-                                        "\r\nUser-Agent: HTTP Post Quellion Password\r\nAccept: */*\r\n"
-                                        "Content-type: application/x-www-form-urlencoded\r\nContent-Length: " +
-                                        std::to_string(body.size()) + "\r\n\r\n" + body);
+    const std::string body = "program_name=QUELLIONMANAGER&first_name=&last_name=&program_version=3%3A0%3A0%"
+                             "3A0&email_address=&keyword=";
+    EXPECT_EQ(server.Requests()[0],
+              "POST /Quellion/OnlineRegistration/tracking.php HTTP/1.1\r\nHost: 127.0.0.1:" + Port() +
+                  "\r\nUser-Agent: HTTP Post Quellion Password\r\nAccept: */*\r\n"
+                  "Content-type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                  std::to_string(body.size()) + "\r\n\r\n" + body);
     EXPECT_TRUE(ui.Messages().empty());
 }
 
@@ -121,7 +122,8 @@ TEST_F(UsagePost, UnreachableServerIsReportedWithItsAddress)
     CServerClient client("https://127.0.0.1:1/Quellion", "QUELLIONMANAGER", "", 1);
     EXPECT_FALSE(client.SendUsageInformation("QUELLIONMANAGER", true));
     ASSERT_EQ(ui.Messages().size(), 1u);
-    const std::string prefix = "Could not connect to Quellion server(https://127.0.0.1:1/Quellion). \r\n Error : 7\r\n ";
+    const std::string prefix =
+        "Could not connect to Quellion server(https://127.0.0.1:1/Quellion). \r\n Error : 7\r\n ";
     EXPECT_EQ(ui.Messages()[0].substr(0, prefix.size()), prefix) << ui.Messages()[0];
     EXPECT_EQ(client.SendOnceFlag(), 1);
 }

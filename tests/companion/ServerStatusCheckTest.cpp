@@ -56,7 +56,8 @@ protected:
     // Waits for the check (and its retry) to end and gives the stored flag.
     static bool Settled(CServerClient& client, int responses)
     {
-        return WaitFor([&] { return client.Monitor().ResponseCount() >= responses && !client.Monitor().IsRunning(); });
+        return WaitFor(
+            [&] { return client.Monitor().ResponseCount() >= responses && !client.Monitor().IsRunning(); });
     }
     std::string Log(const CServerClient& client) const { return ReadText(client.LogPath()); }
 
@@ -235,9 +236,9 @@ TEST_F(StatusCheck, LogsStartWithA14DigitUtcStampAndGrowFromRunToRun)
         const year_month_day date{day};
         const hh_mm_ss<seconds> time{duration_cast<seconds>(now - day)};
         char text[32];
-        std::snprintf(text, sizeof text, "%04d%02u%02u%02ld%02ld%02ld", int(date.year()), unsigned(date.month()),
-                      unsigned(date.day()), long(time.hours().count()), long(time.minutes().count()),
-                      long(time.seconds().count()));
+        std::snprintf(text, sizeof text, "%04d%02u%02u%02ld%02ld%02ld", int(date.year()),
+                      unsigned(date.month()), unsigned(date.day()), long(time.hours().count()),
+                      long(time.minutes().count()), long(time.seconds().count()));
         return std::string(text);
     };
     const std::string before = stamp();
@@ -254,7 +255,8 @@ TEST_F(StatusCheck, LogsStartWithA14DigitUtcStampAndGrowFromRunToRun)
     EXPECT_EQ(path, folder + "/QuellionServerLog.txt");
     const std::string log = ReadText(path);
     std::smatch m;
-    ASSERT_TRUE(std::regex_match(log, m, std::regex("([0-9]{14})\nhttps://a.invalid\n([0-9]{14})\nhttps://b.invalid\n")))
+    ASSERT_TRUE(std::regex_match(
+        log, m, std::regex("([0-9]{14})\nhttps://a.invalid\n([0-9]{14})\nhttps://b.invalid\n")))
         << log;
     for (const std::string& s : {m[1].str(), m[2].str()}) {
         EXPECT_GE(s, before);

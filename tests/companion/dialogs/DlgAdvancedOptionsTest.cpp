@@ -11,11 +11,16 @@ namespace
 {
 
 const char* const kProgramKeys[] = {
-    "Software\\Quellion Applications\\Tallisk\\General",  "Software\\Quellion Applications\\Tallisk\\Recent File List",
-    "Software\\Quellion Applications\\Orvandel\\General", "Software\\Quellion Applications\\Orvandel\\Recent File List",
-    "Software\\Quellion Applications\\Brevka\\General",   "Software\\Quellion Applications\\Brevka\\Recent File List",
-    "Software\\Quellion Applications\\Strovik\\General",  "Software\\Quellion Applications\\Strovik\\Recent File List",
-    "Software\\Quellion Applications\\Tesko\\General",    "Software\\Quellion Applications\\Tesko\\Recent File List",
+    "Software\\Quellion Applications\\Tallisk\\General",
+    "Software\\Quellion Applications\\Tallisk\\Recent File List",
+    "Software\\Quellion Applications\\Orvandel\\General",
+    "Software\\Quellion Applications\\Orvandel\\Recent File List",
+    "Software\\Quellion Applications\\Brevka\\General",
+    "Software\\Quellion Applications\\Brevka\\Recent File List",
+    "Software\\Quellion Applications\\Strovik\\General",
+    "Software\\Quellion Applications\\Strovik\\Recent File List",
+    "Software\\Quellion Applications\\Tesko\\General",
+    "Software\\Quellion Applications\\Tesko\\Recent File List",
 };
 const char* const kVoxtraProfile = "Software\\Quellion Applications\\Strovik3D\\General";
 const char* const kRestoredValues[] = {"CurrentFolderPath", "Language", "LanguageRegister", "UnitRegister"};

@@ -23,7 +23,8 @@ TEST(DlgSetting, ShowsOneUntilAFactorIsStoredThenTheStoredOne)
     ForgetSharedKey();
     EXPECT_EQ(CDlgSetting().m_fontFactor, 1.0f);
     EXPECT_EQ(CDlgSetting().m_fontFactorText, "1");
-    CSettingsStore::Instance().SetValue(kCompanionSharedKey, "fontOptionalFactor", CSettingValue::Text("2.500000"));
+    CSettingsStore::Instance().SetValue(kCompanionSharedKey, "fontOptionalFactor",
+                                        CSettingValue::Text("2.500000"));
     EXPECT_EQ(CDlgSetting().m_fontFactor, 2.5f);
     EXPECT_EQ(CDlgSetting().m_fontFactorText, "2.5");
 }
@@ -40,9 +41,9 @@ TEST(DlgSetting, RefusesWithTheFrameworksTextsAndStoresOnlyAnAcceptedFactor)
     ui.AnswerDialogNext(Enter("0.1"));
     CDlgSetting dialog;
     EXPECT_EQ(dialog.Run(), IDOK);
-    EXPECT_EQ(ui.Messages(), (std::vector<std::string>{"Enter a number between 0.1 and 10.",
-                                                       "Enter a number between 0.1 and 10.", "Enter a number.",
-                                                       "Enter a number.", "Enter a number."}));
+    EXPECT_EQ(ui.Messages(), (std::vector<std::string>{
+                                 "Enter a number between 0.1 and 10.", "Enter a number between 0.1 and 10.",
+                                 "Enter a number.", "Enter a number.", "Enter a number."}));
     EXPECT_EQ(Stored("fontOptionalFactor"), "0.100000");
 
     ui.AnswerDialogNext(Enter(" 10"));
