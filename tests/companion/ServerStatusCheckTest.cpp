@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <clocale>
 #include <filesystem>
 #include <regex>
 
@@ -268,6 +269,7 @@ TEST_F(StatusCheck, LogsStartWithA14DigitUtcStampAndGrowFromRunToRun)
 
 TEST_F(StatusCheck, RepliesOfAnyEncodingAreLoggedAsUtf8)
 {
+    const std::string localeBefore = std::setlocale(LC_ALL, nullptr);
     partner.AnswerNext(200, "caf\xC3\xA9 \xFF\xFE working");
     auto client = Client(partner.BaseUrl(), 2);
     client->StartConnectionCheck(1, 0);
@@ -276,4 +278,23 @@ TEST_F(StatusCheck, RepliesOfAnyEncodingAreLoggedAsUtf8)
     const std::string log = Log(*client);
     EXPECT_TRUE(IsValidUtf8(log));
     EXPECT_NE(log.find("caf\xC3\xA9 \xEF\xBF\xBD\xEF\xBF\xBD working\n"), std::string::npos) << log;
+    // A check leaves the process's locale alone.
+    EXPECT_EQ(std::setlocale(LC_ALL, nullptr), localeBefore);
+}
+
+TEST_F(StatusCheck, LargeReplyIsReadToItsLastPiece)
+{
+    std::string body;
+    for (size_t i = 0; body.size() < (1u << 20); ++i)
+        body += static_cast<char>(0x80 + i % 64);
+    body += "working";
+    partner.AnswerNext(200, body);
+    auto client = Client(partner.BaseUrl(), 2);
+    testing::internal::CaptureStdout();
+    client->StartConnectionCheck(1, 0);
+    const bool settled = Settled(*client, 1);
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(settled);
+    EXPECT_EQ(Connected(2), "1");
+    EXPECT_TRUE(IsValidUtf8(Log(*client)));
 }
