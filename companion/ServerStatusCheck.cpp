@@ -7,6 +7,7 @@
 #include "platform/Format.h"
 #include "platform/http/HttpClient.h"
 
+#include <condition_variable>
 #include <thread>
 
 namespace
@@ -21,6 +22,24 @@ constexpr size_t kSecureChunkBytes = 16383;
 constexpr int kClientCertificateRefused = 58;
 constexpr int kUntrustedCertificate = 60;
 constexpr int kTrustFileUnreadable = 77;
+
+// Workers alive in the process, for WaitForStatusChecks.
+std::mutex g_workersMutex;
+std::condition_variable g_workersEnded;
+int g_workers = 0;
+
+void WorkerStarts()
+{
+    std::lock_guard lock(g_workersMutex);
+    ++g_workers;
+}
+
+void WorkerEnds()
+{
+    std::lock_guard lock(g_workersMutex);
+    if (--g_workers == 0)
+        g_workersEnded.notify_all();
+}
 
 void Log(const CStatusCheckRequest& request, const std::string& text)
 {
@@ -128,6 +147,12 @@ int CheckSecureStatusPage(const CStatusCheckRequest& request)
 
 } // namespace
 
+bool WaitForStatusChecks(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(g_workersMutex);
+    return g_workersEnded.wait_for(lock, timeout, [] { return g_workers == 0; });
+}
+
 const char* ConnectedFlagName(int serverType)
 {
     return serverType == 2 ? "bInternetConnectionZAV" : "bInternetConnection";
@@ -175,11 +200,19 @@ int CServerStatusCheck::StartCheck(CStatusCheckRequest request)
     const bool secure = request.sslChoice == 1;
     Log(request, secure ? "Start thread to check server connection with SSL\n"
                         : "Start thread to check server connection without SSL\n");
+    WorkerStarts();
     try {
-        std::thread([self = shared_from_this(), request = std::move(request), secure] {
-            self->OnCheckResult(secure ? CheckSecureStatusPage(request) : CheckStatusPage(request), request);
+        std::thread([self = shared_from_this(), request = std::move(request), secure]() mutable {
+            {
+                // Released before the worker counts itself out: nothing of it is left after.
+                auto monitor = std::move(self);
+                const CStatusCheckRequest check = std::move(request);
+                monitor->OnCheckResult(secure ? CheckSecureStatusPage(check) : CheckStatusPage(check), check);
+            }
+            WorkerEnds();
         }).detach();
     } catch (const std::system_error&) {
+        WorkerEnds();
         m_running = false; // no thread: the next timer step tries again
     }
     return 0;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -62,6 +63,10 @@ private:
     std::mutex m_mutex;
     CStatusCheckRequest m_last; // the last check's request, kept for the record
 };
+
+// Waits until no worker of any monitor runs; false when some still run after the time-out. The
+// program calls it before it ends, so a worker never outlives the libraries it works in.
+bool WaitForStatusChecks(std::chrono::milliseconds timeout);
 
 // The connected flag's name for a server type.
 const char* ConnectedFlagName(int serverType);

@@ -4,8 +4,12 @@
 
 #include "companion/QuellionManagerApp.h"
 #include "companion/QuellionManagerDlg.h"
+#include "companion/ServerStatusCheck.h"
 
 #include <wx/wx.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -40,6 +44,12 @@ public:
             arguments.push_back(std::string(argv[i].utf8_str()));
         CWxManagerApp app;
         app.InitInstance(arguments);
+        // A check still waiting on its server must not run on into the libraries' clean-up at
+        // exit: the program then ends without it (logs and settings are written through already).
+        if (!WaitForStatusChecks(std::chrono::seconds(3))) {
+            std::fflush(nullptr);
+            std::quick_exit(0);
+        }
         return 0;
     }
     int OnExit() override

@@ -222,6 +222,8 @@ TEST_F(StatusCheck, RunningFlagKeepsASecondCheckFromStarting)
     CRecordingTimer timer;
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(client->OnStatusTimer(timer, 1), 0);
+    EXPECT_FALSE(WaitForStatusChecks(std::chrono::milliseconds(50)));
+    EXPECT_TRUE(WaitForStatusChecks(std::chrono::seconds(15)));
     ASSERT_TRUE(Settled(*client, 2));
     // The first check and its retry; the timer steps started none.
     EXPECT_EQ(client->Monitor().ResponseCount(), 2);
