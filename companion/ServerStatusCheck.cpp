@@ -23,22 +23,32 @@ constexpr int kClientCertificateRefused = 58;
 constexpr int kUntrustedCertificate = 60;
 constexpr int kTrustFileUnreadable = 77;
 
-// Workers alive in the process, for WaitForStatusChecks.
-std::mutex g_workersMutex;
-std::condition_variable g_workersEnded;
-int g_workers = 0;
+// Workers alive in the process, for WaitForStatusChecks. Never destroyed: a worker may still
+// be counting itself out while the process exits.
+struct CWorkers {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int count = 0;
+};
+
+CWorkers& Workers()
+{
+    static CWorkers* workers = new CWorkers;
+    return *workers;
+}
 
 void WorkerStarts()
 {
-    std::lock_guard lock(g_workersMutex);
-    ++g_workers;
+    std::lock_guard lock(Workers().mutex);
+    ++Workers().count;
 }
 
 void WorkerEnds()
 {
-    std::lock_guard lock(g_workersMutex);
-    if (--g_workers == 0)
-        g_workersEnded.notify_all();
+    CWorkers& workers = Workers();
+    std::lock_guard lock(workers.mutex);
+    if (--workers.count == 0)
+        workers.ended.notify_all();
 }
 
 void Log(const CStatusCheckRequest& request, const std::string& text)
@@ -149,8 +159,9 @@ int CheckSecureStatusPage(const CStatusCheckRequest& request)
 
 bool WaitForStatusChecks(std::chrono::milliseconds timeout)
 {
-    std::unique_lock lock(g_workersMutex);
-    return g_workersEnded.wait_for(lock, timeout, [] { return g_workers == 0; });
+    CWorkers& workers = Workers();
+    std::unique_lock lock(workers.mutex);
+    return workers.ended.wait_for(lock, timeout, [&workers] { return workers.count == 0; });
 }
 
 const char* ConnectedFlagName(int serverType)
