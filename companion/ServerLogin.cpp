@@ -10,10 +10,7 @@
 #include <chrono>
 #include <random>
 
-namespace
-{
-
-bool IsHttps(const std::string& url)
+bool IsHttpsUrl(const std::string& url)
 {
     static const char kScheme[] = "https://";
     if (url.size() < sizeof kScheme - 1)
@@ -27,6 +24,9 @@ bool IsHttps(const std::string& url)
     }
     return true;
 }
+
+namespace
+{
 
 // The form's "magic": a number from 0 to 32767 that differs from one check to the next.
 int Magic()
@@ -49,7 +49,7 @@ CServerLogin::CServerLogin()
 bool CServerLogin::CheckServerLogin()
 {
     // A password goes only to a server that proved who it is.
-    if (m_userName.empty() || !IsHttps(m_checkUrl))
+    if (m_userName.empty() || !IsHttpsUrl(m_checkUrl))
         return false;
     CHttpRequest request;
     request.url = m_checkUrl;

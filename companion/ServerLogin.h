@@ -30,4 +30,8 @@ public:
     long m_totalTimeoutMs = 60000;
 };
 
+// True when the address's scheme is "https" (in any letter case): personal data and passwords go
+// only to such an address.
+bool IsHttpsUrl(const std::string& url);
+
 inline constexpr const char* kDefaultSuiteServer = "https://www.quellion.example";

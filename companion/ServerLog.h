@@ -1,0 +1,31 @@
+// One server client's log file, appended to across runs as UTF-8 text. The client and its
+// monitor's worker threads share it; each Write lands whole and is flushed at once, so lines of
+// two threads never mix and nothing is lost when the process ends with a check still running.
+#pragma once
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+class CServerLog
+{
+public:
+    // Opens the file for appending; a file that cannot be opened leaves the log closed.
+    explicit CServerLog(const std::string& path);
+    ~CServerLog();
+    CServerLog(const CServerLog&) = delete;
+    CServerLog& operator=(const CServerLog&) = delete;
+
+    bool IsOpen() const { return m_file != nullptr; }
+    // Nothing when closed. Bytes that are not UTF-8 are written as U+FFFD.
+    void Write(std::string_view text);
+
+private:
+    std::mutex m_mutex;
+    std::FILE* m_file = nullptr;
+};
+
+// The text with every byte that begins no well-formed UTF-8 sequence replaced by U+FFFD: how a
+// reply chunk is decoded before it is searched, traced or logged.
+std::string DecodeUtf8Chunk(std::string_view bytes);

@@ -1,0 +1,144 @@
+// The wx views of the advanced options, Setting, text input, read-me and About dialogs.
+#include "DialogViews.h"
+#include "WxUserInteraction.h"
+
+#include "companion/dialogs/AboutDlg.h"
+#include "companion/dialogs/DlgAdvancedOptions.h"
+#include "companion/dialogs/DlgPackagesAndModules.h"
+#include "companion/dialogs/DlgSetting.h"
+#include "companion/dialogs/DlgStringInput.h"
+
+#include <wx/wx.h>
+
+namespace
+{
+
+wxString Wx(const std::string& text)
+{
+    return wxString::FromUTF8(text.c_str());
+}
+
+std::string Utf8(const wxString& text)
+{
+    return std::string(text.utf8_str());
+}
+
+int Result(int wxResult)
+{
+    return wxResult == wxID_OK ? IDOK : IDCANCEL;
+}
+
+// OK checks the record's fields first; a refusal is shown and the dialog stays open.
+void ValidateOnOk(wxDialog& dialog, CDialogRecord& record, std::function<void()> readFields)
+{
+    dialog.Bind(
+        wxEVT_BUTTON,
+        [&dialog, &record, readFields](wxCommandEvent&) {
+            readFields();
+            std::string problem;
+            if (!record.Validate(problem)) {
+                UI().MessageBox(problem, {}, MessageButtons::Ok, MessageIcon::Warning);
+                return;
+            }
+            dialog.EndModal(wxID_OK);
+        },
+        wxID_OK);
+}
+
+int ShowAdvancedOptions(wxWindow* parent, CDialogRecord& record)
+{
+    auto& options = static_cast<CDlgAdvancedOptions&>(record);
+    wxDialog dialog(parent, wxID_ANY, Wx(record.Caption()));
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    auto* setting = new wxButton(&dialog, CDlgAdvancedOptions::kSetting, "Setting");
+    auto* restore =
+        new wxButton(&dialog, CDlgAdvancedOptions::kRestore, "Restore all modules to default settings");
+    auto* partner =
+        new wxButton(&dialog, CDlgAdvancedOptions::kSetUpPartner, "Set up ZAV Geophysical database");
+    // No system menu under GTK: the About box is reached from here.
+    auto* about = new wxButton(&dialog, CDlgAdvancedOptions::kAbout, "About Brannock");
+    auto* ssl = new wxCheckBox(&dialog, CDlgAdvancedOptions::kUseSsl, "Use SSL to access to server");
+    auto* ok = new wxButton(&dialog, wxID_CANCEL, "OK");
+    for (wxWindow* w : std::initializer_list<wxWindow*>{setting, restore, partner, about, ssl, ok})
+        sizer->Add(w, 0, wxEXPAND | wxALL, 5);
+    dialog.SetSizerAndFit(sizer);
+    ssl->SetValue(options.m_useSsl != 0);
+    partner->Show(options.IsPartnerButtonShown());
+    for (int id : {int(CDlgAdvancedOptions::kSetting), int(CDlgAdvancedOptions::kRestore),
+                   int(CDlgAdvancedOptions::kSetUpPartner), int(CDlgAdvancedOptions::kAbout)})
+        dialog.Bind(
+            wxEVT_BUTTON, [&options, id](wxCommandEvent&) { options.OnCommand(id); }, id);
+    // Its "OK" takes the box and ends with Cancel; Esc and the close box end without taking it.
+    ok->Bind(wxEVT_BUTTON, [&dialog, &options, ssl](wxCommandEvent&) {
+        options.m_useSsl = ssl->GetValue() ? 1 : 0;
+        dialog.EndModal(wxID_CANCEL);
+    });
+    return Result(dialog.ShowModal());
+}
+
+int ShowSetting(wxWindow* parent, CDialogRecord& record)
+{
+    auto& setting = static_cast<CDlgSetting&>(record);
+    wxDialog dialog(parent, wxID_ANY, Wx(record.Caption()));
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(new wxStaticText(&dialog, wxID_ANY, kFontSizeLabel), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    auto* edit = new wxTextCtrl(&dialog, 1068, Wx(setting.m_fontFactorText));
+    row->Add(edit, 1, wxALL, 5);
+    sizer->Add(row, 0, wxEXPAND);
+    sizer->Add(dialog.CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 5);
+    dialog.SetSizerAndFit(sizer);
+    ValidateOnOk(dialog, record, [&setting, edit] { setting.m_fontFactorText = Utf8(edit->GetValue()); });
+    return Result(dialog.ShowModal());
+}
+
+int ShowStringInput(wxWindow* parent, CDialogRecord& record)
+{
+    auto& input = static_cast<CDlgStringInput&>(record);
+    wxDialog dialog(parent, wxID_ANY, Wx(input.m_prompt));
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    auto* edit = new wxTextCtrl(&dialog, 1063, Wx(input.m_value), wxDefaultPosition, wxSize(360, -1));
+    sizer->Add(edit, 0, wxEXPAND | wxALL, 5);
+    sizer->Add(dialog.CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 5);
+    dialog.SetSizerAndFit(sizer);
+    ValidateOnOk(dialog, record, [&input, edit] { input.m_value = Utf8(edit->GetValue()); });
+    return Result(dialog.ShowModal());
+}
+
+int ShowPackagesAndModules(wxWindow* parent, CDialogRecord& record)
+{
+    wxDialog dialog(parent, wxID_ANY, Wx(record.Caption()));
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    // The picture's place, in the proportions of the suite's artwork.
+    auto* picture = new wxPanel(&dialog, wxID_ANY, wxDefaultPosition, wxSize(816, 243), wxBORDER_SIMPLE);
+    auto* inner = new wxBoxSizer(wxVERTICAL);
+    inner->AddStretchSpacer();
+    inner->Add(new wxStaticText(picture, wxID_ANY, Wx(record.Caption())), 0, wxALIGN_CENTER);
+    inner->AddStretchSpacer();
+    picture->SetSizer(inner);
+    sizer->Add(picture, 1, wxEXPAND | wxALL, 5);
+    sizer->Add(dialog.CreateStdDialogButtonSizer(wxOK), 0, wxEXPAND | wxALL, 5);
+    dialog.SetSizerAndFit(sizer);
+    return Result(dialog.ShowModal());
+}
+
+int ShowAbout(wxWindow* parent, CDialogRecord& record)
+{
+    auto& about = static_cast<CAboutDlg&>(record);
+    wxDialog dialog(parent, wxID_ANY, Wx(record.Caption()));
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    for (const std::string* line : {&about.m_programName, &about.m_version, &about.m_buildDate})
+        sizer->Add(new wxStaticText(&dialog, wxID_ANY, Wx(*line)), 0, wxALL, 5);
+    sizer->Add(dialog.CreateStdDialogButtonSizer(wxOK), 0, wxEXPAND | wxALL, 5);
+    dialog.SetSizerAndFit(sizer);
+    return Result(dialog.ShowModal());
+}
+
+const bool registered =
+    RegisterBrannockDialogView(CDlgAdvancedOptions::kTemplate, ShowAdvancedOptions) &&
+    RegisterBrannockDialogView(kSettingTemplate, ShowSetting) &&
+    RegisterBrannockDialogView(CDlgStringInput::kTemplate, ShowStringInput) &&
+    RegisterBrannockDialogView(CDlgPackagesAndModules::kTemplate, ShowPackagesAndModules) &&
+    RegisterBrannockDialogView(CAboutDlg::kTemplate, ShowAbout);
+
+} // namespace

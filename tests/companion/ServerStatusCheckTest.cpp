@@ -1,0 +1,302 @@
+#include "companion/ServerStatusCheck.h"
+
+#include "companion/CompanionProfile.h"
+#include "companion/CompanionTestSupport.h"
+#include "companion/ServerClient.h"
+#include "foundation/helpers/Settings.h"
+#include "platform/Encoding.h"
+#include "platform/http/HttpClient.h"
+#include "support/FakeHttpServer.h"
+#include "support/ScriptedUserInteraction.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <clocale>
+#include <filesystem>
+#include <regex>
+
+namespace
+{
+
+std::string Connected(int type)
+{
+    return Stored(ConnectedFlagName(type));
+}
+
+// One client at a time against fake status pages: the suite's over TLS (its certificate trusted
+// unless a test says otherwise), the partner's over plain HTTP.
+class StatusCheck : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ForgetSharedKey();
+        ForgetProfile();
+        folder = JoinFolder();
+        SetHttpExtraTrustFile(suite.CertificateFile());
+    }
+    void TearDown() override
+    {
+        SetHttpExtraTrustFile({});
+        ForgetProfile();
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+    static std::string JoinFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "brannock-log-XXXXXX").string();
+        return mkdtemp(pattern.data());
+    }
+    std::unique_ptr<CServerClient> Client(const std::string& url, int type)
+    {
+        auto client = std::make_unique<CServerClient>(url, "QUELLIONMANAGER", folder, type);
+        client->Monitor().m_receiveTimeoutMs = 2000;
+        return client;
+    }
+    // Waits for the check (and its retry) to end and gives the stored flag.
+    static bool Settled(CServerClient& client, int responses)
+    {
+        return WaitFor(
+            [&] { return client.Monitor().ResponseCount() >= responses && !client.Monitor().IsRunning(); });
+    }
+    std::string Log(const CServerClient& client) const { return ReadText(client.LogPath()); }
+
+    CScriptedUserInteraction ui;
+    CFakeHttpServer suite{true};
+    CFakeHttpServer partner{false};
+    std::string folder;
+};
+
+} // namespace
+
+TEST_F(StatusCheck, StaleConnectedFlagIsClearedByTheFirstCheck)
+{
+    SetAppRegistryInt("bInternetConnection", 1);
+    suite.AnswerNext(200, "nothing here");
+    suite.AnswerNext(200, "nothing here");
+    auto client = Client(suite.BaseUrl(), 1);
+    EXPECT_EQ(client->StartConnectionCheck(1, 0), 0);
+    ASSERT_TRUE(Settled(*client, 2));
+    EXPECT_EQ(Connected(1), "0");
+    EXPECT_EQ(client->IsServerConnected(), 0);
+    const std::string head = RequestHead(suite.Requests().at(0));
+    EXPECT_EQ(head.rfind("POST /get_status.php HTTP/1.1\r\n", 0), 0u) << head;
+    EXPECT_NE(head.find("\r\nUser-Agent: HTTP Post Test App\r\n"), std::string::npos);
+    EXPECT_NE(head.find("\r\nContent-type: application/x-www-form-urlencoded\r\n"), std::string::npos);
+    EXPECT_NE(head.find("\r\nContent-Length: 0\r\n"), std::string::npos);
+}
+
+TEST_F(StatusCheck, UnreachableServerIsRetriedOnceAtOnceThenOnlyByTheTimer)
+{
+    auto client = Client("https://127.0.0.1:1", 1);
+    EXPECT_EQ(client->StartConnectionCheck(1, 0), 0);
+    ASSERT_TRUE(Settled(*client, 2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(client->Monitor().ResponseCount(), 2);
+    std::string log = Log(*client);
+    EXPECT_NE(log.find("Response = 0 nRetry = 1\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Response = 0 nRetry = 2\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("nRetry = 3"), std::string::npos);
+    EXPECT_LT(log.find("nRetry = 1"), log.find("nRetry = 2"));
+
+    // A timer step on the idle monitor starts one check of its own, and no retry follows it.
+    CRecordingTimer timer;
+    EXPECT_EQ(client->OnStatusTimer(timer, 1), 0);
+    ASSERT_TRUE(Settled(*client, 3));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(client->Monitor().ResponseCount(), 3);
+    log = Log(*client);
+    EXPECT_NE(log.find("Start thread to check server connection without SSL\n"), std::string::npos);
+    EXPECT_NE(log.find("Response = 0 nRetry = 3\n"), std::string::npos);
+    EXPECT_TRUE(timer.killed.empty());
+}
+
+TEST_F(StatusCheck, StatusOtherThan200EndsWithZeroAndLeavesTheMonitorIdle)
+{
+    suite.AnswerNext(404, "QUELLION_SERVER_RUNNING");
+    suite.AnswerNext(404, "QUELLION_SERVER_RUNNING");
+    auto client = Client(suite.BaseUrl(), 1);
+    client->StartConnectionCheck(1, 0);
+    ASSERT_TRUE(Settled(*client, 2));
+    EXPECT_EQ(Connected(1), "0");
+    EXPECT_FALSE(client->Monitor().IsRunning());
+}
+
+TEST_F(StatusCheck, MarkersAreCaseSensitiveSubstringsOfTheirOwnServersPage)
+{
+    const struct {
+        int type;
+        const char* body;
+        const char* expected;
+    } cases[] = {
+        {1, "<p>QUELLION_SERVER_RUNNING</p>", "1"},
+        {1, "quellion_server_running", "0"},
+        {1, "working", "0"},
+        {2, "The database is working normally.", "1"},
+        {2, "Working", "0"},
+        {2, "QUELLION_SERVER_RUNNING", "0"},
+    };
+    for (const auto& c : cases) {
+        ForgetSharedKey();
+        CFakeHttpServer& server = c.type == 1 ? suite : partner;
+        const bool connected = c.expected[0] == '1';
+        server.AnswerNext(200, c.body);
+        if (!connected)
+            server.AnswerNext(200, c.body); // the retry
+        const size_t before = server.Requests().size();
+        auto client = Client(server.BaseUrl(), c.type);
+        client->StartConnectionCheck(1, 0);
+        ASSERT_TRUE(Settled(*client, connected ? 1 : 2)) << c.body;
+        EXPECT_EQ(Connected(c.type), c.expected) << c.body;
+        const std::string head = RequestHead(server.Requests().at(before));
+        const char* page = c.type == 1 ? "POST /get_status.php " : "POST /check.html ";
+        EXPECT_EQ(head.rfind(page, 0), 0u) << head;
+    }
+}
+
+TEST_F(StatusCheck, MainWorkerMissesAMarkerAcross8192BytesTheSecureWorkerFindsIt)
+{
+    std::string body(8192 - 10, 'x');
+    body += "QUELLION_SERVER_RUNNING";
+    body += std::string(5000, 'y');
+    suite.AnswerNext(200, body);
+    suite.AnswerNext(200, body);
+    auto client = Client(suite.BaseUrl(), 1);
+    client->StartConnectionCheck(1, 0);
+    ASSERT_TRUE(Settled(*client, 2));
+    EXPECT_EQ(Connected(1), "0");
+
+    // The secure worker asks its own host setting, not the server URL.
+    WriteProfileStringValue("sSecureStatusHost", suite.BaseUrl().substr(8));
+    suite.AnswerNext(200, body);
+    auto secure = Client("https://unused.invalid/Quellion", 1);
+    EXPECT_EQ(secure->StartConnectionCheck(1, 1), 0);
+    ASSERT_TRUE(Settled(*secure, 1));
+    EXPECT_EQ(Connected(1), "1");
+    const std::string head = RequestHead(suite.Requests().back());
+    EXPECT_EQ(head.rfind("GET /get_status.php HTTP/1.1\r\n", 0), 0u) << head;
+    EXPECT_NE(head.find("\r\nUser-Agent: vantro\r\n"), std::string::npos);
+    EXPECT_NE(head.find("\r\nPragma: no-cache\r\n"), std::string::npos);
+    EXPECT_NE(Log(*secure).find("Start thread to check server connection with SSL\n"), std::string::npos);
+    // A stored 1 starts nothing.
+    EXPECT_EQ(secure->Monitor().StartCheck(secure->ServerUrl(), 1, 1, nullptr), 1);
+    EXPECT_FALSE(secure->Monitor().IsRunning());
+}
+
+TEST_F(StatusCheck, UntrustedCertificateIsNeverConnected)
+{
+    SetHttpExtraTrustFile({});
+    WriteProfileStringValue("sSecureStatusHost", suite.BaseUrl().substr(8));
+    for (int ssl : {0, 1}) {
+        ForgetSharedKey();
+        suite.AnswerNext(200, "QUELLION_SERVER_RUNNING");
+        auto client = Client(suite.BaseUrl(), 1);
+        client->StartConnectionCheck(1, ssl);
+        ASSERT_TRUE(Settled(*client, 2));
+        EXPECT_EQ(Connected(1), "0") << ssl;
+    }
+    EXPECT_TRUE(suite.Requests().empty());
+}
+
+TEST_F(StatusCheck, SilentServerEndsTheCheckWithZeroAtTheTimeOut)
+{
+    partner.AnswerNext(CFakeHttpServer::Answer{200, "", true});
+    auto client = Client(partner.BaseUrl(), 2);
+    client->Monitor().m_receiveTimeoutMs = 300;
+    const auto start = std::chrono::steady_clock::now();
+    client->StartConnectionCheck(1, 0);
+    ASSERT_TRUE(WaitFor([&] { return client->Monitor().ResponseCount() >= 1; }, 10000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(Connected(2), "0");
+    ASSERT_TRUE(Settled(*client, 2));
+}
+
+TEST_F(StatusCheck, RunningFlagKeepsASecondCheckFromStarting)
+{
+    partner.AnswerNext(CFakeHttpServer::Answer{200, "", true});
+    auto client = Client(partner.BaseUrl(), 2);
+    client->Monitor().m_receiveTimeoutMs = 500;
+    client->StartConnectionCheck(1, 0);
+    EXPECT_TRUE(client->Monitor().IsRunning());
+    CRecordingTimer timer;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(client->OnStatusTimer(timer, 1), 0);
+    EXPECT_FALSE(WaitForStatusChecks(std::chrono::milliseconds(50)));
+    EXPECT_TRUE(WaitForStatusChecks(std::chrono::seconds(15)));
+    ASSERT_TRUE(Settled(*client, 2));
+    // The first check and its retry; the timer steps started none.
+    EXPECT_EQ(client->Monitor().ResponseCount(), 2);
+    EXPECT_EQ(partner.Requests().size(), 1u);
+}
+
+TEST_F(StatusCheck, LogsStartWithA14DigitUtcStampAndGrowFromRunToRun)
+{
+    auto stamp = [] {
+        using namespace std::chrono;
+        const auto now = system_clock::now();
+        const auto day = floor<days>(now);
+        const year_month_day date{day};
+        const hh_mm_ss<seconds> time{duration_cast<seconds>(now - day)};
+        char text[32];
+        std::snprintf(text, sizeof text, "%04d%02u%02u%02ld%02ld%02ld", int(date.year()),
+                      unsigned(date.month()), unsigned(date.day()), long(time.hours().count()),
+                      long(time.minutes().count()), long(time.seconds().count()));
+        return std::string(text);
+    };
+    const std::string before = stamp();
+    std::string path;
+    {
+        auto first = Client("https://a.invalid", 1);
+        path = first->LogPath();
+    }
+    {
+        auto second = Client("https://b.invalid", 1);
+        EXPECT_EQ(second->LogPath(), path);
+    }
+    const std::string after = stamp();
+    EXPECT_EQ(path, folder + "/QuellionServerLog.txt");
+    const std::string log = ReadText(path);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(
+        log, m, std::regex("([0-9]{14})\nhttps://a.invalid\n([0-9]{14})\nhttps://b.invalid\n")))
+        << log;
+    for (const std::string& s : {m[1].str(), m[2].str()}) {
+        EXPECT_GE(s, before);
+        EXPECT_LE(s, after);
+    }
+    EXPECT_EQ(CServerClient("u", "p", folder, 2).LogPath(), folder + "/ZAVServerLog.txt");
+    EXPECT_EQ(CServerClient("u", "p", "", 1).LogPath(), "");
+}
+
+TEST_F(StatusCheck, RepliesOfAnyEncodingAreLoggedAsUtf8)
+{
+    const std::string localeBefore = std::setlocale(LC_ALL, nullptr);
+    partner.AnswerNext(200, "caf\xC3\xA9 \xFF\xFE working");
+    auto client = Client(partner.BaseUrl(), 2);
+    client->StartConnectionCheck(1, 0);
+    ASSERT_TRUE(Settled(*client, 1));
+    EXPECT_EQ(Connected(2), "1");
+    const std::string log = Log(*client);
+    EXPECT_TRUE(IsValidUtf8(log));
+    EXPECT_NE(log.find("caf\xC3\xA9 \xEF\xBF\xBD\xEF\xBF\xBD working\n"), std::string::npos) << log;
+    // A check leaves the process's locale alone.
+    EXPECT_EQ(std::setlocale(LC_ALL, nullptr), localeBefore);
+}
+
+TEST_F(StatusCheck, LargeReplyIsReadToItsLastPiece)
+{
+    std::string body;
+    for (size_t i = 0; body.size() < (1u << 20); ++i)
+        body += static_cast<char>(0x80 + i % 64);
+    body += "working";
+    partner.AnswerNext(200, body);
+    auto client = Client(partner.BaseUrl(), 2);
+    testing::internal::CaptureStdout();
+    client->StartConnectionCheck(1, 0);
+    const bool settled = Settled(*client, 1);
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(settled);
+    EXPECT_EQ(Connected(2), "1");
+    EXPECT_TRUE(IsValidUtf8(Log(*client)));
+}
