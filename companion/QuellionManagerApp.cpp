@@ -2,12 +2,10 @@
 
 #include "companion/CompanionProfile.h"
 #include "platform/Paths.h"
+#include "platform/ProcessLauncher.h"
 #include "platform/UserInteraction.h"
 
 #include <filesystem>
-#include <spawn.h>
-
-extern char** environ;
 
 namespace
 {
@@ -76,7 +74,5 @@ void CQuellionManagerApp::LaunchNetworkDriverInstaller()
 {
     std::string installer = JoinPath(ExecutableFolder(), "WinPcap_4_1_3.exe");
     GetProfileStringValue("sNetworkDriverInstaller", installer);
-    char* argv[] = {installer.data(), nullptr};
-    pid_t child = 0;
-    posix_spawn(&child, installer.c_str(), nullptr, nullptr, argv, environ);
+    CSpawnLauncher().Start(installer, {});
 }

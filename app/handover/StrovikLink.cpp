@@ -1,6 +1,6 @@
 #include "app/handover/StrovikLink.h"
 
-#include "app/handover/ProcessLauncher.h"
+#include "platform/ProcessLauncher.h"
 #include "app/handover/StrovikBlock.h"
 #include "platform/Paths.h"
 #include "platform/SharedMemory.h"

@@ -1,4 +1,4 @@
-#include "app/handover/ProcessLauncher.h"
+#include "platform/ProcessLauncher.h"
 
 #include <cerrno>
 #include <fcntl.h>
