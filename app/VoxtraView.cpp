@@ -240,17 +240,15 @@ void CVoxtraView::Draw3D(CQuellionDC& dc, int forExport)
     const CCairoDC& target = static_cast<const CCairoDC&>(dc);
 
     // Pictures made for another window size, or before the model changed, are no longer valid.
-    if (m_document.LoadCount() != m_drawnLoadCount ||
-        (forExport == 0 && (clientWidth != m_cachedClientWidth || clientHeight != m_cachedClientHeight))) {
-        if (m_cachedClientWidth >= 0 || m_document.LoadCount() != m_drawnLoadCount)
-            m_parts->ClearImageCache();
-        m_drawnLoadCount = m_document.LoadCount();
-        if (forExport == 0) {
-            m_cachedClientWidth = clientWidth;
-            m_cachedClientHeight = clientHeight;
-        }
+    const bool resized = m_cachedClientWidth >= 0 &&
+                         (clientWidth != m_cachedClientWidth || clientHeight != m_cachedClientHeight);
+    if (resized || m_document.LoadCount() != m_drawnLoadCount) {
+        m_parts->ClearImageCache();
         m_bRedraw3D = 1;
     }
+    m_drawnLoadCount = m_document.LoadCount();
+    m_cachedClientWidth = clientWidth;
+    m_cachedClientHeight = clientHeight;
 
     const CColorScale* scale = m_parts->SceneColorScale(m_fNullValue);
     const CCairoDC* cached = m_bRedraw3D == 0 ? m_parts->CachedImage() : nullptr;
@@ -258,8 +256,8 @@ void CVoxtraView::Draw3D(CQuellionDC& dc, int forExport)
     if (!cached) {
         // The picture in device pixels of the target (the logical size over the pixel scale).
         const double unitsPerPixel = target.UnitsPerPixel();
-        const int pixelsX = std::max(1, static_cast<int>(std::ceil(std::abs(width) / unitsPerPixel)));
-        const int pixelsY = std::max(1, static_cast<int>(std::ceil(std::abs(height) / unitsPerPixel)));
+        const int pixelsX = std::max(1, static_cast<int>(std::lround(std::abs(width) / unitsPerPixel)));
+        const int pixelsY = std::max(1, static_cast<int>(std::lround(std::abs(height) / unitsPerPixel)));
         rendered = CCairoDC::Image(pixelsX, pixelsY, unitsPerPixel);
         const CBrush window{BS_SOLID, kWindowColour};
         rendered.FillRect(CRect{0, 0, std::abs(width), -std::abs(height)}, &window);
