@@ -1,0 +1,82 @@
+// The resources every command hangs on, as plain data: menu 128, toolbar 128, accelerator table
+// 128 and the main frame's status-bar panes. The wx frame builds its menu bar, toolbar,
+// accelerators and status bar from these tables alone.
+#pragma once
+
+#include <array>
+#include <span>
+#include <string_view>
+
+// The framework's own command ids that the tables use.
+enum FrameworkCommand : int {
+    ID_FILE_NEW = 57600,
+    ID_FILE_OPEN = 57601,
+    ID_FILE_CLOSE = 57602,
+    ID_FILE_SAVE = 57603,
+    ID_FILE_SAVE_AS = 57604,
+    ID_FILE_PRINT_SETUP = 57606,
+    ID_FILE_PRINT = 57607,
+    ID_FILE_PRINT_DIRECT = 57608,
+    ID_FILE_PRINT_PREVIEW = 57609,
+    ID_FILE_MRU_FILE1 = 57616, // to 57631
+    ID_EDIT_COPY = 57634,
+    ID_EDIT_CUT = 57635,
+    ID_EDIT_PASTE = 57637,
+    ID_EDIT_UNDO = 57643,
+    ID_APP_ABOUT = 57664,
+    ID_APP_EXIT = 57665,
+    ID_HELP_INDEX = 57667,
+    ID_CONTEXT_HELP = 57669,
+    ID_HELP = 57670,
+    ID_DEFAULT_HELP = 57671,
+    ID_NEXT_PANE = 57680,
+    ID_PREV_PANE = 57681,
+    ID_VIEW_TOOLBAR = 59392,
+    ID_VIEW_STATUS_BAR = 59393,
+};
+
+// Commands of the program's own that the shell itself handles.
+enum ProgramCommand : int {
+    ID_SAVE_MD3 = 32771,
+    ID_AXIS_CONFIGURATION = 32836,
+    ID_INVESTIGATION_INFORMATION = 32909,
+    ID_DATA_ACQUISITION_INFORMATION = 32911,
+};
+
+// One row of menu 128, in menu order. `path` is the chain of submenu titles joined by " > "
+// ("&View > 3D > Animation"); id 0 is a separator line at that place of that submenu. A submenu
+// stands in its parent where its first row comes.
+struct MenuRow {
+    std::string_view path;
+    int id;
+    std::string_view text;
+};
+std::span<const MenuRow> Menu128();
+
+// Toolbar 128 from left to right; id 0 is a separator.
+struct ToolbarButton {
+    int id;
+    std::string_view command;
+};
+std::span<const ToolbarButton> Toolbar128();
+
+// Accelerator table 128.
+enum class Key : int { Letter, Insert, Delete, Back, F1, F6 };
+struct Accelerator {
+    static constexpr int kCtrl = 1, kShift = 2, kAlt = 4;
+    int modifiers;
+    Key key;
+    char letter; // for Key::Letter
+    int id;
+};
+std::span<const Accelerator> Accelerators128();
+
+// Status-bar panes in order: id 0 is the separator pane of the menu prompts.
+struct StatusPane {
+    int id;
+    std::string_view text;
+};
+std::span<const StatusPane> StatusPanes();
+
+// The recent-file list's length.
+inline constexpr int kRecentFiles = 4;

@@ -1,0 +1,479 @@
+#include "app/gui/MainFrame.h"
+
+#include "app/CommandTable.h"
+#include "app/StartUp.h"
+#include "app/UpdateRules.h"
+#include "app/VoxtraDoc.h"
+#include "app/gui/VoxtraWxView.h"
+#include "foundation/helpers/Globals.h"
+#include "foundation/shell/BedrockParameters.h"
+#include "model/DataSetTable.h"
+#include "platform/UserInteraction.h"
+
+#include <wx/accel.h>
+#include <wx/artprov.h>
+#include <wx/dcmemory.h>
+#include <wx/filename.h>
+#include <wx/menu.h>
+#include <wx/print.h>
+#include <wx/printdlg.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+#include <wx/toolbar.h>
+
+#include <map>
+#include <string>
+
+namespace
+{
+
+constexpr int kFirstId = 32771;
+constexpr int kLastId = 59393;
+constexpr int kRecentLast = ID_FILE_MRU_FILE1 + 15;
+
+// The shortcut after a tab in a menu text becomes a toolkit accelerator; a shortcut that is not
+// in the accelerator table is only text and keeps its blanks instead of the tab.
+wxString MenuLabel(std::string_view text)
+{
+    std::string label(text);
+    const size_t tab = label.find('\t');
+    if (tab == std::string::npos)
+        return wxString::FromUTF8(label);
+    std::string shortcut = label.substr(tab + 1);
+    bool bound = false;
+    for (const Accelerator& a : Accelerators128())
+        if (a.key == Key::Letter && a.modifiers == Accelerator::kCtrl &&
+            shortcut == std::string("Ctrl+") + a.letter)
+            bound = true;
+    if (!bound)
+        label[tab] = ' ';
+    return wxString::FromUTF8(label);
+}
+
+// A small picture for a toolbar button without a stock one: the button's number.
+wxBitmap NumberBitmap(int position)
+{
+    wxBitmap bitmap(16, 16);
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(*wxLIGHT_GREY_BRUSH);
+    dc.Clear();
+    dc.SetFont(wxFont(7, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+    dc.SetTextForeground(*wxBLACK);
+    const wxString text = wxString::Format("%d", position);
+    const wxSize size = dc.GetTextExtent(text);
+    dc.DrawText(text, (16 - size.x) / 2, (16 - size.y) / 2);
+    dc.SelectObject(wxNullBitmap);
+    return bitmap;
+}
+
+wxBitmap ToolBitmap(int id, int position)
+{
+    static const std::map<int, wxArtID> art = {
+        {ID_FILE_NEW, wxART_NEW},     {ID_FILE_OPEN, wxART_FILE_OPEN},   {ID_FILE_SAVE, wxART_FILE_SAVE},
+        {ID_EDIT_CUT, wxART_CUT},     {ID_EDIT_COPY, wxART_COPY},        {ID_EDIT_PASTE, wxART_PASTE},
+        {ID_FILE_PRINT, wxART_PRINT}, {ID_APP_ABOUT, wxART_INFORMATION}, {ID_CONTEXT_HELP, wxART_HELP},
+    };
+    auto it = art.find(id);
+    if (it != art.end()) {
+        wxBitmap bitmap = wxArtProvider::GetBitmap(it->second, wxART_TOOLBAR, wxSize(16, 16));
+        if (bitmap.IsOk())
+            return bitmap;
+    }
+    return NumberBitmap(position);
+}
+
+int KeyCode(const Accelerator& a)
+{
+    switch (a.key) {
+    case Key::Letter:
+        return a.letter;
+    case Key::Insert:
+        return WXK_INSERT;
+    case Key::Delete:
+        return WXK_DELETE;
+    case Key::Back:
+        return WXK_BACK;
+    case Key::F1:
+        return WXK_F1;
+    case Key::F6:
+        return WXK_F6;
+    }
+    return 0;
+}
+
+int KeyFlags(const Accelerator& a)
+{
+    int flags = 0;
+    if (a.modifiers & Accelerator::kCtrl)
+        flags |= wxACCEL_CTRL;
+    if (a.modifiers & Accelerator::kShift)
+        flags |= wxACCEL_SHIFT;
+    if (a.modifiers & Accelerator::kAlt)
+        flags |= wxACCEL_ALT;
+    return flags;
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(wxDocManager* manager, CVoxtraDoc& document)
+    : wxDocParentFrame(manager, nullptr, wxID_ANY, "Strovik3D"), m_document(document),
+      m_printData(std::make_unique<wxPrintData>())
+{
+    const WindowRect rect = ReadWindowRect();
+    SetSize(rect.x, rect.y, rect.width, rect.height);
+
+    m_canvas = new CVoxtraCanvas(this);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_canvas, 1, wxEXPAND);
+    SetSizer(sizer);
+
+    m_recentFiles.Load();
+    BuildMenuBar();
+    CreateToolbar();
+    CreateStatus();
+
+    std::vector<wxAcceleratorEntry> entries;
+    for (const Accelerator& a : Accelerators128())
+        entries.emplace_back(KeyFlags(a), KeyCode(a), a.id);
+    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
+
+    Bind(wxEVT_MENU, &CMainFrame::OnCommand, this, kFirstId, kLastId);
+    Bind(wxEVT_MENU, &CMainFrame::OnRecentFile, this, ID_FILE_MRU_FILE1, kRecentLast);
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateUI, this, kFirstId, kLastId);
+    Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnCloseWindow, this);
+}
+
+CMainFrame::~CMainFrame() = default;
+
+void CMainFrame::BuildMenuBar()
+{
+    auto* bar = new wxMenuBar;
+    std::map<std::string, wxMenu*> menus;
+    // The menu of a " > " path, made (and hung into its parent) at its first row.
+    std::function<wxMenu*(const std::string&)> menuOf = [&](const std::string& path) -> wxMenu* {
+        auto it = menus.find(path);
+        if (it != menus.end())
+            return it->second;
+        auto* menu = new wxMenu;
+        menus[path] = menu;
+        const size_t split = path.rfind(" > ");
+        if (split == std::string::npos)
+            bar->Append(menu, wxString::FromUTF8(path));
+        else
+            menuOf(path.substr(0, split))->AppendSubMenu(menu, wxString::FromUTF8(path.substr(split + 3)));
+        return menu;
+    };
+    for (const MenuRow& row : Menu128()) {
+        wxMenu* menu = menuOf(std::string(row.path));
+        if (row.id == 0)
+            menu->AppendSeparator();
+        else if (row.id == ID_VIEW_TOOLBAR || row.id == ID_VIEW_STATUS_BAR)
+            menu->AppendCheckItem(row.id, MenuLabel(row.text));
+        else
+            menu->Append(row.id, MenuLabel(row.text));
+    }
+    m_fileMenu = menus["&File"];
+    SetMenuBar(bar);
+    RefreshRecentFiles();
+}
+
+void CMainFrame::RefreshRecentFiles()
+{
+    if (!m_fileMenu)
+        return;
+    // The list stands where the "Recent File" row stands.
+    size_t position = 0;
+    bool found = false;
+    const wxMenuItemList& items = m_fileMenu->GetMenuItems();
+    size_t index = 0;
+    for (wxMenuItem* item : items) {
+        if (item->GetId() >= ID_FILE_MRU_FILE1 && item->GetId() <= kRecentLast) {
+            if (!found)
+                position = index;
+            found = true;
+        }
+        ++index;
+    }
+    if (!found)
+        return;
+    for (int id = ID_FILE_MRU_FILE1; id <= kRecentLast; ++id)
+        if (m_fileMenu->FindItem(id))
+            m_fileMenu->Destroy(id);
+    const std::vector<std::string>& paths = m_recentFiles.Paths();
+    if (paths.empty()) {
+        m_fileMenu->Insert(position, ID_FILE_MRU_FILE1, "Recent File");
+        m_fileMenu->Enable(ID_FILE_MRU_FILE1, false);
+        return;
+    }
+    for (size_t i = 0; i < paths.size(); ++i) {
+        wxString name = wxString::FromUTF8(paths[i]);
+        name.Replace("&", "&&");
+        const wxString label = wxString::Format("&%zu ", i + 1) + name;
+        m_fileMenu->Insert(position + i, ID_FILE_MRU_FILE1 + static_cast<int>(i), label);
+    }
+}
+
+bool CMainFrame::CreateToolbar()
+{
+    wxToolBar* toolbar = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT, ID_VIEW_TOOLBAR);
+    if (!toolbar)
+        return false;
+    int position = 0;
+    for (const ToolbarButton& button : Toolbar128()) {
+        ++position;
+        if (button.id == 0) {
+            toolbar->AddSeparator();
+            continue;
+        }
+        std::string tip(button.command);
+        for (const MenuRow& row : Menu128())
+            if (row.id == button.id) {
+                tip = std::string(row.text.substr(0, row.text.find('\t')));
+                break;
+            }
+        toolbar->AddTool(button.id, wxString::FromUTF8(tip), ToolBitmap(button.id, position),
+                         wxString::FromUTF8(tip));
+    }
+    return toolbar->Realize();
+}
+
+bool CMainFrame::CreateStatus()
+{
+    const auto panes = StatusPanes();
+    wxStatusBar* status =
+        CreateStatusBar(static_cast<int>(panes.size()), wxSTB_DEFAULT_STYLE, ID_VIEW_STATUS_BAR);
+    if (!status)
+        return false;
+    std::vector<int> widths(panes.size(), 50);
+    widths[0] = -1;
+    status->SetStatusWidths(static_cast<int>(widths.size()), widths.data());
+    SetStatusBarPane(0);
+    return true;
+}
+
+wxDocument* CMainFrame::Document() const
+{
+    wxDocManager* manager = GetDocumentManager();
+    return manager ? manager->GetCurrentDocument() : nullptr;
+}
+
+bool CMainFrame::OpenPath(const std::string& path)
+{
+    if (!m_document.OpenFile(path))
+        return false;
+    if (wxDocument* doc = Document()) {
+        doc->SetFilename(wxString::FromUTF8(path), true);
+        doc->SetTitle(wxFileName(wxString::FromUTF8(path)).GetFullName());
+        doc->Modify(false);
+        doc->UpdateAllViews();
+    }
+    m_recentFiles.Add(path);
+    m_recentFiles.Save();
+    RefreshRecentFiles();
+    if (m_canvas)
+        m_canvas->Refresh(false);
+    return true;
+}
+
+void CMainFrame::OnFileNew()
+{
+    m_document.OnNewDocument();
+    if (wxDocument* doc = Document()) {
+        doc->SetFilename(wxEmptyString, false);
+        doc->SetTitle(wxEmptyString);
+        doc->SetDocumentSaved(false);
+        doc->UpdateAllViews();
+    }
+    SetTitle("Untitled - Strovik3D");
+}
+
+void CMainFrame::OnFileOpen()
+{
+    FileDialogRequest request;
+    request.filter = "All Files (*.*)|*.*";
+    std::optional<std::string> path = UI().FileOpen(request);
+    if (path)
+        OpenPath(*path);
+}
+
+void CMainFrame::OnFileSave()
+{
+    wxDocument* doc = Document();
+    const std::string current = doc ? std::string(doc->GetFilename().utf8_str()) : std::string();
+    std::optional<std::string> written = m_document.Save(current);
+    if (!written || !doc)
+        return;
+    doc->SetFilename(wxString::FromUTF8(*written), true);
+    doc->SetTitle(wxFileName(wxString::FromUTF8(*written)).GetFullName());
+    doc->Modify(false);
+    m_recentFiles.Add(*written);
+    m_recentFiles.Save();
+    RefreshRecentFiles();
+}
+
+void CMainFrame::OnPrint(bool direct)
+{
+    wxPrintDialogData data(*m_printData);
+    wxPrinter printer(&data);
+    std::unique_ptr<wxPrintout> printout(
+        Document() && Document()->GetFirstView() ? Document()->GetFirstView()->OnCreatePrintout() : nullptr);
+    if (!printout)
+        return;
+    if (printer.Print(this, printout.get(), !direct))
+        *m_printData = printer.GetPrintDialogData().GetPrintData();
+}
+
+void CMainFrame::OnPrintPreview()
+{
+    wxView* view = Document() ? Document()->GetFirstView() : nullptr;
+    if (!view)
+        return;
+    wxPrintDialogData data(*m_printData);
+    auto* preview = new wxPrintPreview(view->OnCreatePrintout(), view->OnCreatePrintout(), &data);
+    if (!preview->IsOk()) {
+        delete preview;
+        UI().Message("There was a problem previewing.\nPerhaps your current printer is not set correctly?");
+        return;
+    }
+    auto* frame = new wxPreviewFrame(preview, this, "Print Preview", wxDefaultPosition, GetSize());
+    frame->Initialize();
+    frame->Show();
+}
+
+void CMainFrame::OnPrintSetup()
+{
+    wxPageSetupDialogData data(*m_printData);
+    wxPageSetupDialog dialog(this, &data);
+    if (dialog.ShowModal() == wxID_OK)
+        *m_printData = dialog.GetPageSetupDialogData().GetPrintData();
+}
+
+void CMainFrame::OnAbout()
+{
+    wxDialog dialog(this, wxID_ANY, "About Strovik3D");
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(new wxStaticText(&dialog, wxID_ANY, "Strovik3D"), 0, wxALL, 10);
+    sizer->Add(new wxStaticText(&dialog, wxID_ANY, "3D subsurface model builder of the Quellion suite"), 0,
+               wxLEFT | wxRIGHT, 10);
+    sizer->Add(dialog.CreateButtonSizer(wxOK), 0, wxALL | wxALIGN_CENTER, 10);
+    dialog.SetSizerAndFit(sizer);
+    dialog.ShowModal();
+}
+
+void CMainFrame::OnCommand(wxCommandEvent& event)
+{
+    const int id = event.GetId();
+    if (IsNotBuiltYet(id) || HasNoHandler(id))
+        return;
+    switch (id) {
+    case ID_FILE_NEW:
+        OnFileNew();
+        break;
+    case ID_FILE_OPEN:
+        OnFileOpen();
+        break;
+    case ID_FILE_SAVE:
+    case ID_FILE_SAVE_AS:
+        OnFileSave();
+        break;
+    case ID_FILE_PRINT:
+        OnPrint(false);
+        break;
+    case ID_FILE_PRINT_DIRECT:
+        OnPrint(true);
+        break;
+    case ID_FILE_PRINT_PREVIEW:
+        OnPrintPreview();
+        break;
+    case ID_FILE_PRINT_SETUP:
+        OnPrintSetup();
+        break;
+    case ID_APP_ABOUT:
+        OnAbout();
+        break;
+    case ID_APP_EXIT:
+        Close();
+        break;
+    case ID_VIEW_TOOLBAR:
+        if (wxToolBar* toolbar = GetToolBar()) {
+            toolbar->Show(!toolbar->IsShown());
+            SendSizeEvent();
+        }
+        break;
+    case ID_VIEW_STATUS_BAR:
+        if (wxStatusBar* status = GetStatusBar()) {
+            status->Show(!status->IsShown());
+            SendSizeEvent();
+        }
+        break;
+    case ID_AXIS_CONFIGURATION:
+        if (m_document.EditAxisSettings() && m_canvas)
+            m_canvas->Refresh(false);
+        break;
+    case ID_INVESTIGATION_INFORMATION:
+        m_document.OnInvestigationInformation();
+        break;
+    case ID_DATA_ACQUISITION_INFORMATION:
+        m_document.OnDataAcquisitionInformation();
+        break;
+    default:
+        event.Skip();
+        break;
+    }
+}
+
+void CMainFrame::OnUpdateUI(wxUpdateUIEvent& event)
+{
+    const int id = event.GetId();
+    if (id == ID_VIEW_TOOLBAR) {
+        event.Check(GetToolBar() && GetToolBar()->IsShown());
+        return;
+    }
+    if (id == ID_VIEW_STATUS_BAR) {
+        event.Check(GetStatusBar() && GetStatusBar()->IsShown());
+        return;
+    }
+    UpdateContext context;
+    context.model = g_dataSetTable.pGridModel;
+    if (std::optional<CommandState> state = RuleFor(id, context)) {
+        event.Enable(state->enabled);
+        if (event.IsCheckable())
+            event.Check(state->checked);
+    } else {
+        event.Enable(true);
+    }
+}
+
+void CMainFrame::OnRecentFile(wxCommandEvent& event)
+{
+    const size_t index = static_cast<size_t>(event.GetId() - ID_FILE_MRU_FILE1);
+    if (index >= m_recentFiles.Paths().size())
+        return;
+    const std::string path = m_recentFiles.Paths()[index];
+    if (!wxFileName::FileExists(wxString::FromUTF8(path))) {
+        // As the framework does: a recent file that is gone leaves the list.
+        m_recentFiles.Remove(path);
+        m_recentFiles.Save();
+        RefreshRecentFiles();
+        UI().Message("Failed to open document.");
+        return;
+    }
+    OpenPath(path);
+}
+
+void CMainFrame::OnCloseWindow(wxCloseEvent& event)
+{
+    if (event.CanVeto() && !UI().AskOkCancel("Are you sure you want to exit?")) {
+        event.Veto();
+        return;
+    }
+    // The shut-down profile: the window, the data folder, the bedrock parameters.
+    const wxRect r = GetRect();
+    SaveShutDownProfile(WindowRect{r.x, r.y, r.width, r.height}, g_currentFolder);
+    if (m_document.m_pBedrock)
+        SaveBedrockParameters(*m_document.m_pBedrock);
+    m_recentFiles.Save();
+    // The frame goes; the document and its wx glue go with the document manager at exit.
+    Destroy();
+}

@@ -1,0 +1,133 @@
+// Voxtra's application object and start-up: the current data folder, the recent files and the
+// one document template, the document, frame and view, the file named on the command line, the
+// geometry mode, and the window shown.
+#include "app/StartUp.h"
+#include "app/VoxtraDoc.h"
+#include "app/gui/MainFrame.h"
+#include "app/gui/VoxtraWxView.h"
+#include "app/gui/WxUserInteraction.h"
+#include "foundation/helpers/Globals.h"
+#include "model/DataSetTable.h"
+#include "model/GridModel.h"
+
+#include <wx/app.h>
+#include <wx/docview.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// The wx face of the one document: Open and Save arrive at the frame, which hands them to
+// CVoxtraDoc; wx never makes a second document, so nothing here holds state.
+class CVoxtraWxDocument : public wxDocument
+{
+public:
+    bool OnNewDocument() override
+    {
+        if (CVoxtraDoc* doc = TheDocument())
+            doc->OnNewDocument();
+        return wxDocument::OnNewDocument();
+    }
+    bool OnOpenDocument(const wxString& filename) override
+    {
+        CVoxtraDoc* doc = TheDocument();
+        if (!doc || !doc->OpenFile(std::string(filename.utf8_str())))
+            return false;
+        SetFilename(filename, true);
+        Modify(false);
+        UpdateAllViews();
+        return true;
+    }
+    bool OnSaveDocument(const wxString& filename) override
+    {
+        CVoxtraDoc* doc = TheDocument();
+        return doc && doc->SaveFile(std::string(filename.utf8_str()));
+    }
+    // The document keeps no unsaved state of its own to ask about.
+    bool OnSaveModified() override { return true; }
+    bool IsModified() const override { return false; }
+
+    wxDECLARE_DYNAMIC_CLASS(CVoxtraWxDocument);
+};
+wxIMPLEMENT_DYNAMIC_CLASS(CVoxtraWxDocument, wxDocument);
+
+} // namespace
+
+class CVoxtraApp : public wxApp
+{
+public:
+    bool OnInit() override;
+    int OnExit() override;
+
+private:
+    std::unique_ptr<CWxUserInteraction> m_ui;
+    // Lives until the process ends, as the document of the run.
+    CVoxtraDoc* m_document = nullptr;
+};
+
+wxIMPLEMENT_APP(CVoxtraApp);
+
+bool CVoxtraApp::OnInit()
+{
+    // The arguments as the parser split them; no toolkit flag is taken from them.
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.emplace_back(argv[i].utf8_str());
+
+    SetAppName("Strovik3D");
+    wxInitAllImageHandlers();
+    m_ui = std::make_unique<CWxUserInteraction>();
+    SetUI(m_ui.get());
+
+    g_currentFolder = DetermineCurrentFolder();
+
+    auto* manager = new wxDocManager;
+    manager->SetMaxDocsOpen(1);
+    new wxDocTemplate(manager, "Strovik3d Document", "*", "", "", "Strovik3d Document", "Strovik3d View",
+                      CLASSINFO(CVoxtraWxDocument), CLASSINFO(CVoxtraWxView));
+
+    m_document = new CVoxtraDoc;
+    SetTheDocument(m_document);
+
+    auto* frame = new CMainFrame(manager, *m_document);
+    SetTopWindow(frame);
+    // The grid model lives for the run; the view makes it when the view is built, this until then.
+    if (!g_dataSetTable.pGridModel)
+        g_dataSetTable.pGridModel = new CGridModel;
+    m_document->SetUpdateAllViews([frame] {
+        if (wxDocument* doc = frame->Document())
+            doc->UpdateAllViews();
+    });
+
+    if (!manager->CreateDocument(wxEmptyString, wxDOC_NEW | wxDOC_SILENT))
+        return false;
+    frame->SetTitle("Untitled - Strovik3D");
+    if (!arguments.empty()) {
+        const std::string& path = arguments[0];
+        if (!wxFileName::IsFileReadable(wxString::FromUTF8(path))) {
+            UI().Message("Failed to open document.");
+            return false;
+        }
+        frame->OpenPath(path);
+    }
+    g_geometryMode = GeometryModeFromArguments(arguments, g_geometryMode);
+
+    frame->Show(true);
+    frame->Update();
+    return true;
+}
+
+int CVoxtraApp::OnExit()
+{
+    if (wxDocManager* manager = wxDocManager::GetDocumentManager()) {
+        manager->Clear(true);
+        delete manager;
+    }
+    SetUI(nullptr);
+    return wxApp::OnExit();
+}
