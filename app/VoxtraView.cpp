@@ -1,5 +1,6 @@
 #include "app/VoxtraView.h"
 
+#include "app/StartUp.h"
 #include "app/VoxtraDoc.h"
 #include "app/dialogs/DlgProgress.h"
 #include "app/drawing/TextScale.h"
@@ -23,8 +24,6 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
-
-int g_geometryMode = 0;
 
 namespace
 {

@@ -1,5 +1,6 @@
 #include "app/VoxtraView.h"
 
+#include "app/StartUp.h"
 #include "app/VoxtraDoc.h"
 #include "foundation/helpers/Globals.h"
 #include "foundation/helpers/Language.h"
