@@ -1,5 +1,6 @@
 #include "app/VoxtraView.h"
 
+#include "app/RecentFiles.h"
 #include "app/StartUp.h"
 #include "app/VoxtraDoc.h"
 #include "app/dialogs/DlgProgress.h"
@@ -15,7 +16,6 @@
 #include "model/section/OrvandelData3D.h"
 #include "model/traveltime/TraveltimeData.h"
 #include "platform/Format.h"
-#include "platform/SettingsStore.h"
 #include "platform/UserInteraction.h"
 
 #include <algorithm>
@@ -46,6 +46,8 @@ public:
 
 CNoWindow g_noWindow;
 IViewParts g_noParts;
+
+CVoxtraView* g_theView = nullptr;
 
 CGridModel& Model()
 {
@@ -112,7 +114,21 @@ CVoxtraView::CVoxtraView(CVoxtraDoc& document)
     m_drawnLoadCount = m_document.LoadCount();
 }
 
-CVoxtraView::~CVoxtraView() = default;
+CVoxtraView::~CVoxtraView()
+{
+    if (g_theView == this)
+        g_theView = nullptr;
+}
+
+CVoxtraView* TheView()
+{
+    return g_theView;
+}
+
+void SetTheView(CVoxtraView* view)
+{
+    g_theView = view;
+}
 
 void CVoxtraView::SetWindow(IViewWindow* window)
 {
@@ -442,14 +458,10 @@ void CVoxtraView::PrerenderRotation()
 void CVoxtraView::OnDestroy()
 {
     const CRect frame = m_window->FrameRect();
-    CSettingsBatch batch;
-    WriteProfileInt("General", "WindowX", frame.left);
-    WriteProfileInt("General", "WindowY", frame.top);
-    WriteProfileInt("General", "WindowW", frame.right - frame.left);
-    WriteProfileInt("General", "WindowH", frame.bottom - frame.top);
+    SaveShutDownProfile(WindowRect{frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top},
+                        g_currentFolder);
     if (m_document.m_pBedrock)
         SaveBedrockParameters(*m_document.m_pBedrock);
-    WriteProfileString("General", "CurrentFolderPath", g_currentFolder);
 }
 
 bool ConfirmOverwrite(const std::string& path)

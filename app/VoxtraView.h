@@ -186,3 +186,7 @@ private:
 bool ConfirmOverwrite(const std::string& path);
 // Logical units per pixel of the screen, images and exports.
 float GetImagePixelScale();
+
+// The one view, for the commands; null until the program made it.
+CVoxtraView* TheView();
+void SetTheView(CVoxtraView* view);
