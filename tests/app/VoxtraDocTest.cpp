@@ -1,0 +1,502 @@
+#include "app/VoxtraDoc.h"
+
+#include "app/dialogs/DlgAxis.h"
+#include "foundation/helpers/Globals.h"
+#include "foundation/helpers/Settings.h"
+#include "interchange/geofile/StrovikData.h"
+#include "model/DataSetTable.h"
+#include "model/GridModel.h"
+#include "model/ModelTestSupport.h"
+#include "model/geosection/Section.h"
+#include "model/section/OrvandelData3D.h"
+#include "platform/SettingsStore.h"
+#include "support/ScriptedUserInteraction.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+CGridModel& Model()
+{
+    if (!g_dataSetTable.pGridModel)
+        g_dataSetTable.pGridModel = new CGridModel; // lives to the end, as the program's
+    return *g_dataSetTable.pGridModel;
+}
+
+// One document over fresh records, a fresh model and a working folder that is also the current
+// data folder.
+class Document : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Model().Allocate(0, 0, 0);
+        Model().NX = Model().NY = Model().NZ = 0;
+        Model().iUnit = 0;
+        Model().lengthUnit = "m";
+        Model().propertyUnit = "m/sec";
+        Model().geoReference.reset();
+        Model().hiddenCellCount = 0;
+        g_currentFolder = folder.File("");
+        doc = std::make_unique<CVoxtraDoc>();
+        ui.Clear();
+    }
+    void TearDown() override { CSharedMemory::Unlink(CSharedBlock::kName); }
+
+    // A 2 x 2 x 2 model with values 1..8.
+    static void FillModel()
+    {
+        CGridModel& m = Model();
+        m.Allocate(2, 2, 2);
+        m.DX = m.DY = m.DZ = 5.0f;
+        m.xmin = 0, m.xmax = 10, m.ymin = 0, m.ymax = 10, m.zmin = -10, m.zmax = 0;
+        int v = 1;
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j)
+                for (int k = 0; k < 2; ++k)
+                    m.Value(i, j, k) = float(v++);
+    }
+
+    // A .geo file of `sections` sections of 2 x 1 cells written by the data set's writer; the
+    // sections' unit code, their ends and the first section's levels as given.
+    std::string GeoFile(const std::string& name, int sections, int unitCode = 0, int levels = 0,
+                        bool colours = false)
+    {
+        CStrovikData data;
+        data.Allocate(10, 5, sections);
+        data.SetDefaults(sections);
+        data.m_sectionCount = sections;
+        for (int s = 0; s < sections; ++s) {
+            CSection& section = data.Section(s);
+            section.m_lengthUnitCode = unitCode;
+            section.m_start.m_x = 100.0 * s;
+            section.m_start.m_y = 0.0;
+            section.m_end.m_x = 100.0 * s + 30.0;
+            section.m_end.m_y = 40.0;
+            section.m_distanceOffset = 5.0f;
+            CStrovikData::SectionSettings& st = data.Settings(s);
+            st.SetGridSize(2, 1, 0);
+            for (int c = 0; c <= 2; ++c)
+                for (int k = 0; k <= 1; ++k) {
+                    st.nodeX[size_t(c * 2 + k)] = 10.0f * c;
+                    st.nodeZ[size_t(c * 2 + k)] = -5.0f * k;
+                }
+            st.values = {300.0f, 400.0f};
+            if (s == 0 && levels > 0) {
+                st.levels.resize(size_t(levels));
+                for (int l = 0; l < levels; ++l)
+                    st.levels[size_t(l)].value = 100.0f * l;
+                st.levelColoursPresent = colours ? 1 : 0;
+                for (int l = 0; l < levels; ++l)
+                    st.levelColours[size_t(l)] = {l, 2 * l, 3 * l, 0, 0, 0};
+            }
+        }
+        const std::string path = folder.File(name);
+        EXPECT_TRUE(data.WriteGeoFile(path));
+        return path;
+    }
+
+    CWorkingFolder folder;
+    CFreshRecords records;
+    CScriptedUserInteraction ui;
+    std::unique_ptr<CVoxtraDoc> doc;
+};
+
+// Counts what the document asks of the 3D scene.
+class CountingScene : public IDocumentScene
+{
+public:
+    CCamera3D& Camera() override { return camera; }
+    void RebaseTables() override { ++rebased; }
+    void ClearImageCache() override { ++cleared; }
+    CCamera3D camera;
+    int rebased = 0;
+    int cleared = 0;
+};
+
+TEST(GetModelFileKind, SpellingsInOrder)
+{
+    struct Case {
+        const char* name;
+        int kind;
+    };
+    const Case cases[] = {
+        {"a.md3", 1}, {"a.MD3", 1},      {"a.Md3", 1},  {"a.mD3", 1},  {"x.md3.geo", 1}, {"a.geo", 0},
+        {"a.GEO", 0}, {"a.Geo", 0},      {"a.gEO", 0},  {"a.GeO", -1}, {"a.mD3x", 1},    {"a.txt", -1},
+        {"", -1},     {"/d/a.md3/b", 1}, {"a.gEo", -1}, {"md3", -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetModelFileKind(c.name), c.kind) << c.name;
+}
+
+TEST(BedrockParameters, StartValuesAndTheRaisedMaximum)
+{
+    const std::string shared = "SOFTWARE\\Quellion Applications";
+    const std::string profile = "Software\\Quellion Applications\\Strovik3D\\General";
+    for (const char* name : {"fBedrockVelocity", "fBedrockVelocitySlope", "fBedrockVelocityMax"})
+        CSettingsStore::Instance().DeleteValue(shared, name);
+    for (const char* name : {"DepthToBeAveraged", "fMinimumDepth"})
+        CSettingsStore::Instance().DeleteValue(profile, name);
+    CBedrockParameters p = LoadBedrockParameters();
+    EXPECT_FLOAT_EQ(p.DepthToBeAveraged, 30.0f);
+    EXPECT_FLOAT_EQ(p.fBedrockVelocity, 450.0f); // kept although the shared reader gives 0
+    EXPECT_FLOAT_EQ(p.fBedrockVelocitySlope, 0.0f);
+    EXPECT_FLOAT_EQ(p.fBedrockVelocityMax, 450.0f);
+    EXPECT_FLOAT_EQ(p.fMinimumDepth, 0.0f);
+
+    ASSERT_TRUE(SetAppRegistryFloat("fBedrockVelocity", 600.0f));
+    ASSERT_TRUE(SetAppRegistryFloat("fBedrockVelocityMax", 500.0f));
+    ASSERT_TRUE(SetAppRegistryFloat("fBedrockVelocitySlope", 2.5f));
+    ASSERT_TRUE(WriteProfileFloat("DepthToBeAveraged", 20.0f));
+    ASSERT_TRUE(WriteProfileFloat("fMinimumDepth", 1.5f));
+    p = LoadBedrockParameters();
+    EXPECT_FLOAT_EQ(p.fBedrockVelocity, 600.0f);
+    EXPECT_FLOAT_EQ(p.fBedrockVelocityMax, 600.0f);
+    EXPECT_FLOAT_EQ(p.fBedrockVelocitySlope, 2.5f);
+    EXPECT_FLOAT_EQ(p.DepthToBeAveraged, 20.0f);
+    EXPECT_FLOAT_EQ(p.fMinimumDepth, 1.5f);
+    for (const char* name : {"fBedrockVelocity", "fBedrockVelocitySlope", "fBedrockVelocityMax"})
+        CSettingsStore::Instance().DeleteValue(shared, name);
+    for (const char* name : {"DepthToBeAveraged", "fMinimumDepth"})
+        CSettingsStore::Instance().DeleteValue(profile, name);
+}
+
+TEST_F(Document, Construction_StartValuesAndTheSharedBlockForTheUserAlone)
+{
+    EXPECT_EQ(doc->m_nKmlImageWidth, 16000);
+    EXPECT_EQ(doc->m_nKmlImageHeight, 16000);
+    EXPECT_EQ(doc->m_nDocumentValue.value, 1);
+    EXPECT_EQ(doc->m_iMode2D, 0);
+    EXPECT_EQ(doc->m_pGeoData->SectionCapacity(), 100);
+    EXPECT_EQ(doc->m_pGeoData->m_sectionCount, 0);
+    EXPECT_EQ(doc->m_strStrovikPath, "c:\\Program Files (x86)\\Quellion\\Strovik.exe");
+    ASSERT_NE(doc->m_pInformation, nullptr);
+    EXPECT_NE(doc->m_pInformation->m_locationInformation, nullptr);
+    ASSERT_TRUE(doc->m_pSharedBlock->IsMapped());
+    EXPECT_EQ(doc->m_pSharedBlock->memory.Size(), 2680u);
+    EXPECT_NE(doc->m_pSharedBlock->memory.WritableData(), nullptr);
+    struct stat st {
+    };
+    ASSERT_EQ(stat("/dev/shm/GeneralDataForQuellion", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(Document, SaveAndOpenModel_TheModelRoadAndItsMessages)
+{
+    FillModel();
+    const std::string path = folder.File("model.md3");
+    ASSERT_TRUE(doc->SaveFile(path));
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"3D geophysical model file was saved !"});
+
+    Model().Allocate(0, 0, 0);
+    Model().NX = Model().NY = Model().NZ = 0;
+    CountingScene scene;
+    doc->AttachScene(&scene);
+    doc->m_iMode2D = 2;
+    g_currentFolder = "/elsewhere";
+    ui.Clear();
+    const unsigned loads = doc->LoadCount();
+    ASSERT_TRUE(doc->OpenFile(path));
+    EXPECT_EQ(Model().NX * Model().NY * Model().NZ, 8);
+    EXPECT_FLOAT_EQ(Model().Value(1, 1, 1), 8.0f);
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Number of cells = 8"});
+    EXPECT_EQ(g_currentFolder, fs::path(path).parent_path().string());
+    EXPECT_EQ(doc->m_iMode2D, 0);
+    EXPECT_EQ(scene.cleared, 1); // the old model's pictures are gone
+    EXPECT_EQ(scene.rebased, 1);
+    EXPECT_EQ(doc->LoadCount(), loads + 1);
+    doc->AttachScene(nullptr);
+}
+
+TEST_F(Document, OpenModel_ARefusedFileIsNotAdoptedAndChangesNothing)
+{
+    FillModel();
+    const std::string path = folder.File("newer.md3");
+    ASSERT_TRUE(doc->SaveFile(path));
+    std::string bytes = ReadBytes(path);
+    ASSERT_EQ(bytes.substr(0, 13), "STROVIK3D 011");
+    bytes.replace(10, 3, "099");
+    WriteBytes(path, bytes);
+    Model().Value(0, 0, 0) = 42.0f;
+    CountingScene scene;
+    doc->AttachScene(&scene);
+    doc->m_iMode2D = 2;
+    ui.Clear();
+    EXPECT_FALSE(doc->OpenFile(path));
+    EXPECT_FLOAT_EQ(Model().Value(0, 0, 0), 42.0f);
+    EXPECT_EQ(doc->m_iMode2D, 2);
+    EXPECT_EQ(scene.cleared, 0);
+    ASSERT_EQ(ui.Messages().size(), 1u); // the reader's own refusal, nothing of the set-up
+    EXPECT_NE(ui.Messages()[0].find("is newer than progam"), std::string::npos);
+    doc->AttachScene(nullptr);
+}
+
+TEST_F(Document, OpenFile_NeitherModelNorGeoReadsNothing)
+{
+    WriteBytes(folder.File("notes.txt"), "text");
+    EXPECT_FALSE(doc->OpenFile(folder.File("notes.txt")));
+    EXPECT_TRUE(ui.Records().empty());
+}
+
+TEST_F(Document, Save_AskesForANameUnlessThePathIsAModelFile)
+{
+    FillModel();
+    // After a .geo file: Save As, with the chosen file written.
+    ui.AnswerFileNext(folder.File("chosen.md3"));
+    std::optional<std::string> written = doc->Save(folder.File("survey.geo"));
+    ASSERT_TRUE(written);
+    EXPECT_EQ(*written, folder.File("chosen.md3"));
+    ASSERT_EQ(ui.Records().size(), 2u);
+    EXPECT_EQ(ui.Records()[0].kind, CScriptedUserInteraction::Record::Kind::FileSave);
+    EXPECT_TRUE(fs::exists(folder.File("chosen.md3")));
+    EXPECT_FALSE(fs::exists(folder.File("survey.geo")));
+
+    // A model path: written at once.
+    ui.Clear();
+    written = doc->Save(folder.File("model.md3"));
+    ASSERT_TRUE(written);
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"3D geophysical model file was saved !"});
+    EXPECT_EQ(ReadBytes(folder.File("model.md3")).substr(0, 13), "STROVIK3D 011");
+
+    // No path and Cancel: nothing written, nothing said.
+    ui.Clear();
+    EXPECT_FALSE(doc->Save(""));
+    ASSERT_EQ(ui.Records().size(), 1u);
+    EXPECT_EQ(ui.Records()[0].kind, CScriptedUserInteraction::Record::Kind::FileSave);
+}
+
+TEST_F(Document, Save_AFailedWriteIsReportedAndNotCalledSaved)
+{
+    FillModel();
+    const std::string path = folder.File("no/such/folder/model.md3");
+    EXPECT_FALSE(doc->Save(path));
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Messages()[0].find("3D geophysical model file was saved"), std::string::npos);
+    EXPECT_NE(ui.Messages()[0].find("could not be written"), std::string::npos);
+}
+
+TEST_F(Document, OpenGeo_AppendsItsSectionsEachTime)
+{
+    const std::string path = GeoFile("survey.geo", 3);
+    ASSERT_TRUE(doc->OpenFile(path));
+    EXPECT_EQ(doc->m_nGeoSections, 3);
+    EXPECT_EQ(g_dataSetTable.count, 3);
+    std::vector<std::string> messages = ui.Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1], "Number of section = 3 : 3");
+    // Section 1 runs from (100, 0) to (130, 40): 50 long, from its start distance 5.
+    const COrvandelData3D& second = *g_dataSetTable.DataSet(1);
+    EXPECT_FLOAT_EQ(second.startX, 100.0f);
+    EXPECT_FLOAT_EQ(second.endY, 40.0f);
+    EXPECT_FLOAT_EQ(second.startDistance, 5.0f);
+    EXPECT_FLOAT_EQ(second.endDistance, 55.0f);
+    EXPECT_EQ(second.gridColumnCount, 2);
+    EXPECT_FLOAT_EQ(second.values.Get(1, 0), 400.0f);
+    // The search area spans every section's ends.
+    EXPECT_FLOAT_EQ(Model().xmin, 0.0f);
+    EXPECT_FLOAT_EQ(Model().xmax, 230.0f);
+    EXPECT_FLOAT_EQ(Model().ymax, 40.0f);
+
+    ui.Clear();
+    ASSERT_TRUE(doc->OpenFile(path));
+    EXPECT_EQ(g_dataSetTable.count, 6);
+    EXPECT_EQ(ui.Messages().back(), "Number of section = 3 : 6");
+}
+
+TEST_F(Document, OpenGeo_ASectionOnlyOneEndOfWhichIsGeoreferencedIsPlacedByModelXY)
+{
+    CStrovikData data;
+    data.Allocate(10, 5, 1);
+    data.SetDefaults(1);
+    data.m_sectionCount = 1;
+    CSection& s = data.Section(0);
+    s.m_start.m_x = 1.0, s.m_start.m_y = 2.0, s.m_end.m_x = 4.0, s.m_end.m_y = 6.0;
+    s.m_start.m_latitude = 35.0, s.m_start.m_longitude = 139.0;
+    s.m_start.m_easting = 390000.0, s.m_start.m_northing = 3870000.0;
+    s.m_end.m_latitude = 95.0; // not a latitude
+    data.Settings(0).SetGridSize(1, 1, 0);
+    const std::string path = folder.File("mixed.geo");
+    ASSERT_TRUE(data.WriteGeoFile(path));
+    ASSERT_TRUE(doc->OpenFile(path));
+    const COrvandelData3D& set = *g_dataSetTable.DataSet(0);
+    EXPECT_FLOAT_EQ(set.startX, 1.0f);
+    EXPECT_FLOAT_EQ(set.startY, 2.0f);
+    EXPECT_FLOAT_EQ(set.endDistance - set.startDistance, 5.0f);
+}
+
+TEST_F(Document, OpenGeo_AllSectionsInFeetSwitchTheUnits)
+{
+    Model().propertyUnit = "m/sec";
+    doc->m_pMapDrawing->axisSetting.unit3 = "m";
+    ASSERT_TRUE(doc->OpenFile(GeoFile("feet.geo", 2, 2)));
+    EXPECT_EQ(Model().iUnit, 1);
+    EXPECT_EQ(Model().lengthUnit, "ft");
+    EXPECT_EQ(Model().propertyUnit, "ft/sec");
+    EXPECT_EQ(doc->m_pMapDrawing->axisSetting.unit1, "ft");
+    EXPECT_EQ(doc->m_pMapDrawing->axisSetting.unit2, "ft");
+    EXPECT_EQ(doc->m_pMapDrawing->axisSetting.unit3, "m"); // the depth axis is not touched
+    int unit = 0;
+    std::string text;
+    GetAppRegistryInt("iUnit", unit);
+    GetAppRegistryString("UNIT", text);
+    EXPECT_EQ(unit, 1);
+    EXPECT_EQ(text, "ft");
+    EXPECT_EQ(GetProfileString("General", "PropertyUnit", ""), "ft/sec");
+
+    ASSERT_TRUE(doc->OpenFile(GeoFile("metres.geo", 1, 0)));
+    EXPECT_EQ(Model().lengthUnit, "m");
+    EXPECT_EQ(Model().propertyUnit, "m/sec");
+}
+
+TEST_F(Document, OpenGeo_TheFirstSectionsLevelsBecomeTheMapScale)
+{
+    ASSERT_TRUE(doc->OpenFile(GeoFile("levels.geo", 1, 0, 5, true)));
+    const CColorScale& scale = doc->m_pMapDrawing->colorScale;
+    ASSERT_EQ(scale.n, 5);
+    const float expected[] = {100.0f, 200.0f, 300.0f, 400.0f, 100000.0f};
+    for (int j = 0; j < 5; ++j)
+        EXPECT_FLOAT_EQ(scale.levelValues[size_t(j)], expected[j]) << j;
+    EXPECT_EQ(scale.green[3], 6);
+    EXPECT_EQ(scale.coloursSet, 1);
+    EXPECT_EQ(scale.levelsLoaded, 1);
+}
+
+TEST_F(Document, OpenGeo_AFileBeyondTheTablesCapacityIsRefusedWhole)
+{
+    g_dataSetTable.count = 99;
+    ui.Clear();
+    EXPECT_FALSE(doc->OpenFile(GeoFile("two.geo", 2)));
+    EXPECT_EQ(g_dataSetTable.count, 99);
+    EXPECT_EQ(doc->m_nGeoSections, 0);
+    ASSERT_FALSE(ui.Messages().empty());
+    EXPECT_NE(ui.Messages()[0].find("only 1 more"), std::string::npos);
+}
+
+TEST_F(Document, OpenGeo_ATruncatedFileConvertsNothing)
+{
+    const std::string path = GeoFile("cut.geo", 2);
+    std::string bytes = ReadBytes(path);
+    bytes.resize(bytes.size() * 2 / 3);
+    WriteBytes(path, bytes);
+    EXPECT_FALSE(doc->OpenFile(path));
+    EXPECT_EQ(g_dataSetTable.count, 0);
+    EXPECT_EQ(doc->m_nGeoSections, 0);
+}
+
+TEST_F(Document, WriteSearchAreaFile_ThreeDimensionalSoundingsTraceAndExtent)
+{
+    COrvandelData3D& set = *g_dataSetTable.DataSet(0);
+    set.dimension = 3;
+    set.lines.resize(2);
+    set.lines[0].position = 10.0f, set.lines[0].secondCoordinate = 20.0f;
+    set.lines[1].position = 30.0f, set.lines[1].secondCoordinate = 5.0f;
+    g_dataSetTable.count = 1;
+    EXPECT_EQ(doc->WriteSearchAreaFile(), 2);
+    EXPECT_EQ(ReadBytes(folder.File("SearchArea.txt")),
+              "3 2\r\n0 10.000000 20.000000 \r\n1 30.000000 5.000000 \r\n");
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"X 10.000000 30.000000 \nY 5.000000 20.000000 "});
+}
+
+TEST_F(Document, WriteSearchAreaFile_LinesAndAnUnwritableFolder)
+{
+    for (int d = 0; d < 2; ++d) {
+        COrvandelData3D& set = *g_dataSetTable.DataSet(d);
+        set.dimension = 2;
+        set.startX = 10.0f * d, set.endX = 10.0f * d + 5.0f;
+        set.startY = d == 0 ? 0.0f : -1.0f, set.endY = 2.0f;
+    }
+    g_dataSetTable.count = 2;
+    g_currentFolder = folder.File("missing");
+    EXPECT_EQ(doc->WriteSearchAreaFile(), 0);
+    EXPECT_FALSE(fs::exists(folder.File("missing/SearchArea.txt")));
+    EXPECT_FLOAT_EQ(Model().xmin, 0.0f);
+    EXPECT_FLOAT_EQ(Model().xmax, 15.0f);
+    EXPECT_FLOAT_EQ(Model().ymin, -1.0f);
+    EXPECT_FLOAT_EQ(Model().ymax, 2.0f);
+
+    g_currentFolder = folder.File("");
+    EXPECT_EQ(doc->WriteSearchAreaFile(), 0);
+    EXPECT_EQ(ReadBytes(folder.File("SearchArea.txt")),
+              "2 0\r\n0 0 0.000000 5.000000 : 0.000000 2.000000\r\n"
+              "2 0\r\n1 0 10.000000 15.000000 : -1.000000 2.000000\r\n");
+}
+
+TEST_F(Document, SetUpLoadedModel_VacuumCellsAndAxisReset)
+{
+    FillModel();
+    Model().hiddenCellCount = 3;
+    doc->m_pMapDrawing->axisSetting.valid = 0;
+    EXPECT_EQ(doc->SetUpLoadedModel(11, folder.File("m.md3")), 8);
+    EXPECT_EQ(ui.Messages(),
+              std::vector<std::string>{"Number of solid cells = 5\nNumber of vacuum cell = 3"});
+    const CAxisSetting3D& axes = doc->m_pMapDrawing->axisSetting;
+    EXPECT_FLOAT_EQ(axes.minimum1, 0.0f);
+    EXPECT_FLOAT_EQ(axes.maximum1, 10.0f);
+    EXPECT_FLOAT_EQ(axes.interval1, 1.0f);
+    EXPECT_EQ(axes.tickCount1, 10);
+    EXPECT_FLOAT_EQ(axes.minimum3, -10.0f);
+    EXPECT_FLOAT_EQ(axes.maximum3, 0.0f);
+}
+
+TEST_F(Document, EditAxisSettings_ThePairOfTheModeAndARefusedInterval)
+{
+    FillModel();
+    doc->m_iMode2D = 1; // Y plane: x and depth
+    ui.AnswerDialogNext([](CDialogRecord& r) {
+        auto& d = static_cast<CDlgAxis&>(r);
+        EXPECT_FLOAT_EQ(d.edits.axis[0].dataMaximum, 10.0f);
+        EXPECT_FLOAT_EQ(d.edits.axis[1].dataMinimum, -10.0f);
+        d.edits.axis[0] = {"Distance", "m", 0, 0, 0.0f, 10.0f, 0.0f}; // interval 0
+        d.edits.axis[1] = {"Depth", "m", 0, 0, -10.0f, 0.0f, 2.5f};
+        return IDOK;
+    });
+    ui.AnswerDialogNext([](CDialogRecord& r) {
+        static_cast<CDlgAxis&>(r).edits.axis[0].interval = 3.0f;
+        return IDOK;
+    });
+    ASSERT_TRUE(doc->EditAxisSettings());
+    ASSERT_EQ(ui.Messages().size(), 1u); // the refusal of interval 0
+    const CAxisSetting3D& axes = doc->m_pMapDrawing->axisSetting;
+    EXPECT_EQ(axes.label2, "Distance"); // the X caption
+    EXPECT_FLOAT_EQ(axes.interval1, 3.0f);
+    EXPECT_EQ(axes.tickCount1, 3); // int(10 / 3)
+    EXPECT_EQ(axes.label3, "Depth");
+    EXPECT_EQ(axes.tickCount3, 4);
+
+    ui.AnswerDialogNext([](CDialogRecord& r) {
+        static_cast<CDlgAxis&>(r).edits.axis[0].interval = 1.0f;
+        return IDCANCEL;
+    });
+    EXPECT_FALSE(doc->EditAxisSettings());
+    EXPECT_EQ(axes.tickCount1, 3);
+}
+
+TEST_F(Document, LocateStrovikProgram_OkStoresThePathCancelKeepsIt)
+{
+    ui.AnswerFileNext(std::string("/opt/quellion/Strovik.exe"));
+    EXPECT_TRUE(doc->LocateStrovikProgram());
+    EXPECT_EQ(doc->m_strStrovikPath, "/opt/quellion/Strovik.exe");
+    EXPECT_EQ(GetProfileString("General", "StrovikString", ""), "/opt/quellion/Strovik.exe");
+    EXPECT_FALSE(doc->LocateStrovikProgram());
+    EXPECT_EQ(doc->m_strStrovikPath, "/opt/quellion/Strovik.exe");
+    WriteProfileString("General", "StrovikString", "c:\\Program Files (x86)\\Quellion\\Strovik.exe");
+}
+
+TEST(OnUpdateGridPresent, ColumnsAndRowsBothNeeded)
+{
+    CGridModel m;
+    EXPECT_FALSE(OnUpdateGridPresent(nullptr));
+    EXPECT_FALSE(OnUpdateGridPresent(&m));
+    m.NX = 1;
+    EXPECT_FALSE(OnUpdateGridPresent(&m));
+    m.NY = 1;
+    EXPECT_TRUE(OnUpdateGridPresent(&m));
+}
+
+} // namespace
