@@ -146,13 +146,17 @@ void CVoxtraCanvas::OnPaint(wxPaintEvent&)
     const wxSize size = GetClientSize();
     DrawOn(CairoOf(gc), size.x, size.y, false);
     delete gc;
-    // The first paint's import opens messages and dialogs: never inside a paint.
+    // The first paint's import opens messages and dialogs: never inside a paint, and only once the
+    // program's start-up is over (a message of the start-up may paint the window before it ends).
     CVoxtraView* view = TheView();
     if (view && !view->FirstPaintDone() && !m_importQueued) {
         m_importQueued = true;
-        CallAfter([this] {
-            if (CVoxtraView* v = TheView())
-                v->RunFirstPaintImport();
+        Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+            event.Skip();
+            CVoxtraView* v = TheView();
+            if (!v || v->FirstPaintDone() || !wxTheApp->IsMainLoopRunning())
+                return;
+            v->RunFirstPaintImport();
             Refresh(false);
         });
     }
