@@ -17,7 +17,7 @@ build_packages=(cmake ninja-build g++ pkg-config libsqlite3-dev libsodium-dev li
   libxml2-dev libeigen3-dev libbenchmark-dev libcurl4-openssl-dev libcairo2-dev libpango1.0-dev
   libwxgtk3.2-dev libpcap-dev)
 test_packages=(libgtest-dev libgmock-dev locales libxml2-utils gdal-bin libssl-dev python3-vtk9 xvfb xauth
-  poppler-utils x11-utils x11-apps xdotool fonts-dejavu-core)
+  poppler-utils x11-utils x11-apps xdotool fonts-dejavu-core sqlite3)
 
 install_missing() {
   local missing=()
@@ -100,7 +100,8 @@ case "$mode" in
     if [ -x build/bin/voxtra ]; then
       exec build/bin/voxtra "${@:2}"
     fi
-    echo "Voxtra's window is not part of this build yet: the data libraries and their tests are built (./build.sh test)."
+    echo "voxtra was not built: wxWidgets (libwxgtk3.2-dev) is missing or the build was configured with -DQUELLION_GUI=OFF." >&2
+    exit 1
     ;;
   test)
     install_missing "${build_packages[@]}" "${test_packages[@]}"

@@ -258,16 +258,25 @@ wxDocument* CMainFrame::Document() const
     return manager ? manager->GetCurrentDocument() : nullptr;
 }
 
+void CMainFrame::ShowDocumentTitle(const std::string& path)
+{
+    const wxString name =
+        path.empty() ? wxString("Untitled") : wxFileName(wxString::FromUTF8(path)).GetFullName();
+    if (wxDocument* doc = Document())
+        doc->SetTitle(name);
+    SetTitle(name + " - Strovik3D");
+}
+
 bool CMainFrame::OpenPath(const std::string& path)
 {
     if (!m_document.OpenFile(path))
         return false;
     if (wxDocument* doc = Document()) {
         doc->SetFilename(wxString::FromUTF8(path), true);
-        doc->SetTitle(wxFileName(wxString::FromUTF8(path)).GetFullName());
         doc->Modify(false);
         doc->UpdateAllViews();
     }
+    ShowDocumentTitle(path);
     m_recentFiles.Add(path);
     m_recentFiles.Save();
     RefreshRecentFiles();
@@ -281,11 +290,10 @@ void CMainFrame::OnFileNew()
     m_document.OnNewDocument();
     if (wxDocument* doc = Document()) {
         doc->SetFilename(wxEmptyString, false);
-        doc->SetTitle(wxEmptyString);
         doc->SetDocumentSaved(false);
         doc->UpdateAllViews();
     }
-    SetTitle("Untitled - Strovik3D");
+    ShowDocumentTitle("");
 }
 
 void CMainFrame::OnFileOpen()
@@ -305,8 +313,8 @@ void CMainFrame::OnFileSave()
     if (!written || !doc)
         return;
     doc->SetFilename(wxString::FromUTF8(*written), true);
-    doc->SetTitle(wxFileName(wxString::FromUTF8(*written)).GetFullName());
     doc->Modify(false);
+    ShowDocumentTitle(*written);
     m_recentFiles.Add(*written);
     m_recentFiles.Save();
     RefreshRecentFiles();

@@ -31,6 +31,8 @@ private:
     bool CreateStatus();
     void BuildMenuBar();
     void RefreshRecentFiles();
+    // "<name> - Strovik3D", the document's title included.
+    void ShowDocumentTitle(const std::string& path);
 
     void OnCommand(wxCommandEvent& event);
     void OnUpdateUI(wxUpdateUIEvent& event);

@@ -107,6 +107,8 @@ bool CVoxtraApp::OnInit()
     if (!manager->CreateDocument(wxEmptyString, wxDOC_NEW | wxDOC_SILENT))
         return false;
     frame->SetTitle("Untitled - Strovik3D");
+    if (wxDocument* doc = frame->Document())
+        doc->SetTitle("Untitled");
     if (!arguments.empty()) {
         const std::string& path = arguments[0];
         if (!wxFileName::IsFileReadable(wxString::FromUTF8(path))) {

@@ -35,6 +35,8 @@ public:
     void OnUpdate(wxView* sender, wxObject* hint) override;
     bool OnClose(bool deleteWindow) override;
     wxPrintout* OnCreatePrintout() override;
+    // The frame keeps its title itself ("<file> - Strovik3D").
+    void OnChangeFilename() override {}
 
     CVoxtraCanvas* Canvas() const { return m_canvas; }
 

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Starts the real program with a model file on its command line (a path with a blank), waits for
+# its window, takes a screenshot, answers the close question with Cancel and then with OK, and
+# checks what the program left in the settings store.
+#   voxtra_start.sh <voxtra> <make_md3_fixture>
+set -euo pipefail
+voxtra=$1
+make_fixture=$2
+
+if [ -z "${DISPLAY:-}" ]; then
+  echo "no display; run under xvfb-run"
+  exit 77
+fi
+
+work=$(mktemp -d)
+pid=
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export QUELLION_HOME="$work/home"
+export ASAN_OPTIONS=detect_leaks=0
+mkdir -p "$QUELLION_HOME" "$work/My Data"
+model="$work/My Data/model.md3"
+"$make_fixture" "$model"
+
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+# The first window whose title matches (an anchored extended expression), within 30 s.
+wait_window() {
+  local pattern=$1 w
+  for _ in $(seq 1 300); do
+    w=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -1 || true)
+    if [ -n "$w" ]; then
+      echo "$w"
+      return 0
+    fi
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+# Waits until no visible window matches.
+wait_gone() {
+  local pattern=$1
+  for _ in $(seq 1 300); do
+    xdotool search --onlyvisible --name "$pattern" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+press() { # window, keys...
+  local w=$1
+  shift
+  xdotool windowfocus --sync "$w" 2>/dev/null || xdotool windowfocus "$w"
+  xdotool key --clearmodifiers "$@"
+}
+
+"$voxtra" "$model" >"$work/out.txt" 2>&1 &
+pid=$!
+
+# Reading the model tells its cell count before the window shows.
+box=$(wait_window '^Strovik3D$') || fail "no message after reading the model: $(cat "$work/out.txt")"
+press "$box" Return
+main=$(wait_window '^model\.md3 - Strovik3D$') || fail "the main window did not show the model file"
+
+geometry=$(xwininfo -id "$main")
+width=$(awk '/Width:/ {print $2}' <<<"$geometry")
+height=$(awk '/Height:/ {print $2}' <<<"$geometry")
+[ "$width" -ge 768 ] && [ "$height" -ge 537 ] || fail "window $width x $height"
+
+xwd -silent -id "$main" -out "$work/voxtra.xwd"
+[ -s "$work/voxtra.xwd" ] || fail "no screenshot"
+if [ -n "${VOXTRA_SCREENSHOT_DIR:-}" ]; then
+  cp "$work/voxtra.xwd" "$VOXTRA_SCREENSHOT_DIR/voxtra.xwd"
+fi
+
+# File > Exit, then Cancel: the program goes on.
+press "$main" alt+f
+sleep 0.3
+xdotool key x
+question=$(wait_window '^Strovik3D$') || fail "no close question"
+press "$question" Escape
+wait_gone '^Strovik3D$' || fail "the question stayed after Cancel"
+kill -0 "$pid" || fail "the program ended after Cancel"
+xdotool search --onlyvisible --name '^model\.md3 - Strovik3D$' >/dev/null || fail "the window went after Cancel"
+
+# File > Exit, then OK.
+press "$main" alt+f
+sleep 0.3
+xdotool key x
+question=$(wait_window '^Strovik3D$') || fail "no close question the second time"
+press "$question" Return
+for _ in $(seq 1 300); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "the program did not end after OK"
+rc=0
+wait "$pid" || rc=$?
+pid=
+[ "$rc" -eq 0 ] || fail "exit code $rc: $(cat "$work/out.txt")"
+
+# What the shut-down saved and what the opened file left.
+store="$QUELLION_HOME/config/quellion/settings.db"
+value() {
+  sqlite3 "$store" "select data from vals where key = '$1' collate nocase and name = '$2' collate nocase"
+}
+profile='Software\Quellion Applications\Strovik3D\General'
+[ "$(value "$profile" WindowW)" = "$width" ] || fail "WindowW $(value "$profile" WindowW), window $width"
+[ "$(value "$profile" WindowH)" = "$height" ] || fail "WindowH $(value "$profile" WindowH), window $height"
+[ "$(value "$profile" CurrentFolderPath)" = "$work/My Data" ] || fail "CurrentFolderPath $(value "$profile" CurrentFolderPath)"
+[ "$(value 'Software\Quellion Applications\Strovik3D\Recent File List' File1)" = "$model" ] || fail "recent file"
+[ "$(value 'SOFTWARE\Quellion Applications' fBedrockVelocity)" = "450.000000" ] || fail "fBedrockVelocity"
+echo "voxtra started with $model, showed a $width x $height window and closed through the question"
