@@ -551,12 +551,19 @@ protected:
         g_dataSetTable.DataSet(0)->mapped = 0;
         CSharedMemory::Unlink(name);
     }
-    void WriteBlock(int status, int nx, int ny)
+    // The status word, the source grid and, when given, one value column of one layer.
+    void WriteBlock(int status, int nx, int ny, float value = 0.0f)
     {
         CSharedMemory block;
         ASSERT_TRUE(block.Create(name, kOrvandelBlockSize));
         const int32_t words[3] = {status, nx, ny};
         std::memcpy(block.WritableData(), words, sizeof words);
+        if (value != 0.0f) {
+            const int32_t one = 1;
+            std::memcpy(block.WritableData() + 42165236, &one, 4);   // nodes per column
+            std::memcpy(block.WritableData() + 42165240, &one, 4);   // columns
+            std::memcpy(block.WritableData() + 42965644, &value, 4); // value (0, 0)
+        }
     }
     bool BlockExists() const { return std::filesystem::exists("/dev/shm" + name); }
 
@@ -653,10 +660,11 @@ TEST_F(HandOver, WithoutGeometryModeThePaintOnlyDraws)
 TEST_F(HandOver, ImportAfterAGeoFileCountsDataSetZeroOnce)
 {
     g_dataSetTable.count = 3; // a .geo file with three sections was opened first
-    WriteBlock(2, 0, 0);
+    WriteBlock(2, 0, 0, 0.25f);
     g_geometryMode = 3;
     view.RunFirstPaintImport();
     EXPECT_EQ(g_dataSetTable.count, 3);
+    EXPECT_EQ(g_dataSetTable.DataSet(0)->values(0, 0), 250.0f); // values in the program's unit
     ASSERT_NE(g_dataSetTable.DataSet(0)->geoReference, nullptr);
     EXPECT_EQ(g_dataSetTable.DataSet(0)->geoReference->kind, CGeoReference::CornersOnly);
 }
