@@ -17,6 +17,8 @@
 
 #include <cairo.h>
 
+#include <cmath>
+
 wxBEGIN_EVENT_TABLE(CVoxtraCanvas, wxWindow) EVT_PAINT(CVoxtraCanvas::OnPaint) EVT_SIZE(CVoxtraCanvas::OnSize)
     wxEND_EVENT_TABLE()
 
@@ -130,11 +132,17 @@ void CVoxtraCanvas::DrawOn(void* cairoContext, int width, int height, bool print
     cairo_restore(cr);
     // ---- The one drawing place. -------------------------------------------------------------
     // Nothing is drawn before the hand-over import has run (it runs after the frame is shown).
-    // A print context counts in points.
+    // A print context's device counts in points (1/72 inch), whatever its user units are.
     CVoxtraView* view = TheView();
     if (!view || !view->FirstPaintDone())
         return;
-    CCairoDC dc(cr, printing ? 254.0 / 72.0 : GetImagePixelScale(), width, height);
+    double unitsPerPixel = GetImagePixelScale();
+    if (printing) {
+        double dx = 1.0, dy = 0.0;
+        cairo_user_to_device_distance(cr, &dx, &dy);
+        unitsPerPixel = 254.0 / 72.0 * std::hypot(dx, dy);
+    }
+    CCairoDC dc(cr, unitsPerPixel, width, height);
     view->OnDraw(dc);
     // ------------------------------------------------------------------------------------------
 }
