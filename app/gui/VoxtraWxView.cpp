@@ -165,6 +165,7 @@ void CVoxtraCanvas::OnPaint(wxPaintEvent&)
             if (!v || v->FirstPaintDone() || !wxTheApp->IsMainLoopRunning())
                 return;
             v->RunFirstPaintImport();
+            SetFocus(); // the keys go to the view
             Refresh(false);
         });
     }
