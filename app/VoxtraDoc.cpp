@@ -248,9 +248,6 @@ bool CVoxtraDoc::SaveFile(const std::string& path)
 
 bool CVoxtraDoc::LoadGeoFile(const std::string& path)
 {
-    float nullValue = -1.0e8f;
-    GetProfileFloat("DEFAULT_VALUE", nullValue);
-    (void)nullValue;
     m_nGeoSections = 0;
     m_pGeoData->m_sectionCount = 0;
     CGridModel& model = Model();
