@@ -69,8 +69,6 @@ void SetDefaultAxisRanges(CAxisSetting3D& axes, const CGridModel& model)
     set(axes.minimum2, axes.maximum2, axes.interval2, axes.tickCount2, model.ymin, model.ymax, spanY);
     set(axes.minimum3, axes.maximum3, axes.interval3, axes.tickCount3, double(model.zmax) - spanZ, model.zmax,
         spanZ);
-    // The depth axis runs from the bottom to the top of the model whatever the span was.
-    axes.maximum3 = model.zmax;
 }
 
 // One axis of the map drawing's three, as the axis dialog edits it.
@@ -248,9 +246,6 @@ bool CVoxtraDoc::SaveFile(const std::string& path)
 
 bool CVoxtraDoc::LoadGeoFile(const std::string& path)
 {
-    float nullValue = -1.0e8f;
-    GetProfileFloat("DEFAULT_VALUE", nullValue);
-    (void)nullValue;
     m_nGeoSections = 0;
     m_pGeoData->m_sectionCount = 0;
     CGridModel& model = Model();

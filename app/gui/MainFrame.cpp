@@ -226,7 +226,9 @@ bool CMainFrame::CreateToolbar()
             toolbar->AddSeparator();
             continue;
         }
-        std::string tip(button.command);
+        // The tip is the command's menu text; the framework's commands have their own, and the
+        // toolbar-only commands have none.
+        std::string tip = button.id >= ID_FILE_NEW ? std::string(button.command) : std::string();
         for (const MenuRow& row : Menu128())
             if (row.id == button.id) {
                 tip = std::string(row.text.substr(0, row.text.find('\t')));

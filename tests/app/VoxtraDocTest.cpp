@@ -1,6 +1,8 @@
 #include "app/VoxtraDoc.h"
 
+#include "app/dialogs/DlgAcquisitionAndAnalysis.h"
 #include "app/dialogs/DlgAxis.h"
+#include "app/dialogs/DlgInvestigationInformation.h"
 #include "foundation/helpers/Globals.h"
 #include "foundation/helpers/Settings.h"
 #include "interchange/geofile/StrovikData.h"
@@ -11,6 +13,7 @@
 #include "model/section/OrvandelData3D.h"
 #include "platform/SettingsStore.h"
 #include "support/ScriptedUserInteraction.h"
+#include "survey/metadata/SiteAndDataInformation.h"
 
 #include <gtest/gtest.h>
 
@@ -486,6 +489,48 @@ TEST_F(Document, LocateStrovikProgram_OkStoresThePathCancelKeepsIt)
     EXPECT_FALSE(doc->LocateStrovikProgram());
     EXPECT_EQ(doc->m_strStrovikPath, "/opt/quellion/Strovik.exe");
     WriteProfileString("General", "StrovikString", "c:\\Program Files (x86)\\Quellion\\Strovik.exe");
+}
+
+TEST_F(Document, EditInvestigationInformation_StoresTheTextsAndTheirDefaults)
+{
+    ui.AnswerDialogNext([](CDialogRecord& r) {
+        auto& d = static_cast<CDlgInvestigationInformation&>(r);
+        d.edits = {"Dam survey", "Phase 2", "City", "Geo Ltd", "Foundation", "Line A"};
+        return IDOK;
+    });
+    ASSERT_TRUE(doc->EditInvestigationInformation());
+    const CInvestigationInformation& info = Model().metadata->m_investigation;
+    EXPECT_EQ(info.m_project, "Dam survey");
+    EXPECT_EQ(info.m_site, "Line A");
+    EXPECT_EQ(CInvestigationInformation().m_contractor, "Geo Ltd"); // the default of new records
+    EXPECT_FALSE(doc->EditInvestigationInformation());              // cancelled: no script
+    EXPECT_EQ(info.m_project, "Dam survey");
+}
+
+TEST_F(Document, EditAcquisitionInformation_MethodRowTextsAndProperty)
+{
+    Model().metadata = std::make_unique<CSiteAndDataInformation>();
+    Model().metadata->m_survey.m_methodIndex = 7;
+    ui.AnswerDialogNext([](CDialogRecord& r) {
+        auto& d = static_cast<CDlgAcquisitionAndAnalysis&>(r);
+        EXPECT_EQ(d.edits.method, 3);
+        d.OnCommand(CDlgAcquisitionAndAnalysis::IDC_RESISTIVITY_3D);
+        d.edits.operatorName = "Operator A";
+        d.edits.propertyName = "Resistivity";
+        d.edits.unit = "ohm-m";
+        return IDOK;
+    });
+    ASSERT_TRUE(doc->EditAcquisitionInformation());
+    const CSurveyInformation& survey = Model().metadata->m_survey;
+    EXPECT_EQ(survey.m_methodIndex, 6);
+    EXPECT_EQ(survey.m_methodText, "resistivity_3d");
+    EXPECT_EQ(survey.m_acquisition.m_operator, "Operator A");
+    EXPECT_EQ(Model().propertyName, "Resistivity");
+    EXPECT_EQ(Model().propertyUnit, "ohm-m");
+    EXPECT_EQ(GetProfileString("General", "PropertyUnit", ""), "ohm-m");
+    Model().propertyName = "S-wave velocity";
+    Model().propertyUnit = "m/sec";
+    Model().SaveSettings();
 }
 
 TEST(OnUpdateGridPresent, ColumnsAndRowsBothNeeded)
