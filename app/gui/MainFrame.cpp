@@ -380,7 +380,7 @@ void CMainFrame::OnAbout()
     sizer->Add(new wxStaticText(&dialog, wxID_ANY, "Strovik3D"), 0, wxALL, 10);
     sizer->Add(new wxStaticText(&dialog, wxID_ANY, "3D subsurface model builder of the Quellion suite"), 0,
                wxLEFT | wxRIGHT, 10);
-    sizer->Add(dialog.CreateButtonSizer(wxOK), 0, wxALL | wxALIGN_CENTER, 10);
+    sizer->Add(dialog.CreateButtonSizer(wxOK), 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 10);
     dialog.SetSizerAndFit(sizer);
     dialog.ShowModal();
 }
