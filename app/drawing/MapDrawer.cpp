@@ -1,6 +1,10 @@
 #include "app/drawing/MapDrawer.h"
 
+#include "app/drawing/TextScale.h"
 #include "model/GridModel.h"
+#include "platform/Format.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -74,4 +78,46 @@ bool CMapDrawer::ScreenToModel(int mode, int x, int y, const CGridModel* model, 
     modelY = model->ymin + static_cast<float>(model->NY) * model->DY -
              (static_cast<float>(-y) - static_cast<float>(m_map.originY)) / u;
     return true;
+}
+
+void CMapDrawer::DrawColorLegend(CQuellionDC& dc, const CGridModel& model, int mode, double frameWidth,
+                                 double frameHeight, int& maxX, const CColorScale& scale) const
+{
+    const int n = scale.LevelCount();
+    if (n < 1)
+        return;
+    const CTextScale ts;
+    const int ox = m_map.originX, oy = m_map.originY;
+    const int H = static_cast<int>(frameHeight);
+    const int b = static_cast<int>(static_cast<float>(H) / static_cast<float>(n));
+    const int labelStep = b < 10 ? 8 : b < 20 ? 4 : b < 40 ? 2 : 1;
+    const int L = static_cast<int>(frameWidth) + 70 + ox;
+    const int R = static_cast<int>(frameWidth) + 110 + ox;
+    const CFont oldFont = dc.SelectObject(ts.LabelFont(35));
+    for (int i = 0; i < n; ++i) {
+        const float w = scale.levelValues[i] - 0.000001f;
+        const int lower = i * b - oy - H, upper = (i + 1) * b - oy - H;
+        const CBrush oldBrush =
+            dc.SelectObject(CBrush{BS_SOLID, RGB(scale.red[i], scale.green[i], scale.blue[i])});
+        dc.Rectangle(L, lower, R, upper);
+        dc.SelectObject(oldBrush);
+        if (i < n - 1 && i % labelStep == 0) {
+            dc.TextOut(R + 10, (lower + upper) / 2 + 35, Sprintf("%.2f", w));
+            maxX = std::max(maxX, R + 100);
+        }
+    }
+    std::string title, unit;
+    if (mode == -3) {
+        title = model.bShowElevationForBedrock == 1 ? "Elevation" : "Depth";
+        unit = Sprintf("(%s)", m_map.Unit.c_str());
+    } else if (mode == -1) {
+        title = "Elevation";
+        unit = Sprintf("(%s)", m_map.Unit.c_str());
+    } else {
+        title = m_map.Property;
+        unit = Sprintf("(%s)", m_map.PropertyUnit.c_str());
+    }
+    dc.TextOut(L - 10, 60 - oy, title);
+    dc.TextOut(L + 10, -10 - oy - H, unit);
+    dc.SelectObject(oldFont);
 }

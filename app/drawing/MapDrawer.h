@@ -5,6 +5,7 @@
 #pragma once
 
 #include "foundation/shell/MapDrawing.h"
+#include "foundation/shell/QuellionDC.h"
 
 class CGridModel;
 
@@ -27,6 +28,13 @@ public:
     // corner at the model's top-left corner). False, outputs untouched, in modes 1, 2 and -2,
     // without a model or when NX or NY is 0.
     bool ScreenToModel(int mode, int x, int y, const CGridModel* model, float& modelX, float& modelY) const;
+
+    // The colour bar beside an axis frame W wide and H high at the map drawing's origin: band i of
+    // the n levels, bottom to top, in level i's colour, labels "%.2f" of the levels (every first,
+    // second, fourth or eighth band by the band height, never the top one), the title and unit of
+    // the mode. Raises maxX to the labels' right end. A scale without levels draws nothing.
+    void DrawColorLegend(CQuellionDC& dc, const CGridModel& model, int mode, double frameWidth,
+                         double frameHeight, int& maxX, const CColorScale& scale) const;
 
 private:
     CMapDrawing& m_map;

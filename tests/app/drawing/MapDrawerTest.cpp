@@ -6,6 +6,8 @@
 #include "model/section/OrvandelData3D.h"
 #include "model/traveltime/TraveltimeData.h"
 #include "platform/BinaryStream.h"
+#include "platform/Format.h"
+#include "support/RecordingDC.h"
 #include "support/ScriptedUserInteraction.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -276,6 +280,107 @@ TEST(MapDrawer, AxesSurviveAModelFileAndUnusableOnesFallBackToTheDefaults)
         EXPECT_EQ(b.map.axisSetting.maximum2, 2060.0f);
         EXPECT_EQ(b.map.axisSetting.tickCount3, 10);
     }
+}
+
+} // namespace
+
+namespace
+{
+
+struct Band {
+    CRect box;
+    COLORREF colour;
+};
+
+void LegendCalls(const CRecordingDC& dc, std::vector<Band>& bands, std::vector<CRecordingDC::Call>& texts)
+{
+    for (const auto& c : dc.Calls()) {
+        if (c.op == CRecordingDC::Op::Rectangle)
+            bands.push_back({{c.args[0], c.args[1], c.args[2], c.args[3]}, c.brush.color});
+        if (c.op == CRecordingDC::Op::TextOutString || c.op == CRecordingDC::Op::TextOutChars)
+            texts.push_back(c);
+    }
+}
+
+TEST(MapDrawerLegend, TwentyNineLevelsInA1160UnitFrameLabelEveryBandButTheTop)
+{
+    CGridModel model;
+    CMapDrawing map;
+    map.Property = "Vs";
+    map.PropertyUnit = "m/sec";
+    map.LoadStandardColorScale(0);
+    CRecordingDC dc;
+    int maxX = 0;
+    CMapDrawer(map).DrawColorLegend(dc, model, 0, 1000.0, 1160.0, maxX, map.colorScale);
+    std::vector<Band> bands;
+    std::vector<CRecordingDC::Call> texts;
+    LegendCalls(dc, bands, texts);
+    ASSERT_EQ(bands.size(), 29u);
+    const int L = 1000 + 70 + 200, R = 1000 + 110 + 200;
+    for (int i = 0; i < 29; ++i) {
+        EXPECT_EQ(bands[i].box, (CRect{L, 40 * i - 300 - 1160, R, 40 * (i + 1) - 300 - 1160})) << i;
+        // Level i's own colour, also where level i - 1e-6 would fall into level i - 1.
+        EXPECT_EQ(bands[i].colour,
+                  RGB(map.colorScale.red[i], map.colorScale.green[i], map.colorScale.blue[i]))
+            << i;
+    }
+    ASSERT_EQ(texts.size(), 28u + 2u);
+    EXPECT_EQ(texts[0].text, "40.00");
+    EXPECT_EQ(texts[0].args, (std::vector<int>{R + 10, (-1460 + -1420) / 2 + 35}));
+    EXPECT_EQ(texts[27].text, "760.00");
+    EXPECT_EQ(texts[0].font.height, 35);
+    EXPECT_EQ(texts[28].text, "Vs");
+    EXPECT_EQ(texts[28].args, (std::vector<int>{L - 10, 60 - 300}));
+    EXPECT_EQ(texts[29].text, "(m/sec)");
+    EXPECT_EQ(texts[29].args, (std::vector<int>{L + 10, -10 - 300 - 1160}));
+    EXPECT_EQ(maxX, R + 100);
+}
+
+TEST(MapDrawerLegend, ThirtySixLevelsInA300UnitFrameLabelEveryEighthBand)
+{
+    CGridModel model;
+    model.bShowElevationForBedrock = 1;
+    CMapDrawing map;
+    map.Unit = "ft";
+    CRecordingDC dc;
+    int maxX = 5000;
+    CMapDrawer(map).DrawColorLegend(dc, model, -3, 400.0, 300.0, maxX, map.bedrockElevationScale);
+    std::vector<Band> bands;
+    std::vector<CRecordingDC::Call> texts;
+    LegendCalls(dc, bands, texts);
+    ASSERT_EQ(bands.size(), 36u);
+    EXPECT_EQ(bands[1].box.top - bands[0].box.top, 8);
+    std::vector<std::string> labels;
+    for (size_t k = 0; k + 2 < texts.size(); ++k)
+        labels.push_back(texts[k].text);
+    const CColorScale& s = map.bedrockElevationScale;
+    std::vector<std::string> expected;
+    for (int i : {0, 8, 16, 24, 32})
+        expected.push_back(Sprintf("%.2f", s.levelValues[i] - 0.000001f));
+    EXPECT_EQ(labels, expected);
+    EXPECT_EQ(texts[texts.size() - 2].text, "Elevation");
+    EXPECT_EQ(texts.back().text, "(ft)");
+    EXPECT_EQ(maxX, 5000); // already beyond the labels
+
+    model.bShowElevationForBedrock = 0;
+    CRecordingDC depth;
+    CMapDrawer(map).DrawColorLegend(depth, model, -3, 400.0, 300.0, maxX, map.bedrockDepthScale);
+    bands.clear();
+    texts.clear();
+    LegendCalls(depth, bands, texts);
+    EXPECT_EQ(texts[texts.size() - 2].text, "Depth");
+}
+
+TEST(MapDrawerLegend, AScaleWithoutLevelsDrawsNoLegend)
+{
+    CGridModel model;
+    CMapDrawing map;
+    CColorScale empty;
+    CRecordingDC dc;
+    int maxX = 0;
+    CMapDrawer(map).DrawColorLegend(dc, model, 0, 400.0, 300.0, maxX, empty);
+    EXPECT_TRUE(dc.Calls().empty());
+    EXPECT_EQ(maxX, 0);
 }
 
 } // namespace
