@@ -1,8 +1,13 @@
 #include "app/drawing/MapDrawer.h"
 
+#include "app/drawing/MapOverlays.h"
 #include "app/drawing/TextScale.h"
+#include "foundation/helpers/Globals.h"
 #include "model/GridModel.h"
+#include "model/logs/Log.h"
 #include "platform/Format.h"
+#include "platform/Paths.h"
+#include "platform/TextFile.h"
 
 #include <algorithm>
 
@@ -120,4 +125,77 @@ void CMapDrawer::DrawColorLegend(CQuellionDC& dc, const CGridModel& model, int m
     dc.TextOut(L - 10, 60 - oy, title);
     dc.TextOut(L + 10, -10 - oy - H, unit);
     dc.SelectObject(oldFont);
+}
+
+void CMapDrawer::DrawBedrockComparison(CQuellionDC& dc, CGridModel& model, int mode, int ox, int oy, float u,
+                                       float v, double offH, double offV, const CColorScale& scale) const
+{
+    const CTextScale ts;
+    const CPen oldPen = dc.SelectObject(CPen{PS_SOLID, 4, RGB(0, 0, 0)});
+    const int asElevation = model.bShowElevationForBedrock == 1 ? 1 : 0;
+    CTextWriter file;
+    if (mode == -3 && !model.logs.empty())
+        file.Open(JoinPath(g_currentFolder, asElevation ? "bedrock_elevation_comparison.txt"
+                                                        : "bedrock_depth_comparison.txt"));
+    float lowestSurface = 0.0f, highestSurface = 0.0f;
+    if (mode == -3)
+        model.GetSurfaceElevationRange(lowestSurface, highestSurface);
+    auto levelColour = [&](float value) {
+        int r, g, b;
+        scale.GetLevelColor(value, r, g, b);
+        return RGB(r, g, b);
+    };
+
+    for (size_t l = 0; l < model.logs.size(); ++l) {
+        const CLog& log = *model.logs[l];
+        const CPoint p = PlacePlanPoint(model, mode, ox, oy, u, v, offH, offV, log.m_x, log.m_y);
+        COLORREF fill = RGB(255, 255, 255);
+        if (mode == -1) {
+            if (log.m_elevation > -1.0e8)
+                fill = levelColour(static_cast<float>(log.m_elevation));
+        } else if (mode == -3) {
+            float b = log.GetLayerDepth(model.sBedrockSoilName, asElevation);
+            int i = 0, j = 0;
+            const float m =
+                model.GetMapValueAt(static_cast<float>(log.m_x), static_cast<float>(log.m_y), -3, i, j);
+            const bool inside = i >= 0 && i < model.NX && j >= 0 && j < model.NY;
+            const float top = static_cast<float>(log.m_elevation);
+            float surface = 0.0f, difference = 0.0f, cellValue = 0.0f;
+            if (inside) {
+                int si = 0, sj = 0;
+                surface =
+                    model.GetMapValueAt(static_cast<float>(log.m_x), static_cast<float>(log.m_y), -1, si, sj);
+                difference = top - surface;
+            }
+            if (b > -1.0e8f) {
+                if (inside && asElevation == 0)
+                    b -= difference;
+                fill = levelColour(b);
+            }
+            if (inside) {
+                const float e = asElevation ? m : surface - m;
+                const int ci = static_cast<int>((log.m_x - model.xmin) / model.DX + 0.001);
+                const int cj = static_cast<int>((log.m_y - model.ymin) / model.DY + 0.001);
+                const int ck = static_cast<int>((highestSurface - e) / model.DZ + 0.001);
+                if (ci >= 1 && ci < model.NX && cj >= 1 && cj < model.NY && ck >= 1 && ck < model.NZ)
+                    cellValue = model.Value(ci, cj, ck);
+                i = ci;
+                j = cj;
+            }
+            if (file.IsOpen())
+                file.Printf("%d %d %d %lf %lf %f %f %f %f %f %f %s\n", static_cast<int>(l), i, j, log.m_x,
+                            log.m_y, surface, top, difference, b, m, cellValue, log.m_name.c_str());
+        }
+        const CBrush oldBrush = dc.SelectObject(CBrush{BS_SOLID, fill});
+        dc.Ellipse(p.x + 15, -p.y + 15, p.x - 15, -p.y - 15);
+        dc.SelectObject(oldBrush);
+        if (!log.m_name.empty()) {
+            const CFont oldFont = dc.SelectObject(ts.LabelFont(20));
+            dc.TextOut(p.x, -p.y, log.m_name);
+            dc.SelectObject(oldFont);
+        }
+    }
+    if (file.IsOpen())
+        file.Close();
+    dc.SelectObject(oldPen);
 }

@@ -36,6 +36,14 @@ public:
     void DrawColorLegend(CQuellionDC& dc, const CGridModel& model, int mode, double frameWidth,
                          double frameHeight, int& maxX, const CColorScale& scale) const;
 
+    // Marks every borehole log of the model on a plan: filled with the colour of its top elevation
+    // (mode -1) or of its bedrock depth or elevation (mode -3), white otherwise or without a
+    // value, its name beside it. In mode -3 with logs, writes "bedrock_elevation_comparison.txt"
+    // or "bedrock_depth_comparison.txt" in the current data folder, one row a log. `scale` is the
+    // scale the cells were painted with, so marks and cells agree.
+    void DrawBedrockComparison(CQuellionDC& dc, CGridModel& model, int mode, int ox, int oy, float u, float v,
+                               double offH, double offV, const CColorScale& scale) const;
+
 private:
     CMapDrawing& m_map;
 };

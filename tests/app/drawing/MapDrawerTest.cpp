@@ -1,12 +1,17 @@
 #include "app/drawing/MapDrawer.h"
 
+#include "foundation/helpers/Globals.h"
 #include "foundation/shell/BedrockParameters.h"
 #include "foundation/shell/Camera3D.h"
 #include "model/GridModel.h"
+#include "model/logs/Log.h"
 #include "model/section/OrvandelData3D.h"
 #include "model/traveltime/TraveltimeData.h"
+#include "platform/AtomicFile.h"
 #include "platform/BinaryStream.h"
 #include "platform/Format.h"
+#include "platform/Paths.h"
+#include "platform/TextFile.h"
 #include "support/RecordingDC.h"
 #include "support/ScriptedUserInteraction.h"
 
@@ -14,7 +19,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -381,6 +388,141 @@ TEST(MapDrawerLegend, AScaleWithoutLevelsDrawsNoLegend)
     CMapDrawer(map).DrawColorLegend(dc, model, 0, 400.0, 300.0, maxX, empty);
     EXPECT_TRUE(dc.Calls().empty());
     EXPECT_EQ(maxX, 0);
+}
+
+} // namespace
+
+namespace
+{
+
+// 4 x 3 x 5 cells of 10 m by 10 m by 2 m, the surface at 100 m, the bedrock 6 m below it; three
+// logs: one inside with bedrock 3 m below its top, one without a bedrock layer, one in the first
+// column with bedrock at its top.
+struct BedrockFixture {
+    CGridModel model;
+    std::string folder;
+
+    BedrockFixture()
+    {
+        model.Allocate(4, 3, 5);
+        model.DX = model.DY = 10.0f;
+        model.DZ = 2.0f;
+        model.xmin = model.ymin = 0.0f;
+        model.xmax = 40.0f, model.ymax = 30.0f, model.zmin = 90.0f, model.zmax = 100.0f;
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 3; ++j)
+                for (int k = 0; k < 5; ++k)
+                    model.Value(i, j, k) = 1000.0f + 100.0f * i + 10.0f * j + k;
+        model.surfaceMap.Allocate(4, 3, 100.0f);
+        model.boundaryMap.Allocate(4, 3, 6.0f);
+        model.sBedrockSoilName = "RK";
+        AddLog("B-1", 25, 15, 101.5, {{"TS", 3.0f}, {"RK", 10.0f}});
+        AddLog("B-2", 15, 5, 99.0, {{"TS", 8.0f}});
+        AddLog("B-3", 5, 25, 100.0, {{"RK", 20.0f}});
+        folder = JoinPath(HomeFolder(), "bedrock-comparison");
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        g_currentFolder = folder;
+    }
+
+    void AddLog(const char* name, double x, double y, double elevation,
+                std::vector<std::pair<const char*, float>> layers)
+    {
+        auto log = std::make_unique<CLog>();
+        log->m_name = name;
+        log->m_x = x;
+        log->m_y = y;
+        log->m_elevation = elevation;
+        for (auto& [symbol, bottom] : layers) {
+            auto layer = std::make_unique<CGeologicalDataInformationBoring>();
+            layer->m_soilSymbol = symbol;
+            layer->m_depth = bottom;
+            log->m_layers.push_back(std::move(layer));
+        }
+        model.logs.push_back(std::move(log));
+    }
+};
+
+TEST(MapDrawerBedrock, ComparisonFilesInDepthAndElevationForm)
+{
+    const struct {
+        int asElevation;
+        const char* file;
+        const char* rows;
+    } cases[] = {
+        {0, "bedrock_depth_comparison.txt",
+         "0 2 1 25.000000 15.000000 100.000000 101.500000 1.500000 1.500000 6.000000 1213.000000 B-1\r\n"
+         "1 1 0 15.000000 5.000000 100.000000 99.000000 -1.000000 -100000000.000000 6.000000 0.000000 B-2\r\n"
+         "2 0 2 5.000000 25.000000 100.000000 100.000000 0.000000 0.000000 6.000000 0.000000 B-3\r\n"},
+        {1, "bedrock_elevation_comparison.txt",
+         "0 2 1 25.000000 15.000000 100.000000 101.500000 1.500000 98.500000 94.000000 1213.000000 B-1\r\n"
+         "1 1 0 15.000000 5.000000 100.000000 99.000000 -1.000000 -100000000.000000 94.000000 0.000000 "
+         "B-2\r\n"
+         "2 0 2 5.000000 25.000000 100.000000 100.000000 0.000000 100.000000 94.000000 0.000000 B-3\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        BedrockFixture f;
+        f.model.bShowElevationForBedrock = c.asElevation;
+        CMapDrawing map;
+        CColorScale scale;
+        scale.SetRange(0.0f, 120.0f, 12);
+        CRecordingDC dc;
+        CMapDrawer(map).DrawBedrockComparison(dc, f.model, -3, 200, 300, 1.0f, 1.0f, 0, 0, scale);
+        std::string text;
+        ASSERT_TRUE(ReadWholeFile(JoinPath(f.folder, c.file), text));
+        EXPECT_EQ(text, c.rows);
+
+        std::vector<CRecordingDC::Call> marks;
+        for (const auto& call : dc.Calls())
+            if (call.op == CRecordingDC::Op::Ellipse)
+                marks.push_back(call);
+        ASSERT_EQ(marks.size(), 3u);
+        // B-1 at (25, 15): 30 - 15 = 15 below the plan's top.
+        EXPECT_EQ(marks[0].args, (std::vector<int>{240, -300, 210, -330}));
+        EXPECT_EQ(marks[0].pen, (CPen{PS_SOLID, 4, RGB(0, 0, 0)}));
+        int r, g, b;
+        scale.GetLevelColor(c.asElevation ? 98.5f : 1.5f, r, g, b);
+        EXPECT_EQ(marks[0].brush.color, RGB(r, g, b));
+        EXPECT_EQ(marks[1].brush.color, RGB(255, 255, 255)); // no bedrock layer
+        EXPECT_EQ(dc.CurrentPen(), CPen{});
+    }
+}
+
+TEST(MapDrawerBedrock, TopographyMarksTakeTheTopElevationAndOtherModesWriteNoFile)
+{
+    BedrockFixture f;
+    f.model.logs[1]->m_elevation = -1.0e8;
+    f.model.logs[2]->m_name.clear();
+    CMapDrawing map;
+    CColorScale scale;
+    scale.SetRange(90.0f, 110.0f, 10);
+    CRecordingDC dc;
+    CMapDrawer(map).DrawBedrockComparison(dc, f.model, -1, 200, 300, 1.0f, 1.0f, 0, 0, scale);
+    std::vector<COLORREF> fills;
+    std::vector<std::string> names;
+    for (const auto& call : dc.Calls()) {
+        if (call.op == CRecordingDC::Op::Ellipse)
+            fills.push_back(call.brush.color);
+        if (call.op == CRecordingDC::Op::TextOutString || call.op == CRecordingDC::Op::TextOutChars) {
+            names.push_back(call.text);
+            EXPECT_EQ(call.font.height, 20);
+        }
+    }
+    int r, g, b;
+    scale.GetLevelColor(101.5f, r, g, b);
+    EXPECT_EQ(fills, (std::vector<COLORREF>{RGB(r, g, b), RGB(255, 255, 255), fills[2]}));
+    EXPECT_EQ(names, (std::vector<std::string>{"B-1", "B-2"}));
+    EXPECT_TRUE(std::filesystem::is_empty(f.folder));
+
+    CRecordingDC plan;
+    CMapDrawer(map).DrawBedrockComparison(plan, f.model, 0, 200, 300, 1.0f, 1.0f, 0, 0, scale);
+    for (const auto& call : plan.Calls()) {
+        if (call.op == CRecordingDC::Op::Ellipse) {
+            EXPECT_EQ(call.brush.color, RGB(255, 255, 255));
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(f.folder));
 }
 
 } // namespace
