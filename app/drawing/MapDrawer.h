@@ -7,7 +7,11 @@
 #include "foundation/shell/MapDrawing.h"
 #include "foundation/shell/QuellionDC.h"
 
+#include <string>
+
 class CGridModel;
+class COrvandelData3D;
+class CTraveltimeData;
 
 class CMapDrawer
 {
@@ -43,6 +47,19 @@ public:
     // scale the cells were painted with, so marks and cells agree.
     void DrawBedrockComparison(CQuellionDC& dc, CGridModel& model, int mode, int ox, int oy, float u, float v,
                                double offH, double offV, const CColorScale& scale) const;
+
+    // The title of a 2D display mode, as drawn and returned by DrawMap.
+    std::string MapTitle(const CGridModel& model, int mode, int slice) const;
+
+    // Draws the 2D display mode: title and information texts, the cells of the slice or map
+    // (flat: one pixel a cell stretched to the drawn size; banded through the cell painter), cell
+    // outlines, the logs of a section or the overlays of a plan, the axis frame with captions, the
+    // scale caption and the colour legend. For export (1): origin (0, 0), no texts, no frame.
+    // drawnAxes (may be null) receives the drawn axes; extentX and extentY the largest x and |y|
+    // the frame and legend reach. Writes the trace "draw_2d_map.txt". Returns the title.
+    std::string DrawMap(CQuellionDC& dc, CGridModel& model, const CTraveltimeData& data, int mode, int slice,
+                        float threshold, CAxisSetting* drawnAxes, int& extentX, int& extentY, int forExport,
+                        const COrvandelData3D* firstDataSet, const std::string& unitText);
 
 private:
     CMapDrawing& m_map;
