@@ -5,12 +5,21 @@
 // - the settings written after every paint (the map drawing's switches and the two values a
 //   two-axis setting writes as it goes away) to the SQLite store, against one profile write;
 // - the axis frame of 11 x 11 ticks with grid lines and labels on a 1600 x 900 image, against the
-//   same frame without its texts.
+//   same frame without its texts;
+// - the whole 2D map of a 400 x 320 plan with 50,000 data points in the traveltime record (their
+//   distance masking the cells), flat and banded, onto a 1600 x 900 image, against the same map in
+//   the geometry mode (frame and texts without cells); the distances come from the map that the
+//   model's load leaves.
 #include "app/drawing/AxisFrame.h"
 #include "app/drawing/CairoDC.h"
 #include "app/drawing/CellPainter.h"
+#include "app/drawing/MapDrawer.h"
+#include "foundation/helpers/Globals.h"
 #include "foundation/helpers/Settings.h"
 #include "foundation/shell/MapDrawing.h"
+#include "model/GridModel.h"
+#include "model/section/OrvandelData3D.h"
+#include "model/traveltime/TraveltimeData.h"
 #include "platform/SettingsStore.h"
 
 #include "BenchTiming.h"
@@ -141,6 +150,66 @@ void BM_AxisFrame11x11(benchmark::State& state)
 }
 BENCHMARK(BM_AxisFrame11x11)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
+// The plan as a model load leaves it: 400 x 320 x 4 cells of 5 m, 50,000 points spread over it.
+struct MapWorld {
+    CGridModel model;
+    CTraveltimeData data;
+    CMapDrawing map;
+    COrvandelData3D first;
+
+    MapWorld()
+    {
+        model.Allocate(kColumns, kRows, 4);
+        model.DX = model.DY = 5.0f;
+        model.DZ = 2.0f;
+        model.xmax = kColumns * 5.0f, model.ymax = kRows * 5.0f, model.zmin = 92.0f, model.zmax = 100.0f;
+        for (int i = 0; i < kColumns; ++i)
+            for (int j = 0; j < kRows; ++j)
+                for (int k = 0; k < 4; ++k)
+                    model.Value(i, j, k) = Field(i, j) + k;
+        uint32_t seed = 12345;
+        auto next = [&] {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<float>(seed >> 8) / static_cast<float>(1 << 24);
+        };
+        data.points.resize(50000);
+        for (CSurveyPoint& p : data.points) {
+            p.x = next() * model.xmax * 0.8f; // the east fifth lies beyond the points' reach
+            p.y = next() * model.ymax;
+        }
+        model.MaximumDistance = 20.0f;
+        model.MaskCellsBeyondMaxDistance(data); // as the model file's reader leaves it
+        CMapDrawer(map).SetDefaultAxisRanges(model);
+        map.ShowLine = map.ShowGeometry = map.ShowSourceAndReceiver = map.bShowPosition = 0;
+        map.Scale = 5000.0f; // 2 units a metre: 4000 x 3200 units, the image at 2.5 units a pixel
+    }
+
+    void Paint(int mode)
+    {
+        CCairoDC dc = CCairoDC::Image(kWidth, kHeight, 2.5);
+        int ex = 0, ey = 0;
+        CMapDrawer(map).DrawMap(dc, model, data, mode, 0, 0.0f, nullptr, ex, ey, 0, &first, "m");
+        benchmark::DoNotOptimize(dc.Pixel(800, 450));
+    }
+};
+
+void BM_FlatMap400x320With50000Points(benchmark::State& state)
+{
+    MapWorld w;
+    AgainstReference(
+        state, [&] { w.Paint(0); }, [&] { w.Paint(-2); });
+}
+BENCHMARK(BM_FlatMap400x320With50000Points)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_BandedMap400x320With50000Points(benchmark::State& state)
+{
+    MapWorld w;
+    w.map.iMapColorMode = 2;
+    AgainstReference(
+        state, [&] { w.Paint(0); }, [&] { w.Paint(-2); });
+}
+BENCHMARK(BM_BandedMap400x320With50000Points)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+
 } // namespace
 
 // The store goes to a temporary folder, never the user's own settings.
@@ -151,6 +220,7 @@ int main(int argc, char** argv)
         return 2;
     setenv("QUELLION_HOME", tmpl.c_str(), 1);
     CSettingsStore::Instance().Reopen(CSettingsStore::DefaultPath());
+    g_currentFolder = tmpl;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
