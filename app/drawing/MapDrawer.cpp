@@ -17,6 +17,7 @@
 #include "platform/Format.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
+#include "survey/metadata/SiteAndDataInformation.h"
 
 #include <cairo.h>
 
@@ -274,6 +275,8 @@ std::string CMapDrawer::DrawMap(CQuellionDC& dc, CGridModel& model, const CTrave
         dc.TextOut(10, -60, Sprintf("X cells = %d Y cells = %d # of planes = %d", columns, rows, planes));
         dc.TextOut(10, -110, Sprintf("NX = %d NY = %d NZ = %d", model.NX, model.NY, model.NZ));
     }
+    if (showTexts && model.metadata)
+        dc.TextOut(ox, 65 - oy, model.metadata->m_investigation.m_site);
 
     m.axisSetting.unit1 = m.axisSetting.unit2 = model.iUnit == 1 ? "ft" : "m";
     CAxisSetting axes;

@@ -16,6 +16,7 @@
 #include "platform/TextFile.h"
 #include "support/RecordingDC.h"
 #include "support/ScriptedUserInteraction.h"
+#include "survey/metadata/SiteAndDataInformation.h"
 
 #include <gtest/gtest.h>
 
@@ -640,6 +641,38 @@ TEST(DrawMap, InformationTextsAndBShowTextOff)
     EXPECT_FALSE(Has(texts, "NX = 4 NY = 3 NZ = 2"));
     for (const std::string& t : texts)
         EXPECT_TRUE(t.find("cells") == std::string::npos && t.find("Min.") == std::string::npos) << t;
+}
+
+TEST(DrawMap, SiteNameOfTheSurveyBlockAndOverlaysInTheirOrder)
+{
+    Fixture f;
+    f.model.metadata = std::make_unique<CSiteAndDataInformation>();
+    f.model.metadata->m_investigation.m_site = "Riverside";
+    f.map.ShowBorehole = 1;
+    f.map.ShowStationName = 1;
+    auto log = std::make_unique<CLog>();
+    log->m_name = "MARK";
+    log->m_x = 50, log->m_y = 50;
+    f.model.logs.push_back(std::move(log));
+    f.model.waypointCount = 1;
+    f.model.waypointX[0] = 150, f.model.waypointY[0] = 150;
+    f.first.lines.resize(1);
+    f.first.siteLabels.resize(1);
+    f.first.siteLabels[0].m_siteName = "STATION";
+    CRecordingDC dc;
+    f.Draw(dc, 0);
+    const std::vector<std::string> texts = TextsOf(dc);
+    EXPECT_TRUE(Has(texts, "Riverside"));
+    // Borehole marks, then the waypoint dot, then the station names, all before the frame's labels.
+    std::vector<std::string> order;
+    for (const auto& c : dc.Calls()) {
+        if (c.op == Op::Ellipse && c.brush.color == RGB(255, 255, 0))
+            order.push_back("waypoint");
+        if ((c.op == Op::TextOutString || c.op == Op::TextOutChars) &&
+            (c.text == "MARK" || c.text == "STATION" || c.text == "X (m)"))
+            order.push_back(c.text);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"MARK", "waypoint", "STATION", "X (m)"}));
 }
 
 TEST(DrawMap, GeometryModeDrawsNoCellsAndNoLegend)
