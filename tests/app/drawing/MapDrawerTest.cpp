@@ -675,6 +675,33 @@ TEST(DrawMap, SiteNameOfTheSurveyBlockAndOverlaysInTheirOrder)
     EXPECT_EQ(order, (std::vector<std::string>{"MARK", "waypoint", "STATION", "X (m)"}));
 }
 
+TEST(DrawMap, RenderedLogColumnOnASectionAndWaypointDotsOnAPlan)
+{
+    Fixture f;
+    f.map.bShowGrid = 0;
+    auto log = std::make_unique<CLog>();
+    log->m_x = 150, log->m_y = 150, log->m_elevation = 100.0; // at the model's top
+    log->m_gridI = 1, log->m_gridJ = 1;
+    log->m_layersPresent = 1;
+    auto layer = std::make_unique<CGeologicalDataInformationBoring>();
+    layer->m_depth = 10.0f;
+    layer->m_color1 = {10, 200, 30};
+    log->m_layers.push_back(std::move(layer));
+    f.model.logs.push_back(std::move(log));
+    f.model.waypointCount = 1;
+    f.model.waypointX[0] = 150, f.model.waypointY[0] = 150;
+
+    // Section Y plane 1: the log 150 m along it, its soil column 30 units left of it, 10 m deep.
+    CCairoDC section = CCairoDC::Image(1000, 800, 1.0);
+    f.Draw(section, 1, 1);
+    EXPECT_EQ(section.Pixel(335, 305), 0xFF0AC81Eu);
+    // Plan: the waypoint's yellow dot where placed, 150 m below the plan's top.
+    CCairoDC plan = CCairoDC::Image(1000, 800, 1.0);
+    f.Draw(plan, 0);
+    EXPECT_EQ(plan.Pixel(350, 450), 0xFFFFFF00u);
+    EXPECT_NE(plan.Pixel(335, 305), 0xFF0AC81Eu); // no log column on a plan
+}
+
 TEST(DrawMap, GeometryModeDrawsNoCellsAndNoLegend)
 {
     Fixture f;
