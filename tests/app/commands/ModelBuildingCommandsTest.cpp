@@ -171,7 +171,7 @@ TEST_F(ModelBuildingCommands, SmallModelReplacesALargerModelAndOneOfNone)
         }
         m.xmin = 5.0f;
         m.xmax = 55.0f;
-        view.m_nSlice = 9;
+        view.m_nSlice = 25; // a level of no 20-level grid
         OnSmallModel(context);
         EXPECT_EQ(m.NX, 20);
         EXPECT_EQ(m.NY, 20);
@@ -184,6 +184,7 @@ TEST_F(ModelBuildingCommands, SmallModelReplacesALargerModelAndOneOfNone)
         EXPECT_EQ(m.xmax, 55.0f) << "extents kept";
         EXPECT_NE(m.CellFlags(5, 5, 5).state, CGridCellFlags::Hidden);
         EXPECT_EQ(m.hiddenCellCount, 0) << "classified";
+        EXPECT_EQ(view.m_nSlice, 19);
     }
 }
 
