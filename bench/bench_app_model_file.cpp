@@ -77,7 +77,8 @@ void BM_SaveTextFormat(benchmark::State& state)
         },
         [&] {
             if (same.empty())
-                same.assign(std::filesystem::exists(path) ? std::filesystem::file_size(path) : 40u * 1600000u, 'x');
+                same.assign(std::filesystem::exists(path) ? std::filesystem::file_size(path) : 40u * 1600000u,
+                            'x');
             WriteFileAtomically(p.Path("same.txt"), same);
         });
     state.counters["bytes"] = double(std::filesystem::file_size(path));
@@ -105,7 +106,8 @@ void BM_SaveNoHeaderFile(benchmark::State& state)
     Program& p = TheProgram();
     const std::string same(p.Model().CellCount() * sizeof(float), 'x');
     AgainstReference(
-        state, [&] { OnSaveNoHeaderFile(p.context); }, [&] { WriteFileAtomically(p.Path("same.dat"), same); });
+        state, [&] { OnSaveNoHeaderFile(p.context); },
+        [&] { WriteFileAtomically(p.Path("same.dat"), same); });
 }
 BENCHMARK(BM_SaveNoHeaderFile)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 

@@ -79,8 +79,10 @@ void OnCreateModel(CommandContext& context)
     } else {
         float minimum = 0.0f, maximum = 0.0f;
         int depthsDiffer = 0;
-        if (PenetrationDepthRange(g_dataSetTable, g_dataSetTable.count, minimum, maximum) && minimum != maximum) {
-            UI().Message(Sprintf("Minimum and maximum penetration depths %.1f %.1f", double(minimum), double(maximum)));
+        if (PenetrationDepthRange(g_dataSetTable, g_dataSetTable.count, minimum, maximum) &&
+            minimum != maximum) {
+            UI().Message(Sprintf("Minimum and maximum penetration depths %.1f %.1f", double(minimum),
+                                 double(maximum)));
             depthsDiffer = 1;
         }
         if (Builders().velocityModel)
@@ -157,7 +159,9 @@ std::span<const CommandEntry> ModelBuildingCommands()
 {
     static const CommandEntry entries[] = {
         {32791, OnCreateModel,
-         [](const CommandContext&) { return CommandState{OnUpdateGridCommands(g_dataSetTable.pGridModel), false}; }},
+         [](const CommandContext&) {
+             return CommandState{OnUpdateGridCommands(g_dataSetTable.pGridModel), false};
+         }},
         {32856, OnInterpolation, {}},
         {32774, OnSmallModel, {}},
         {32773, OnRefractionModel, {}},

@@ -14,7 +14,8 @@ CGridModel::Progress SetModelBuildingProgress(CGridModel::Progress progress);
 // The builder "Create model" calls; tests put a fake here. Empty restores the model's own.
 struct ModelBuilders {
     std::function<int()> gradientStartModel;
-    std::function<int(const CGridModel::Progress&, float threshold, int depthsDiffer, float maxDepth)> velocityModel;
+    std::function<int(const CGridModel::Progress&, float threshold, int depthsDiffer, float maxDepth)>
+        velocityModel;
 };
 void SetModelBuilders(ModelBuilders builders);
 

@@ -254,7 +254,9 @@ std::span<const CommandEntry> ModelFileCommands()
         {32829, OnSaveTextFormat, rule(OnUpdateModelCells)},
         {32912, OnOpenTextFormat, rule(OnUpdateModelCells)},
         {32880, OnSaveModelUcd,
-         [](const CommandContext&) { return CommandState{DataSetZeroHasGeoReference(), false}; }},
+         [](const CommandContext&) {
+             return CommandState{DataSetZeroHasGeoReference(), false};
+         }},
         {32801, OnSaveNoHeaderFile, rule(OnUpdateModelCells)},
         {32915, OnDefaultValue, {}},
     };

@@ -76,7 +76,8 @@ int CGridModel::ImportText(const std::string& path)
     CLineReader in;
     if (!in.Open(path, TextDecoding::Raw))
         return -1;
-    const int nx = std::min(NX, AllocatedNX()), ny = std::min(NY, AllocatedNY()), nz = std::min(NZ, AllocatedNZ());
+    const int nx = std::min(NX, AllocatedNX()), ny = std::min(NY, AllocatedNY()),
+              nz = std::min(NZ, AllocatedNZ());
     // The index of the cell a centre coordinate lies in, or -1 outside [0, n).
     auto cellOf = [](double offset, float size, int n) {
         if (!(size > 0.0f))

@@ -58,8 +58,9 @@ class ModelFileCommands : public ::testing::Test
 protected:
     ModelFileCommands() : view(Document()), context{Document(), view}
     {
-        folder = fs::temp_directory_path() / ("cmdfile_" + std::to_string(::getpid()) + "_" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder =
+            fs::temp_directory_path() / ("cmdfile_" + std::to_string(::getpid()) + "_" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
         previous = fs::current_path();
@@ -145,9 +146,9 @@ TEST_F(ModelFileCommands, TextSaveThenOpenGivesTheModelBackWithMaskedAndEmptyCel
 {
     MakeModel(3, 2, 4);
     CGridModel& m = Model();
-    m.Value(0, 0, 1) = kMissingValue;  // empty: not written
-    m.CellFlags(1, 1, 2).masked = 1;   // masked: not written
-    m.Value(2, 1, 3) = 7.25f;          // a bottom cell, which the old reader never reached
+    m.Value(0, 0, 1) = kMissingValue; // empty: not written
+    m.CellFlags(1, 1, 2).masked = 1;  // masked: not written
+    m.Value(2, 1, 3) = 7.25f;         // a bottom cell, which the old reader never reached
     std::vector<float> before(m.Values(), m.Values() + m.CellCount());
 
     ui.AnswerFileNext(Path("model.txt"));
@@ -172,12 +173,13 @@ TEST_F(ModelFileCommands, TextOpenSkipsLinesOutsideTheGridOrUnreadable)
 {
     MakeModel(2, 2, 2);
     std::ofstream(folder / "in.txt", std::ios::binary)
-        << "100.5 200.5 49.5 9\r\n"                  // (0,0,0)
-        << "99.5 200.5 49.5 5\n"                     // west of the grid
-        << "100.5 200.5 47.5 5\n"                    // below it
-        << "101.5 201.5 48.5 8\n"                    // (1,1,1)
-        << "junk\n" << std::string(5000, '7') << "\n" // no four numbers
-        << "101.5 200.5 49.5";                        // (1,0,0) without a line end: no value
+        << "100.5 200.5 49.5 9\r\n" // (0,0,0)
+        << "99.5 200.5 49.5 5\n"    // west of the grid
+        << "100.5 200.5 47.5 5\n"   // below it
+        << "101.5 201.5 48.5 8\n"   // (1,1,1)
+        << "junk\n"
+        << std::string(5000, '7') << "\n" // no four numbers
+        << "101.5 200.5 49.5";            // (1,0,0) without a line end: no value
     ui.AnswerFileNext(Path("in.txt"));
     OnOpenTextFormat(context);
     CGridModel& m = Model();
@@ -393,7 +395,8 @@ TEST(ModelFileRules, GridAndCellRules)
     const struct {
         int nx, ny, nz;
         bool grid, cells;
-    } cases[] = {{0, 0, 0, false, false}, {1, 0, 1, false, false}, {1, 1, 0, true, false}, {2, 3, 1, true, true}};
+    } cases[] = {
+        {0, 0, 0, false, false}, {1, 0, 1, false, false}, {1, 1, 0, true, false}, {2, 3, 1, true, true}};
     for (const auto& c : cases) {
         m.NX = c.nx;
         m.NY = c.ny;
