@@ -1,8 +1,13 @@
 #include "app/commands/AllCommands.h"
 
+#include "app/commands/ModelBuildingCommands.h"
+#include "app/commands/ModelFileCommands.h"
+
 std::vector<std::span<const CommandEntry>> CommandTables()
 {
     return {
         // One line per theme, e.g. ModelFileCommands(),
+        ModelFileCommands(),
+        ModelBuildingCommands(),
     };
 }
