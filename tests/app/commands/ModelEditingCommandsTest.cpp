@@ -78,6 +78,10 @@ protected:
         g_currentFolder = previousFolder;
         Model().logs.clear();
         Model().soilNames.clear();
+        // A model made later reads these back.
+        Model().bShowElevationForBedrock = 0;
+        WriteProfileInt("General", "bShowElevationForBedrock", 0);
+        WriteProfileString("General", "sBedrockSoilName", "");
     }
 
     static CGridModel& Model() { return *g_dataSetTable.pGridModel; }

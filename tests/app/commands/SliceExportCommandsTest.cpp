@@ -59,7 +59,12 @@ protected:
         g_dataSetTable.DataSet(0)->geoReference.reset();
         Model().geoReference.reset();
     }
-    ~SliceCommands() override { g_dataSetTable.DataSet(0)->geoReference.reset(); }
+    ~SliceCommands() override
+    {
+        g_dataSetTable.DataSet(0)->geoReference.reset();
+        Model().geoReference.reset();
+        WriteProfileInt("General", "EXPORT_LATLON", 0);
+    }
 
     static CGridModel& Model() { return *g_dataSetTable.pGridModel; }
 
