@@ -35,9 +35,10 @@ ModelBuilders& Builders()
 }
 
 // Every generator ends with a repaint, also after a cancelled dialog; the cells changed, so the
-// cached 3D pictures are stale.
+// cached 3D pictures are stale, and the view's level may lie beyond the new grid.
 void Repaint(CommandContext& context)
 {
+    context.view.m_nSlice = std::clamp(context.view.m_nSlice, 0, std::max(Model().NZ - 1, 0));
     context.view.m_bRedraw3D = 1;
     if (context.doc.m_pScene)
         context.doc.m_pScene->ClearImageCache();
@@ -93,7 +94,6 @@ void OnCreateModel(CommandContext& context)
     model.MaskCellsBeyondMaxDistance(g_traveltimeData);
     model.FlagCellsBelowThreshold(context.view.m_fNullValue);
     CMapDrawer(*doc.m_pMapDrawing).SetDefaultAxisRanges(model);
-    context.view.m_nSlice = std::clamp(context.view.m_nSlice, 0, std::max(model.NZ - 1, 0));
     Repaint(context);
 }
 
@@ -122,7 +122,6 @@ void OnSmallModel(CommandContext& context)
     std::fill(model.Values(), model.Values() + model.CellCount(), 1.0f);
     // The new flag records are classified, so the 3D display shows the cells.
     model.FlagCellsBelowThreshold(context.view.m_fNullValue);
-    context.view.m_nSlice = std::clamp(context.view.m_nSlice, 0, model.NZ - 1);
     Repaint(context);
 }
 

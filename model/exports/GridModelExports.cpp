@@ -1,6 +1,6 @@
-// The grid model's text and AVS UCD exports: 8-bit text with CR LF line ends, numbers in the C
-// locale, written whole to a temporary file that replaces the target only when all of it was
-// written.
+// The grid model's text and AVS UCD exports, and the text file read back. Written as 8-bit text
+// with CR LF line ends, numbers in the C locale, whole to a temporary file that replaces the
+// target only when all of it was written.
 #include "geo/coordinates/GeoTools.h"
 #include "geo/coordinates/PlaneRectangular.h"
 #include "geo/georef/GeoReference.h"
