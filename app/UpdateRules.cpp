@@ -13,15 +13,12 @@ constexpr int kNotBuiltYet[] = {
     32908, // Upload a current 3D model to database
     32788, // Open a dispersion curve file (.pvs)
     32865, // Open dispersion curve files (.pvs) with option
-    32814, // Save current slice to text (for surfer) format file
     32917, // Save current display image to a DXF file
-    32906, // Save current slice to an UCD file (.inp)
     32828, // Save current plan view to a KML file
     32786, // Open gridded topography data
     32810, // Open random topography data
     32808, // Create topography or 2D data
     32820, // Open 2D text data
-    32822, // Save current slice as snapshot (Pellion) format
     32860, // Show current slice by Strovik
     32864, // Extract a 2D section from a file and show it by Strovik
     32884, // Set waypoints
@@ -58,17 +55,10 @@ constexpr int kNotBuiltYet[] = {
     32890, // Show reliability
     32805, // Show XY origin
     32874, // Set latitude and longitude at corners
-    32800, // Increasing with depth
-    32812, // Median filter
-    32813, // Moving average
     32888, // Shift topography
-    32899, // Extract data at imported file
     32818, // Copy to clipboard
     32894, // Save display image to a file
     32895, // Save 3D display images to a files
-    32821, // Calculating average value
-    32823, // Get layer-boundary/bedrock-depth
-    32819, // Modify to AVS30 Model
     32870, // Import log data files (text file)
     32886, // Import log data files (XML file)
     32807, // Make orvandel files

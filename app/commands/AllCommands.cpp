@@ -1,7 +1,9 @@
 #include "app/commands/AllCommands.h"
 
 #include "app/commands/ModelBuildingCommands.h"
+#include "app/commands/ModelEditingCommands.h"
 #include "app/commands/ModelFileCommands.h"
+#include "app/commands/SliceExportCommands.h"
 
 std::vector<std::span<const CommandEntry>> CommandTables()
 {
@@ -9,5 +11,7 @@ std::vector<std::span<const CommandEntry>> CommandTables()
         // One line per theme, e.g. ModelFileCommands(),
         ModelFileCommands(),
         ModelBuildingCommands(),
+        ModelEditingCommands(),
+        SliceExportCommands(),
     };
 }
