@@ -30,13 +30,6 @@ std::function<void(int)>& SceneModeSwitch()
     return setMode;
 }
 
-// The dialog's import fills this list; the document keeps its points for the pick.
-COptionalPointList& OptionalPoints()
-{
-    static COptionalPointList list;
-    return list;
-}
-
 bool Fits(const CGridModel& model)
 {
     return model.NX >= 0 && model.NY >= 0 && model.NZ >= 0 && model.CellsFit();
@@ -249,14 +242,12 @@ void OnGetLayerBoundary(CommandContext& context)
             found == model->soilNames.end() ? 0 : static_cast<int32_t>(found - model->soilNames.begin());
     }
     if (!doc.m_pBedrockExtra)
-        doc.m_pBedrockExtra = std::make_unique<COptionalDataList>();
-    dialog.optionalData = &OptionalPoints();
+        doc.m_pBedrockExtra = std::make_unique<COptionalPointList>();
+    // The dialog's import fills the document's list, which keeps it also after Cancel.
+    dialog.optionalData = doc.m_pBedrockExtra.get();
     dialog.useOptionalData = 0;
     dialog.nValue = 0.0f;
-    const int answer = dialog.DoModal();
-    // An import stays, also after Cancel.
-    doc.m_pBedrockExtra->points = OptionalPoints().Points();
-    if (answer != IDOK)
+    if (dialog.DoModal() != IDOK)
         return;
 
     bedrock.fBedrockVelocity = dialog.value;
@@ -265,7 +256,7 @@ void OnGetLayerBoundary(CommandContext& context)
     bedrock.fMinimumDepth = dialog.minimumDepth;
     model->bShowElevationForBedrock = dialog.showElevation;
 
-    const std::vector<CSurveyPoint>& points = doc.m_pBedrockExtra->points;
+    const std::vector<CSurveyPoint> points = doc.m_pBedrockExtra->Points();
     const int pickMode = dialog.useOptionalData != 0 && !points.empty() ? 1 : 0;
     CTextWriter trace(JoinPath(g_currentFolder, "GetEquiVelocityDepth.txt"));
     for (int i = 0; i < model->NX; ++i)

@@ -4,6 +4,7 @@
 #include "app/VoxtraView.h"
 #include "app/dialogs/DlgEquiVelocityDepth.h"
 #include "app/dialogs/DlgFloatInput.h"
+#include "app/dialogs/OptionalPointList.h"
 #include "foundation/helpers/Globals.h"
 #include "foundation/helpers/Settings.h"
 #include "model/DataSetTable.h"
@@ -345,7 +346,7 @@ TEST_F(ModelEditing, BedrockPickTakesTheOptionalPointsOnlyWhenAsked)
     });
     OnGetLayerBoundary(context);
     ASSERT_TRUE(Document().m_pBedrockExtra);
-    ASSERT_EQ(Document().m_pBedrockExtra->points.size(), 1u);
+    ASSERT_EQ(Document().m_pBedrockExtra->PointCount(), 1);
     // 150 from the point: midway between the centres at 5 and 15.
     EXPECT_NEAR(model.boundaryMap(0, 0), 10.0f, 1e-3f);
 
