@@ -1,0 +1,478 @@
+#include "app/VoxtraView.h"
+
+#include "app/RecentFiles.h"
+#include "app/StartUp.h"
+#include "app/VoxtraDoc.h"
+#include "app/dialogs/DlgProgress.h"
+#include "app/drawing/TextScale.h"
+#include "foundation/helpers/Globals.h"
+#include "foundation/helpers/Settings.h"
+#include "foundation/shell/BedrockParameters.h"
+#include "foundation/shell/MapDrawing.h"
+#include "geo/georef/GeoReference.h"
+#include "interchange/geofile/StrovikData.h"
+#include "model/DataSetTable.h"
+#include "model/GridModel.h"
+#include "model/section/OrvandelData3D.h"
+#include "model/traveltime/TraveltimeData.h"
+#include "platform/Format.h"
+#include "platform/UserInteraction.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+
+namespace
+{
+
+constexpr float kPixelScale = 1.795f;
+// The window colour of the pictures drawn off the screen.
+constexpr COLORREF kWindowColour = RGB(255, 255, 255);
+
+class CNoWindow : public IViewWindow
+{
+public:
+    int ClientWidth() const override { return 0; }
+    int ClientHeight() const override { return 0; }
+    void Invalidate() override {}
+    int SetTimer(int id, int) override { return id; }
+    void KillTimer(int) override {}
+    void SetStatusPane(int, const std::string&) override {}
+    CRect FrameRect() const override { return {}; }
+};
+
+CNoWindow g_noWindow;
+IViewParts g_noParts;
+
+CVoxtraView* g_theView = nullptr;
+
+CGridModel& Model()
+{
+    return *g_dataSetTable.pGridModel;
+}
+
+// The hand-over block as the sibling program left it, an all-zero one when there is none, or
+// nothing (the block exists but cannot be used).
+enum class BlockState { Mapped, Absent, Unusable };
+
+BlockState MapHandOverBlock(COrvandelData3D& data, const std::string& name)
+{
+    if (data.mapped == 1 && data.sharedBlock.IsMapped())
+        return BlockState::Mapped;
+    if (data.MapSharedMemory(name))
+        return BlockState::Mapped;
+    // POSIX shared memory lives under /dev/shm on Linux.
+    std::error_code error;
+    const bool exists = std::filesystem::exists(std::filesystem::path("/dev/shm") / name.substr(1), error);
+    return exists || error ? BlockState::Unusable : BlockState::Absent;
+}
+
+} // namespace
+
+void IViewParts::DrawMap(CQuellionDC&, int, int, float, CDrawnAxes&, int&, int&) {}
+
+const CColorScale* IViewParts::SceneColorScale(float)
+{
+    return nullptr;
+}
+
+void IViewParts::Render3D(CQuellionDC&, bool, int, int, const CColorScale*, float, int&, int&) {}
+
+int IViewParts::DrawColorLegend(CQuellionDC&, int, int, int, const CColorScale&)
+{
+    return 0;
+}
+
+bool IViewParts::ScreenToModel(CPoint, float&, float&)
+{
+    return false;
+}
+
+int IViewParts::LocalXYToLatLong(double, double, int, double&, double&)
+{
+    return 0;
+}
+
+CVoxtraView::CVoxtraView(CVoxtraDoc& document)
+    : m_handOverBlockName(kOrvandelBlockName), m_document(document), m_window(&g_noWindow),
+      m_parts(&g_noParts)
+{
+    // The data sets are made as they are first asked for; the grid model lives until the end.
+    g_dataSetTable.count = 0;
+    if (!g_dataSetTable.pGridModel)
+        g_dataSetTable.pGridModel = new CGridModel;
+    GetProfileFloat("DEFAULT_VALUE", m_fNullValue);
+    Model().LoadSettings();
+    m_pDrawnAxes = std::make_unique<CDrawnAxes>();
+    m_pSliceData = std::make_unique<CStrovikData>();
+    m_pSliceData->Allocate(7000, 501, 10);
+    m_pSliceData->m_sectionCount = 0;
+    m_pSliceData->m_defaultValueMinimum = -1.0e8f;
+    m_drawnLoadCount = m_document.LoadCount();
+}
+
+CVoxtraView::~CVoxtraView()
+{
+    if (g_theView == this)
+        g_theView = nullptr;
+}
+
+CVoxtraView* TheView()
+{
+    return g_theView;
+}
+
+void SetTheView(CVoxtraView* view)
+{
+    g_theView = view;
+}
+
+void CVoxtraView::SetWindow(IViewWindow* window)
+{
+    m_window = window ? window : &g_noWindow;
+}
+
+void CVoxtraView::SetParts(IViewParts* parts)
+{
+    m_parts = parts ? parts : &g_noParts;
+}
+
+void CVoxtraView::OnDraw(CQuellionDC& dc)
+{
+    m_nDrawnWidth = m_nDrawnHeight = 0;
+    if (!m_bFirstPaintDone)
+        RunFirstPaintImport();
+    DrawModel(dc, 0);
+}
+
+void CVoxtraView::RunFirstPaintImport()
+{
+    if (m_bFirstPaintDone)
+        return;
+    m_bFirstPaintDone = 1;
+    if (g_geometryMode != 2 && g_geometryMode != 3)
+        return;
+    COrvandelData3D& data = *g_dataSetTable.DataSet(0);
+    data.AllocateAll(2000, 2000, 100);
+
+    bool readable = false;
+    switch (MapHandOverBlock(data, m_handOverBlockName)) {
+    case BlockState::Mapped:
+        readable = data.ImportSharedMemory(g_currentFolder) != COrvandelData::kRefused;
+        break;
+    case BlockState::Absent: {
+        // No sibling program: an empty block reads as the one it would have made, and none is
+        // left behind.
+        std::unique_ptr<unsigned char, decltype(&std::free)> zeros(
+            static_cast<unsigned char*>(std::calloc(kOrvandelBlockSize, 1)), &std::free);
+        readable = zeros && data.ImportSharedBlock(zeros.get(), kOrvandelBlockSize, g_currentFolder) !=
+                                COrvandelData::kRefused;
+        break;
+    }
+    case BlockState::Unusable:
+        break;
+    }
+    if (!readable)
+        UI().Message("Shared memory error");
+
+    std::string logFile;
+    GetAppRegistryString("LOG_FILE_NAME", logFile);
+    if (!logFile.empty())
+        m_parts->ImportLogDataFile(logFile);
+
+    // Data set 0 is the one filled: it counts once, whatever was loaded before.
+    if (g_dataSetTable.count == 0)
+        g_dataSetTable.count = 1;
+    data.ScaleValues(1000.0f);
+    UI().Message(Sprintf("# of models = %d # of layers = %d Dimension = %d", data.LineCount(),
+                         data.layerCount, data.dimension));
+
+    bool colourScale = false;
+    const CGeoReference* geo = data.geoReference.get();
+    if (geo && geo->kind == CGeoReference::CornersAndGrid) {
+        UI().Message(Sprintf("Number of grids : X = %d Y = %d", geo->NX, geo->NY));
+        if (geo->NX >= 1 && geo->NY >= 1) {
+            if (data.dimension == 3)
+                m_parts->CreateTopography();
+            colourScale = true;
+        }
+    } else if ((geo && geo->kind == CGeoReference::CornersOnly) || (!geo && g_geometryMode == 2)) {
+        if (data.dimension > 1) {
+            data.dimension = 3;
+            m_parts->CreateTopography();
+        }
+        colourScale = true;
+    }
+    if (colourScale)
+        m_parts->LoadStandardColorScale(Model().iUnit);
+    g_geometryMode = 0;
+}
+
+void CVoxtraView::DrawModel(CQuellionDC& dc, int forExport)
+{
+    const CTextScale textScale;
+    CMapDrawing& map = *m_document.m_pMapDrawing;
+    if (map.bShowText == 1) {
+        const CFont previous = dc.SelectObject(textScale.LabelFont(35));
+        dc.TextOut(800, -10, Sprintf("Number of section = %d", g_dataSetTable.count));
+        dc.SelectObject(previous);
+    }
+    if (m_b3D == 1) {
+        Draw3D(dc, forExport);
+    } else {
+        const CGridModel& model = Model();
+        int mode = 0;
+        float nullValue = -1.0e8f;
+        bool draw = true;
+        if (model.NX >= 1 && model.NY >= 1 && model.NZ >= 1) {
+            mode = m_document.m_iMode2D;
+            nullValue = m_fNullValue;
+        } else if (model.NX >= 1 && model.NY >= 1 && model.NZ == 0) {
+            mode = CVoxtraDoc::Topography;
+        } else if (g_dataSetTable.count >= 1) {
+            mode = CVoxtraDoc::SurveyGeometry;
+        } else {
+            draw = false;
+        }
+        if (draw)
+            m_parts->DrawMap(dc, mode, m_nSlice, nullValue, *m_pDrawnAxes, m_nDrawnWidth, m_nDrawnHeight);
+    }
+    m_parts->SaveMapSettings();
+}
+
+void CVoxtraView::Draw3D(CQuellionDC& dc, int forExport)
+{
+    const int clientWidth = m_window->ClientWidth(), clientHeight = m_window->ClientHeight();
+    CRect client{0, 0, clientWidth, clientHeight};
+    dc.DPtoLP(client);
+    const int width = client.right - client.left;
+    const int height = client.top - client.bottom;
+    if (!HasDevice(dc))
+        return;
+    const CCairoDC& target = static_cast<const CCairoDC&>(dc);
+
+    // Pictures made for another window size, or before the model changed, are no longer valid.
+    const bool resized = m_cachedClientWidth >= 0 &&
+                         (clientWidth != m_cachedClientWidth || clientHeight != m_cachedClientHeight);
+    if (resized || m_document.LoadCount() != m_drawnLoadCount) {
+        m_parts->ClearImageCache();
+        m_bRedraw3D = 1;
+    }
+    m_drawnLoadCount = m_document.LoadCount();
+    m_cachedClientWidth = clientWidth;
+    m_cachedClientHeight = clientHeight;
+
+    const CColorScale* scale = m_parts->SceneColorScale(m_fNullValue);
+    const CCairoDC* cached = m_bRedraw3D == 0 ? m_parts->CachedImage() : nullptr;
+    CCairoDC rendered;
+    if (!cached) {
+        // The picture in device pixels of the target (the logical size over the pixel scale).
+        const double unitsPerPixel = target.UnitsPerPixel();
+        const int pixelsX = std::max(1, static_cast<int>(std::lround(std::abs(width) / unitsPerPixel)));
+        const int pixelsY = std::max(1, static_cast<int>(std::lround(std::abs(height) / unitsPerPixel)));
+        rendered = CCairoDC::Image(pixelsX, pixelsY, unitsPerPixel);
+        const CBrush window{BS_SOLID, kWindowColour};
+        rendered.FillRect(CRect{0, 0, std::abs(width), -std::abs(height)}, &window);
+        try {
+            m_parts->Render3D(rendered, forExport != 0, std::abs(width), std::abs(height), scale,
+                              m_fNullValue, m_nDrawnWidth, m_nDrawnHeight);
+        } catch (const std::exception&) {
+            UI().Message("Error in DrawGridModel");
+        }
+        const IViewParts::Extent extent = m_parts->SceneExtent();
+        m_nDrawnWidth = std::max(m_nDrawnWidth, extent.drawingWidth);
+        m_nDrawnHeight = std::max(m_nDrawnHeight, extent.drawingHeight);
+    }
+    const CCairoDC& picture = cached ? *cached : rendered;
+    dc.StretchBlt(0, 0, width, -height, &picture, 0, 0, width, -height, SRCCOPY);
+
+    // The colour bar goes on the target, after the copy, so it is never part of a cached picture.
+    if (m_document.m_iMode2D != CVoxtraDoc::SurveyGeometry && scale &&
+        m_document.m_pMapDrawing->bShowScale == 1) {
+        const IViewParts::Extent extent = m_parts->SceneExtent();
+        const int right = m_parts->DrawColorLegend(dc, m_document.m_iMode2D, extent.maxX,
+                                                   static_cast<int>(0.7 * extent.maxAbsY), *scale);
+        m_nDrawnWidth = std::max(m_nDrawnWidth, right);
+        m_nDrawnHeight = std::max(m_nDrawnHeight, 0);
+    }
+    if (!cached) {
+        m_parts->StoreImage(std::move(rendered));
+        m_bRedraw3D = 0;
+    }
+}
+
+bool CVoxtraView::PlanMode() const
+{
+    const int mode = m_document.m_iMode2D;
+    return mode != CVoxtraDoc::YPlane && mode != CVoxtraDoc::XPlane && mode != CVoxtraDoc::SurveyGeometry;
+}
+
+bool CVoxtraView::ModelPointAt(CPoint point, float& x, float& y)
+{
+    // The screen's mapping, as the paint's drawing context has it.
+    CCairoDC mapping(nullptr, GetImagePixelScale(), 0, 0);
+    CRect logical{point.x, point.y, point.x, point.y};
+    mapping.DPtoLP(logical);
+    return m_parts->ScreenToModel(CPoint{logical.left, logical.top}, x, y);
+}
+
+void CVoxtraView::StopRotation()
+{
+    m_window->KillTimer(kRotationTimer);
+    m_bRotationTimerSet = 0;
+    m_bRotating = 0;
+}
+
+void CVoxtraView::OnKeyDown(int key)
+{
+    switch (key) {
+    case VK_SHIFT:
+        m_bShiftDown = 1;
+        break;
+    case VK_ESCAPE:
+        if (m_bRotating == 1)
+            StopRotation();
+        if (m_bPickingWaypoints == 1)
+            Model().waypointCount = 0;
+        m_bPickingWaypoints = 0;
+        m_window->Invalidate();
+        break;
+    case VK_UP:
+        if (!m_bShiftDown)
+            m_parts->ZoomIn();
+        break;
+    case VK_DOWN:
+        if (!m_bShiftDown)
+            m_parts->ZoomOut();
+        break;
+    default:
+        break;
+    }
+}
+
+void CVoxtraView::OnKeyUp(int key)
+{
+    if (key == VK_SHIFT)
+        m_bShiftDown = 0;
+}
+
+void CVoxtraView::OnMouseMove(CPoint point)
+{
+    float x = 0.0f, y = 0.0f;
+    if (!PlanMode() || !ModelPointAt(point, x, y))
+        return;
+    m_window->SetStatusPane(1, Sprintf("%.1f", x));
+    m_window->SetStatusPane(2, Sprintf("%.1f", y));
+    double latitude = -1000.0, longitude = -1000.0;
+    if (m_parts->LocalXYToLatLong(x, y, Model().iUnit, latitude, longitude) == 1) {
+        m_window->SetStatusPane(3, Sprintf("%.6f", latitude));
+        m_window->SetStatusPane(4, Sprintf("%.6f", longitude));
+    }
+}
+
+void CVoxtraView::OnLButtonDown(CPoint point)
+{
+    float x = 0.0f, y = 0.0f;
+    if (m_bPickingWaypoints != 1 || !PlanMode() || !ModelPointAt(point, x, y))
+        return;
+    CGridModel& model = Model();
+    // The lists are full: the click adds nothing.
+    if (model.waypointCount < 0 || model.waypointCount >= CGridModel::kMaxWaypoints)
+        return;
+    model.waypointX[static_cast<size_t>(model.waypointCount)] = x;
+    model.waypointY[static_cast<size_t>(model.waypointCount)] = y;
+    ++model.waypointCount;
+    m_window->Invalidate();
+}
+
+void CVoxtraView::StepHorizontalIndex(int step)
+{
+    const int n = m_parts->HorizontalAngleCount();
+    if (n <= 0)
+        return;
+    CCamera3D& camera = m_document.Camera();
+    camera.azimuthIndex = ((camera.azimuthIndex + step) % n + n) % n;
+    m_parts->ApplyHorizontalIndex();
+}
+
+void CVoxtraView::OnTimer(int id)
+{
+    if (id != kRotationTimer)
+        return;
+    // The next paint copies the cached picture of the new angle.
+    StepHorizontalIndex(m_bRotateForward == 1 ? 1 : -1);
+    m_window->Invalidate();
+}
+
+void CVoxtraView::OnRotation()
+{
+    if (m_bRotating == 1) {
+        StopRotation();
+        return;
+    }
+    PrerenderRotation();
+    m_bRotating = 1;
+}
+
+bool CVoxtraView::OnUpdateRotationEnable() const
+{
+    const CGridModel& model = *g_dataSetTable.pGridModel;
+    return model.NX > 0 && model.NY > 0 && model.NZ > 0;
+}
+
+void CVoxtraView::OnFlipRotation()
+{
+    m_bRotateForward = m_bRotateForward != 1 ? 1 : 0;
+}
+
+void CVoxtraView::PrerenderRotation()
+{
+    CDlgProgress progress;
+    progress.m_text = "Preparing 3D images";
+    progress.Create();
+    const int n = m_parts->HorizontalAngleCount();
+    progress.SetRange(0, n);
+    progress.SetStep(1);
+    const float scale = GetImagePixelScale();
+    for (int i = 0; i < n; ++i) {
+        StepHorizontalIndex(1);
+        const int width = m_nDrawnWidth + 250, height = m_nDrawnHeight + 200;
+        CCairoDC image =
+            CCairoDC::Image(static_cast<int>(width / scale), static_cast<int>(height / scale), scale);
+        const CBrush window{BS_SOLID, kWindowColour};
+        image.FillRect(CRect{0, 0, width, -height}, &window);
+        DrawModel(image, 1);
+        progress.StepIt();
+    }
+    progress.DestroyWindow();
+    if (m_bRotationTimerSet == 0) {
+        m_bRotationTimerSet = 1;
+        m_nRotationTimer = m_window->SetTimer(kRotationTimer, 100);
+        m_bRotating = 1;
+    }
+}
+
+void CVoxtraView::OnDestroy()
+{
+    const CRect frame = m_window->FrameRect();
+    SaveShutDownProfile(WindowRect{frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top},
+                        g_currentFolder);
+    if (m_document.m_pBedrock)
+        SaveBedrockParameters(*m_document.m_pBedrock);
+}
+
+bool ConfirmOverwrite(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file.is_open())
+        return true;
+    return UI().AskOkCancel("Are you sure you want to overwrite ?");
+}
+
+float GetImagePixelScale()
+{
+    return kPixelScale;
+}

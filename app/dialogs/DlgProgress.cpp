@@ -1,0 +1,68 @@
+#include "app/dialogs/DlgProgress.h"
+
+namespace
+{
+
+ProgressWindowMaker& Maker()
+{
+    static ProgressWindowMaker maker;
+    return maker;
+}
+
+} // namespace
+
+bool RegisterProgressWindow(ProgressWindowMaker maker)
+{
+    Maker() = std::move(maker);
+    return true;
+}
+
+CDlgProgress::~CDlgProgress() = default;
+
+bool CDlgProgress::Create()
+{
+    if (m_window)
+        return false;
+    OnInitDialog();
+    if (Maker())
+        m_window = Maker()(*this);
+    Refresh();
+    return true;
+}
+
+void CDlgProgress::DestroyWindow()
+{
+    m_window.reset();
+}
+
+void CDlgProgress::SetRange(int lower, int upper)
+{
+    m_lower = lower;
+    m_upper = upper;
+    if (m_position < lower || m_position > upper)
+        m_position = lower;
+    Refresh();
+}
+
+void CDlgProgress::SetStep(int step)
+{
+    m_step = step;
+}
+
+int CDlgProgress::StepIt()
+{
+    const int before = m_position;
+    m_position += m_step;
+    if (m_lower != m_upper && (m_position > m_upper || m_position < m_lower)) {
+        const int span = m_upper - m_lower;
+        m_position = ((m_position - m_lower) % span + span) % span + m_lower;
+    }
+    Refresh();
+    return before;
+}
+
+void CDlgProgress::Refresh()
+{
+    if (m_window)
+        m_window->Refresh(*this);
+}

@@ -1,0 +1,114 @@
+// The cairo + pango back end of the drawing-context interface: one class over a cairo context
+// serves the window and the printer (a context someone else owns), images (ARGB32), PDF printouts
+// and the clipboard picture (a recording, written out as PNG or SVG).
+// Logical units map to device pixels by a cairo matrix: `unitsPerPixel` logical units per pixel,
+// x to the right and y upwards, the logical origin at the device's top-left corner (so everything
+// below it has negative y). One unit per pixel with y up is the KML images' mapping.
+// Fills and lines are drawn without antialiasing and follow the device-context edge rule (a
+// rectangle covers its left and top device edges, not its right and bottom ones); text is
+// antialiased. A default-made object has no device: it draws nothing and `HasDevice` is false.
+#pragma once
+
+#include "foundation/shell/QuellionDC.h"
+
+#include <memory>
+#include <string>
+
+typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
+
+class CCairoDC : public CQuellionDC
+{
+public:
+    // No device: every operation keeps the selection state and draws nothing.
+    CCairoDC();
+    // Over a context that the caller owns and keeps alive (the window's paint, wx printing); its
+    // user space at this moment counts as device pixels, `deviceWidth` by `deviceHeight`.
+    CCairoDC(cairo_t* cr, double unitsPerPixel, int deviceWidth, int deviceHeight);
+    ~CCairoDC() override;
+    CCairoDC(CCairoDC&& other) noexcept;
+    CCairoDC& operator=(CCairoDC&& other) noexcept;
+    CCairoDC(const CCairoDC&) = delete;
+    CCairoDC& operator=(const CCairoDC&) = delete;
+
+    // An ARGB32 image of width by height pixels, all transparent black until drawn on; no device
+    // when the size is not positive or the image cannot be made.
+    static CCairoDC Image(int width, int height, double unitsPerPixel);
+    // A PDF printout of pages widthMm by heightMm; 0.1 mm per logical unit. No device when the
+    // file cannot be made.
+    static CCairoDC Pdf(const std::string& path, double widthMm, double heightMm);
+    // A picture that keeps the drawing as vector operations, width by height pixels in size, for
+    // the clipboard.
+    static CCairoDC Recording(int width, int height, double unitsPerPixel);
+
+    bool HasDevice() const { return m_cr != nullptr; }
+    cairo_t* Cairo() const { return m_cr; }
+    // The surface this object made (image, PDF or recording); null over a caller's context.
+    cairo_surface_t* Surface() const { return m_surface; }
+    int DeviceWidth() const { return m_deviceWidth; }
+    int DeviceHeight() const { return m_deviceHeight; }
+    double UnitsPerPixel() const { return m_unitsPerPixel; }
+    // 0xAARRGGBB of the image pixel at device (x, y); 0 outside the image or for other surfaces.
+    uint32_t Pixel(int x, int y) const;
+
+    // The picture as PNG or SVG (of the device size); false when it cannot be written.
+    bool WritePng(const std::string& path) const;
+    bool WriteSvg(const std::string& path) const;
+    std::string PngBytes() const;
+    std::string SvgBytes() const;
+    // Ends the current printout page and starts the next one.
+    void ShowPage();
+    // Finishes the printout or picture: the PDF file is complete afterwards.
+    void Finish();
+
+    int Ellipse(const CRect& rect) override;
+    int Ellipse(int x1, int y1, int x2, int y2) override;
+    CFont SelectObject(const CFont& font) override;
+    CBrush SelectObject(const CBrush& brush) override;
+    CPen SelectObject(const CPen& pen) override;
+    CPoint MoveTo(int x, int y) override;
+    CPoint LineTo(int x, int y) override;
+    int TextOut(int x, int y, const char* text) override;
+    int TextOut(int x, int y, const std::string& text) override;
+    CGdiObject SelectStockObject(int index) override;
+    int StretchBlt(int x, int y, int width, int height, const CQuellionDC* source, int sourceX, int sourceY,
+                   int sourceWidth, int sourceHeight, uint32_t rasterOperation) override;
+    int FillRect(const CRect& rect, const CBrush* brush) override;
+    int Polygon(const CPoint* points, int count) override;
+    int SetPolyFillMode(int mode) override;
+    int Rectangle(int x1, int y1, int x2, int y2) override;
+    int Rectangle(const CRect& rect) override;
+    int Polyline(const CPoint* points, int count) override;
+    int DPtoLP(CRect& rect) override;
+    COLORREF SetTextColor(COLORREF color) override;
+    int SetBkMode(int mode) override;
+
+private:
+    struct FontCache;
+
+    static CCairoDC OverSurface(cairo_surface_t* surface, double unitsPerPixel, int width, int height);
+    void AdoptSurface(cairo_surface_t* surface);
+    void Release();
+    void LogicalToDevice(int x, int y, double& dx, double& dy) const;
+    void SetSourceColor(COLORREF color) const;
+    bool PenDraws() const;
+    void ApplyPen() const;
+
+    cairo_t* m_cr = nullptr;
+    cairo_surface_t* m_surface = nullptr; // owned when not null
+    double m_unitsPerPixel = 1.0;
+    int m_deviceWidth = 0;
+    int m_deviceHeight = 0;
+    CPen m_pen;
+    CBrush m_brush;
+    CFont m_font;
+    COLORREF m_textColor = 0;
+    int m_bkMode = OPAQUE;
+    int m_polyFillMode = ALTERNATE;
+    CPoint m_position;
+    std::unique_ptr<FontCache> m_fontCache;
+};
+
+// True when the context draws onto a device (a cairo context); false for one without a device
+// and for every other back end (the DXF writer, test doubles).
+bool HasDevice(const CQuellionDC& dc);

@@ -1,0 +1,26 @@
+// The text scale of one drawing and the two label fonts that every map, axis and legend routine
+// writes its texts with. The program takes the values of the system version the layouts were
+// tuned on: Windows-6 flag 1 and text scale 1.0.
+#pragma once
+
+#include "foundation/shell/DrawingTypes.h"
+
+// Japanese texts: height 40, Shift-JIS, fixed pitch roman, the device's default face.
+extern CFont g_labelFont;
+// Every other language: height 40, ANSI, fixed pitch roman, "Arial".
+extern CFont g_labelFontArial;
+
+class CTextScale
+{
+public:
+    // Also puts both label fonts back to their defaults.
+    CTextScale();
+
+    int m_bWindows6;
+    float m_fTextScale;
+
+    // The font for a text of `height` logical units: g_labelFont at that height when g_language is
+    // 1, else g_labelFontArial at the height times the text scale, truncated. The chosen record
+    // keeps the height, as the routines that read it afterwards expect.
+    CFont LabelFont(int height) const;
+};
