@@ -7,8 +7,13 @@ void CDlgXYOrigin::OnInitDialog()
     edits = {xMin, yMin, xMax, yMax};
 }
 
-bool CDlgXYOrigin::Validate(std::string& /*problem*/)
+bool CDlgXYOrigin::Validate(std::string& problem)
 {
+    // The topography builder divides the area by its cell sizes.
+    if (fullArea != 0 && (!(edits.xMax > edits.xMin) || !(edits.yMax > edits.yMin))) {
+        problem = "The maximum X and Y of the area must be larger than its minimum X and Y.";
+        return false;
+    }
     xMin = edits.xMin;
     yMin = edits.yMin;
     xMax = edits.xMax;

@@ -39,7 +39,8 @@ public:
 
     // Copies the members into the edits.
     void OnInitDialog() override;
-    // Moves the edits to the members.
+    // With the full-area flag, refuses a maximum not above its minimum; otherwise moves the
+    // edits to the members.
     bool Validate(std::string& problem) override;
 
     bool IsReadOnly(int controlId) const;

@@ -269,3 +269,38 @@ TEST(DlgXYOrigin, OkTakesTheEditsAndCancelLeavesTheCallersValues)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(DlgXYOrigin, OkRefusesAFullAreaWhoseMaximumIsNotAboveItsMinimum)
+{
+    const struct {
+        int fullArea;
+        double xMin, xMax, yMin, yMax;
+        bool accepted;
+    } cases[] = {
+        {1, 0, 100, 0, 50, true},  {1, 100, 100, 0, 50, false}, {1, 0, 100, 60, 50, false},
+        {1, 10, -5, 0, 50, false}, {0, 100, 0, 100, 0, true}, // origin only: no maximum asked
+    };
+    for (const auto& c : cases) {
+        CScriptedUserInteraction ui;
+        CDlgXYOrigin d;
+        d.fullArea = c.fullArea;
+        ui.AnswerDialogNext([&c](CDialogRecord& r) {
+            auto& e = static_cast<CDlgXYOrigin&>(r).edits;
+            e = {c.xMin, c.yMin, c.xMax, c.yMax};
+            return IDOK;
+        });
+        EXPECT_EQ(d.DoModal(), c.accepted ? IDOK : IDCANCEL);
+        EXPECT_EQ(d.xMin, c.accepted ? c.xMin : 0.0);
+        if (c.accepted) {
+            EXPECT_TRUE(ui.Messages().empty());
+        } else {
+            EXPECT_EQ(ui.Messages(), std::vector<std::string>{
+                                         "The maximum X and Y of the area must be larger than its minimum X and Y."});
+        }
+    }
+}
+
+} // namespace
