@@ -4,6 +4,7 @@
 #include "platform/Encoding.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -65,6 +66,14 @@ void WriteNumbers(CBinaryWriter& file, const AxisNumbers& a)
     file.WriteFloat(a.labelOffset);
 }
 
+// Numbers the frame and the 3D axes can loop over and divide by.
+bool Usable(const AxisNumbers& a)
+{
+    return std::isfinite(a.minimum) && std::isfinite(a.maximum) && std::isfinite(a.interval) &&
+           std::isfinite(a.labelOffset) && a.interval > 0.0f && a.tickCount >= 1 &&
+           a.tickCount <= CAxisSetting3D::kMaxTickCount;
+}
+
 AxisNumbers ReadNumbers(const unsigned char* block, size_t offset)
 {
     return {Get<float>(block, offset), Get<float>(block, offset + 4), Get<float>(block, offset + 8),
@@ -122,6 +131,9 @@ int CAxisSetting3D::ReadBinary(CBinaryReader& file)
     unit3 = ReadTextField(block + 704, true);
     nDecimalPlaces = Get<int32_t>(block, 832);
     iVerticalAxis = Get<int32_t>(block, 836);
-    valid = 1;
+    valid =
+        Usable(ReadNumbers(block, 4)) && Usable(ReadNumbers(block, 280)) && Usable(ReadNumbers(block, 556))
+            ? 1
+            : 0;
     return 1;
 }

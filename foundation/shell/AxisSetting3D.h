@@ -19,13 +19,17 @@ class CAxisSetting3D : public CAxisSetting
 {
 public:
     static constexpr size_t kBlockSize = 840;
+    // The most ticks a stored axis may ask for.
+    static constexpr int32_t kMaxTickCount = 1000;
 
     CAxisSetting3D() = default;
 
     // Writes the block at the writer's position; returns 1.
     int WriteBinary(CBinaryWriter& file) const;
     // Reads the block and sets valid to 1; returns 1. Returns 0, with the settings and the
-    // reader's position unchanged, when fewer than 840 bytes remain.
+    // reader's position unchanged, when fewer than 840 bytes remain. An axis whose numbers are
+    // not finite, whose interval is not positive or whose tick count lies outside 1 to
+    // kMaxTickCount leaves valid 0: the block counts as not loaded and the default ranges apply.
     int ReadBinary(CBinaryReader& file);
 
     float minimum3 = 0.0f;

@@ -1,7 +1,13 @@
 // Value-to-colour mapping of n levels: level i covers the values from its level value up to the
 // next one, the last level everything above its value; each level has a red, green and blue
-// colour of 0..255. The model file stores n, the level values and the colours.
+// colour of 0..255. The levels come from an even spread over a fixed 37-point ramp (magenta over
+// red, yellow and green to blue), from one of two 29-level presets, or from a file or a contour
+// setup. The model file stores n, the level values and the colours.
+// A scale always has at least one level once built with a count; the lookups take the levels
+// that all four arrays hold, so arrays a caller replaced with shorter ones are never overrun.
 #pragma once
+
+#include "foundation/shell/DrawingTypes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,10 +18,38 @@ class CColorScale
 public:
     // The most levels a scale takes; a larger count read from a file is refused.
     static constexpr int32_t kMaxLevels = 1 << 20;
+    static constexpr int kRampPoints = 37;
+    static constexpr int kPresetLevels = 29;
 
-    // Replaces the four level arrays with arrays of n entries (cleared) and sets n. False, with
-    // the scale unchanged, when n is negative or above kMaxLevels.
+    // No levels; the model file's reader and callers that fill a scale themselves start here.
+    CColorScale() = default;
+    // n levels spread from 1.0 to 35.0; flags cleared.
+    explicit CColorScale(int32_t count);
+
+    // Replaces the four level arrays with arrays of n entries, the values 0 and the colours spread
+    // over the ramp as SetRange spreads them, and sets n. False, with the scale unchanged, when n
+    // is below 1 or above kMaxLevels. The flags are the caller's.
     bool Allocate(int32_t count);
+    // n equal steps from the minimum: level i starts at i * step + minimum and takes ramp point
+    // int(i * 37 / n), all in single precision. False, with the scale unchanged, when Allocate
+    // refuses n. The flags are not touched.
+    bool SetRange(float minimumValue, float maximumValue, int32_t count);
+
+    // The first level i below n - 1 whose next boundary lies above the value, else the last one;
+    // its colour goes to red, green, blue. An empty scale gives 0 and black.
+    int GetLevelColor(float value, int& r, int& g, int& b) const;
+    // The first level whose boundary lies above the value, else the last one, as red in the low
+    // byte: a value inside level i gets level i + 1's colour (the 3D colouring). Black when empty.
+    COLORREF GetColor(float value) const;
+
+    // Construction forms: the scale becomes what CColorScale(29) builds, then takes the 29 levels
+    // of the km/s preset (0.04 to 0.76, top sentinel 100000) or the ft/s preset (130 to 2500,
+    // 100000), both with the same colours. The flags are left cleared for the caller to set.
+    void LoadPresetKmPerSecond();
+    void LoadPresetFeetPerSecond();
+
+    // The levels that every one of the four arrays holds, at most n.
+    int LevelCount() const;
 
     int32_t n = 0;
     std::vector<float> levelValues; // non-decreasing lower boundaries
@@ -28,4 +62,7 @@ public:
     int32_t levelsFixed = 0;  // 1: the map drawing never refreshes the range from the model
     int32_t coloursSet = 0;   // 1: levels set explicitly; only then does the model file store them
     int32_t levelsLoaded = 0; // 1: levels from a file, a preset or the contour setup
+
+private:
+    void LoadPreset(const float* values);
 };

@@ -536,6 +536,7 @@ TEST(GridModelMd3, ReadMd3_RefusesATruncatedFileAtEveryOffsetAndChangesNothing)
     r.model.propertyName = "before";
     r.data.sources = {{9, 9, 9, 0}};
     r.map.Scale = 33.0f;
+    const int colourLevelsBefore = r.map.colorScale.n;
     r.camera.zoom = 3.0f;
     for (size_t size = 0; size < bytes.size(); ++size) {
         SCOPED_TRACE(size);
@@ -548,7 +549,7 @@ TEST(GridModelMd3, ReadMd3_RefusesATruncatedFileAtEveryOffsetAndChangesNothing)
         ASSERT_TRUE(r.model.logs.empty());
         ASSERT_EQ(r.data.SourceCount(), 1);
         ASSERT_EQ(r.map.Scale, 33.0f);
-        ASSERT_EQ(r.map.colorScale.n, 0);
+        ASSERT_EQ(r.map.colorScale.n, colourLevelsBefore);
         ASSERT_EQ(r.camera.zoom, 3.0f);
         ASSERT_EQ(r.dataSet.LineCount(), 0);
         ASSERT_EQ(ui.Messages().size(), 1u);

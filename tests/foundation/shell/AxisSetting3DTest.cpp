@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace
@@ -224,6 +225,45 @@ TEST(AxisSetting3D, AFieldWithoutTerminatorIsReadWithinItsSixtyFourUnits)
     CBinaryReader r2(c.Bytes());
     ASSERT_EQ(s.ReadBinary(r2), 1);
     EXPECT_EQ(s.label3, "Depth");
+}
+
+TEST(AxisSetting3D, NumbersTheFrameCannotUseMarkTheBlockNotLoaded)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* what;
+        size_t offset; // of the value changed in the sample block
+        bool isInt;
+        float f;
+        int32_t i;
+    } rows[] = {
+        {"X interval 0", 12, false, 0.0f, 0},       {"Y interval negative", 288, false, -20.0f, 0},
+        {"depth interval NaN", 564, false, nan, 0}, {"X minimum NaN", 4, false, nan, 0},
+        {"Y maximum infinite", 284, false, inf, 0}, {"depth label offset NaN", 572, false, nan, 0},
+        {"X tick count 0", 16, true, 0, 0},         {"Y tick count 10^9", 292, true, 0, 1000000000},
+        {"depth tick count -1", 568, true, 0, -1},  {"X tick count 1001", 16, true, 0, 1001},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Block b = SampleBlock();
+        if (row.isInt)
+            b.I32(row.offset, row.i);
+        else
+            b.F32(row.offset, row.f);
+        CBinaryReader r(b.Bytes());
+        CAxisSetting3D s;
+        EXPECT_EQ(s.ReadBinary(r), 1);
+        EXPECT_EQ(s.valid, 0);
+        EXPECT_EQ(r.Position(), 840u);
+    }
+    // The edges of what is usable.
+    Block b = SampleBlock();
+    b.I32(16, 1).I32(292, 1000).F32(12, 1e-30f);
+    CBinaryReader r(b.Bytes());
+    CAxisSetting3D s;
+    ASSERT_EQ(s.ReadBinary(r), 1);
+    EXPECT_EQ(s.valid, 1);
 }
 
 TEST(AxisSetting3D, AShortBlockIsRefusedAndChangesNothing)

@@ -1,0 +1,164 @@
+#include "app/drawing/CellPainter.h"
+
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+CPoint At(const CCellCorner& c)
+{
+    return {c.x, c.y};
+}
+
+// The point at boundary value `level` on the edge from p to q; p itself when both ends are equal.
+CPoint Crossing(const CCellCorner& p, const CCellCorner& q, float level)
+{
+    if (q.value == p.value)
+        return At(p);
+    const float t = level - p.value;
+    const float dv = q.value - p.value;
+    const float x = static_cast<float>(q.x - p.x) / dv * t + static_cast<float>(p.x);
+    const float y = static_cast<float>(q.y - p.y) / dv * t + static_cast<float>(p.y);
+    return {static_cast<int>(x), static_cast<int>(y)};
+}
+
+void SwapIfGreater(CCellCorner& a, CCellCorner& b)
+{
+    if (a.value > b.value)
+        std::swap(a, b);
+}
+
+struct Segment {
+    CPoint from, to;
+};
+
+} // namespace
+
+void CCellPainter::Fill(CQuellionDC& dc, const CPoint* points, int count, int level)
+{
+    const CColorScale& scale = *colorScale;
+    const CGdiObject oldPen = dc.SelectStockObject(NULL_PEN);
+    const CBrush brush{BS_SOLID, RGB(scale.red[level], scale.green[level], scale.blue[level])};
+    const CBrush oldBrush = dc.SelectObject(brush);
+    dc.SetPolyFillMode(ALTERNATE);
+    dc.Polygon(points, count);
+    ++polygonCount;
+    dc.SelectObject(oldBrush);
+    RestoreObject(dc, oldPen);
+}
+
+int CCellPainter::FillBandedTriangle(CQuellionDC& dc, CCellCorner triangle[3])
+{
+    const int n = colorScale ? colorScale->LevelCount() : 0;
+    if (n < 2)
+        return -1;
+    const std::vector<float>& L = colorScale->levelValues;
+
+    SwapIfGreater(triangle[0], triangle[1]);
+    SwapIfGreater(triangle[1], triangle[2]);
+    SwapIfGreater(triangle[0], triangle[1]);
+    const CCellCorner& A = triangle[0];
+    const CCellCorner& B = triangle[1];
+    const CCellCorner& C = triangle[2];
+    const CPoint whole[3] = {At(A), At(B), At(C)};
+
+    if (C.value <= L[0]) {
+        Fill(dc, whole, 3, 0);
+        return 0;
+    }
+    if (A.value > L[n - 2]) {
+        Fill(dc, whole, 3, n - 2);
+        return 1;
+    }
+
+    std::vector<CPoint> previous; // the last band polygon
+    std::vector<Segment> segments;
+    bool bPlaced = false; // B belongs to a band polygon already
+    bool topPainted = false;
+    auto topPolygon = [&](int level) {
+        CPoint top[4];
+        int k = 0;
+        top[k++] = previous[previous.size() - 1];
+        top[k++] = previous[previous.size() - 2];
+        if (!bPlaced)
+            top[k++] = At(B);
+        top[k++] = At(C);
+        Fill(dc, top, k, level);
+        topPainted = true;
+    };
+
+    for (int i = 0; i < n; ++i) {
+        if (i < n - 1 && L[i] <= A.value && C.value <= L[i + 1]) {
+            Fill(dc, whole, 3, i);
+            return 2;
+        }
+        if (A.value <= L[i] && L[i] <= C.value) {
+            std::vector<CPoint> band;
+            if (previous.empty()) {
+                band.push_back(At(A));
+            } else {
+                band.push_back(previous[previous.size() - 1]);
+                band.push_back(previous[previous.size() - 2]);
+            }
+            CPoint x1;
+            if (B.value > L[i]) {
+                x1 = Crossing(A, B, L[i]);
+            } else {
+                if (!bPlaced) {
+                    band.push_back(At(B));
+                    bPlaced = true;
+                }
+                x1 = Crossing(B, C, L[i]);
+            }
+            const CPoint x2 = Crossing(A, C, L[i]);
+            band.push_back(x1);
+            band.push_back(x2);
+            Fill(dc, band.data(), static_cast<int>(band.size()), i == 0 ? 0 : i - 1);
+            segments.push_back({x1, x2});
+            previous = std::move(band);
+        }
+        if (C.value <= L[i]) {
+            // Levels out of order can end a triangle before any band: it lies in one band then.
+            if (previous.empty()) {
+                Fill(dc, whole, 3, i == 0 ? 0 : i - 1);
+                return 2;
+            }
+            topPolygon(i == 0 ? 0 : i - 1);
+            break;
+        }
+    }
+    if (!topPainted && !previous.empty())
+        topPolygon(n - 2);
+
+    if (contourLines == 1) {
+        for (const Segment& s : segments) {
+            const CGdiObject oldPen = dc.SelectStockObject(BLACK_PEN);
+            const CPoint line[2] = {s.from, s.to};
+            dc.Polyline(line, 2);
+            RestoreObject(dc, oldPen);
+        }
+    }
+    return 3;
+}
+
+int CCellPainter::DrawQuadCell(CQuellionDC& dc, const CCellCorner cell[4])
+{
+    CCellCorner centre;
+    centre.x = (cell[0].x + cell[1].x + cell[2].x + cell[3].x) / 4;
+    centre.y = (cell[0].y + cell[1].y + cell[2].y + cell[3].y) / 4;
+    centre.value = (cell[0].value + cell[1].value + cell[2].value + cell[3].value) * 0.25f;
+    for (int k = 0; k < 4; ++k) {
+        CCellCorner triangle[3] = {centre, cell[k], cell[(k + 1) % 4]};
+        FillBandedTriangle(dc, triangle);
+    }
+    if (cellOutline == 1) {
+        const CPen pen{PS_SOLID, outlineWidth, RGB(0, 0, 0)};
+        const CPen oldPen = dc.SelectObject(pen);
+        dc.MoveTo(cell[0].x, cell[0].y);
+        for (int k : {1, 2, 3, 0})
+            dc.LineTo(cell[k].x, cell[k].y);
+        dc.SelectObject(oldPen);
+    }
+    return 1;
+}
