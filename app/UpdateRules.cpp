@@ -24,9 +24,6 @@ constexpr int kNotBuiltYet[] = {
     32906, // Save current slice to an UCD file (.inp)
     32880, // Save 3D model to an UCD file (.inp)
     32828, // Save current plan view to a KML file
-    32786, // Open gridded topography data
-    32810, // Open random topography data
-    32808, // Create topography or 2D data
     32820, // Open 2D text data
     32801, // Save no header file
     32822, // Save current slice as snapshot (Pellion) format
@@ -70,7 +67,6 @@ constexpr int kNotBuiltYet[] = {
     32800, // Increasing with depth
     32812, // Median filter
     32813, // Moving average
-    32888, // Shift topography
     32899, // Extract data at imported file
     32818, // Copy to clipboard
     32894, // Save display image to a file
@@ -78,23 +74,13 @@ constexpr int kNotBuiltYet[] = {
     32821, // Calculating average value
     32823, // Get layer-boundary/bedrock-depth
     32819, // Modify to AVS30 Model
-    32870, // Import log data files (text file)
-    32886, // Import log data files (XML file)
     32856, // Interpolation
     32774, // Small model
     32773, // Refraction model
     32806, // Generate
-    32807, // Make orvandel files
     32785, // Refraction model(simple large)
     32784, // Refraction model(simple small)
     32787, // Refraction model(simple smaller)
-    32804, // Read 3D traveltime data
-    32792, // Read 3D traveltime data and save comparison
-    32803, // Clear all traveltime data
-    32802, // Read and save orvandel file
-    32798, // Open aft file
-    32790, // Open obs file
-    32789, // Save obs file
     32872, // m and m/sec
     32873, // ft and ft/sec
     32863, // Coordinate change
