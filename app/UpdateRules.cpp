@@ -15,8 +15,6 @@ constexpr int kNotBuiltYet[] = {
     32908, // Upload a current 3D model to database
     32897, // Open 3D grid model (.xml)
     32896, // Save 3D grid model (.xml)
-    32788, // Open a dispersion curve file (.pvs)
-    32865, // Open dispersion curve files (.pvs) with option
     32829, // Save text format file
     32912, // Open text format file
     32814, // Save current slice to text (for surfer) format file

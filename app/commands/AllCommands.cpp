@@ -1,6 +1,7 @@
 #include "app/commands/AllCommands.h"
 
 #include "app/commands/BoreholeLogCommands.h"
+#include "app/commands/SectionImportCommands.h"
 #include "app/commands/TopographyCommands.h"
 #include "app/commands/TraveltimeCommands.h"
 
@@ -11,5 +12,6 @@ std::vector<std::span<const CommandEntry>> CommandTables()
         TraveltimeCommands(),
         TopographyCommands(),
         BoreholeLogCommands(),
+        SectionImportCommands(),
     };
 }
