@@ -278,7 +278,8 @@ void ObsWriteBytesReference(benchmark::State& state)
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         WriteFileAtomically(TempFolder() + "/obs_bytes.dat", bytes);
-        g_obsWriteBytesSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        g_obsWriteBytesSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(g_obsWriteBytesSeconds);
     }
 }
@@ -294,7 +295,8 @@ void WriteObsFileAtCapacity(benchmark::State& state)
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
     }
-    state.counters["ratio_to_writing_bytes"] = g_obsWriteBytesSeconds > 0 ? seconds / g_obsWriteBytesSeconds : 0.0;
+    state.counters["ratio_to_writing_bytes"] =
+        g_obsWriteBytesSeconds > 0 ? seconds / g_obsWriteBytesSeconds : 0.0;
 }
 
 void ObsReadBytesReference(benchmark::State& state)
@@ -304,7 +306,8 @@ void ObsReadBytesReference(benchmark::State& state)
         std::string bytes;
         const auto start = std::chrono::steady_clock::now();
         ReadWholeFile(c.path, bytes);
-        g_obsReadBytesSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        g_obsReadBytesSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(g_obsReadBytesSeconds);
     }
 }
@@ -326,7 +329,8 @@ void ReadObsFileAtCapacity(benchmark::State& state)
         state.SetIterationTime(seconds);
     }
     state.counters["cold_seconds"] = first;
-    state.counters["ratio_to_reading_bytes"] = g_obsReadBytesSeconds > 0 ? seconds / g_obsReadBytesSeconds : 0.0;
+    state.counters["ratio_to_reading_bytes"] =
+        g_obsReadBytesSeconds > 0 ? seconds / g_obsReadBytesSeconds : 0.0;
 }
 
 BENCHMARK(MaskReferenceScan)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -31,9 +31,10 @@ void ImportLogs(CommandContext& context, bool xml)
     if (model == nullptr)
         return;
     if (!model->logs.empty() &&
-        !UI().AskYesNo(Sprintf("There are %d borings in current file.\n\nDo you want to append to current data "
-                               "(Yes) or clear current data (No) ?",
-                               static_cast<int>(model->logs.size()))))
+        !UI().AskYesNo(
+            Sprintf("There are %d borings in current file.\n\nDo you want to append to current data "
+                    "(Yes) or clear current data (No) ?",
+                    static_cast<int>(model->logs.size()))))
         model->logs.clear();
     // The dialog gives one file; ImportLogFiles takes the list a multiple selection gives.
     const auto path = xml ? UI().FileOpen({"", "Boring/log files(*.xml)|*.xml", "", "", "*.xml"})
@@ -106,4 +107,7 @@ int ImportLogDataFile(CVoxtraDoc& doc, const std::string& path)
     return n;
 }
 
-std::span<const CommandEntry> BoreholeLogCommands() { return kCommands; }
+std::span<const CommandEntry> BoreholeLogCommands()
+{
+    return kCommands;
+}

@@ -81,8 +81,8 @@ bool ImportDispersionCurveFile(CVoxtraDoc& doc, const std::string& path)
         doc.m_iUtmZone = set->geoReference->zone;
     ++g_dataSetTable.count;
     set->ScaleValues(1000.0f);
-    UI().Message(Sprintf("# of models = %d # of layers = %d Dimension = %d", set->LineCount(), set->layerCount,
-                         set->dimension));
+    UI().Message(Sprintf("# of models = %d # of layers = %d Dimension = %d", set->LineCount(),
+                         set->layerCount, set->dimension));
     if (set->dimension == 2) {
         model.EditModelOrigin();
         g_traveltimeData.CollectTraveltimeGeometry(*set, model.xmin, model.ymin);
@@ -143,4 +143,7 @@ int ImportDispersionCurveFiles(CVoxtraDoc& doc, const std::vector<std::string>& 
     return n;
 }
 
-std::span<const CommandEntry> SectionImportCommands() { return kCommands; }
+std::span<const CommandEntry> SectionImportCommands()
+{
+    return kCommands;
+}

@@ -103,7 +103,9 @@ const CommandEntry kCommands[] = {
     {32786, OnOpenGriddedTopography, {}},
     {32810, OnOpenRandomTopography, {}},
     {32888, OnShiftTopography,
-     [](const CommandContext&) { return CommandState{OnUpdateGridPresent(g_dataSetTable.pGridModel), false}; }},
+     [](const CommandContext&) {
+         return CommandState{OnUpdateGridPresent(g_dataSetTable.pGridModel), false};
+     }},
 };
 
 } // namespace
@@ -189,4 +191,7 @@ int CreateTopography(CVoxtraDoc& doc)
     return 1;
 }
 
-std::span<const CommandEntry> TopographyCommands() { return kCommands; }
+std::span<const CommandEntry> TopographyCommands()
+{
+    return kCommands;
+}

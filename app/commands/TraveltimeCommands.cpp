@@ -27,9 +27,15 @@ std::optional<std::string> AskSave(const char* description)
     return UI().FileSave({"", std::string(description) + "|*.*", "", "", "*.*"});
 }
 
-const CGridModel* Model() { return g_dataSetTable.pGridModel; }
+const CGridModel* Model()
+{
+    return g_dataSetTable.pGridModel;
+}
 
-CommandState Enabled(bool on) { return CommandState{on, false}; }
+CommandState Enabled(bool on)
+{
+    return CommandState{on, false};
+}
 
 CommandState UpdateSaveObsFile(const CommandContext&)
 {
@@ -186,4 +192,7 @@ int WriteCalculatedTimesToSection(const std::string& sectionPath, int lineNumber
     return matched;
 }
 
-std::span<const CommandEntry> TraveltimeCommands() { return kCommands; }
+std::span<const CommandEntry> TraveltimeCommands()
+{
+    return kCommands;
+}

@@ -390,21 +390,18 @@ int CTraveltimeData::ReadObsFile(const std::string& path)
     auto readStations = [&](std::vector<CSurveyPoint>& table, int capacity, const char* tooMany,
                             const char* cut) -> bool {
         int count = 0;
-        if (!scan.Read(count))
-            {
-                refuse(cut);
-                return false;
-            }
-        if (count < 0 || count > capacity)
-        {
+        if (!scan.Read(count)) {
+            refuse(cut);
+            return false;
+        }
+        if (count < 0 || count > capacity) {
             refuse(tooMany);
             return false;
         }
         table.resize(static_cast<size_t>(count));
         for (CSurveyPoint& p : table) {
             int number = 0;
-            if (!scan.Read(number) || !scan.Read(p.x) || !scan.Read(p.y) || !scan.Read(p.z))
-                {
+            if (!scan.Read(number) || !scan.Read(p.x) || !scan.Read(p.y) || !scan.Read(p.z)) {
                 refuse(cut);
                 return false;
             }
@@ -419,7 +416,8 @@ int CTraveltimeData::ReadObsFile(const std::string& path)
 
     const int64_t limit = static_cast<int64_t>(newSources.size()) * static_cast<int64_t>(newReceivers.size());
     std::vector<CPickRecord> newPicks;
-    newPicks.reserve(static_cast<size_t>(std::min<int64_t>(limit, static_cast<int64_t>(text.size() / 6 + 1))));
+    newPicks.reserve(
+        static_cast<size_t>(std::min<int64_t>(limit, static_cast<int64_t>(text.size() / 6 + 1))));
     // The old pick records keep the fields the file does not give.
     while (static_cast<int64_t>(newPicks.size()) < limit && !scan.AtEnd()) {
         int32_t source = 0, receiver = 0;

@@ -77,8 +77,8 @@ TEST_F(BoreholeLogCommands_, ThreeIntoTwoWithYesGiveFiveAndTheDataSetsLeave)
     EXPECT_EQ(repaints, 1);
 
     ui.Clear();
-    EXPECT_EQ(ImportLogFiles(doc, {TextLog("b.txt", "XY 5 5\n"), folder.File("none.txt"), TextLog("c.txt", "")},
-                             false),
+    EXPECT_EQ(ImportLogFiles(
+                  doc, {TextLog("b.txt", "XY 5 5\n"), folder.File("none.txt"), TextLog("c.txt", "")}, false),
               2);
     EXPECT_EQ(m.logs.size(), 5u);
     EXPECT_EQ(ui.Messages()[0], "2 files were imported");

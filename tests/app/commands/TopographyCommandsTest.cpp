@@ -3,9 +3,9 @@
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
 #include "app/dialogs/DlgFloatInput.h"
+#include "foundation/helpers/Globals.h"
 #include "foundation/shell/DlgModelSize.h"
 #include "foundation/shell/DlgXYOrigin.h"
-#include "foundation/helpers/Globals.h"
 #include "geo/coordinates/GeoTools.h"
 #include "model/ModelTestSupport.h"
 #include "model/logs/Log.h"
@@ -61,8 +61,9 @@ TEST_F(TopographyCommands_, OpenRandomTopography_60000LinesGive50000PointsAndThe
     WriteBytes(folder.File("topo.txt"), text);
     ui.AnswerFileNext(folder.File("topo.txt"));
     Run(32810);
-    EXPECT_EQ(ui.Messages(), (std::vector<std::string>{"Caution. Number of data was larger than dimension size.",
-                                                       "Number of topography data=50000"}));
+    EXPECT_EQ(ui.Messages(),
+              (std::vector<std::string>{"Caution. Number of data was larger than dimension size.",
+                                        "Number of topography data=50000"}));
     ASSERT_EQ(g_traveltimeData.PointCount(), 50000);
     EXPECT_EQ(g_traveltimeData.flaggedPointCount, 50000);
     const CSurveyPoint& last = g_traveltimeData.points.back();
@@ -200,8 +201,8 @@ TEST_F(TopographyCommands_, CreateTopography_GlobalCoordinatesTraceTheExtentCorn
     const CGeoTools tools(0);
     const double xs[4] = {m.xmin, m.xmax, m.xmin, m.xmax};
     const double ys[4] = {m.ymin, m.ymin, m.ymax, m.ymax};
-    std::string expected = Sprintf("54\r\n%lf %lf : %lf %lf\r\n", double(m.xmin), double(m.xmax), double(m.ymin),
-                                   double(m.ymax));
+    std::string expected = Sprintf("54\r\n%lf %lf : %lf %lf\r\n", double(m.xmin), double(m.xmax),
+                                   double(m.ymin), double(m.ymax));
     for (int c = 0; c < 4; ++c) {
         double lon = 0, lat = 0;
         tools.UtmToLatLon(xs[c], ys[c], 54, lon, lat);

@@ -109,7 +109,8 @@ TEST_F(TraveltimeCommands_, ClearAllTraveltimeData_KeepsPointsAndLinesAndTheRule
     EXPECT_TRUE(Enabled(32804));
     EXPECT_TRUE(Enabled(32792));
     Run(32803);
-    EXPECT_EQ(g_traveltimeData.SourceCount() + g_traveltimeData.ReceiverCount() + g_traveltimeData.PickCount(), 0);
+    EXPECT_EQ(
+        g_traveltimeData.SourceCount() + g_traveltimeData.ReceiverCount() + g_traveltimeData.PickCount(), 0);
     EXPECT_EQ(g_traveltimeData.PointCount(), 1);
     EXPECT_EQ(g_traveltimeData.LineCount(), 1);
     EXPECT_EQ(repaints, 1);
@@ -183,7 +184,8 @@ TEST_F(TraveltimeCommands_, WriteCalculatedTimes_MatchesWithinOneSkipsOutsideAnd
     EXPECT_EQ(WriteCalculatedTimesToSection(folder.File("missing.vs"), 2), -1);
 }
 
-TEST_F(TraveltimeCommands_, ReadAndSaveOrvandelFile_CancelOnTheLineNumberWritesNothingAndRepeatsKeepMemoryFlat)
+TEST_F(TraveltimeCommands_,
+       ReadAndSaveOrvandelFile_CancelOnTheLineNumberWritesNothingAndRepeatsKeepMemoryFlat)
 {
     WriteSectionFixture(folder.File("in.vs"));
     g_traveltimeData.picks = {{0, 0, 1.5f, 0, 0, 1, 0.7f}};

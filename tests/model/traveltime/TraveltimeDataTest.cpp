@@ -493,9 +493,9 @@ TEST(ReadObsFile, ABadFileIsRefusedWholeWithAMessage)
         receivers50001,
         "2 \n1 0 0 0 \n2 0 0 0 \n2 \n1 0 0 0 \n2 0 0 0 \n1 3 0.5 \n", // receiver Nr + 1
         "2 \n1 0 0 0 \n2 0 0 0 \n2 \n1 0 0 0 \n2 0 0 0 \n0 1 0.5 \n", // source 0
-        "2 \n1 0 0 0 \n2 0 0", // cut source table
-        "1 \n1 0 0 0 \n2 \n1 0 0 0 \n", // cut receiver table
-        "1 \n1 0 0 0 \n1 \n1 0 0 0 \n1 x 0.5 \n", // a pick line not of three numbers
+        "2 \n1 0 0 0 \n2 0 0",                                        // cut source table
+        "1 \n1 0 0 0 \n2 \n1 0 0 0 \n",                               // cut receiver table
+        "1 \n1 0 0 0 \n1 \n1 0 0 0 \n1 x 0.5 \n",                     // a pick line not of three numbers
         "-1 \n",
         "",
     };
