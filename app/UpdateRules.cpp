@@ -22,7 +22,6 @@ constexpr int kNotBuiltYet[] = {
     32906, // Save current slice to an UCD file (.inp)
     32880, // Save 3D model to an UCD file (.inp)
     32828, // Save current plan view to a KML file
-    32820, // Open 2D text data
     32801, // Save no header file
     32822, // Save current slice as snapshot (Pellion) format
     32860, // Show current slice by Strovik

@@ -5,13 +5,19 @@
 #include "app/drawing/MapDrawer.h"
 #include "foundation/helpers/Globals.h"
 #include "foundation/helpers/StringHelpers.h"
+#include "geo/coordinates/PlaneRectangular.h"
 #include "geo/georef/GeoReference.h"
 #include "model/DataSetTable.h"
 #include "model/GridModel.h"
 #include "model/section/OrvandelData3D.h"
+#include "model/topography/RandomTopography.h"
 #include "model/traveltime/TraveltimeData.h"
 #include "platform/Format.h"
+#include "platform/TextFile.h"
 #include "platform/UserInteraction.h"
+
+#include <algorithm>
+#include <array>
 
 namespace
 {
@@ -63,9 +69,52 @@ CommandState UpdateOpenDispersionCurveFiles(const CommandContext&)
     return CommandState{empty && g_dataSetTable.count == 0, false};
 }
 
+void OnOpen2DTextData(CommandContext&)
+{
+    const CPlaneRectangular converter;
+    const auto path = UI().FileOpen({"", "2D text data file(*.*)|*.*", "", "", "*.*"});
+    if (!path)
+        return;
+    std::vector<std::array<float, 3>> points;
+    const int n = Read2DTextData(*path, points);
+    if (n < 0) {
+        UI().Message(Sprintf("The file \"%s\" cannot be read.", path->c_str()));
+        return;
+    }
+    UI().Message(Sprintf("Number of data = %d", n));
+    CTextWriter trace("2D_data.txt");
+    g_dataSetTable.count = 0;
+    COrvandelData3D& set = *g_dataSetTable.DataSet(0);
+    // A sounding is a line of the data set, so the lines are sized for the points.
+    set.AllocateAll(std::max(n, 1), n, 1);
+    const bool toXY = UI().AskYesNo("Change coordinate to XY ?");
+    // One sounding a point: its label holds the plan position, its first grid entry the value.
+    set.lines.assign(static_cast<size_t>(n), COrvandelData::Line{});
+    set.dimension = 3;
+    set.gridNodeElevation.Assign(n, 1);
+    for (int j = 0; j < n; ++j) {
+        std::array<float, 3>& p = points[static_cast<size_t>(j)];
+        trace.Printf("%d %f %f ", j, double(p[0]), double(p[1]));
+        if (toXY) {
+            double x = 0, y = 0;
+            converter.LatLonToXYBessel(p[0] / 180.0 * 3.141592654, p[1] / 180.0 * 3.141592654, x, y);
+            p[0] = static_cast<float>(x);
+            p[1] = static_cast<float>(y);
+        }
+        CSiteLabel& label = set.SiteLabel(j);
+        label.m_x = p[1];
+        label.m_y = p[0];
+        set.gridNodeElevation(j, 0) = p[2];
+        trace.Printf(" %f %f \n", double(label.m_x), double(label.m_y));
+    }
+    trace.Close();
+    g_dataSetTable.count = 1;
+}
+
 const CommandEntry kCommands[] = {
     {32788, OnOpenDispersionCurveFile, {}},
     {32865, OnOpenDispersionCurveFiles, UpdateOpenDispersionCurveFiles},
+    {32820, OnOpen2DTextData, {}},
 };
 
 } // namespace

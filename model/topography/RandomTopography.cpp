@@ -51,3 +51,25 @@ int ReadRandomTopography(const std::string& path, CTraveltimeData& data, bool& t
     data.framedPointCount = 0;
     return data.PointCount();
 }
+
+int Read2DTextData(const std::string& path, std::vector<std::array<float, 3>>& points)
+{
+    points.clear();
+    std::string text;
+    if (!ReadWholeFile(path, text))
+        return -1;
+    size_t begin = 0;
+    while (begin < text.size() && points.size() < static_cast<size_t>(kMax2DTextPoints)) {
+        size_t end = text.find('\n', begin);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(begin, end - begin);
+        size_t pos = 0;
+        std::array<float, 3> p{};
+        if (!ReadFloat(line, pos, p[0]) || !ReadFloat(line, pos, p[1]) || !ReadFloat(line, pos, p[2]))
+            break;
+        points.push_back(p);
+        begin = end + 1;
+    }
+    return static_cast<int>(points.size());
+}

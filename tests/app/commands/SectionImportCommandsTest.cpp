@@ -5,6 +5,7 @@
 #include "foundation/helpers/Globals.h"
 #include "foundation/shell/DlgModelSize.h"
 #include "foundation/shell/DlgXYOrigin.h"
+#include "geo/coordinates/PlaneRectangular.h"
 #include "geo/georef/GeoReference.h"
 #include "model/ModelTestSupport.h"
 #include "model/logs/Log.h"
@@ -216,6 +217,55 @@ TEST_F(SectionImportCommands_, TheMultiFileImportStopsAtTheTablesCapacity)
     const auto messages = ui.Messages();
     EXPECT_NE(messages[0].find("the last 2 files"), std::string::npos);
     EXPECT_EQ(messages[1], "100 files were imported");
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(SectionImportCommands_, Open2DText_SevenThousandAtMostAndNoKeepsNorthThenEast)
+{
+    std::string text;
+    for (int n = 0; n < 8000; ++n)
+        text += Sprintf("%d.5 %d %d\n", n, 2 * n, n % 10);
+    ui.AnswerFileNext(File("big.txt", text));
+    ui.AnswerNext(IDOK);
+    ui.AnswerNext(IDNO);
+    Entry(32820).run(context);
+    EXPECT_EQ(ui.Messages()[0], "Number of data = 7000");
+    EXPECT_EQ(ui.Messages()[1], "Change coordinate to XY ?");
+    COrvandelData3D& set = *g_dataSetTable.DataSet(0);
+    EXPECT_EQ(g_dataSetTable.count, 1);
+    EXPECT_EQ(set.dimension, 3);
+    ASSERT_EQ(set.LineCount(), 7000);
+    EXPECT_EQ(set.SiteLabelAt(6999).m_y, 6999.5f); // first column: north
+    EXPECT_EQ(set.SiteLabelAt(6999).m_x, 13998.0f);
+    EXPECT_EQ(set.gridNodeElevation.Get(6999, 0), 9.0f);
+    EXPECT_EQ(repaints, 0);
+    EXPECT_EQ(ReadBytes("2D_data.txt").substr(0, 38), "0 0.500000 0.000000  0.000000 0.500000");
+
+    ui.Clear();
+    ui.AnswerFileNext(File("short.txt", "1 2 3\n4 5\n6 7 8\n"));
+    ui.AnswerNext(IDOK);
+    ui.AnswerNext(IDNO);
+    Entry(32820).run(context);
+    EXPECT_EQ(ui.Messages()[0], "Number of data = 1");
+    EXPECT_EQ(g_dataSetTable.DataSet(0)->LineCount(), 1);
+}
+
+TEST_F(SectionImportCommands_, Open2DText_YesPlacesByTheZoneNineConversion)
+{
+    ui.AnswerFileNext(File("ll.txt", "36.0 139.8 250\n"));
+    ui.AnswerNext(IDOK);
+    ui.AnswerNext(IDYES);
+    Entry(32820).run(context);
+    double x = 0, y = 0;
+    CPlaneRectangular().LatLonToXYBessel(36.0f / 180.0 * 3.141592654, 139.8f / 180.0 * 3.141592654, x, y);
+    const CSiteLabel& label = g_dataSetTable.DataSet(0)->SiteLabelAt(0);
+    EXPECT_EQ(label.m_x, static_cast<float>(y));
+    EXPECT_EQ(label.m_y, static_cast<float>(x));
+    EXPECT_LT(std::abs(label.m_y), 20000.0f); // zone IX's origin lies at 36 N, 139 50' E
 }
 
 } // namespace
