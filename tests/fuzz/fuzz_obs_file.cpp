@@ -1,5 +1,5 @@
-// The obs file and random topography readers on arbitrary bytes (the first byte picks the
-// reader). A refused obs file leaves the record as it was; an accepted one holds only counts
+// The obs file, random topography and 2D text data readers on arbitrary bytes (the first byte
+// picks the reader). A refused obs file leaves the record as it was; an accepted one holds only counts
 // within the capacities and picks that name stations of its tables.
 #include "FuzzHome.h"
 #include "model/topography/RandomTopography.h"
@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -40,7 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CTraveltimeData record;
     record.sources = {{1, 2, 3, 0}};
     record.points = {{4, 5, 6, 0}};
-    if (data[0] % 2 == 0) {
+    if (data[0] % 3 == 2) {
+        std::vector<std::array<float, 3>> points;
+        if (Read2DTextData(g_scratch, points) > kMax2DTextPoints)
+            std::abort();
+    } else if (data[0] % 3 == 0) {
         const int picks = record.ReadObsFile(g_scratch);
         if (picks < 0) {
             if (record.SourceCount() != 1 || record.sources[0].x != 1.0f || record.PickCount() != 0)
