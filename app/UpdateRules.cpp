@@ -11,14 +11,8 @@ namespace
 // One line per command; a command's work removes its line.
 constexpr int kNotBuiltYet[] = {
     32908, // Upload a current 3D model to database
-    32788, // Open a dispersion curve file (.pvs)
-    32865, // Open dispersion curve files (.pvs) with option
     32917, // Save current display image to a DXF file
     32828, // Save current plan view to a KML file
-    32786, // Open gridded topography data
-    32810, // Open random topography data
-    32808, // Create topography or 2D data
-    32820, // Open 2D text data
     32860, // Show current slice by Strovik
     32864, // Extract a 2D section from a file and show it by Strovik
     32884, // Set waypoints
@@ -55,20 +49,9 @@ constexpr int kNotBuiltYet[] = {
     32890, // Show reliability
     32805, // Show XY origin
     32874, // Set latitude and longitude at corners
-    32888, // Shift topography
     32818, // Copy to clipboard
     32894, // Save display image to a file
     32895, // Save 3D display images to a files
-    32870, // Import log data files (text file)
-    32886, // Import log data files (XML file)
-    32807, // Make orvandel files
-    32804, // Read 3D traveltime data
-    32792, // Read 3D traveltime data and save comparison
-    32803, // Clear all traveltime data
-    32802, // Read and save orvandel file
-    32798, // Open aft file
-    32790, // Open obs file
-    32789, // Save obs file
     32872, // m and m/sec
     32873, // ft and ft/sec
     32863, // Coordinate change

@@ -1,9 +1,13 @@
 #include "app/commands/AllCommands.h"
 
+#include "app/commands/BoreholeLogCommands.h"
 #include "app/commands/ModelBuildingCommands.h"
 #include "app/commands/ModelEditingCommands.h"
 #include "app/commands/ModelFileCommands.h"
+#include "app/commands/SectionImportCommands.h"
 #include "app/commands/SliceExportCommands.h"
+#include "app/commands/TopographyCommands.h"
+#include "app/commands/TraveltimeCommands.h"
 
 std::vector<std::span<const CommandEntry>> CommandTables()
 {
@@ -13,5 +17,9 @@ std::vector<std::span<const CommandEntry>> CommandTables()
         ModelBuildingCommands(),
         ModelEditingCommands(),
         SliceExportCommands(),
+        TraveltimeCommands(),
+        TopographyCommands(),
+        BoreholeLogCommands(),
+        SectionImportCommands(),
     };
 }
