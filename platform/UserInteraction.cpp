@@ -64,3 +64,9 @@ bool IUserInteraction::AskOkCancel(const std::string& text, const std::string& c
 {
     return MessageBox(text, caption, MessageButtons::OkCancel, MessageIcon::Question) == IDOK;
 }
+
+std::vector<std::string> IUserInteraction::FileOpenMultiple(const FileDialogRequest& request)
+{
+    std::optional<std::string> one = FileOpen(request);
+    return one ? std::vector<std::string>{*one} : std::vector<std::string>{};
+}

@@ -62,6 +62,9 @@ public:
                            MessageIcon icon) = 0;
     virtual std::optional<std::string> FileOpen(const FileDialogRequest& request) = 0;
     virtual std::optional<std::string> FileSave(const FileDialogRequest& request) = 0;
+    // An open dialog with multiple selection; empty when cancelled. Where the implementation has
+    // no such dialog, the single choice of FileOpen.
+    virtual std::vector<std::string> FileOpenMultiple(const FileDialogRequest& request);
     // Shows the record's dialog; IDOK only after the record's Validate accepted it.
     virtual int RunDialog(CDialogRecord& record) = 0;
 

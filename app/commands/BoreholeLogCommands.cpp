@@ -36,12 +36,12 @@ void ImportLogs(CommandContext& context, bool xml)
                     "(Yes) or clear current data (No) ?",
                     static_cast<int>(model->logs.size()))))
         model->logs.clear();
-    // The dialog gives one file; ImportLogFiles takes the list a multiple selection gives.
-    const auto path = xml ? UI().FileOpen({"", "Boring/log files(*.xml)|*.xml", "", "", "*.xml"})
-                          : UI().FileOpen({"", "Boring/log files(*.*)|*.*", "", "", "*.*"});
-    if (!path)
+    const std::vector<std::string> paths =
+        xml ? UI().FileOpenMultiple({"", "Boring/log files(*.xml)|*.xml", "", "", "*.xml"})
+            : UI().FileOpenMultiple({"", "Boring/log files(*.*)|*.*", "", "", "*.*"});
+    if (paths.empty())
         return;
-    ImportLogFiles(context.doc, {*path}, xml);
+    ImportLogFiles(context.doc, paths, xml);
 }
 
 const CommandEntry kCommands[] = {

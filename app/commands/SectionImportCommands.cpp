@@ -56,10 +56,10 @@ void OnOpenDispersionCurveFile(CommandContext& context)
 
 void OnOpenDispersionCurveFiles(CommandContext& context)
 {
-    // The dialog gives one file; ImportDispersionCurveFiles takes a multiple selection's list.
-    const auto path = UI().FileOpen({"", "3D Orvandel files(*.pvs)|*.pvs", "", "", "*.pvs"});
-    if (path)
-        ImportDispersionCurveFiles(context.doc, {*path});
+    const std::vector<std::string> paths =
+        UI().FileOpenMultiple({"", "3D Orvandel files(*.pvs)|*.pvs", "", "", "*.pvs"});
+    if (!paths.empty())
+        ImportDispersionCurveFiles(context.doc, paths);
 }
 
 CommandState UpdateOpenDispersionCurveFiles(const CommandContext&)

@@ -122,6 +122,23 @@ std::optional<std::string> CWxUserInteraction::FileOpen(const FileDialogRequest&
     return RunFileDialog(request, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
 }
 
+std::vector<std::string> CWxUserInteraction::FileOpenMultiple(const FileDialogRequest& request)
+{
+    wxFileDialog dialog(
+        Parent(), wxString::FromUTF8(request.title), wxString::FromUTF8(request.initialFolder),
+        wxString::FromUTF8(request.initialName),
+        request.filter.empty() ? wxString("*") : wxString::FromUTF8(ToWxFilter(request.filter)),
+        wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE);
+    std::vector<std::string> paths;
+    if (dialog.ShowModal() != wxID_OK)
+        return paths;
+    wxArrayString chosen;
+    dialog.GetPaths(chosen);
+    for (const wxString& path : chosen)
+        paths.emplace_back(path.utf8_str());
+    return paths;
+}
+
 std::optional<std::string> CWxUserInteraction::FileSave(const FileDialogRequest& request)
 {
     return RunFileDialog(request, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);

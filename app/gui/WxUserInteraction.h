@@ -11,6 +11,7 @@ public:
                    MessageIcon icon) override;
     std::optional<std::string> FileOpen(const FileDialogRequest& request) override;
     std::optional<std::string> FileSave(const FileDialogRequest& request) override;
+    std::vector<std::string> FileOpenMultiple(const FileDialogRequest& request) override;
     // Calls the record's OnInitDialog, then the view registered for its template.
     int RunDialog(CDialogRecord& record) override;
 };
