@@ -1,5 +1,7 @@
 #include "app/VoxtraView.h"
 
+#include "app/RecentFiles.h"
+#include "app/StartUp.h"
 #include "app/VoxtraDoc.h"
 #include "app/dialogs/DlgProgress.h"
 #include "app/drawing/TextScale.h"
@@ -14,7 +16,6 @@
 #include "model/section/OrvandelData3D.h"
 #include "model/traveltime/TraveltimeData.h"
 #include "platform/Format.h"
-#include "platform/SettingsStore.h"
 #include "platform/UserInteraction.h"
 
 #include <algorithm>
@@ -23,8 +24,6 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
-
-int g_geometryMode = 0;
 
 namespace
 {
@@ -47,6 +46,8 @@ public:
 
 CNoWindow g_noWindow;
 IViewParts g_noParts;
+
+CVoxtraView* g_theView = nullptr;
 
 CGridModel& Model()
 {
@@ -113,7 +114,21 @@ CVoxtraView::CVoxtraView(CVoxtraDoc& document)
     m_drawnLoadCount = m_document.LoadCount();
 }
 
-CVoxtraView::~CVoxtraView() = default;
+CVoxtraView::~CVoxtraView()
+{
+    if (g_theView == this)
+        g_theView = nullptr;
+}
+
+CVoxtraView* TheView()
+{
+    return g_theView;
+}
+
+void SetTheView(CVoxtraView* view)
+{
+    g_theView = view;
+}
 
 void CVoxtraView::SetWindow(IViewWindow* window)
 {
@@ -240,17 +255,15 @@ void CVoxtraView::Draw3D(CQuellionDC& dc, int forExport)
     const CCairoDC& target = static_cast<const CCairoDC&>(dc);
 
     // Pictures made for another window size, or before the model changed, are no longer valid.
-    if (m_document.LoadCount() != m_drawnLoadCount ||
-        (forExport == 0 && (clientWidth != m_cachedClientWidth || clientHeight != m_cachedClientHeight))) {
-        if (m_cachedClientWidth >= 0 || m_document.LoadCount() != m_drawnLoadCount)
-            m_parts->ClearImageCache();
-        m_drawnLoadCount = m_document.LoadCount();
-        if (forExport == 0) {
-            m_cachedClientWidth = clientWidth;
-            m_cachedClientHeight = clientHeight;
-        }
+    const bool resized = m_cachedClientWidth >= 0 &&
+                         (clientWidth != m_cachedClientWidth || clientHeight != m_cachedClientHeight);
+    if (resized || m_document.LoadCount() != m_drawnLoadCount) {
+        m_parts->ClearImageCache();
         m_bRedraw3D = 1;
     }
+    m_drawnLoadCount = m_document.LoadCount();
+    m_cachedClientWidth = clientWidth;
+    m_cachedClientHeight = clientHeight;
 
     const CColorScale* scale = m_parts->SceneColorScale(m_fNullValue);
     const CCairoDC* cached = m_bRedraw3D == 0 ? m_parts->CachedImage() : nullptr;
@@ -258,8 +271,8 @@ void CVoxtraView::Draw3D(CQuellionDC& dc, int forExport)
     if (!cached) {
         // The picture in device pixels of the target (the logical size over the pixel scale).
         const double unitsPerPixel = target.UnitsPerPixel();
-        const int pixelsX = std::max(1, static_cast<int>(std::ceil(std::abs(width) / unitsPerPixel)));
-        const int pixelsY = std::max(1, static_cast<int>(std::ceil(std::abs(height) / unitsPerPixel)));
+        const int pixelsX = std::max(1, static_cast<int>(std::lround(std::abs(width) / unitsPerPixel)));
+        const int pixelsY = std::max(1, static_cast<int>(std::lround(std::abs(height) / unitsPerPixel)));
         rendered = CCairoDC::Image(pixelsX, pixelsY, unitsPerPixel);
         const CBrush window{BS_SOLID, kWindowColour};
         rendered.FillRect(CRect{0, 0, std::abs(width), -std::abs(height)}, &window);
@@ -445,14 +458,10 @@ void CVoxtraView::PrerenderRotation()
 void CVoxtraView::OnDestroy()
 {
     const CRect frame = m_window->FrameRect();
-    CSettingsBatch batch;
-    WriteProfileInt("General", "WindowX", frame.left);
-    WriteProfileInt("General", "WindowY", frame.top);
-    WriteProfileInt("General", "WindowW", frame.right - frame.left);
-    WriteProfileInt("General", "WindowH", frame.bottom - frame.top);
+    SaveShutDownProfile(WindowRect{frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top},
+                        g_currentFolder);
     if (m_document.m_pBedrock)
         SaveBedrockParameters(*m_document.m_pBedrock);
-    WriteProfileString("General", "CurrentFolderPath", g_currentFolder);
 }
 
 bool ConfirmOverwrite(const std::string& path)

@@ -18,10 +18,6 @@ class CColorScale;
 class CStrovikData;
 class CVoxtraDoc;
 
-// Set at start-up from the command line: 2 random geometry, 3 grid geometry (a model handed over
-// by the sibling refraction program), 0 otherwise. The first paint consumes it.
-extern int g_geometryMode;
-
 // The axis ranges of the last 2D drawing: written by the map drawing, read by the slice hand-over
 // and the bedrock command.
 struct CDrawnAxes {
@@ -190,3 +186,7 @@ private:
 bool ConfirmOverwrite(const std::string& path);
 // Logical units per pixel of the screen, images and exports.
 float GetImagePixelScale();
+
+// The one view, for the commands; null until the program made it.
+CVoxtraView* TheView();
+void SetTheView(CVoxtraView* view);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -329,32 +330,6 @@ void CCairoDC::ApplyPen() const
     SetSourceColor(m_pen.color);
 }
 
-// Fills the current path with the brush, then outlines it with the pen (offset to pixel centres).
-void CCairoDC::FillAndStroke(bool close)
-{
-    cairo_set_antialias(m_cr, CAIRO_ANTIALIAS_NONE);
-    cairo_set_fill_rule(m_cr, m_polyFillMode == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
-    if (m_brush.style != BS_NULL) {
-        SetSourceColor(m_brush.color);
-        cairo_fill_preserve(m_cr);
-    }
-    if (PenDraws()) {
-        cairo_path_t* path = cairo_copy_path(m_cr);
-        cairo_new_path(m_cr);
-        const double offset = StrokeOffset(m_pen, m_unitsPerPixel);
-        cairo_save(m_cr);
-        cairo_translate(m_cr, offset, offset);
-        cairo_append_path(m_cr, path);
-        if (close)
-            cairo_close_path(m_cr);
-        ApplyPen();
-        cairo_stroke(m_cr);
-        cairo_restore(m_cr);
-        cairo_path_destroy(path);
-    }
-    cairo_new_path(m_cr);
-}
-
 int CCairoDC::Ellipse(const CRect& rect)
 {
     return Ellipse(rect.left, rect.top, rect.right, rect.bottom);
@@ -577,17 +552,31 @@ int CCairoDC::Polygon(const CPoint* points, int count)
 {
     if (!m_cr || !points || count < 2)
         return 0;
-    cairo_new_path(m_cr);
-    for (int i = 0; i < count; ++i) {
-        double dx, dy;
-        LogicalToDevice(points[i].x, points[i].y, dx, dy);
-        if (i == 0)
-            cairo_move_to(m_cr, dx, dy);
-        else
-            cairo_line_to(m_cr, dx, dy);
+    std::vector<std::pair<double, double>> device(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        LogicalToDevice(points[i].x, points[i].y, device[static_cast<size_t>(i)].first,
+                        device[static_cast<size_t>(i)].second);
+    const auto path = [&](double offset) {
+        cairo_new_path(m_cr);
+        cairo_move_to(m_cr, device[0].first + offset, device[0].second + offset);
+        for (size_t i = 1; i < device.size(); ++i)
+            cairo_line_to(m_cr, device[i].first + offset, device[i].second + offset);
+        cairo_close_path(m_cr);
+    };
+    cairo_set_antialias(m_cr, CAIRO_ANTIALIAS_NONE);
+    if (m_brush.style != BS_NULL) {
+        // Corners on whole pixels fill the pixels inside, the right and bottom edges left out.
+        cairo_set_fill_rule(m_cr,
+                            m_polyFillMode == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+        path(0.0);
+        SetSourceColor(m_brush.color);
+        cairo_fill(m_cr);
     }
-    cairo_close_path(m_cr);
-    FillAndStroke(true);
+    if (PenDraws()) {
+        path(StrokeOffset(m_pen, m_unitsPerPixel));
+        ApplyPen();
+        cairo_stroke(m_cr);
+    }
     return 1;
 }
 

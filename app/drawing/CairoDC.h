@@ -93,7 +93,6 @@ private:
     void SetSourceColor(COLORREF color) const;
     bool PenDraws() const;
     void ApplyPen() const;
-    void FillAndStroke(bool close);
 
     cairo_t* m_cr = nullptr;
     cairo_surface_t* m_surface = nullptr; // owned when not null

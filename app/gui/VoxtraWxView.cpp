@@ -1,5 +1,9 @@
 #include "app/gui/VoxtraWxView.h"
 
+#include "app/VoxtraDoc.h"
+#include "app/VoxtraView.h"
+#include "app/drawing/CairoDC.h"
+
 #include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
@@ -8,8 +12,12 @@
 #include <wx/frame.h>
 #include <wx/graphics.h>
 #include <wx/print.h>
+#include <wx/statusbr.h>
+#include <wx/timer.h>
 
 #include <cairo.h>
+
+#include <cmath>
 
 wxBEGIN_EVENT_TABLE(CVoxtraCanvas, wxWindow) EVT_PAINT(CVoxtraCanvas::OnPaint) EVT_SIZE(CVoxtraCanvas::OnSize)
     wxEND_EVENT_TABLE()
@@ -21,6 +29,58 @@ wxBEGIN_EVENT_TABLE(CVoxtraCanvas, wxWindow) EVT_PAINT(CVoxtraCanvas::OnPaint) E
     cairo_t* CairoOf(wxGraphicsContext * gc)
     {
         return gc ? static_cast<cairo_t*>(gc->GetNativeContext()) : nullptr;
+    }
+
+    // What the plain view asks of the canvas and the frame; timer 2 is a wxTimer of its own.
+    class CWxViewWindow : public IViewWindow, public wxTimer
+    {
+    public:
+        explicit CWxViewWindow(CVoxtraCanvas* canvas) : m_canvas(canvas) {}
+        int ClientWidth() const override { return m_canvas->GetClientSize().x; }
+        int ClientHeight() const override { return m_canvas->GetClientSize().y; }
+        void Invalidate() override { m_canvas->Refresh(true); }
+        int SetTimer(int id, int milliseconds) override
+        {
+            Start(milliseconds);
+            return id;
+        }
+        void KillTimer(int) override { Stop(); }
+        void SetStatusPane(int pane, const std::string& text) override
+        {
+            auto* frame = wxDynamicCast(wxGetTopLevelParent(m_canvas), wxFrame);
+            wxStatusBar* status = frame ? frame->GetStatusBar() : nullptr;
+            if (status && pane < status->GetFieldsCount())
+                status->SetStatusText(wxString::FromUTF8(text), pane);
+        }
+        CRect FrameRect() const override
+        {
+            const wxRect r = wxGetTopLevelParent(m_canvas)->GetRect();
+            return CRect{r.x, r.y, r.x + r.width, r.y + r.height};
+        }
+        void Notify() override
+        {
+            if (CVoxtraView* view = TheView())
+                view->OnTimer(CVoxtraView::kRotationTimer);
+        }
+
+    private:
+        CVoxtraCanvas* m_canvas;
+    };
+
+    int KeyCode(const wxKeyEvent& event)
+    {
+        switch (event.GetKeyCode()) {
+        case WXK_SHIFT:
+            return CVoxtraView::VK_SHIFT;
+        case WXK_ESCAPE:
+            return CVoxtraView::VK_ESCAPE;
+        case WXK_UP:
+            return CVoxtraView::VK_UP;
+        case WXK_DOWN:
+            return CVoxtraView::VK_DOWN;
+        default:
+            return event.GetKeyCode();
+        }
     }
 
     // Prints the current picture on one page.
@@ -65,15 +125,25 @@ void CVoxtraCanvas::DrawOn(void* cairoContext, int width, int height, bool print
     auto* cr = static_cast<cairo_t*>(cairoContext);
     if (!cr)
         return;
-    (void)printing;
-    // ---- The one drawing place. -------------------------------------------------------------
-    // CVoxtraView::OnDraw draws here, on a CCairoDC over `cr` sized width x height. Until the
-    // view is built the picture is the background alone.
     cairo_save(cr);
     cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
     cairo_rectangle(cr, 0, 0, width, height);
     cairo_fill(cr);
     cairo_restore(cr);
+    // ---- The one drawing place. -------------------------------------------------------------
+    // Nothing is drawn before the hand-over import has run (it runs after the frame is shown).
+    // A print context's device counts in points (1/72 inch), whatever its user units are.
+    CVoxtraView* view = TheView();
+    if (!view || !view->FirstPaintDone())
+        return;
+    double unitsPerPixel = GetImagePixelScale();
+    if (printing) {
+        double dx = 1.0, dy = 0.0;
+        cairo_user_to_device_distance(cr, &dx, &dy);
+        unitsPerPixel = 254.0 / 72.0 * std::hypot(dx, dy);
+    }
+    CCairoDC dc(cr, unitsPerPixel, width, height);
+    view->OnDraw(dc);
     // ------------------------------------------------------------------------------------------
 }
 
@@ -84,6 +154,20 @@ void CVoxtraCanvas::OnPaint(wxPaintEvent&)
     const wxSize size = GetClientSize();
     DrawOn(CairoOf(gc), size.x, size.y, false);
     delete gc;
+    // The first paint's import opens messages and dialogs: never inside a paint, and only once the
+    // program's start-up is over (a message of the start-up may paint the window before it ends).
+    CVoxtraView* view = TheView();
+    if (view && !view->FirstPaintDone() && !m_importQueued) {
+        m_importQueued = true;
+        Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+            event.Skip();
+            CVoxtraView* v = TheView();
+            if (!v || v->FirstPaintDone() || !wxTheApp->IsMainLoopRunning())
+                return;
+            v->RunFirstPaintImport();
+            Refresh(false);
+        });
+    }
 }
 
 void CVoxtraCanvas::OnSize(wxSizeEvent& event)
@@ -103,6 +187,33 @@ bool CVoxtraWxView::OnCreate(wxDocument* doc, long flags)
     if (frame) {
         SetFrame(frame);
         m_canvas = wxDynamicCast(frame->FindWindow("VoxtraCanvas"), CVoxtraCanvas);
+    }
+    // The plain view lives for the run, like the state it keeps.
+    if (!TheView() && TheDocument())
+        SetTheView(new CVoxtraView(*TheDocument()));
+    if (m_canvas && TheView()) {
+        static CWxViewWindow* window = nullptr;
+        if (!window) {
+            window = new CWxViewWindow(m_canvas);
+            TheView()->SetWindow(window);
+            m_canvas->Bind(wxEVT_KEY_DOWN, [](wxKeyEvent& event) {
+                TheView()->OnKeyDown(KeyCode(event));
+                event.Skip();
+            });
+            m_canvas->Bind(wxEVT_KEY_UP, [](wxKeyEvent& event) {
+                TheView()->OnKeyUp(KeyCode(event));
+                event.Skip();
+            });
+            m_canvas->Bind(wxEVT_MOTION, [](wxMouseEvent& event) {
+                TheView()->OnMouseMove(CPoint{event.GetX(), event.GetY()});
+                event.Skip();
+            });
+            m_canvas->Bind(wxEVT_LEFT_DOWN, [canvas = m_canvas](wxMouseEvent& event) {
+                canvas->SetFocus();
+                TheView()->OnLButtonDown(CPoint{event.GetX(), event.GetY()});
+                event.Skip();
+            });
+        }
     }
     return true;
 }

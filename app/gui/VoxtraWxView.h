@@ -21,6 +21,7 @@ public:
 private:
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
+    bool m_importQueued = false;
     wxDECLARE_EVENT_TABLE();
 };
 

@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# Starts the real program as the sibling refraction program does: a model file and
+# "GEOMETRY_3D_RANDOM" on its command line and a hand-over block of grid kind (4 x 3 source grid)
+# in shared memory. The import's two messages must come after the main window shows; the program
+# is then closed through its question, and the store must hold the shut-down values.
+#   voxtra_first_paint_import.sh <voxtra> <make_md3_fixture>
+set -euo pipefail
+voxtra=$1
+make_fixture=$2
+
+if [ -z "${DISPLAY:-}" ]; then
+  echo "no display; run under xvfb-run"
+  exit 77
+fi
+block=/dev/shm/OrvandelData
+if [ -e "$block" ]; then
+  echo "a hand-over block exists already; not touching it"
+  exit 77
+fi
+
+work=$(mktemp -d)
+pid=
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  rm -f "$block"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export QUELLION_HOME="$work/home"
+export ASAN_OPTIONS=detect_leaks=0
+mkdir -p "$QUELLION_HOME" "$work/data"
+model="$work/data/model.md3"
+"$make_fixture" "$model"
+
+# The block: status word 3 (corners and grid), NX 4, NY 3, everything else zero; the user's own,
+# written by nobody else.
+(umask 077 && : >"$block")
+truncate -s 69213080 "$block"
+printf '\003\000\000\000\004\000\000\000\003\000\000\000' | dd of="$block" conv=notrunc status=none
+
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+# The first visible window whose title matches, within 30 s.
+wait_window() {
+  local pattern=$1 w
+  for _ in $(seq 1 300); do
+    w=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -1 || true)
+    if [ -n "$w" ]; then
+      echo "$w"
+      return 0
+    fi
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+wait_gone() {
+  local w=$1
+  for _ in $(seq 1 300); do
+    xdotool search --onlyvisible --name '^Strovik3D$' 2>/dev/null | grep -qx "$w" || return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# The main window: the program's large window (its title follows the document).
+main_window() {
+  local w
+  for _ in $(seq 1 300); do
+    for w in $(xdotool search --onlyvisible --pid "$pid" --name '' 2>/dev/null || true); do
+      [ "$(xdotool getwindowname "$w")" != Strovik3D ] || continue
+      [ "$(xwininfo -id "$w" | awk '/Width:/ {print $2}')" -ge 700 ] || continue
+      echo "$w"
+      return 0
+    done
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+press() { # window, keys...
+  local w=$1
+  shift
+  xdotool windowfocus --sync "$w" 2>/dev/null || xdotool windowfocus "$w"
+  xdotool key --clearmodifiers "$@"
+}
+
+"$voxtra" "$model" GEOMETRY_3D_RANDOM >"$work/out.txt" 2>&1 &
+pid=$!
+
+# Reading the model tells its cell count before the window shows.
+box=$(wait_window '^Strovik3D$') || fail "no message after reading the model: $(cat "$work/out.txt")"
+press "$box" Return
+wait_gone "$box" || fail "the model's message stayed"
+main=$(main_window) || fail "the main window did not show"
+
+# The import: "# of models = ..." and "Number of grids : X = 4 Y = 3", each while the main window
+# is on the screen; then no further message.
+messages=0
+while box=$(wait_window '^Strovik3D$'); do
+  xwininfo -id "$main" | grep -q 'Map State: IsViewable' || fail "a message before the window"
+  messages=$((messages + 1))
+  press "$box" Return
+  wait_gone "$box" || fail "message $messages stayed"
+  [ "$messages" -lt 2 ] || break
+done
+[ "$messages" -eq 2 ] || fail "$messages import messages, 2 expected"
+for _ in $(seq 1 20); do
+  ! xdotool search --onlyvisible --name '^Strovik3D$' >/dev/null 2>&1 || fail "a third message"
+  sleep 0.1
+done
+
+# File > Exit, then OK.
+press "$main" alt+f
+sleep 0.3
+xdotool key x
+question=$(wait_window '^Strovik3D$') || fail "no close question"
+press "$question" Return
+for _ in $(seq 1 300); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "the program did not end after OK"
+rc=0
+wait "$pid" || rc=$?
+pid=
+[ "$rc" -eq 0 ] || fail "exit code $rc: $(cat "$work/out.txt")"
+
+store="$QUELLION_HOME/config/quellion/settings.db"
+value() {
+  sqlite3 "$store" "select data from vals where key = '$1' collate nocase and name = '$2' collate nocase"
+}
+profile='Software\Quellion Applications\Strovik3D\General'
+for name in WindowX WindowY WindowW WindowH CurrentFolderPath; do
+  [ -n "$(value "$profile" "$name")" ] || fail "no $name in the store"
+done
+[ "$(value "$profile" CurrentFolderPath)" = "$work/data" ] || fail "CurrentFolderPath $(value "$profile" CurrentFolderPath)"
+echo "voxtra imported the handed-over block after its window showed and closed through the question"
