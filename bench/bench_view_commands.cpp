@@ -7,8 +7,8 @@
 //                        scene's cache, handler and repaint of a 1600 x 900 window, against the
 //                        plain copy of the cached picture;
 //   MaximumDistance      "Set up maximum distance" on a 200 x 160 x 50 model with 50,000 points
-//                        (dialog answered, re-mask, reclassify; the points cover half the plan, so the other half is
-//                        masked), against one read of all cells.
+//                        (dialog answered, re-mask, reclassify; the points cover half the plan, so the other
+//                        half is masked), against one read of all cells.
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
 #include "app/commands/DisplayCommands.h"
@@ -68,8 +68,8 @@ public:
     {
         const CBrush brush{BS_SOLID, RGB(200, 40, 40)};
         for (int i = 0; i < 400; ++i) {
-            const CPoint quad[4] = {{i * 5, -i * 3}, {i * 5 + 300, -i * 3}, {i * 5 + 300, -i * 3 - 200},
-                                    {i * 5, -i * 3 - 200}};
+            const CPoint quad[4] = {
+                {i * 5, -i * 3}, {i * 5 + 300, -i * 3}, {i * 5 + 300, -i * 3 - 200}, {i * 5, -i * 3 - 200}};
             dc.SelectObject(brush);
             dc.Polygon(quad, 4);
         }

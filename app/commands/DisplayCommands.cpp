@@ -104,8 +104,11 @@ struct SwitchRow {
 };
 
 const SwitchRow kSwitches[] = {
-    {ID_SHOW_SOURCE_AND_RECEIVER, &CMapDrawing::ShowSourceAndReceiver, true, Save::WithNextDrawing, nullptr, false,
-     [](const CGridModel&, const CTraveltimeData& d) { return d.SourceCount() > 0 || d.ReceiverCount() > 0; }},
+    {ID_SHOW_SOURCE_AND_RECEIVER, &CMapDrawing::ShowSourceAndReceiver, true, Save::WithNextDrawing, nullptr,
+     false,
+     [](const CGridModel&, const CTraveltimeData& d) {
+         return d.SourceCount() > 0 || d.ReceiverCount() > 0;
+     }},
     {ID_SHOW_GEOMETRY, &CMapDrawing::ShowGeometry, true, Save::WithNextDrawing, nullptr, false,
      [](const CGridModel&, const CTraveltimeData& d) { return d.PickCount() > 0; }},
     {ID_SHOW_POSITION, &CMapDrawing::bShowPosition, false, Save::AtOnce, nullptr, false,
@@ -124,7 +127,8 @@ const SwitchRow kSwitches[] = {
 
 const SwitchRow& SwitchOf(int id)
 {
-    return *std::find_if(std::begin(kSwitches), std::end(kSwitches), [id](const SwitchRow& r) { return r.id == id; });
+    return *std::find_if(std::begin(kSwitches), std::end(kSwitches),
+                         [id](const SwitchRow& r) { return r.id == id; });
 }
 
 void RunSwitch(CommandContext& context, const SwitchRow& row)
@@ -341,7 +345,9 @@ const std::vector<CommandEntry>& Table()
             {ID_SCALE, SetUpScale, {}},
             {ID_MAXIMUM_DISTANCE, SetUpMaximumDistance, {}},
             {ID_MODEL_ORIGIN, [](CommandContext&) { CommandModel().EditModelOrigin(); },
-             [](const CommandContext&) { return CommandState{OnUpdateGridPresent(&CommandModel()), false}; }},
+             [](const CommandContext&) {
+                 return CommandState{OnUpdateGridPresent(&CommandModel()), false};
+             }},
             {ID_METRES, [](CommandContext& c) { SetUnit(c, 0); },
              [](const CommandContext&) {
                  const bool metres = CommandModel().iUnit == 0;
@@ -354,7 +360,8 @@ const std::vector<CommandEntry>& Table()
              }},
             {ID_SHOW_AXIS_NUMBER, [](CommandContext& c) { ToggleSceneOption(c, &CScene3D::bShowAxisNumber); },
              [](const CommandContext& c) { return SceneOptionState(c, &CScene3D::bShowAxisNumber); }},
-            {ID_TRANSPARENT_NUMBER, [](CommandContext& c) { ToggleSceneOption(c, &CScene3D::bTransparentNumber); },
+            {ID_TRANSPARENT_NUMBER,
+             [](CommandContext& c) { ToggleSceneOption(c, &CScene3D::bTransparentNumber); },
              [](const CommandContext& c) { return SceneOptionState(c, &CScene3D::bTransparentNumber); }},
         };
         for (const SwitchRow& row : kSwitches)

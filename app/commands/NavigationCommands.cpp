@@ -87,7 +87,8 @@ void StepSlice(CommandContext& context, int step)
     const int mode = context.doc.m_iMode2D;
     const int start = StoredSlice(model, mode);
     // Beyond the planes nothing is stored; the index is only kept from going below 0.
-    context.view.m_nSlice = IsPlane(mode) ? model.SetCurrentSlice(mode, start + step) : std::max(start + step, 0);
+    context.view.m_nSlice =
+        IsPlane(mode) ? model.SetCurrentSlice(mode, start + step) : std::max(start + step, 0);
     Redraw3D(context);
     Repaint(context);
 }
@@ -123,7 +124,8 @@ void StepHorizontal(CommandContext& context, int step)
     CCamera3D& camera = context.doc.Camera();
     if (g_commandScene) {
         StepIndex(camera.azimuthIndex, g_commandScene->azimuthCount, step);
-        camera.azimuth = static_cast<float>(g_commandScene->azimuthTable[static_cast<size_t>(camera.azimuthIndex)]);
+        camera.azimuth =
+            static_cast<float>(g_commandScene->azimuthTable[static_cast<size_t>(camera.azimuthIndex)]);
     } else {
         StepIndex(camera.azimuthIndex, CScene3D::kAngleCount, step);
     }
@@ -153,7 +155,8 @@ void Zoom(CommandContext& context, bool in)
         const int count = g_commandScene ? g_commandScene->zoomCount : CScene3D::kZoomCount;
         camera.zoomIndex = std::clamp(camera.zoomIndex + (in ? 1 : -1), 0, count - 1);
         if (g_commandScene)
-            camera.zoom = static_cast<float>(g_commandScene->zoomTable[static_cast<size_t>(camera.zoomIndex)]);
+            camera.zoom =
+                static_cast<float>(g_commandScene->zoomTable[static_cast<size_t>(camera.zoomIndex)]);
         Repaint(context);
         return;
     }
@@ -218,13 +221,21 @@ const CommandEntry kNavigationCommands[] = {
          return PlaneState(c, CVoxtraDoc::XPlane, m.NY, m.NZ);
      }},
     {ID_HORIZONTAL_ON, [](CommandContext& c) { StepHorizontal(c, 1); },
-     [](const CommandContext& c) { return CommandState{c.view.m_b3D == 1, false}; }},
+     [](const CommandContext& c) {
+         return CommandState{c.view.m_b3D == 1, false};
+     }},
     {ID_HORIZONTAL_BACK, [](CommandContext& c) { StepHorizontal(c, -1); },
-     [](const CommandContext& c) { return CommandState{c.view.m_b3D == 1, false}; }},
+     [](const CommandContext& c) {
+         return CommandState{c.view.m_b3D == 1, false};
+     }},
     {ID_VERTICAL_ON, [](CommandContext& c) { StepVertical(c, 1); },
-     [](const CommandContext& c) { return CommandState{c.view.m_b3D == 1, false}; }},
+     [](const CommandContext& c) {
+         return CommandState{c.view.m_b3D == 1, false};
+     }},
     {ID_VERTICAL_BACK, [](CommandContext& c) { StepVertical(c, -1); },
-     [](const CommandContext& c) { return CommandState{c.view.m_b3D == 1, false}; }},
+     [](const CommandContext& c) {
+         return CommandState{c.view.m_b3D == 1, false};
+     }},
     {ID_3D, Toggle3D,
      [](const CommandContext& c) {
          return CommandState{GridFilled(CommandModel()) || HasDataSet(), c.view.m_b3D == 1};

@@ -1,9 +1,9 @@
 #include "app/commands/DisplayCommands.h"
 
+#include "app/commands/ViewCommandFixture.h"
 #include "app/dialogs/DlgContour.h"
 #include "app/dialogs/DlgFloatInput.h"
 #include "app/dialogs/DlgScale.h"
-#include "app/commands/ViewCommandFixture.h"
 #include "foundation/helpers/Settings.h"
 #include "foundation/shell/ColorScale.h"
 
@@ -64,7 +64,8 @@ TEST_F(DisplayCommands, TwoDModesSetOnlyTheModeAndVelocityModelTakesTheZIndex)
     int missing = 0;
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 30; ++j)
-            missing += model().GetCellValue(CGridModel::PlanSlice, view.m_nSlice, i, j) == kMissingValue ? 1 : 0;
+            missing +=
+                model().GetCellValue(CGridModel::PlanSlice, view.m_nSlice, i, j) == kMissingValue ? 1 : 0;
     EXPECT_EQ(missing, 120);
 
     const std::pair<int, int> modes[] = {{32794, -1}, {32795, 3}, {32840, -3}, {32842, -4}};
@@ -88,13 +89,53 @@ TEST_F(DisplayCommands, TwoDModeRulesStayEnabledWhileTickedExceptTheMaps)
         CommandState velocity, topography, equiDepth, bedrock, avs;
     };
     const Case cases[] = {
-        {3, 4, 5, 0, false, false, {true, true}, {true, false}, {true, false}, {false, false}, {false, false}},
+        {3,
+         4,
+         5,
+         0,
+         false,
+         false,
+         {true, true},
+         {true, false},
+         {true, false},
+         {false, false},
+         {false, false}},
         {3, 4, 5, 2, true, true, {true, true}, {true, false}, {true, false}, {true, false}, {true, false}},
-        {3, 4, 5, 3, false, false, {true, false}, {true, false}, {true, true}, {false, false}, {false, false}},
-        {3, 4, 0, -1, false, false, {false, false}, {true, true}, {false, false}, {false, false}, {false, false}},
+        {3,
+         4,
+         5,
+         3,
+         false,
+         false,
+         {true, false},
+         {true, false},
+         {true, true},
+         {false, false},
+         {false, false}},
+        {3,
+         4,
+         0,
+         -1,
+         false,
+         false,
+         {false, false},
+         {true, true},
+         {false, false},
+         {false, false},
+         {false, false}},
         {3, 4, 5, -3, true, true, {true, false}, {true, false}, {true, false}, {false, true}, {true, false}},
         {3, 4, 5, -4, true, true, {true, false}, {true, false}, {true, false}, {true, false}, {false, true}},
-        {0, 0, 0, 0, false, false, {false, true}, {false, false}, {false, false}, {false, false}, {false, false}},
+        {0,
+         0,
+         0,
+         0,
+         false,
+         false,
+         {false, true},
+         {false, false},
+         {false, false},
+         {false, false},
+         {false, false}},
     };
     for (const Case& c : cases) {
         SetGrid(c.nx, c.ny, c.nz);
@@ -232,8 +273,9 @@ TEST_F(DisplayCommands, ReliabilityAndUnitsFollowTheModel)
 
 TEST_F(DisplayCommands, ThreeDOptionsAreSavedAndRedrawn)
 {
-    for (auto [id, option, name] : {std::tuple{32876, &CScene3D::bShowAxisNumber, "3D_bShowAxisNumber"},
-                                    std::tuple{32879, &CScene3D::bTransparentNumber, "3D_bTransparentNumber"}}) {
+    for (auto [id, option, name] :
+         {std::tuple{32876, &CScene3D::bShowAxisNumber, "3D_bShowAxisNumber"},
+          std::tuple{32879, &CScene3D::bTransparentNumber, "3D_bTransparentNumber"}}) {
         scene.*option = 0;
         view.m_b3D = 0;
         EXPECT_FALSE(State(id).enabled);
@@ -314,10 +356,11 @@ TEST_F(DisplayCommands, SetupContourCountsLevelsOnTheTrueSpan)
         float minimum, maximum, interval;
         int count;
     };
-    const Case cases[] = {{100, 1000, 100, 11}, {0, 2.5f, 0.5f, 7}, {0.04f, 0.76f, 0.04f, 20}, {0, 10, 3, 5},
-                          {0, 1, 2, 2}};
+    const Case cases[] = {
+        {100, 1000, 100, 11}, {0, 2.5f, 0.5f, 7}, {0.04f, 0.76f, 0.04f, 20}, {0, 10, 3, 5}, {0, 1, 2, 2}};
     for (const Case& c : cases)
-        EXPECT_EQ(ContourLevelCount(c.minimum, c.maximum, c.interval), c.count) << c.minimum << " " << c.maximum;
+        EXPECT_EQ(ContourLevelCount(c.minimum, c.maximum, c.interval), c.count)
+            << c.minimum << " " << c.maximum;
     EXPECT_FALSE(ContourLevelCount(0, 1.0e9f, 1.0e-3f));
     EXPECT_FALSE(ContourLevelCount(0, 1, 0));
     EXPECT_FALSE(ContourLevelCount(5, 1, 1));
@@ -427,8 +470,8 @@ TEST_F(DisplayCommands, ContourFileSetsTheLevelsPresentAndKeepsTheRampElsewhere)
 
     // Nothing changes: a count below 2, a count without lines, no count, a huge or negative count
     // over one line.
-    for (const char* text : {"1\n5 1 1 1\n", "0\n", "-7\n1\n2\n", "3\n", "", "levels\n1\n2\n", "999999999999\n1\n2\n",
-                             "2147483647\n1\n"}) {
+    for (const char* text : {"1\n5 1 1 1\n", "0\n", "-7\n1\n2\n", "3\n", "", "levels\n1\n2\n",
+                             "999999999999\n1\n2\n", "2147483647\n1\n"}) {
         CColorScale untouched(36);
         EXPECT_FALSE(ReadContourLevels(text, untouched)) << text;
         EXPECT_EQ(untouched.n, 36) << text;
@@ -456,9 +499,9 @@ TEST_F(DisplayCommands, OpenContourFileLoadsTheModesScaleAndRedraws)
 
     // A count of 1, a file that cannot be read, a cancelled dialog: nothing changes, nothing shows.
     const std::string one = WriteFile("one.txt", "1\n5 1 1 1\n");
-    for (std::optional<std::string> chosen : {std::optional<std::string>(one),
-                                              std::optional<std::string>(path + ".absent"),
-                                              std::optional<std::string>()}) {
+    for (std::optional<std::string> chosen :
+         {std::optional<std::string>(one), std::optional<std::string>(path + ".absent"),
+          std::optional<std::string>()}) {
         FillCache();
         ui.Clear();
         ui.AnswerFileNext(chosen);

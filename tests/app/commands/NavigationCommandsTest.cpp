@@ -20,8 +20,8 @@ TEST_F(NavigationCommands, SliceStepsStartFromTheStoredIndexAndClampToThePlane)
     };
     // NX 8, NY 12, NZ 20.
     const Case cases[] = {
-        {0, 19, 32778, 19}, {0, 2, 32777, 0},  {0, 4, 32776, 5},  {0, 4, 32775, 3},   {0, 17, 32778, 19},
-        {1, 10, 32776, 11}, {1, 11, 32776, 11}, {1, 3, 32778, 8}, {2, 6, 32778, 7},   {2, 0, 32775, 0},
+        {0, 19, 32778, 19}, {0, 2, 32777, 0},   {0, 4, 32776, 5}, {0, 4, 32775, 3},  {0, 17, 32778, 19},
+        {1, 10, 32776, 11}, {1, 11, 32776, 11}, {1, 3, 32778, 8}, {2, 6, 32778, 7},  {2, 0, 32775, 0},
         {3, 0, 32776, 1},   {3, 0, 32775, 0},   {3, 0, 32778, 5}, {-1, 0, 32778, 5}, {-3, 0, 32777, 0},
     };
     for (const Case& c : cases) {
@@ -74,8 +74,8 @@ TEST_F(NavigationCommands, TheTickedPlaneIsDisabledAndEachPlaneNeedsItsTwoSides)
 {
     struct Case {
         int nx, ny, nz, mode;
-        bool z, y, x;          // enabled
-        bool zOn, yOn, xOn;    // ticked
+        bool z, y, x;       // enabled
+        bool zOn, yOn, xOn; // ticked
     };
     const Case cases[] = {
         {8, 12, 20, 0, false, true, true, true, false, false},
@@ -237,8 +237,8 @@ TEST_F(NavigationCommands, ThreeDModeRulesFollowGridDataSetsBoundariesAndTheMode
             model().boundaryMap.Allocate(3, 4);
         view.m_b3D = c.b3D;
         scene.threeDMode = c.mode;
-        SCOPED_TRACE(testing::Message() << c.grid << c.dataSet << c.boundary << " 3D " << c.b3D << " mode "
-                                        << c.mode);
+        SCOPED_TRACE(testing::Message()
+                     << c.grid << c.dataSet << c.boundary << " 3D " << c.b3D << " mode " << c.mode);
         const int ids[] = {32851, 32852, 32854, 32857, 32859};
         const bool enabled[] = {c.cube, c.cross, c.raw, c.topography, c.layer};
         for (int m = 0; m < 5; ++m) {
