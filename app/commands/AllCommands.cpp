@@ -1,9 +1,11 @@
 #include "app/commands/AllCommands.h"
 
 #include "app/commands/BoreholeLogCommands.h"
+#include "app/commands/DisplayCommands.h"
 #include "app/commands/ModelBuildingCommands.h"
 #include "app/commands/ModelEditingCommands.h"
 #include "app/commands/ModelFileCommands.h"
+#include "app/commands/NavigationCommands.h"
 #include "app/commands/SectionImportCommands.h"
 #include "app/commands/SliceExportCommands.h"
 #include "app/commands/TopographyCommands.h"
@@ -21,5 +23,7 @@ std::vector<std::span<const CommandEntry>> CommandTables()
         TopographyCommands(),
         BoreholeLogCommands(),
         SectionImportCommands(),
+        NavigationCommands(),
+        DisplayCommands(),
     };
 }

@@ -1,0 +1,314 @@
+#include "app/commands/NavigationCommands.h"
+
+#include "app/VoxtraDoc.h"
+#include "app/VoxtraView.h"
+#include "app/drawing/Scene3D.h"
+#include "foundation/shell/MapDrawing.h"
+#include "model/DataSetTable.h"
+#include "model/GridModel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace
+{
+
+CScene3D* g_commandScene = nullptr;
+
+enum : int {
+    ID_SLICE_BACK = 32775,
+    ID_SLICE_ON = 32776,
+    ID_SLICE_BACK_FIVE = 32777,
+    ID_SLICE_ON_FIVE = 32778,
+    ID_ZOOM_IN = 32779,
+    ID_ZOOM_OUT = 32780,
+    ID_PLANE_Z = 32781,
+    ID_PLANE_Y = 32782,
+    ID_PLANE_X = 32783,
+    ID_3D = 32843,
+    ID_HORIZONTAL_ON = 32844,
+    ID_HORIZONTAL_BACK = 32845,
+    ID_VERTICAL_ON = 32846,
+    ID_VERTICAL_BACK = 32847,
+    ID_3D_CUBE = 32851,
+    ID_3D_CROSS_SECTIONS = 32852,
+    ID_3D_RAW_SECTIONS = 32854,
+    ID_3D_TOPOGRAPHY = 32857,
+    ID_3D_LAYER_BOUNDARY = 32859,
+};
+
+enum : int { kCube = 0, kCrossSections = 1, kRawSections = 2, kTopography = 3, kLayerBoundary = 4 };
+
+bool GridFilled(const CGridModel& model)
+{
+    return model.NX > 0 && model.NY > 0 && model.NZ > 0;
+}
+
+bool HasDataSet()
+{
+    return g_dataSetTable.count > 0;
+}
+
+int ThreeDMode()
+{
+    return g_commandScene ? g_commandScene->threeDMode : kCube;
+}
+
+void SetThreeDMode(int mode)
+{
+    if (g_commandScene)
+        g_commandScene->threeDMode = mode;
+}
+
+// The stored index of a plane orientation; 0 for the modes without planes.
+int StoredSlice(const CGridModel& model, int mode)
+{
+    switch (mode) {
+    case CGridModel::PlanSlice:
+        return model.slicePlan;
+    case CGridModel::XZSection:
+        return model.sliceXZ;
+    case CGridModel::YZSection:
+        return model.sliceYZ;
+    default:
+        return 0;
+    }
+}
+
+bool IsPlane(int mode)
+{
+    return mode == CVoxtraDoc::PlanSlice || mode == CVoxtraDoc::YPlane || mode == CVoxtraDoc::XPlane;
+}
+
+void StepSlice(CommandContext& context, int step)
+{
+    CGridModel& model = CommandModel();
+    const int mode = context.doc.m_iMode2D;
+    const int start = StoredSlice(model, mode);
+    // Beyond the planes nothing is stored; the index is only kept from going below 0.
+    context.view.m_nSlice =
+        IsPlane(mode) ? model.SetCurrentSlice(mode, start + step) : std::max(start + step, 0);
+    Redraw3D(context);
+    Repaint(context);
+}
+
+void ChoosePlane(CommandContext& context, int mode)
+{
+    context.doc.m_iMode2D = mode;
+    context.view.m_nSlice = StoredSlice(CommandModel(), mode);
+    // Cross sections show the chosen plane in 3D; every other 3D mode gives way to the map.
+    if (ThreeDMode() != kCrossSections)
+        context.view.m_b3D = 0;
+    Redraw3D(context);
+    Repaint(context);
+}
+
+CommandState PlaneState(const CommandContext& context, int mode, int first, int second)
+{
+    const bool current = context.doc.m_iMode2D == mode;
+    return {!current && first > 0 && second > 0, current};
+}
+
+void StepIndex(int& index, int count, int step)
+{
+    if (count <= 0)
+        return;
+    index = ((index + step) % count + count) % count;
+}
+
+void StepHorizontal(CommandContext& context, int step)
+{
+    if (context.view.m_b3D != 1)
+        return;
+    CCamera3D& camera = context.doc.Camera();
+    if (g_commandScene) {
+        StepIndex(camera.azimuthIndex, g_commandScene->azimuthCount, step);
+        camera.azimuth =
+            static_cast<float>(g_commandScene->azimuthTable[static_cast<size_t>(camera.azimuthIndex)]);
+    } else {
+        StepIndex(camera.azimuthIndex, CScene3D::kAngleCount, step);
+    }
+    Repaint(context);
+}
+
+void StepVertical(CommandContext& context, int step)
+{
+    if (context.view.m_b3D != 1)
+        return;
+    CCamera3D& camera = context.doc.Camera();
+    if (g_commandScene) {
+        StepIndex(camera.elevationIndex, g_commandScene->elevationCount, step);
+        camera.elevation =
+            static_cast<float>(g_commandScene->elevationTable[static_cast<size_t>(camera.elevationIndex)]);
+    } else {
+        StepIndex(camera.elevationIndex, CScene3D::kAngleCount, step);
+    }
+    Repaint(context);
+}
+
+void Zoom(CommandContext& context, bool in)
+{
+    if (context.view.m_b3D == 1) {
+        // Every zoom index has its own cached picture: no new render.
+        CCamera3D& camera = context.doc.Camera();
+        const int count = g_commandScene ? g_commandScene->zoomCount : CScene3D::kZoomCount;
+        camera.zoomIndex = std::clamp(camera.zoomIndex + (in ? 1 : -1), 0, count - 1);
+        if (g_commandScene)
+            camera.zoom =
+                static_cast<float>(g_commandScene->zoomTable[static_cast<size_t>(camera.zoomIndex)]);
+        Repaint(context);
+        return;
+    }
+    CMapDrawing& map = *context.doc.m_pMapDrawing;
+    map.Scale = in ? map.Scale / std::numbers::sqrt2_v<float> : map.Scale * std::numbers::sqrt2_v<float>;
+    Redraw3D(context);
+    Repaint(context);
+}
+
+void Toggle3D(CommandContext& context)
+{
+    CVoxtraView& view = context.view;
+    if (view.m_b3D == 1) {
+        view.m_b3D = 0;
+    } else if (GridFilled(CommandModel())) {
+        view.m_b3D = 1;
+        SetThreeDMode(kCube);
+    } else if (HasDataSet()) {
+        view.m_b3D = 1;
+        SetThreeDMode(kRawSections);
+    } else {
+        view.m_b3D = 0;
+        return;
+    }
+    Redraw3D(context);
+    Repaint(context);
+}
+
+void SetMode3D(CommandContext& context, int mode)
+{
+    SetThreeDMode(mode);
+    Redraw3D(context);
+    Repaint(context);
+}
+
+CommandState Mode3DState(const CommandContext& context, int mode, bool available)
+{
+    const bool current = ThreeDMode() == mode;
+    return {available && context.view.m_b3D == 1 && !current, current};
+}
+
+const CommandEntry kNavigationCommands[] = {
+    {ID_SLICE_BACK, [](CommandContext& c) { StepSlice(c, -1); }, {}},
+    {ID_SLICE_ON, [](CommandContext& c) { StepSlice(c, 1); }, {}},
+    {ID_SLICE_BACK_FIVE, [](CommandContext& c) { StepSlice(c, -5); }, {}},
+    {ID_SLICE_ON_FIVE, [](CommandContext& c) { StepSlice(c, 5); }, {}},
+    {ID_ZOOM_IN, ZoomIn, {}},
+    {ID_ZOOM_OUT, ZoomOut, {}},
+    {ID_PLANE_Z, [](CommandContext& c) { ChoosePlane(c, CVoxtraDoc::PlanSlice); },
+     [](const CommandContext& c) {
+         const CGridModel& m = CommandModel();
+         return PlaneState(c, CVoxtraDoc::PlanSlice, m.NX, m.NY);
+     }},
+    {ID_PLANE_Y, [](CommandContext& c) { ChoosePlane(c, CVoxtraDoc::YPlane); },
+     [](const CommandContext& c) {
+         const CGridModel& m = CommandModel();
+         return PlaneState(c, CVoxtraDoc::YPlane, m.NX, m.NZ);
+     }},
+    {ID_PLANE_X, [](CommandContext& c) { ChoosePlane(c, CVoxtraDoc::XPlane); },
+     [](const CommandContext& c) {
+         const CGridModel& m = CommandModel();
+         return PlaneState(c, CVoxtraDoc::XPlane, m.NY, m.NZ);
+     }},
+    {ID_HORIZONTAL_ON, [](CommandContext& c) { StepHorizontal(c, 1); },
+     [](const CommandContext& c) {
+         return CommandState{c.view.m_b3D == 1, false};
+     }},
+    {ID_HORIZONTAL_BACK, [](CommandContext& c) { StepHorizontal(c, -1); },
+     [](const CommandContext& c) {
+         return CommandState{c.view.m_b3D == 1, false};
+     }},
+    {ID_VERTICAL_ON, [](CommandContext& c) { StepVertical(c, 1); },
+     [](const CommandContext& c) {
+         return CommandState{c.view.m_b3D == 1, false};
+     }},
+    {ID_VERTICAL_BACK, [](CommandContext& c) { StepVertical(c, -1); },
+     [](const CommandContext& c) {
+         return CommandState{c.view.m_b3D == 1, false};
+     }},
+    {ID_3D, Toggle3D,
+     [](const CommandContext& c) {
+         return CommandState{GridFilled(CommandModel()) || HasDataSet(), c.view.m_b3D == 1};
+     }},
+    {ID_3D_CUBE, [](CommandContext& c) { SetMode3D(c, kCube); },
+     [](const CommandContext& c) { return Mode3DState(c, kCube, GridFilled(CommandModel())); }},
+    {ID_3D_CROSS_SECTIONS, [](CommandContext& c) { SetMode3D(c, kCrossSections); },
+     [](const CommandContext& c) { return Mode3DState(c, kCrossSections, GridFilled(CommandModel())); }},
+    {ID_3D_RAW_SECTIONS, [](CommandContext& c) { SetMode3D(c, kRawSections); },
+     [](const CommandContext& c) { return Mode3DState(c, kRawSections, HasDataSet()); }},
+    {ID_3D_TOPOGRAPHY,
+     [](CommandContext& c) {
+         c.doc.m_iMode2D = CVoxtraDoc::Topography;
+         SetMode3D(c, kTopography);
+     },
+     [](const CommandContext& c) {
+         const CGridModel& m = CommandModel();
+         return Mode3DState(c, kTopography, m.NX > 0 && m.NY > 0);
+     }},
+    // The 3D picture ranges and titles its colour scale by the 2D mode, as Topography does.
+    {ID_3D_LAYER_BOUNDARY,
+     [](CommandContext& c) {
+         c.doc.m_iMode2D = CVoxtraDoc::BedrockMap;
+         SetMode3D(c, kLayerBoundary);
+     },
+     [](const CommandContext& c) {
+         const CGridModel& m = CommandModel();
+         return Mode3DState(c, kLayerBoundary, m.MapFits(m.boundaryMap));
+     }},
+};
+
+} // namespace
+
+void SetCommandScene(CScene3D* scene)
+{
+    g_commandScene = scene;
+}
+
+CScene3D* CommandScene()
+{
+    return g_commandScene;
+}
+
+CGridModel& CommandModel()
+{
+    return *g_dataSetTable.pGridModel;
+}
+
+void Redraw3D(CommandContext& context)
+{
+    context.view.m_bRedraw3D = 1;
+    if (g_commandScene)
+        g_commandScene->ClearImageCache();
+    else if (context.doc.m_pScene)
+        context.doc.m_pScene->ClearImageCache();
+}
+
+void Repaint(CommandContext& context)
+{
+    context.doc.UpdateAllViews();
+}
+
+void ZoomIn(CommandContext& context)
+{
+    Zoom(context, true);
+}
+
+void ZoomOut(CommandContext& context)
+{
+    Zoom(context, false);
+}
+
+std::span<const CommandEntry> NavigationCommands()
+{
+    return kNavigationCommands;
+}

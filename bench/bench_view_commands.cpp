@@ -1,0 +1,235 @@
+// The display and navigation commands as the frame runs them, each against a reference measured
+// in the same run:
+//   IdlePass             every update rule of the two command tables, once each (what the frame
+//                        asks at idle time), against the not-built list's rule lookup for the
+//                        same ids;
+//   CameraStepOnCache    a horizontal angle step with the pictures of all 60 angles in the
+//                        scene's cache, handler and repaint of a 1600 x 900 window, against the
+//                        plain copy of the cached picture;
+//   MaximumDistance      "Set up maximum distance" on a 200 x 160 x 50 model with 50,000 points
+//                        (dialog answered, re-mask, reclassify; the points cover half the plan, so the other
+//                        half is masked), against one read of all cells.
+#include "app/VoxtraDoc.h"
+#include "app/VoxtraView.h"
+#include "app/commands/DisplayCommands.h"
+#include "app/commands/NavigationCommands.h"
+#include "app/dialogs/DlgFloatInput.h"
+#include "app/drawing/CairoDC.h"
+#include "app/drawing/Scene3D.h"
+#include "model/DataSetTable.h"
+#include "model/GridModel.h"
+#include "model/traveltime/TraveltimeData.h"
+#include "platform/SettingsStore.h"
+#include "support/ScriptedUserInteraction.h"
+
+#include "BenchTiming.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <vector>
+
+namespace
+{
+
+constexpr int kWidth = 1600, kHeight = 900;
+
+CScriptedUserInteraction* g_ui = nullptr;
+
+class CSceneLink : public IDocumentScene
+{
+public:
+    explicit CSceneLink(CScene3D& scene) : m_scene(scene) {}
+    CCamera3D& Camera() override { return m_scene.Camera(); }
+    void RebaseTables() override { m_scene.RebaseTables(); }
+    void ClearImageCache() override { m_scene.ClearImageCache(); }
+
+private:
+    CScene3D& m_scene;
+};
+
+// The view's parts over the real scene cache; a render fills the picture with quads.
+class CSceneParts : public IViewParts
+{
+public:
+    explicit CSceneParts(CScene3D& scene) : m_scene(scene) {}
+    const CCairoDC* CachedImage() override { return m_scene.CachedImage(m_width, m_height); }
+    void StoreImage(CCairoDC image) override
+    {
+        m_width = image.DeviceWidth();
+        m_height = image.DeviceHeight();
+        m_scene.StoreImage(std::move(image));
+    }
+    void ClearImageCache() override { m_scene.ClearImageCache(); }
+    void ApplyHorizontalIndex() override { m_scene.ApplyHorizontalIndex(); }
+    void Render3D(CQuellionDC& dc, bool, int, int, const CColorScale*, float, int&, int&) override
+    {
+        const CBrush brush{BS_SOLID, RGB(200, 40, 40)};
+        for (int i = 0; i < 400; ++i) {
+            const CPoint quad[4] = {
+                {i * 5, -i * 3}, {i * 5 + 300, -i * 3}, {i * 5 + 300, -i * 3 - 200}, {i * 5, -i * 3 - 200}};
+            dc.SelectObject(brush);
+            dc.Polygon(quad, 4);
+        }
+    }
+
+private:
+    CScene3D& m_scene;
+    int m_width = 0, m_height = 0;
+};
+
+class CFixedWindow : public IViewWindow
+{
+public:
+    int ClientWidth() const override { return kWidth; }
+    int ClientHeight() const override { return kHeight; }
+    void Invalidate() override {}
+    int SetTimer(int id, int) override { return id; }
+    void KillTimer(int) override {}
+    void SetStatusPane(int, const std::string&) override {}
+    CRect FrameRect() const override { return {0, 0, kWidth, kHeight}; }
+};
+
+struct Program {
+    CVoxtraDoc* doc = new CVoxtraDoc; // both live as the program's do
+    CVoxtraView* view = new CVoxtraView(*doc);
+    CScene3D scene;
+    CSceneLink link{scene};
+    CSceneParts parts{scene};
+    CFixedWindow window;
+    Program()
+    {
+        doc->AttachScene(&link);
+        SetCommandScene(&scene);
+        view->SetParts(&parts);
+        view->SetWindow(&window);
+        view->m_bFirstPaintDone = 1;
+    }
+};
+
+Program& TheProgram()
+{
+    static Program* program = new Program;
+    return *program;
+}
+
+void BM_IdlePass(benchmark::State& state)
+{
+    Program& p = TheProgram();
+    CommandContext context{*p.doc, *p.view};
+    std::vector<const CommandEntry*> rules;
+    for (auto table : {NavigationCommands(), DisplayCommands()})
+        for (const CommandEntry& entry : table)
+            if (entry.update)
+                rules.push_back(&entry);
+    state.counters["rules"] = static_cast<double>(rules.size());
+    AgainstReference(
+        state,
+        [&] {
+            for (const CommandEntry* entry : rules)
+                benchmark::DoNotOptimize(entry->update(context));
+        },
+        [&] {
+            for (const CommandEntry* entry : rules)
+                benchmark::DoNotOptimize(RuleFor(entry->id, UpdateContext{}));
+        });
+}
+BENCHMARK(BM_IdlePass)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+void BM_CameraStepOnCache(benchmark::State& state)
+{
+    Program& p = TheProgram();
+    CGridModel& model = *g_dataSetTable.pGridModel;
+    model.NX = model.NY = model.NZ = 4;
+    p.view->m_b3D = 1;
+    p.view->PrerenderRotation(); // the pictures of all 60 angles
+    CommandContext context{*p.doc, *p.view};
+    const CommandEntry* step = FindCommand(32844);
+    CCairoDC screen = CCairoDC::Image(kWidth, kHeight, GetImagePixelScale());
+    const CCairoDC* picture = p.parts.CachedImage();
+    AgainstReference(
+        state,
+        [&] {
+            step->run(context);
+            p.view->OnDraw(screen);
+            benchmark::DoNotOptimize(screen.Pixel(10, 10));
+        },
+        [&] {
+            const int w = static_cast<int>(kWidth * GetImagePixelScale()),
+                      h = static_cast<int>(kHeight * GetImagePixelScale());
+            screen.StretchBlt(0, 0, w, -h, picture, 0, 0, w, -h, SRCCOPY);
+            benchmark::DoNotOptimize(screen.Pixel(10, 10));
+        });
+    model.NX = model.NY = model.NZ = 0;
+}
+BENCHMARK(BM_CameraStepOnCache)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
+
+void BM_MaximumDistance(benchmark::State& state)
+{
+    Program& p = TheProgram();
+    CGridModel& model = *g_dataSetTable.pGridModel;
+    model.Allocate(200, 160, 50);
+    model.modelNX = 200, model.modelNY = 160, model.modelNZ = 50;
+    model.DX = model.DY = 5.0f;
+    model.DZ = 2.0f;
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> value(100.0f, 900.0f), x(0.0f, 500.0f), y(0.0f, 800.0f);
+    for (int i = 0; i < 200; ++i)
+        for (int j = 0; j < 160; ++j)
+            for (int k = 0; k < 50; ++k)
+                model.Value(i, j, k) = value(rng);
+    g_traveltimeData.points.resize(50000);
+    for (CSurveyPoint& point : g_traveltimeData.points) {
+        point.x = x(rng);
+        point.y = y(rng);
+        point.flag = 0;
+    }
+    CommandContext context{*p.doc, *p.view};
+    const CommandEntry* command = FindCommand(32809);
+    float distance = 20.0f;
+    AgainstReference(
+        state,
+        [&] {
+            distance = distance == 20.0f ? 30.0f : 20.0f;
+            g_ui->AnswerDialogNext([distance](CDialogRecord& r) {
+                static_cast<CDlgFloatInput&>(r).edits.value = distance;
+                return IDOK;
+            });
+            command->run(context);
+            benchmark::DoNotOptimize(model.maskedCellCount);
+        },
+        [&] {
+            float sum = 0.0f;
+            for (int i = 0; i < 200; ++i)
+                for (int j = 0; j < 160; ++j)
+                    for (int k = 0; k < 50; ++k)
+                        sum += model.Value(i, j, k);
+            benchmark::DoNotOptimize(sum);
+        });
+    state.counters["masked_cells"] = model.maskedCellCount;
+    model.Allocate(0, 0, 0);
+    g_traveltimeData.points.clear();
+}
+BENCHMARK(BM_MaximumDistance)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+
+} // namespace
+
+// The store goes to a temporary folder, never the user's own.
+int main(int argc, char** argv)
+{
+    std::string home = (std::filesystem::temp_directory_path() / "quellion-bench-XXXXXX").string();
+    if (mkdtemp(home.data()) == nullptr)
+        return 2;
+    setenv("QUELLION_HOME", home.c_str(), 1);
+    CSettingsStore::Instance().Reopen(CSettingsStore::DefaultPath());
+    CScriptedUserInteraction ui;
+    g_ui = &ui;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+    return 0;
+}

@@ -1,0 +1,525 @@
+#include "app/commands/DisplayCommands.h"
+
+#include "app/commands/ViewCommandFixture.h"
+#include "app/dialogs/DlgContour.h"
+#include "app/dialogs/DlgFloatInput.h"
+#include "app/dialogs/DlgScale.h"
+#include "foundation/helpers/Settings.h"
+#include "foundation/shell/ColorScale.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace
+{
+
+using DisplayCommands = ViewCommandTest;
+
+struct Rgb {
+    int r, g, b;
+};
+// The ramp's 37 control colours as the product defines them.
+const Rgb kRamp[37] = {
+    {255, 0, 255}, {255, 0, 200}, {255, 0, 150}, {255, 0, 100}, {255, 0, 50},  {255, 0, 0},   {255, 35, 0},
+    {255, 70, 0},  {255, 105, 0}, {255, 135, 0}, {255, 165, 0}, {255, 195, 0}, {255, 225, 0}, {255, 255, 0},
+    {240, 255, 0}, {220, 255, 0}, {200, 255, 0}, {180, 255, 0}, {160, 255, 0}, {140, 255, 0}, {120, 255, 0},
+    {100, 255, 0}, {75, 255, 0},  {50, 255, 0},  {25, 255, 0},  {0, 255, 0},   {0, 225, 25},  {0, 200, 50},
+    {0, 170, 75},  {0, 150, 100}, {0, 125, 125}, {0, 100, 150}, {0, 75, 175},  {0, 50, 200},  {0, 25, 225},
+    {0, 0, 255},   {0, 0, 255},
+};
+
+void ExpectColour(const CColorScale& scale, int level, const Rgb& rgb)
+{
+    const size_t i = static_cast<size_t>(level);
+    EXPECT_EQ(scale.red[i], rgb.r) << "level " << level;
+    EXPECT_EQ(scale.green[i], rgb.g) << "level " << level;
+    EXPECT_EQ(scale.blue[i], rgb.b) << "level " << level;
+}
+
+std::string WriteFile(const std::string& name, const std::string& text)
+{
+    const std::filesystem::path path = std::filesystem::path(std::getenv("QUELLION_HOME")) / name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path.string();
+}
+
+TEST_F(DisplayCommands, TwoDModesSetOnlyTheModeAndVelocityModelTakesTheZIndex)
+{
+    SetGrid(4, 30, 6);
+    model().Allocate(4, 30, 6);
+    model().modelNX = 4, model().modelNY = 30, model().modelNZ = 6;
+    model().slicePlan = 2;
+    model().sliceXZ = 25;
+    Run(32782); // the Y plane: slice 25, beyond NZ
+    ASSERT_EQ(view.m_nSlice, 25);
+    view.m_b3D = 1;
+    FillCache();
+    repaints = 0;
+    Run(32793);
+    EXPECT_EQ(doc.m_iMode2D, 0);
+    EXPECT_EQ(view.m_nSlice, 2);
+    // What the map reads of mode 0 now lies inside the cells (the sanitizer run checks).
+    int missing = 0;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 30; ++j)
+            missing +=
+                model().GetCellValue(CGridModel::PlanSlice, view.m_nSlice, i, j) == kMissingValue ? 1 : 0;
+    EXPECT_EQ(missing, 120);
+
+    const std::pair<int, int> modes[] = {{32794, -1}, {32795, 3}, {32840, -3}, {32842, -4}};
+    for (auto [id, mode] : modes) {
+        view.m_nSlice = 4;
+        Run(id);
+        EXPECT_EQ(doc.m_iMode2D, mode);
+        EXPECT_EQ(view.m_nSlice, 4);
+    }
+    EXPECT_EQ(view.m_b3D, 1);
+    EXPECT_NE(scene.CachedImage(4, 4), nullptr);
+    EXPECT_EQ(repaints, 5);
+    model().Allocate(0, 0, 0);
+}
+
+TEST_F(DisplayCommands, TwoDModeRulesStayEnabledWhileTickedExceptTheMaps)
+{
+    struct Case {
+        int nx, ny, nz, mode;
+        bool boundary, average;
+        CommandState velocity, topography, equiDepth, bedrock, avs;
+    };
+    const Case cases[] = {
+        {3,
+         4,
+         5,
+         0,
+         false,
+         false,
+         {true, true},
+         {true, false},
+         {true, false},
+         {false, false},
+         {false, false}},
+        {3, 4, 5, 2, true, true, {true, true}, {true, false}, {true, false}, {true, false}, {true, false}},
+        {3,
+         4,
+         5,
+         3,
+         false,
+         false,
+         {true, false},
+         {true, false},
+         {true, true},
+         {false, false},
+         {false, false}},
+        {3,
+         4,
+         0,
+         -1,
+         false,
+         false,
+         {false, false},
+         {true, true},
+         {false, false},
+         {false, false},
+         {false, false}},
+        {3, 4, 5, -3, true, true, {true, false}, {true, false}, {true, false}, {false, true}, {true, false}},
+        {3, 4, 5, -4, true, true, {true, false}, {true, false}, {true, false}, {true, false}, {false, true}},
+        {0,
+         0,
+         0,
+         0,
+         false,
+         false,
+         {false, true},
+         {false, false},
+         {false, false},
+         {false, false},
+         {false, false}},
+    };
+    for (const Case& c : cases) {
+        SetGrid(c.nx, c.ny, c.nz);
+        doc.m_iMode2D = c.mode;
+        model().boundaryMap = {};
+        model().averageMap = {};
+        if (c.boundary)
+            model().boundaryMap.Allocate(c.nx, c.ny);
+        if (c.average)
+            model().averageMap.Allocate(c.nx, c.ny);
+        SCOPED_TRACE(testing::Message() << c.nx << "x" << c.ny << "x" << c.nz << " mode " << c.mode);
+        const int ids[] = {32793, 32794, 32795, 32840, 32842};
+        const CommandState want[] = {c.velocity, c.topography, c.equiDepth, c.bedrock, c.avs};
+        for (int m = 0; m < 5; ++m) {
+            EXPECT_EQ(State(ids[m]).enabled, want[m].enabled) << ids[m];
+            EXPECT_EQ(State(ids[m]).checked, want[m].checked) << ids[m];
+        }
+    }
+}
+
+TEST_F(DisplayCommands, SignedSwitchesFlipTheirSignAndAStoredZeroStaysZero)
+{
+    CMapDrawing& map = *doc.m_pMapDrawing;
+    for (int id : {32797, 32796}) {
+        int32_t& value = id == 32797 ? map.ShowSourceAndReceiver : map.ShowGeometry;
+        value = 1;
+        Run(id);
+        EXPECT_EQ(value, -1);
+        EXPECT_FALSE(State(id).checked);
+        Run(id);
+        EXPECT_EQ(value, 1);
+        EXPECT_TRUE(State(id).checked);
+        value = 0;
+        Run(id);
+        EXPECT_EQ(value, 0) << id;
+        EXPECT_FALSE(State(id).checked);
+    }
+    EXPECT_FALSE(Redrawn());
+
+    EXPECT_FALSE(State(32797).enabled);
+    g_traveltimeData.receivers.resize(1);
+    EXPECT_TRUE(State(32797).enabled);
+    EXPECT_FALSE(State(32796).enabled);
+    g_traveltimeData.picks.resize(1);
+    EXPECT_TRUE(State(32796).enabled);
+    EXPECT_FALSE(State(32811).enabled);
+    g_traveltimeData.points.resize(1);
+    EXPECT_TRUE(State(32811).enabled);
+}
+
+TEST_F(DisplayCommands, OneZeroSwitchesSaveAsTabledAndRedrawOnlyTheGridAndOutlines)
+{
+    struct Case {
+        int id;
+        int32_t CMapDrawing::*value;
+        const char* profile;
+        bool savedAtOnce;
+        bool redraw;
+    };
+    const Case cases[] = {
+        {32811, &CMapDrawing::bShowPosition, "bShowPosition", true, false},
+        {32816, &CMapDrawing::bShowGrid, "bShowGrid", true, true},
+        {32824, &CMapDrawing::bShowText, "bShowText", false, false},
+        {32825, &CMapDrawing::ShowLine, "ShowLine", false, false},
+        {32839, &CMapDrawing::bShowScale, "bShowScale", true, false},
+        {32871, &CMapDrawing::ShowBorehole, "ShowBorehole", true, false},
+        {32891, &CMapDrawing::ShowStationName, "ShowStationName", true, false},
+        {32833, &CMapDrawing::bShowCell, "bShowCell", true, true},
+    };
+    CMapDrawing& map = *doc.m_pMapDrawing;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.profile);
+        WriteProfileInt("General", c.profile, 7);
+        // Any value but 1 switches on.
+        map.*c.value = 5;
+        FillCache();
+        Run(c.id);
+        EXPECT_EQ(map.*c.value, 1);
+        EXPECT_EQ(GetProfileInt("General", c.profile, -1), c.savedAtOnce ? 1 : 7);
+        EXPECT_EQ(Redrawn(), c.redraw);
+        EXPECT_TRUE(State(c.id).checked);
+        Run(c.id);
+        EXPECT_EQ(map.*c.value, 0);
+        EXPECT_FALSE(State(c.id).checked);
+    }
+    EXPECT_FALSE(State(32871).enabled);
+    EXPECT_FALSE(State(32891).enabled);
+    SetGrid(2, 2, 0);
+    EXPECT_TRUE(State(32871).enabled);
+    EXPECT_TRUE(State(32891).enabled);
+}
+
+TEST_F(DisplayCommands, ColourModesAreSavedAtOnceAndTheCurrentOneIsDisabled)
+{
+    for (int mode : {2, 0, 1}) {
+        FillCache();
+        Run(32830 + mode);
+        EXPECT_EQ(doc.m_pMapDrawing->iMapColorMode, mode);
+        EXPECT_EQ(GetProfileInt("General", "iMapColorMode", -1), mode);
+        EXPECT_TRUE(Redrawn());
+        for (int other = 0; other < 3; ++other) {
+            EXPECT_EQ(State(32830 + other).enabled, other != mode);
+            EXPECT_EQ(State(32830 + other).checked, other == mode);
+        }
+    }
+}
+
+TEST_F(DisplayCommands, ReliabilityAndUnitsFollowTheModel)
+{
+    EXPECT_FALSE(State(32890).enabled);
+    model().hasReliability = 1;
+    model().reliabilityInUse = 0;
+    EXPECT_TRUE(State(32890).enabled);
+    Run(32890);
+    EXPECT_EQ(model().reliabilityInUse, 1);
+    EXPECT_TRUE(State(32890).checked);
+    model().hasReliability = 0;
+
+    EXPECT_TRUE(State(32872).checked);
+    EXPECT_FALSE(State(32872).enabled);
+    EXPECT_TRUE(State(32873).enabled);
+    Run(32873);
+    EXPECT_EQ(model().iUnit, 1);
+    EXPECT_EQ(model().lengthUnit, "ft");
+    EXPECT_TRUE(State(32873).checked);
+    EXPECT_FALSE(State(32873).enabled);
+    EXPECT_TRUE(State(32872).enabled);
+    Run(32872);
+    EXPECT_EQ(model().lengthUnit, "m");
+
+    EXPECT_FALSE(State(32805).enabled);
+    SetGrid(1, 1, 0);
+    EXPECT_TRUE(State(32805).enabled);
+}
+
+TEST_F(DisplayCommands, ThreeDOptionsAreSavedAndRedrawn)
+{
+    for (auto [id, option, name] :
+         {std::tuple{32876, &CScene3D::bShowAxisNumber, "3D_bShowAxisNumber"},
+          std::tuple{32879, &CScene3D::bTransparentNumber, "3D_bTransparentNumber"}}) {
+        scene.*option = 0;
+        view.m_b3D = 0;
+        EXPECT_FALSE(State(id).enabled);
+        view.m_b3D = 1;
+        EXPECT_TRUE(State(id).enabled);
+        FillCache();
+        Run(id);
+        EXPECT_EQ(scene.*option, 1);
+        EXPECT_EQ(GetProfileInt("General", name, -1), 1);
+        EXPECT_TRUE(State(id).checked);
+        EXPECT_TRUE(Redrawn());
+    }
+}
+
+TEST_F(DisplayCommands, ScaleDialogSetsScaleRatioAndTheScenesExaggeration)
+{
+    doc.m_pMapDrawing->Scale = 2000.0f;
+    doc.m_pMapDrawing->VHRatio = 1.0f;
+    ui.AnswerDialogNext([](CDialogRecord& r) {
+        auto& d = static_cast<CDlgScale&>(r);
+        EXPECT_FLOAT_EQ(d.edits.scale, 2000.0f);
+        EXPECT_FLOAT_EQ(d.edits.ratio, 1.0f);
+        d.edits.scale = 500.0f;
+        d.edits.ratio = 2.5f;
+        return IDOK;
+    });
+    Run(32815);
+    EXPECT_FLOAT_EQ(doc.m_pMapDrawing->Scale, 500.0f);
+    EXPECT_FLOAT_EQ(doc.m_pMapDrawing->VHRatio, 2.5f);
+    EXPECT_FLOAT_EQ(scene.verticalExaggeration, 2.5f);
+    EXPECT_TRUE(Redrawn());
+
+    FillCache();
+    ui.AnswerDialogNext([](CDialogRecord& r) {
+        static_cast<CDlgScale&>(r).edits.scale = 1.0f;
+        return IDCANCEL;
+    });
+    Run(32815);
+    EXPECT_FLOAT_EQ(doc.m_pMapDrawing->Scale, 500.0f);
+    EXPECT_FALSE(Redrawn());
+}
+
+TEST_F(DisplayCommands, MaximumDistanceIsSavedMasksAnewAndRedraws)
+{
+    SetGrid(3, 1, 2);
+    model().Allocate(3, 1, 2);
+    model().modelNX = 3, model().modelNY = 1, model().modelNZ = 2;
+    model().DX = model().DY = model().DZ = 10.0f;
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 2; ++k)
+            model().Value(i, 0, k) = 1.0f;
+    // One point over column 0: columns 1 and 2 lie 10 and 20 from it.
+    g_traveltimeData.points.resize(1);
+    g_traveltimeData.points[0].x = 5.0f;
+    g_traveltimeData.points[0].y = 5.0f;
+    model().MaximumDistance = 1.0e9f;
+    ui.AnswerDialogNext([](CDialogRecord& r) {
+        auto& d = static_cast<CDlgFloatInput&>(r);
+        EXPECT_EQ(d.edits.prompt, "Enter maximum distance");
+        EXPECT_FLOAT_EQ(d.edits.value, 1.0e9f);
+        d.edits.value = 15.0f;
+        return IDOK;
+    });
+    Run(32809);
+    EXPECT_FLOAT_EQ(model().MaximumDistance, 15.0f);
+    float stored = 0.0f;
+    GetProfileFloat("MaximumDistance", stored);
+    EXPECT_FLOAT_EQ(stored, 15.0f);
+    EXPECT_EQ(model().maskedCellCount, 2);
+    EXPECT_TRUE(Redrawn());
+    EXPECT_EQ(repaints, 1);
+    model().Allocate(0, 0, 0);
+}
+
+TEST_F(DisplayCommands, SetupContourCountsLevelsOnTheTrueSpan)
+{
+    struct Case {
+        float minimum, maximum, interval;
+        int count;
+    };
+    const Case cases[] = {
+        {100, 1000, 100, 11}, {0, 2.5f, 0.5f, 7}, {0.04f, 0.76f, 0.04f, 20}, {0, 10, 3, 5}, {0, 1, 2, 2}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ContourLevelCount(c.minimum, c.maximum, c.interval), c.count)
+            << c.minimum << " " << c.maximum;
+    EXPECT_FALSE(ContourLevelCount(0, 1.0e9f, 1.0e-3f));
+    EXPECT_FALSE(ContourLevelCount(0, 1, 0));
+    EXPECT_FALSE(ContourLevelCount(5, 1, 1));
+
+    CColorScale scale(36);
+    ASSERT_TRUE(SetUpContourLevels(scale, 0, 2.5f, 0.5f, false));
+    ASSERT_EQ(scale.n, 7);
+    const float levels[] = {0, 0.5f, 1, 1.5f, 2, 2.5f, 1e8f};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_FLOAT_EQ(scale.levelValues[static_cast<size_t>(i)], levels[i]);
+}
+
+TEST_F(DisplayCommands, SetupContourFillsTheModesScaleFromTheRamp)
+{
+    const int indices[] = {0, 3, 6, 10, 13, 16, 20, 23, 26, 30, 33};
+    for (bool invert : {false, true}) {
+        doc.m_iMode2D = 1;
+        CColorScale& scale = doc.m_pMapDrawing->colorScale;
+        scale.SetRange(1, 35, 36);
+        scale.levelsFixed = scale.levelsLoaded = 0;
+        WriteProfileInt("General", "bInvertScale", invert ? 0 : 1);
+        ui.AnswerDialogNext([invert](CDialogRecord& r) {
+            auto& d = static_cast<CDlgContour&>(r);
+            EXPECT_FLOAT_EQ(d.edits.minimum, 1.0f);
+            EXPECT_FLOAT_EQ(d.edits.maximum, 35.0f);
+            EXPECT_EQ(d.edits.unitMinimum, "m");
+            EXPECT_EQ(d.edits.invertScale, invert ? 0 : 1);
+            d.edits.minimum = 100;
+            d.edits.maximum = 1000;
+            d.edits.interval = 100;
+            d.edits.invertScale = invert ? 1 : 0;
+            return IDOK;
+        });
+        FillCache();
+        Run(32799);
+        ASSERT_EQ(scale.n, 11);
+        for (int i = 0; i < 11; ++i) {
+            EXPECT_FLOAT_EQ(scale.levelValues[static_cast<size_t>(i)], i == 10 ? 1e8f : 100.0f * (i + 1));
+            ExpectColour(scale, i, kRamp[invert ? 36 - indices[i] : indices[i]]);
+        }
+        EXPECT_EQ(scale.levelsFixed, 1);
+        EXPECT_EQ(scale.levelsLoaded, 1);
+        EXPECT_FLOAT_EQ(scale.step, 100.0f);
+        EXPECT_EQ(GetProfileInt("General", "bInvertScale", -1), invert ? 1 : 0);
+        EXPECT_TRUE(Redrawn());
+    }
+}
+
+TEST_F(DisplayCommands, SetupContourPicksTheScaleOfTheModeAndRefusesWhatItCannotHold)
+{
+    doc.m_iMode2D = -3;
+    model().bShowElevationForBedrock = 1;
+    CColorScale& elevation = doc.m_pMapDrawing->bedrockElevationScale;
+    ui.AnswerDialogNext([](CDialogRecord& r) {
+        auto& d = static_cast<CDlgContour&>(r);
+        d.edits.minimum = 0;
+        d.edits.maximum = 1.0e9f;
+        d.edits.interval = 1.0e-3f;
+        return IDOK;
+    });
+    Run(32799);
+    EXPECT_EQ(elevation.n, 36);
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_FALSE(Redrawn());
+
+    ui.AnswerDialogNext([](CDialogRecord& r) {
+        auto& d = static_cast<CDlgContour&>(r);
+        d.edits.minimum = 0;
+        d.edits.maximum = 10;
+        d.edits.interval = 5;
+        return IDOK;
+    });
+    Run(32799);
+    EXPECT_EQ(elevation.n, 4);
+    EXPECT_EQ(doc.m_pMapDrawing->bedrockDepthScale.n, 36);
+    model().bShowElevationForBedrock = 0;
+}
+
+TEST_F(DisplayCommands, ContourFileSetsTheLevelsPresentAndKeepsTheRampElsewhere)
+{
+    CColorScale scale(36);
+    ASSERT_TRUE(ReadContourLevels("3\n100 0 0 255\n200 255 0 0\n300\n", scale));
+    ASSERT_EQ(scale.n, 3);
+    EXPECT_FLOAT_EQ(scale.levelValues[0], 100.0f);
+    EXPECT_FLOAT_EQ(scale.levelValues[1], 200.0f);
+    EXPECT_FLOAT_EQ(scale.levelValues[2], 300.0f);
+    ExpectColour(scale, 0, {0, 0, 255});
+    ExpectColour(scale, 1, {255, 0, 0});
+    ExpectColour(scale, 2, kRamp[24]); // the third of three levels: ramp point int(2 x 37 / 3)
+    EXPECT_EQ(scale.coloursSet, 1);
+    EXPECT_EQ(scale.levelsLoaded, 1);
+
+    // A count above the lines present: the scale takes the lines present.
+    CColorScale shortFile(36);
+    ASSERT_TRUE(ReadContourLevels("5\r\n10 1 2 3\r\n20 4 5 6\r\n\r\n30 7 8 9\r\n", shortFile));
+    ASSERT_EQ(shortFile.n, 3);
+    EXPECT_FLOAT_EQ(shortFile.levelValues[2], 30.0f);
+    ExpectColour(shortFile, 2, {7, 8, 9});
+
+    // Lines beyond the count are not read; text ends the levels.
+    CColorScale extra(36);
+    ASSERT_TRUE(ReadContourLevels("2\n1\n2\n3\n", extra));
+    EXPECT_EQ(extra.n, 2);
+    ASSERT_TRUE(ReadContourLevels("4\n1\n2\nend\n4\n", extra));
+    EXPECT_EQ(extra.n, 2);
+    EXPECT_EQ(extra.coloursSet, 0);
+
+    // Nothing changes: a count below 2, a count without lines, no count, a huge or negative count
+    // over one line.
+    for (const char* text : {"1\n5 1 1 1\n", "0\n", "-7\n1\n2\n", "3\n", "", "levels\n1\n2\n",
+                             "999999999999\n1\n2\n", "2147483647\n1\n"}) {
+        CColorScale untouched(36);
+        EXPECT_FALSE(ReadContourLevels(text, untouched)) << text;
+        EXPECT_EQ(untouched.n, 36) << text;
+        EXPECT_EQ(untouched.levelsLoaded, 0) << text;
+    }
+    CColorScale huge(36);
+    ASSERT_TRUE(ReadContourLevels("2147483647\n1 300 -4 7\n2\n", huge));
+    EXPECT_EQ(huge.n, 2);
+    ExpectColour(huge, 0, {255, 0, 7});
+}
+
+TEST_F(DisplayCommands, OpenContourFileLoadsTheModesScaleAndRedraws)
+{
+    const std::string path = WriteFile("levels.txt", "3\n100 0 0 255\n200 255 0 0\n300\n");
+    doc.m_iMode2D = -1;
+    ui.AnswerFileNext(path);
+    Run(32817);
+    ASSERT_EQ(ui.Records().size(), 1u);
+    const CColorScale& topography = doc.m_pMapDrawing->topographyScale;
+    EXPECT_EQ(topography.n, 3);
+    EXPECT_FLOAT_EQ(topography.levelValues[1], 200.0f);
+    EXPECT_EQ(doc.m_pMapDrawing->colorScale.n, CMapDrawing::kScaleLevels);
+    EXPECT_TRUE(Redrawn());
+    EXPECT_EQ(repaints, 1);
+
+    // A count of 1, a file that cannot be read, a cancelled dialog: nothing changes, nothing shows.
+    const std::string one = WriteFile("one.txt", "1\n5 1 1 1\n");
+    for (std::optional<std::string> chosen :
+         {std::optional<std::string>(one), std::optional<std::string>(path + ".absent"),
+          std::optional<std::string>()}) {
+        FillCache();
+        ui.Clear();
+        ui.AnswerFileNext(chosen);
+        Run(32817);
+        EXPECT_EQ(topography.n, 3);
+        EXPECT_TRUE(ui.Messages().empty());
+        EXPECT_FALSE(Redrawn());
+    }
+    EXPECT_EQ(repaints, 1);
+}
+
+TEST_F(DisplayCommands, StandardContourLoadsThePresetOfTheUnitAndRedraws)
+{
+    model().iUnit = 1;
+    Run(32827);
+    EXPECT_EQ(doc.m_pMapDrawing->colorScale.n, 29);
+    EXPECT_FLOAT_EQ(doc.m_pMapDrawing->colorScale.levelValues[0], 130.0f);
+    EXPECT_TRUE(Redrawn());
+}
+
+} // namespace
