@@ -65,7 +65,6 @@ constexpr int kNotBuiltYet[] = {
     32815, // Scale
     32890, // Show reliability
     32805, // Show XY origin
-    32874, // Set latitude and longitude at corners
     32791, // Create model
     32800, // Increasing with depth
     32812, // Median filter
@@ -97,8 +96,6 @@ constexpr int kNotBuiltYet[] = {
     32789, // Save obs file
     32872, // m and m/sec
     32873, // ft and ft/sec
-    32863, // Coordinate change
-    32866, // Coordinate change (file)
     32915, // Default value
     32775, // previous slice (one step)
     32776, // next slice (one step)

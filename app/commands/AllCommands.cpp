@@ -1,8 +1,11 @@
 #include "app/commands/AllCommands.h"
 
+#include "app/commands/CoordinateCommands.h"
+
 std::vector<std::span<const CommandEntry>> CommandTables()
 {
     return {
         // One line per theme, e.g. ModelFileCommands(),
+        CoordinateCommands(),
     };
 }
