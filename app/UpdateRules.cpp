@@ -20,7 +20,6 @@ constexpr int kNotBuiltYet[] = {
     32829, // Save text format file
     32912, // Open text format file
     32814, // Save current slice to text (for surfer) format file
-    32917, // Save current display image to a DXF file
     32906, // Save current slice to an UCD file (.inp)
     32880, // Save 3D model to an UCD file (.inp)
     32828, // Save current plan view to a KML file
@@ -71,8 +70,6 @@ constexpr int kNotBuiltYet[] = {
     32813, // Moving average
     32888, // Shift topography
     32899, // Extract data at imported file
-    32818, // Copy to clipboard
-    32894, // Save display image to a file
     32895, // Save 3D display images to a files
     32821, // Calculating average value
     32823, // Get layer-boundary/bedrock-depth

@@ -1,0 +1,178 @@
+#include "app/commands/PictureExportCommands.h"
+
+#include "app/VoxtraDoc.h"
+#include "app/VoxtraView.h"
+#include "model/DataSetTable.h"
+#include "model/GridModel.h"
+#include "support/ScriptedUserInteraction.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+CVoxtraDoc& Document()
+{
+    static CVoxtraDoc* doc = new CVoxtraDoc; // lives as the program's does
+    return *doc;
+}
+
+void RunCommand(CommandContext& context, int id)
+{
+    const CommandEntry* entry = nullptr;
+    for (const CommandEntry& e : PictureExportCommands())
+        if (e.id == id)
+            entry = &e;
+    ASSERT_NE(entry, nullptr);
+    entry->run(context);
+}
+
+std::string ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+uint32_t BigEndian(const std::string& bytes, size_t at)
+{
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i)
+        v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+}
+
+uint32_t LittleEndian(const std::string& bytes, size_t at)
+{
+    uint32_t v = 0;
+    for (size_t i = 4; i-- > 0;)
+        v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+}
+
+TEST(PictureExportSizes, DisplayImageAndClipboardFrame)
+{
+    struct Case {
+        int width, height;
+        float scale;
+        int pixelsX, pixelsY;
+    } cases[] = {
+        {1750, 1300, 3.55f, 563, 422},
+        {1750, 1300, 1.795f, 1114, 835},
+        {0, 0, 1.795f, 139, 111},
+    };
+    for (const Case& c : cases) {
+        const CImagePixels pixels = DisplayImagePixels(c.width, c.height, c.scale);
+        EXPECT_EQ(pixels.width, c.pixelsX) << c.width << " at " << c.scale;
+        EXPECT_EQ(pixels.height, c.pixelsY) << c.height << " at " << c.scale;
+    }
+    const CPictureFrame frame = ClipboardFrame(1750, 1300);
+    EXPECT_EQ(frame.width, 18500);
+    EXPECT_EQ(frame.height, 14000);
+}
+
+class PictureExportCommands : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_folder = fs::temp_directory_path() / ("picture-export-" + std::to_string(::getpid()));
+        fs::remove_all(m_folder);
+        fs::create_directories(m_folder);
+        m_view.m_nDrawnWidth = 1750;
+        m_view.m_nDrawnHeight = 1300;
+    }
+    void TearDown() override
+    {
+        SetClipboardPictureSink({});
+        fs::remove_all(m_folder);
+    }
+
+    CVoxtraView m_view{Document()};
+    CommandContext m_context{Document(), m_view};
+    CScriptedUserInteraction m_ui;
+    fs::path m_folder;
+};
+
+TEST_F(PictureExportCommands, DisplayImageIsWrittenAsPngOrBmpBySize)
+{
+    const CImagePixels expected = DisplayImagePixels(1750, 1300, GetImagePixelScale());
+    m_ui.AnswerFileNext((m_folder / "display.png").string());
+    RunCommand(m_context, 32894);
+    const std::string png = ReadBytes(m_folder / "display.png");
+    ASSERT_GE(png.size(), 24u);
+    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_EQ(png.substr(12, 4), "IHDR");
+    EXPECT_EQ(BigEndian(png, 16), static_cast<uint32_t>(expected.width));
+    EXPECT_EQ(BigEndian(png, 20), static_cast<uint32_t>(expected.height));
+    EXPECT_EQ(m_view.m_bExporting, 0);
+
+    ASSERT_TRUE(SaveDisplayImage(m_view, (m_folder / "display.BMP").string()));
+    const std::string bmp = ReadBytes(m_folder / "display.BMP");
+    ASSERT_GE(bmp.size(), 54u);
+    EXPECT_EQ(bmp.substr(0, 2), "BM");
+    EXPECT_EQ(LittleEndian(bmp, 2), bmp.size());
+    EXPECT_EQ(LittleEndian(bmp, 18), static_cast<uint32_t>(expected.width));
+    EXPECT_EQ(LittleEndian(bmp, 22), static_cast<uint32_t>(expected.height));
+    EXPECT_EQ(bmp.size(), 54u + 4u * expected.width * expected.height);
+    // The window colour fills what nothing draws on: the top-left pixel is white (B, G, R) of
+    // the last row of the bottom-up file.
+    const size_t topLeft = 54 + 4 * static_cast<size_t>(expected.width) * (expected.height - 1);
+    EXPECT_EQ(bmp.substr(topLeft, 3), "\xff\xff\xff");
+    EXPECT_TRUE(m_ui.Messages().empty());
+}
+
+TEST_F(PictureExportCommands, ImageFailuresSaySoAndKeepTheOldFile)
+{
+    const fs::path old = m_folder / "old.jpg";
+    std::ofstream(old, std::ios::binary) << "old";
+    EXPECT_FALSE(SaveDisplayImage(m_view, old.string()));
+    EXPECT_EQ(ReadBytes(old), "old");
+    EXPECT_FALSE(SaveDisplayImage(m_view, (m_folder / "missing" / "x.png").string()));
+    ASSERT_EQ(m_ui.Messages().size(), 2u);
+    EXPECT_NE(m_ui.Messages()[1].find("Unable to write"), std::string::npos);
+    EXPECT_EQ(m_view.m_bExporting, 0);
+}
+
+TEST_F(PictureExportCommands, DxfExportWritesAClosedDrawingWithExtentsTo300)
+{
+    m_ui.AnswerFileNext((m_folder / "plan.dxf").string());
+    RunCommand(m_context, 32917);
+    const std::string dxf = ReadBytes(m_folder / "plan.dxf");
+    EXPECT_NE(dxf.find("$EXTMAX\r\n 10\r\n 300.000000\r\n 20\r\n 300.000000\r\n"), std::string::npos) << dxf.substr(0, 400);
+    const std::string end = "ENDSEC\r\n 0\r\nEOF\r\n";
+    ASSERT_GE(dxf.size(), end.size());
+    EXPECT_EQ(dxf.substr(dxf.size() - end.size()), end);
+    EXPECT_TRUE(m_ui.Messages().empty());
+
+    m_ui.AnswerFileNext((m_folder / "missing" / "plan.dxf").string());
+    RunCommand(m_context, 32917);
+    ASSERT_EQ(m_ui.Messages().size(), 1u);
+    EXPECT_NE(m_ui.Messages()[0].find("Unable to write"), std::string::npos);
+}
+
+TEST_F(PictureExportCommands, ClipboardGetsPngAndSvgThroughTheSink)
+{
+    RunCommand(m_context, 32818); // no sink: nothing happens
+    std::string png, svg;
+    SetClipboardPictureSink([&](const std::string& p, const std::string& s) {
+        png = p;
+        svg = s;
+        return true;
+    });
+    RunCommand(m_context, 32818);
+    ASSERT_GE(png.size(), 24u);
+    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_NE(svg.find("<svg"), std::string::npos);
+}
+
+} // namespace
