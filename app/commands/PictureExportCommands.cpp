@@ -4,14 +4,21 @@
 #include "app/VoxtraView.h"
 #include "app/drawing/Cadxy.h"
 #include "app/drawing/CairoDC.h"
+#include "geo/georef/GeoReference.h"
+#include "geo/georef/KmlGroundOverlay.h"
 #include "model/DataSetTable.h"
+#include "model/section/OrvandelData3D.h"
 #include "platform/AtomicFile.h"
 #include "platform/Format.h"
+#include "platform/Paths.h"
 #include "platform/UserInteraction.h"
+#include "platform/xml/XmlException.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
+#include <filesystem>
 
 namespace
 {
@@ -19,6 +26,93 @@ namespace
 constexpr int ID_COPY_TO_CLIPBOARD = 32818;
 constexpr int ID_SAVE_DISPLAY_IMAGE = 32894;
 constexpr int ID_SAVE_DXF = 32917;
+constexpr int ID_SAVE_KML = 32828;
+constexpr const char* kKmlImageName = "test";
+
+CKmlPlanPicture& PlanPicture()
+{
+    static CKmlPlanPicture picture;
+    return picture;
+}
+
+CGeoReference* FirstGeoReference()
+{
+    COrvandelData3D* first = g_dataSetTable.DataSet(0);
+    return first ? first->geoReference.get() : nullptr;
+}
+
+bool HasFourCorners(const CGeoReference* geo)
+{
+    return geo && geo->corners[0] && geo->corners[1] && geo->corners[2] && geo->corners[3];
+}
+
+void OnSaveKml(CommandContext& context)
+{
+    CGeoReference* geo = FirstGeoReference();
+    if (!geo)
+        return;
+    FileDialogRequest request;
+    request.filter = "KML file (.kml)|*.kml|all file|*.*";
+    request.initialName = "*.kml";
+    const std::optional<std::string> kmlPath = UI().FileSave(request);
+    if (!kmlPath)
+        return;
+    const size_t separator = FindLastSeparator(*kmlPath);
+    const std::string folder = separator == std::string::npos ? std::string() : kmlPath->substr(0, separator);
+    std::string href;
+    const std::string imagePath = FreeKmlImagePath(folder, kKmlImageName, href);
+
+    const CKmlPlanPicture& picture = PlanPicture();
+    int width = 0, height = 0;
+    if (picture.drawnSize)
+        picture.drawnSize(width, height);
+    if (!picture.draw || width <= 0 || height <= 0) {
+        UI().Message("No plan map has been drawn yet: show a plan view before saving it to a KML file.");
+        return;
+    }
+    // One logical unit per pixel, unless a side would pass the limit: then fewer pixels for the
+    // same drawing.
+    const double unitsPerPixel = std::max(1.0, static_cast<double>(std::max(width, height)) / kMaxKmlImageSide);
+    const int pixelsX = std::max(1, static_cast<int>(width / unitsPerPixel));
+    const int pixelsY = std::max(1, static_cast<int>(height / unitsPerPixel));
+    CVoxtraView& view = context.view;
+    view.m_bExporting = 1;
+    CCairoDC image = CCairoDC::Image(pixelsX, pixelsY, unitsPerPixel);
+    std::string title;
+    bool written = false;
+    if (image.HasDevice()) {
+        const CBrush window{BS_SOLID, RGB(255, 255, 255)};
+        image.FillRect(CRect{0, 0, width, -height}, &window);
+        title = picture.draw(image);
+        written = WriteFileAtomically(imagePath, image.PngBytes());
+    }
+    view.m_bExporting = 0;
+    if (!written) {
+        UI().Message(Sprintf("Unable to write %s", imagePath.c_str()));
+        return;
+    }
+    std::array<double, 5> box{};
+    const CGeoReference* global = context.doc.m_pGlobalGeoReference.get();
+    // The topography builder alone makes the global georeference, whatever the .geo flag says.
+    if (context.doc.m_bGeoUtm == 1 && HasFourCorners(global)) {
+        box = {global->corners[CGeoReference::BottomLeft]->latitude, global->corners[CGeoReference::TopLeft]->latitude,
+               global->corners[CGeoReference::BottomLeft]->longitude,
+               global->corners[CGeoReference::BottomRight]->longitude, 0.0};
+    } else {
+        geo->PrepareKml(box);
+    }
+    try {
+        WriteKmlGroundOverlay(*kmlPath, href, title, kKmlImageName, box);
+    } catch (const CXmlException&) {
+        UI().Message(Sprintf("Unable to write %s", kmlPath->c_str()));
+    }
+}
+
+CommandState SaveKmlState(const CommandContext& context)
+{
+    const int mode = context.doc.m_iMode2D;
+    return CommandState{FirstGeoReference() != nullptr && mode != 1 && mode != 2, false};
+}
 
 ClipboardPictureSink& Sink()
 {
@@ -160,6 +254,22 @@ bool SaveDisplayImage(CVoxtraView& view, const std::string& path)
     return written;
 }
 
+std::string FreeKmlImagePath(const std::string& folder, const std::string& base, std::string& href)
+{
+    href = base + ".png";
+    std::string path = JoinPath(folder, href);
+    for (int k = 0; std::filesystem::exists(path); ++k) {
+        href = Sprintf("%s-%d.png", base.c_str(), k);
+        path = JoinPath(folder, href);
+    }
+    return path;
+}
+
+void SetKmlPlanPicture(CKmlPlanPicture picture)
+{
+    PlanPicture() = std::move(picture);
+}
+
 void SetClipboardPictureSink(ClipboardPictureSink sink)
 {
     Sink() = std::move(sink);
@@ -172,6 +282,7 @@ std::span<const CommandEntry> PictureExportCommands()
          [](const CommandContext&) { return CommandState{OnUpdateGridPresent(g_dataSetTable.pGridModel), false}; }},
         {ID_SAVE_DISPLAY_IMAGE, OnSaveDisplayImage, {}},
         {ID_SAVE_DXF, OnSaveDxf, SaveDxfState},
+        {ID_SAVE_KML, OnSaveKml, SaveKmlState},
     };
     return entries;
 }

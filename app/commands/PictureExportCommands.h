@@ -4,6 +4,8 @@
 
 #include "app/commands/CommandRegistry.h"
 
+#include "foundation/shell/QuellionDC.h"
+
 #include <functional>
 #include <span>
 #include <string>
@@ -33,5 +35,22 @@ bool SaveDisplayImage(CVoxtraView& view, const std::string& path);
 // true when it could. Empty until the GUI sets it; the copy then does nothing.
 using ClipboardPictureSink = std::function<bool(const std::string& png, const std::string& svg)>;
 void SetClipboardPictureSink(ClipboardPictureSink sink);
+
+// The KML overlay's image beside the KML file: "<base>.png", else the first "<base>-<k>.png"
+// (k = 0, 1, ...) that does not exist, so an existing image is never replaced. href is the
+// relative name.
+std::string FreeKmlImagePath(const std::string& folder, const std::string& base, std::string& href);
+
+// The plan map for the KML image: the size of the cell area of the last 2D drawing (logical
+// units, one per pixel) and the drawing of that area alone at the origin, y up, which returns the
+// map's title. Set by the part that owns the map drawing; without it the KML export only says so.
+struct CKmlPlanPicture {
+    std::function<void(int& width, int& height)> drawnSize;
+    std::function<std::string(CQuellionDC& dc)> draw;
+};
+void SetKmlPlanPicture(CKmlPlanPicture picture);
+
+// Images wider or higher than this are drawn scaled down to it.
+inline constexpr int kMaxKmlImageSide = 8192;
 
 std::span<const CommandEntry> PictureExportCommands();

@@ -2,7 +2,9 @@
 
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
+#include "geo/georef/GeoReference.h"
 #include "model/DataSetTable.h"
+#include "model/section/OrvandelData3D.h"
 #include "model/GridModel.h"
 #include "support/ScriptedUserInteraction.h"
 
@@ -173,6 +175,116 @@ TEST_F(PictureExportCommands, ClipboardGetsPngAndSvgThroughTheSink)
     ASSERT_GE(png.size(), 24u);
     EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
     EXPECT_NE(svg.find("<svg"), std::string::npos);
+}
+
+TEST_F(PictureExportCommands, KmlImageTakesTheFirstFreeName)
+{
+    std::string href;
+    EXPECT_EQ(FreeKmlImagePath(m_folder.string(), "test", href), (m_folder / "test.png").string());
+    EXPECT_EQ(href, "test.png");
+    std::ofstream(m_folder / "test.png") << "x";
+    std::ofstream(m_folder / "test-0.png") << "x";
+    EXPECT_EQ(FreeKmlImagePath(m_folder.string(), "test", href), (m_folder / "test-1.png").string());
+    EXPECT_EQ(href, "test-1.png");
+}
+
+class KmlExport : public PictureExportCommands
+{
+protected:
+    void SetUp() override
+    {
+        PictureExportCommands::SetUp();
+        auto& geo = g_dataSetTable.DataSet(0)->geoReference;
+        geo = std::make_unique<CGeoReference>();
+        geo->EnsureCornerPoints();
+        const double lat[] = {35.0, 35.0, 35.01, 35.01}, lon[] = {139.5, 139.51, 139.5, 139.51};
+        for (int i = 0; i < 4; ++i) {
+            geo->corners[i]->latitude = lat[i];
+            geo->corners[i]->longitude = lon[i];
+        }
+        Document().m_bGeoUtm = 1;
+        Document().m_pGlobalGeoReference.reset();
+    }
+    void TearDown() override
+    {
+        g_dataSetTable.DataSet(0)->geoReference.reset();
+        Document().m_bGeoUtm = 0;
+        Document().m_pGlobalGeoReference.reset();
+        SetKmlPlanPicture({});
+        PictureExportCommands::TearDown();
+    }
+    void Picture(int width, int height)
+    {
+        SetKmlPlanPicture({[=](int& w, int& h) { w = width, h = height; },
+                           [this](CQuellionDC& dc) {
+                               m_exportingWhileDrawn = m_view.m_bExporting;
+                               const CBrush red{BS_SOLID, RGB(255, 0, 0)};
+                               dc.FillRect(CRect{0, 0, 10, -10}, &red);
+                               return std::string("Plan title");
+                           }});
+    }
+    int m_exportingWhileDrawn = 0;
+};
+
+TEST_F(KmlExport, WritesTheImageBesideTheKmlWithTheDataSetBox)
+{
+    std::ofstream(m_folder / "test.png") << "x";
+    std::ofstream(m_folder / "test-0.png") << "x";
+    Picture(200, 100);
+    m_ui.AnswerFileNext((m_folder / "plan.kml").string());
+    m_ui.AnswerNext(IDNO); // UTM, should the corners ask for the plane-rectangular system
+    RunCommand(m_context, 32828);
+    // m_bGeoUtm without a global georeference takes the data set's own box.
+    const std::string png = ReadBytes(m_folder / "test-1.png");
+    ASSERT_GE(png.size(), 24u);
+    EXPECT_EQ(BigEndian(png, 16), 200u);
+    EXPECT_EQ(BigEndian(png, 20), 100u);
+    EXPECT_EQ(ReadBytes(m_folder / "test.png"), "x");
+    EXPECT_EQ(m_exportingWhileDrawn, 1);
+    EXPECT_EQ(m_view.m_bExporting, 0);
+    const std::string kml = ReadBytes(m_folder / "plan.kml");
+    EXPECT_NE(kml.find("<href>test-1.png</href>"), std::string::npos) << kml;
+    EXPECT_NE(kml.find("Plan title"), std::string::npos);
+    // The projected box holds the turned corners: a little south of them, and turned.
+    EXPECT_NE(kml.find("<south>34.99"), std::string::npos) << kml;
+    EXPECT_EQ(kml.find("<rotation>0.000000"), std::string::npos) << kml;
+}
+
+TEST_F(KmlExport, GlobalGeoreferenceGivesAnUnturnedBox)
+{
+    auto& global = Document().m_pGlobalGeoReference;
+    global = std::make_unique<CGeoReference>();
+    global->EnsureCornerPoints();
+    const double lat[] = {1.0, 2.0, 3.0, 4.0}, lon[] = {5.0, 6.0, 7.0, 8.0};
+    for (int i = 0; i < 4; ++i) {
+        global->corners[i]->latitude = lat[i];
+        global->corners[i]->longitude = lon[i];
+    }
+    Picture(20, 20);
+    m_ui.AnswerFileNext((m_folder / "plan.kml").string());
+    RunCommand(m_context, 32828);
+    const std::string kml = ReadBytes(m_folder / "plan.kml");
+    for (const char* edge : {"<south>1.000000</south>", "<north>3.000000</north>", "<west>5.000000</west>",
+                             "<east>6.000000</east>", "<rotation>0.000000</rotation>"})
+        EXPECT_NE(kml.find(edge), std::string::npos) << edge << "\n" << kml;
+}
+
+TEST_F(KmlExport, RefusesAnEmptyPlanAndScalesDownAHugeOne)
+{
+    Picture(0, 300);
+    m_ui.AnswerFileNext((m_folder / "plan.kml").string());
+    RunCommand(m_context, 32828);
+    ASSERT_EQ(m_ui.Messages().size(), 1u);
+    EXPECT_FALSE(fs::exists(m_folder / "plan.kml"));
+    EXPECT_FALSE(fs::exists(m_folder / "test.png"));
+
+    Picture(20000, 10000);
+    m_ui.AnswerFileNext((m_folder / "plan.kml").string());
+    RunCommand(m_context, 32828);
+    const std::string png = ReadBytes(m_folder / "test.png");
+    ASSERT_GE(png.size(), 24u);
+    EXPECT_EQ(BigEndian(png, 16), 8192u);
+    EXPECT_EQ(BigEndian(png, 20), 4096u);
 }
 
 } // namespace
