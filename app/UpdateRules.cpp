@@ -22,7 +22,6 @@ constexpr int kNotBuiltYet[] = {
     32814, // Save current slice to text (for surfer) format file
     32906, // Save current slice to an UCD file (.inp)
     32880, // Save 3D model to an UCD file (.inp)
-    32828, // Save current plan view to a KML file
     32786, // Open gridded topography data
     32810, // Open random topography data
     32808, // Create topography or 2D data

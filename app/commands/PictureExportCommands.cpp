@@ -66,7 +66,11 @@ void OnSaveKml(CommandContext& context)
     int width = 0, height = 0;
     if (picture.drawnSize)
         picture.drawnSize(width, height);
-    if (!picture.draw || width <= 0 || height <= 0) {
+    if (!picture.draw) {
+        UI().Message("The plan map cannot be drawn into an image in this build.");
+        return;
+    }
+    if (width <= 0 || height <= 0) {
         UI().Message("No plan map has been drawn yet: show a plan view before saving it to a KML file.");
         return;
     }
