@@ -69,7 +69,6 @@ constexpr int kNotBuiltYet[] = {
     32813, // Moving average
     32888, // Shift topography
     32899, // Extract data at imported file
-    32895, // Save 3D display images to a files
     32821, // Calculating average value
     32823, // Get layer-boundary/bedrock-depth
     32819, // Modify to AVS30 Model

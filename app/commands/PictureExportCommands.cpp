@@ -4,6 +4,8 @@
 #include "app/VoxtraView.h"
 #include "app/drawing/Cadxy.h"
 #include "app/drawing/CairoDC.h"
+#include "app/drawing/Scene3D.h"
+#include "foundation/helpers/Globals.h"
 #include "geo/georef/GeoReference.h"
 #include "geo/georef/KmlGroundOverlay.h"
 #include "model/DataSetTable.h"
@@ -27,6 +29,7 @@ constexpr int ID_COPY_TO_CLIPBOARD = 32818;
 constexpr int ID_SAVE_DISPLAY_IMAGE = 32894;
 constexpr int ID_SAVE_DXF = 32917;
 constexpr int ID_SAVE_KML = 32828;
+constexpr int ID_SAVE_3D_IMAGES = 32895;
 constexpr const char* kKmlImageName = "test";
 
 CKmlPlanPicture& PlanPicture()
@@ -215,6 +218,25 @@ void OnSaveDxf(CommandContext& context)
         UI().Message(Sprintf("Unable to write %s", path->c_str()));
 }
 
+// One full turn of the camera, one image per horizontal angle; the turn ends where it began.
+void OnSave3DDisplayImages(CommandContext& context)
+{
+    CVoxtraView& view = context.view;
+    const int forward = view.m_bRotateForward;
+    view.m_bRotateForward = 1;
+    int count = 0;
+    for (int i = 0; i < CScene3D::kAngleCount; ++i) {
+        const std::string path = JoinPath(g_currentFolder, Sprintf("image_%02d.png", i));
+        // The rotation's step: the next horizontal angle, wrapping.
+        view.OnTimer(CVoxtraView::kRotationTimer);
+        // The count at the end tells of images that could not be written.
+        if (SaveDisplayImage(view, path, false))
+            ++count;
+    }
+    view.m_bRotateForward = forward;
+    UI().Message(Sprintf("%d PNG files were saved.", count));
+}
+
 CommandState SaveDxfState(const CommandContext&)
 {
     return CommandState{OnUpdateGridPresent(g_dataSetTable.pGridModel) || g_dataSetTable.count > 0, false};
@@ -234,11 +256,12 @@ CPictureFrame ClipboardFrame(int drawnWidth, int drawnHeight)
     return {10 * drawnWidth + 1000, 10 * drawnHeight + 1000};
 }
 
-bool SaveDisplayImage(CVoxtraView& view, const std::string& path)
+bool SaveDisplayImage(CVoxtraView& view, const std::string& path, bool report)
 {
     const std::string extension = LowerExtension(path);
     if (extension != ".png" && extension != ".bmp") {
-        UI().Message(Sprintf("Unable to write %s: only PNG and BMP images can be written", path.c_str()));
+        if (report)
+            UI().Message(Sprintf("Unable to write %s: only PNG and BMP images can be written", path.c_str()));
         return false;
     }
     const float scale = GetImagePixelScale();
@@ -253,7 +276,7 @@ bool SaveDisplayImage(CVoxtraView& view, const std::string& path)
         written = WriteFileAtomically(path, extension == ".png" ? image.PngBytes() : BmpBytes(image));
     }
     view.m_bExporting = 0;
-    if (!written)
+    if (!written && report)
         UI().Message(Sprintf("Unable to write %s", path.c_str()));
     return written;
 }
@@ -287,6 +310,8 @@ std::span<const CommandEntry> PictureExportCommands()
         {ID_SAVE_DISPLAY_IMAGE, OnSaveDisplayImage, {}},
         {ID_SAVE_DXF, OnSaveDxf, SaveDxfState},
         {ID_SAVE_KML, OnSaveKml, SaveKmlState},
+        {ID_SAVE_3D_IMAGES, OnSave3DDisplayImages,
+         [](const CommandContext& context) { return CommandState{context.view.m_b3D == 1, false}; }},
     };
     return entries;
 }

@@ -27,9 +27,9 @@ struct CPictureFrame {
 CPictureFrame ClipboardFrame(int drawnWidth, int drawnHeight);
 
 // Draws the display into an image and writes it as PNG or BMP by the path's extension, through a
-// temporary file. False, with a message and the old file kept, when the extension names no
-// format written here or the write fails.
-bool SaveDisplayImage(CVoxtraView& view, const std::string& path);
+// temporary file. False, with the old file kept, when the extension names no format written
+// here or the write fails; `report` says so in a message.
+bool SaveDisplayImage(CVoxtraView& view, const std::string& path, bool report = true);
 
 // What the toolkit does with the clipboard picture: puts the PNG and SVG bytes on the clipboard,
 // true when it could. Empty until the GUI sets it; the copy then does nothing.

@@ -2,6 +2,7 @@
 
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
+#include "foundation/helpers/Globals.h"
 #include "geo/georef/GeoReference.h"
 #include "model/DataSetTable.h"
 #include "model/section/OrvandelData3D.h"
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <vector>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -175,6 +178,60 @@ TEST_F(PictureExportCommands, ClipboardGetsPngAndSvgThroughTheSink)
     ASSERT_GE(png.size(), 24u);
     EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
     EXPECT_NE(svg.find("<svg"), std::string::npos);
+}
+
+// Records the camera's horizontal index at each 3D render.
+class CTurnParts : public IViewParts
+{
+public:
+    explicit CTurnParts(CVoxtraDoc& doc) : m_doc(doc) {}
+    int HorizontalAngleCount() override { return 60; }
+    void Render3D(CQuellionDC&, bool, int, int, const CColorScale*, float, int&, int&) override
+    {
+        rendered.push_back(m_doc.Camera().azimuthIndex);
+    }
+    std::vector<int> rendered;
+
+private:
+    CVoxtraDoc& m_doc;
+};
+
+TEST_F(PictureExportCommands, ThreeDImagesTakeOneFullTurn)
+{
+    CTurnParts parts(Document());
+    m_view.SetParts(&parts);
+    m_view.m_b3D = 1;
+    Document().Camera().azimuthIndex = 7;
+    const std::string previousFolder = g_currentFolder;
+    g_currentFolder = m_folder.string();
+    RunCommand(m_context, 32895);
+    g_currentFolder = previousFolder;
+    m_view.SetParts(nullptr);
+    m_view.m_b3D = 0;
+    for (int i = 0; i < 60; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "image_%02d.png", i);
+        EXPECT_TRUE(fs::exists(m_folder / name)) << name;
+    }
+    ASSERT_FALSE(parts.rendered.empty());
+    // Image 00 shows the angle after the current one, and the turn ends where it began.
+    EXPECT_EQ(parts.rendered.front(), 8);
+    EXPECT_EQ(parts.rendered.back(), 7);
+    EXPECT_EQ(Document().Camera().azimuthIndex, 7);
+    ASSERT_FALSE(m_ui.Messages().empty());
+    EXPECT_EQ(m_ui.Messages().back(), "60 PNG files were saved.");
+}
+
+TEST_F(PictureExportCommands, ThreeDImagesCountOnlyTheWrittenOnes)
+{
+    m_view.m_b3D = 1;
+    const std::string previousFolder = g_currentFolder;
+    g_currentFolder = (m_folder / "missing").string();
+    RunCommand(m_context, 32895);
+    g_currentFolder = previousFolder;
+    m_view.m_b3D = 0;
+    ASSERT_EQ(m_ui.Messages().size(), 1u);
+    EXPECT_EQ(m_ui.Messages()[0], "0 PNG files were saved.");
 }
 
 TEST_F(PictureExportCommands, KmlImageTakesTheFirstFreeName)
