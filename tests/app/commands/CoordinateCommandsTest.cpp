@@ -60,6 +60,9 @@ protected:
         fs::create_directories(m_folder);
         m_previousFolder = g_currentFolder;
         g_currentFolder.clear();
+        // The corner projection leaves its trace in the working folder.
+        m_previousWorking = fs::current_path();
+        fs::current_path(m_folder);
         SetAppRegistryInt("iUTMZone", 0);
         model().iUnit = 0;
     }
@@ -67,6 +70,7 @@ protected:
     {
         g_dataSetTable.DataSet(0)->geoReference.reset();
         g_currentFolder = m_previousFolder;
+        fs::current_path(m_previousWorking);
         fs::remove_all(m_folder);
     }
 
@@ -101,6 +105,7 @@ protected:
     CScriptedUserInteraction m_ui;
     fs::path m_folder;
     std::string m_previousFolder;
+    fs::path m_previousWorking;
 };
 
 // Reference values from PROJ (cs2cs, +proj=utm +zone=54 +datum=WGS84): (400000, 3950000) is

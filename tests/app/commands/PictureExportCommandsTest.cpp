@@ -261,6 +261,9 @@ protected:
         }
         Document().m_bGeoUtm = 1;
         Document().m_pGlobalGeoReference.reset();
+        // The KML box leaves its trace in the current data folder.
+        m_previousFolder = g_currentFolder;
+        g_currentFolder = m_folder.string();
     }
     void TearDown() override
     {
@@ -268,6 +271,7 @@ protected:
         Document().m_bGeoUtm = 0;
         Document().m_pGlobalGeoReference.reset();
         SetKmlPlanPicture({});
+        g_currentFolder = m_previousFolder;
         PictureExportCommands::TearDown();
     }
     void Picture(int width, int height)
@@ -281,6 +285,7 @@ protected:
                            }});
     }
     int m_exportingWhileDrawn = 0;
+    std::string m_previousFolder;
 };
 
 TEST_F(KmlExport, WritesTheImageBesideTheKmlWithTheDataSetBox)
