@@ -11,20 +11,12 @@ namespace
 // One line per command; a command's work removes its line.
 constexpr int kNotBuiltYet[] = {
     32908, // Upload a current 3D model to database
-    32917, // Save current display image to a DXF file
-    32828, // Save current plan view to a KML file
     32860, // Show current slice by Strovik
     32864, // Extract a 2D section from a file and show it by Strovik
     32884, // Set waypoints
     32885, // Show a section by Strovik
     32902, // Horizontal rotation
     32904, // Flip rotation direction
-    32874, // Set latitude and longitude at corners
-    32818, // Copy to clipboard
-    32894, // Save display image to a file
-    32895, // Save 3D display images to a files
-    32863, // Coordinate change
-    32866, // Coordinate change (file)
 };
 
 // No help file belongs to the program, so the help commands are not offered.

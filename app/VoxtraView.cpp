@@ -3,6 +3,7 @@
 #include "app/RecentFiles.h"
 #include "app/StartUp.h"
 #include "app/VoxtraDoc.h"
+#include "app/commands/CoordinateCommands.h"
 #include "app/dialogs/DlgProgress.h"
 #include "app/drawing/TextScale.h"
 #include "foundation/helpers/Globals.h"
@@ -91,9 +92,9 @@ bool IViewParts::ScreenToModel(CPoint, float&, float&)
     return false;
 }
 
-int IViewParts::LocalXYToLatLong(double, double, int, double&, double&)
+int IViewParts::LocalXYToLatLong(double x, double y, int unitFlag, double& latitude, double& longitude)
 {
-    return 0;
+    return ::LocalXYToLatLong(x, y, latitude, longitude, unitFlag);
 }
 
 CVoxtraView::CVoxtraView(CVoxtraDoc& document)

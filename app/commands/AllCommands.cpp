@@ -1,11 +1,13 @@
 #include "app/commands/AllCommands.h"
 
 #include "app/commands/BoreholeLogCommands.h"
+#include "app/commands/CoordinateCommands.h"
 #include "app/commands/DisplayCommands.h"
 #include "app/commands/ModelBuildingCommands.h"
 #include "app/commands/ModelEditingCommands.h"
 #include "app/commands/ModelFileCommands.h"
 #include "app/commands/NavigationCommands.h"
+#include "app/commands/PictureExportCommands.h"
 #include "app/commands/SectionImportCommands.h"
 #include "app/commands/SliceExportCommands.h"
 #include "app/commands/TopographyCommands.h"
@@ -25,5 +27,7 @@ std::vector<std::span<const CommandEntry>> CommandTables()
         SectionImportCommands(),
         NavigationCommands(),
         DisplayCommands(),
+        CoordinateCommands(),
+        PictureExportCommands(),
     };
 }

@@ -72,7 +72,8 @@ TEST(UpdateRules, EveryTableCommandIsBuiltOrListedNotBuiltYet)
                            ID_INVESTIGATION_INFORMATION,
                            ID_DATA_ACQUISITION_INFORMATION};
     auto isHandled = [&](int id) {
-        if (FindCommand(id))
+        // A command table's entry handles its id too.
+        if (FindCommand(id) != nullptr)
             return true;
         for (int h : handled)
             if (h == id)

@@ -1,0 +1,201 @@
+#include "app/commands/CoordinateCommands.h"
+
+#include "app/VoxtraDoc.h"
+#include "app/dialogs/DlgCoordinateChange.h"
+#include "app/dialogs/DlgCorner.h"
+#include "foundation/helpers/Globals.h"
+#include "foundation/helpers/Settings.h"
+#include "geo/coordinates/GeoTools.h"
+#include "geo/georef/GeoReference.h"
+#include "model/DataSetTable.h"
+#include "model/GridModel.h"
+#include "model/section/OrvandelData3D.h"
+#include "platform/AtomicFile.h"
+#include "platform/Format.h"
+#include "platform/Paths.h"
+#include "platform/TextFile.h"
+#include "platform/UserInteraction.h"
+
+#include <string_view>
+#include <vector>
+
+namespace
+{
+
+constexpr int ID_COORDINATE_CHANGE = 32863;
+constexpr int ID_COORDINATE_CHANGE_FILE = 32866;
+constexpr int ID_SET_CORNER_LAT_LONG = 32874;
+
+// Point files of a million pairs take some tens of megabytes; far more is not a point file.
+constexpr size_t kMaxPointFileBytes = size_t(1) << 30;
+
+bool IsUtmZone(int zone)
+{
+    return zone >= 1 && zone <= 60;
+}
+
+CGeoReference* FirstGeoReference()
+{
+    COrvandelData3D* first = g_dataSetTable.DataSet(0);
+    return first ? first->geoReference.get() : nullptr;
+}
+
+int ModelUnit()
+{
+    return g_dataSetTable.pGridModel ? g_dataSetTable.pGridModel->iUnit : 0;
+}
+
+// Every number of the text in order; text that is not a number is passed over up to the next
+// blank, so a header or a stray word converts nothing and never stops the reading.
+std::vector<double> NumbersOf(std::string_view text)
+{
+    std::vector<double> numbers;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        double value = 0.0;
+        if (ScanField(text, pos, value)) {
+            numbers.push_back(value);
+            continue;
+        }
+        while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\r' || text[pos] == '\n'))
+            ++pos;
+        while (pos < text.size() && !(text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\r' || text[pos] == '\n'))
+            ++pos;
+    }
+    return numbers;
+}
+
+void OnCoordinateChange(CommandContext&)
+{
+    CDlgCoordinateChange dialog;
+    dialog.direction = GetProfileInt("General", "CoorinateChangeMethod", 0);
+    int zone = 0;
+    GetAppRegistryInt("iUTMZone", zone);
+    dialog.zone = zone;
+    dialog.feet = ModelUnit();
+    dialog.DoModal();
+}
+
+void OnCoordinateChangeFile(CommandContext&)
+{
+    FileDialogRequest request;
+    request.filter = "UTM file (*.*)|*.*";
+    request.initialName = "*.*";
+    const std::optional<std::string> path = UI().FileOpen(request);
+    if (!path)
+        return;
+    const size_t separator = FindLastSeparator(*path);
+    if (separator != std::string::npos)
+        g_currentFolder = path->substr(0, separator);
+    std::string text;
+    if (!ReadWholeFile(*path, text, kMaxPointFileBytes)) {
+        UI().Message("Unable to open the file");
+        return;
+    }
+    const bool latLongToUtm = UI().AskYesNo("Lat-long to UTM (Yes) or UTM to Lat-long (No)?");
+    int zone = 0;
+    GetAppRegistryInt("iUTMZone", zone);
+    // An absent zone reads as 0, and no meridian belongs to it: the output would be wrong.
+    if (!latLongToUtm && !IsUtmZone(zone)) {
+        UI().Message(Sprintf("The UTM zone %d is not a zone of 1 to 60: convert a latitude and longitude "
+                             "to UTM first.",
+                             zone));
+        return;
+    }
+    const std::string outputPath = JoinPath(g_currentFolder, latLongToUtm ? "UTM.txt" : "latitude_longitude.txt");
+    CTextWriter output;
+    if (!output.Open(outputPath)) {
+        UI().Message("Unable to open a destination file");
+        return;
+    }
+    const std::vector<double> numbers = NumbersOf(text);
+    const CGeoTools tools;
+    int count = 0;
+    for (size_t i = 0; i + 1 < numbers.size(); i += 2) {
+        if (latLongToUtm) {
+            double easting = 0.0, northing = 0.0;
+            tools.LatLonToUtm(numbers[i + 1], numbers[i], easting, northing, zone);
+            output.Printf("%.3lf %.3lf\n", easting, northing);
+        } else {
+            double latitude = 0.0, longitude = 0.0;
+            tools.UtmToLatLon(numbers[i], numbers[i + 1], zone, longitude, latitude);
+            output.Printf("%.10lf %.10lf\n", latitude, longitude);
+        }
+        ++count;
+    }
+    if (!output.Close()) {
+        UI().Message(Sprintf("Unable to write %s", outputPath.c_str()));
+        return;
+    }
+    if (latLongToUtm)
+        SetAppRegistryInt("iUTMZone", zone);
+    UI().Message(Sprintf("%d locations were converted", count));
+}
+
+void OnSetCornerLatLong(CommandContext& context)
+{
+    COrvandelData3D* first = g_dataSetTable.DataSet(0);
+    if (!first)
+        return;
+    // The empty georeference is only the dialog's preset until OK: Cancel leaves none behind.
+    std::unique_ptr<CGeoReference> made;
+    CGeoReference* geo = first->geoReference.get();
+    if (!geo) {
+        made = std::make_unique<CGeoReference>();
+        made->EnsureCornerPoints();
+        geo = made.get();
+    }
+    geo->EnsureCornerPoints();
+    CDlgCorner dialog;
+    CDlgCornerFields& f = dialog.Values();
+    const auto& c = geo->corners;
+    f.bottomLeftLatitude = c[CGeoReference::BottomLeft]->latitude;
+    f.bottomLeftLongitude = c[CGeoReference::BottomLeft]->longitude;
+    f.bottomRightLatitude = c[CGeoReference::BottomRight]->latitude;
+    f.bottomRightLongitude = c[CGeoReference::BottomRight]->longitude;
+    f.topLeftLatitude = c[CGeoReference::TopLeft]->latitude;
+    f.topLeftLongitude = c[CGeoReference::TopLeft]->longitude;
+    f.topRightLatitude = c[CGeoReference::TopRight]->latitude;
+    f.topRightLongitude = c[CGeoReference::TopRight]->longitude;
+    if (dialog.DoModal() != IDOK)
+        return;
+    c[CGeoReference::BottomLeft]->latitude = f.bottomLeftLatitude;
+    c[CGeoReference::BottomLeft]->longitude = f.bottomLeftLongitude;
+    c[CGeoReference::BottomRight]->latitude = f.bottomRightLatitude;
+    c[CGeoReference::BottomRight]->longitude = f.bottomRightLongitude;
+    c[CGeoReference::TopLeft]->latitude = f.topLeftLatitude;
+    c[CGeoReference::TopLeft]->longitude = f.topLeftLongitude;
+    c[CGeoReference::TopRight]->latitude = f.topRightLatitude;
+    c[CGeoReference::TopRight]->longitude = f.topRightLongitude;
+    if (made)
+        first->geoReference = std::move(made);
+    const int unit = ModelUnit();
+    geo->CornersToUtm(unit);
+    if (const CGridModel* model = g_dataSetTable.pGridModel)
+        geo->SetCornerModelPoints(model->xmin, model->xmax, model->ymin, model->ymax, unit);
+    context.doc.UpdateAllViews();
+}
+
+} // namespace
+
+int LocalXYToLatLong(double x, double y, double& latitude, double& longitude, int unitFlag)
+{
+    const CGeoReference* geo = FirstGeoReference();
+    if (!geo || geo->HasValidCorners() != 1 || !IsUtmZone(geo->zone))
+        return 0;
+    double easting = 0.0, northing = 0.0;
+    geo->ModelToWorld(unitFlag).ToWorld(x, y, easting, northing);
+    CGeoTools().UtmToLatLon(easting, northing, geo->zone, longitude, latitude);
+    return 1;
+}
+
+std::span<const CommandEntry> CoordinateCommands()
+{
+    static const CommandEntry entries[] = {
+        {ID_COORDINATE_CHANGE, OnCoordinateChange, {}},
+        {ID_COORDINATE_CHANGE_FILE, OnCoordinateChangeFile, {}},
+        {ID_SET_CORNER_LAT_LONG, OnSetCornerLatLong,
+         [](const CommandContext&) { return CommandState{OnUpdateGridPresent(g_dataSetTable.pGridModel), false}; }},
+    };
+    return entries;
+}

@@ -1,0 +1,317 @@
+#include "app/commands/PictureExportCommands.h"
+
+#include "app/VoxtraDoc.h"
+#include "app/VoxtraView.h"
+#include "app/drawing/Cadxy.h"
+#include "app/drawing/CairoDC.h"
+#include "app/drawing/Scene3D.h"
+#include "foundation/helpers/Globals.h"
+#include "geo/georef/GeoReference.h"
+#include "geo/georef/KmlGroundOverlay.h"
+#include "model/DataSetTable.h"
+#include "model/section/OrvandelData3D.h"
+#include "platform/AtomicFile.h"
+#include "platform/Format.h"
+#include "platform/Paths.h"
+#include "platform/UserInteraction.h"
+#include "platform/xml/XmlException.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdint>
+#include <filesystem>
+
+namespace
+{
+
+constexpr int ID_COPY_TO_CLIPBOARD = 32818;
+constexpr int ID_SAVE_DISPLAY_IMAGE = 32894;
+constexpr int ID_SAVE_DXF = 32917;
+constexpr int ID_SAVE_KML = 32828;
+constexpr int ID_SAVE_3D_IMAGES = 32895;
+constexpr const char* kKmlImageName = "test";
+
+CKmlPlanPicture& PlanPicture()
+{
+    static CKmlPlanPicture picture;
+    return picture;
+}
+
+CGeoReference* FirstGeoReference()
+{
+    COrvandelData3D* first = g_dataSetTable.DataSet(0);
+    return first ? first->geoReference.get() : nullptr;
+}
+
+bool HasFourCorners(const CGeoReference* geo)
+{
+    return geo && geo->corners[0] && geo->corners[1] && geo->corners[2] && geo->corners[3];
+}
+
+void OnSaveKml(CommandContext& context)
+{
+    CGeoReference* geo = FirstGeoReference();
+    if (!geo)
+        return;
+    FileDialogRequest request;
+    request.filter = "KML file (.kml)|*.kml|all file|*.*";
+    request.initialName = "*.kml";
+    const std::optional<std::string> kmlPath = UI().FileSave(request);
+    if (!kmlPath)
+        return;
+    const size_t separator = FindLastSeparator(*kmlPath);
+    const std::string folder = separator == std::string::npos ? std::string() : kmlPath->substr(0, separator);
+    std::string href;
+    const std::string imagePath = FreeKmlImagePath(folder, kKmlImageName, href);
+
+    const CKmlPlanPicture& picture = PlanPicture();
+    int width = 0, height = 0;
+    if (picture.drawnSize)
+        picture.drawnSize(width, height);
+    if (!picture.draw) {
+        UI().Message("The plan map cannot be drawn into an image in this build.");
+        return;
+    }
+    if (width <= 0 || height <= 0) {
+        UI().Message("No plan map has been drawn yet: show a plan view before saving it to a KML file.");
+        return;
+    }
+    // One logical unit per pixel, unless a side would pass the limit: then fewer pixels for the
+    // same drawing.
+    const double unitsPerPixel = std::max(1.0, static_cast<double>(std::max(width, height)) / kMaxKmlImageSide);
+    const int pixelsX = std::max(1, static_cast<int>(width / unitsPerPixel));
+    const int pixelsY = std::max(1, static_cast<int>(height / unitsPerPixel));
+    CVoxtraView& view = context.view;
+    view.m_bExporting = 1;
+    CCairoDC image = CCairoDC::Image(pixelsX, pixelsY, unitsPerPixel);
+    std::string title;
+    bool written = false;
+    if (image.HasDevice()) {
+        const CBrush window{BS_SOLID, RGB(255, 255, 255)};
+        image.FillRect(CRect{0, 0, width, -height}, &window);
+        title = picture.draw(image);
+        written = WriteFileAtomically(imagePath, image.PngBytes());
+    }
+    view.m_bExporting = 0;
+    if (!written) {
+        UI().Message(Sprintf("Unable to write %s", imagePath.c_str()));
+        return;
+    }
+    std::array<double, 5> box{};
+    const CGeoReference* global = context.doc.m_pGlobalGeoReference.get();
+    // The topography builder alone makes the global georeference, whatever the .geo flag says.
+    if (context.doc.m_bGeoUtm == 1 && HasFourCorners(global)) {
+        box = {global->corners[CGeoReference::BottomLeft]->latitude, global->corners[CGeoReference::TopLeft]->latitude,
+               global->corners[CGeoReference::BottomLeft]->longitude,
+               global->corners[CGeoReference::BottomRight]->longitude, 0.0};
+    } else {
+        geo->PrepareKml(box);
+    }
+    try {
+        WriteKmlGroundOverlay(*kmlPath, href, title, kKmlImageName, box);
+    } catch (const CXmlException&) {
+        UI().Message(Sprintf("Unable to write %s", kmlPath->c_str()));
+    }
+}
+
+CommandState SaveKmlState(const CommandContext& context)
+{
+    const int mode = context.doc.m_iMode2D;
+    return CommandState{FirstGeoReference() != nullptr && mode != 1 && mode != 2, false};
+}
+
+ClipboardPictureSink& Sink()
+{
+    static ClipboardPictureSink sink;
+    return sink;
+}
+
+std::string LowerExtension(const std::string& path)
+{
+    const size_t dot = path.find_last_of('.');
+    const size_t separator = path.find_last_of("/\\");
+    if (dot == std::string::npos || (separator != std::string::npos && dot < separator))
+        return {};
+    std::string extension = path.substr(dot);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+void PutLittleEndian(std::string& out, uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// A 32-bit BI_RGB bitmap, rows bottom-up, of the image's pixels.
+std::string BmpBytes(const CCairoDC& image)
+{
+    const uint32_t width = static_cast<uint32_t>(image.DeviceWidth());
+    const uint32_t height = static_cast<uint32_t>(image.DeviceHeight());
+    const uint32_t pixelBytes = width * height * 4;
+    std::string out;
+    out.reserve(54 + pixelBytes);
+    out += "BM";
+    PutLittleEndian(out, 54 + pixelBytes, 4);
+    PutLittleEndian(out, 0, 4);
+    PutLittleEndian(out, 54, 4);
+    PutLittleEndian(out, 40, 4);
+    PutLittleEndian(out, width, 4);
+    PutLittleEndian(out, height, 4);
+    PutLittleEndian(out, 1, 2);
+    PutLittleEndian(out, 32, 2);
+    PutLittleEndian(out, 0, 4); // BI_RGB
+    PutLittleEndian(out, pixelBytes, 4);
+    PutLittleEndian(out, 3780, 4); // 96 dpi
+    PutLittleEndian(out, 3780, 4);
+    PutLittleEndian(out, 0, 4);
+    PutLittleEndian(out, 0, 4);
+    for (int y = static_cast<int>(height) - 1; y >= 0; --y)
+        for (int x = 0; x < static_cast<int>(width); ++x)
+            PutLittleEndian(out, image.Pixel(x, y), 4); // B, G, R, A in memory order
+    return out;
+}
+
+void OnCopyToClipboard(CommandContext& context)
+{
+    CVoxtraView& view = context.view;
+    // The frame is the drawn extent plus 10 mm: 100 logical units on each side.
+    const CPictureFrame frame = ClipboardFrame(view.m_nDrawnWidth, view.m_nDrawnHeight);
+    const float scale = GetImagePixelScale();
+    // 0.01 mm to logical units of 0.1 mm, then to pixels.
+    CCairoDC picture = CCairoDC::Recording(static_cast<int>(static_cast<float>(frame.width / 10) / scale),
+                                           static_cast<int>(static_cast<float>(frame.height / 10) / scale), scale);
+    if (!picture.HasDevice())
+        return;
+    view.DrawModel(picture, 1);
+    if (Sink())
+        Sink()(picture.PngBytes(), picture.SvgBytes());
+}
+
+void OnSaveDisplayImage(CommandContext& context)
+{
+    FileDialogRequest request;
+    request.filter = "Portable Network Graphic file (PNG)|*.png|JPEG file|*.jpg|Bitmap file|*.bmp|GIF file|*.gif";
+    request.initialName = "*.png";
+    const std::optional<std::string> path = UI().FileSave(request);
+    if (path)
+        SaveDisplayImage(context.view, *path);
+}
+
+void OnSaveDxf(CommandContext& context)
+{
+    FileDialogRequest request;
+    request.filter = "DXF file(*.dxf)|*.dxf|All files(*.*)|*.*";
+    request.initialName = "*.dxf";
+    const std::optional<std::string> path = UI().FileSave(request);
+    if (!path)
+        return;
+    CCadxy dxf;
+    if (!dxf.OpenDxf(*path, 0, 300, 0, 300, 1, 0)) {
+        UI().Message(Sprintf("Unable to write %s", path->c_str()));
+        return;
+    }
+    context.view.DrawModel(dxf, 0);
+    if (!dxf.CloseDxf())
+        UI().Message(Sprintf("Unable to write %s", path->c_str()));
+}
+
+// One full turn of the camera, one image per horizontal angle; the turn ends where it began.
+void OnSave3DDisplayImages(CommandContext& context)
+{
+    CVoxtraView& view = context.view;
+    const int forward = view.m_bRotateForward;
+    view.m_bRotateForward = 1;
+    int count = 0;
+    for (int i = 0; i < CScene3D::kAngleCount; ++i) {
+        const std::string path = JoinPath(g_currentFolder, Sprintf("image_%02d.png", i));
+        // The rotation's step: the next horizontal angle, wrapping.
+        view.OnTimer(CVoxtraView::kRotationTimer);
+        // The count at the end tells of images that could not be written.
+        if (SaveDisplayImage(view, path, false))
+            ++count;
+    }
+    view.m_bRotateForward = forward;
+    UI().Message(Sprintf("%d PNG files were saved.", count));
+}
+
+CommandState SaveDxfState(const CommandContext&)
+{
+    return CommandState{OnUpdateGridPresent(g_dataSetTable.pGridModel) || g_dataSetTable.count > 0, false};
+}
+
+} // namespace
+
+CImagePixels DisplayImagePixels(int drawnWidth, int drawnHeight, float scale)
+{
+    const float width = static_cast<float>(drawnWidth + 250);
+    const float height = static_cast<float>(drawnHeight + 200);
+    return {static_cast<int>(width / scale), static_cast<int>(height / scale)};
+}
+
+CPictureFrame ClipboardFrame(int drawnWidth, int drawnHeight)
+{
+    return {10 * drawnWidth + 1000, 10 * drawnHeight + 1000};
+}
+
+bool SaveDisplayImage(CVoxtraView& view, const std::string& path, bool report)
+{
+    const std::string extension = LowerExtension(path);
+    if (extension != ".png" && extension != ".bmp") {
+        if (report)
+            UI().Message(Sprintf("Unable to write %s: only PNG and BMP images can be written", path.c_str()));
+        return false;
+    }
+    const float scale = GetImagePixelScale();
+    const CImagePixels pixels = DisplayImagePixels(view.m_nDrawnWidth, view.m_nDrawnHeight, scale);
+    view.m_bExporting = 1;
+    CCairoDC image = CCairoDC::Image(pixels.width, pixels.height, scale);
+    bool written = false;
+    if (image.HasDevice()) {
+        const CBrush window{BS_SOLID, RGB(255, 255, 255)};
+        image.FillRect(CRect{0, 0, view.m_nDrawnWidth + 250, -(view.m_nDrawnHeight + 200)}, &window);
+        view.DrawModel(image, 1);
+        written = WriteFileAtomically(path, extension == ".png" ? image.PngBytes() : BmpBytes(image));
+    }
+    view.m_bExporting = 0;
+    if (!written && report)
+        UI().Message(Sprintf("Unable to write %s", path.c_str()));
+    return written;
+}
+
+std::string FreeKmlImagePath(const std::string& folder, const std::string& base, std::string& href)
+{
+    href = base + ".png";
+    std::string path = JoinPath(folder, href);
+    for (int k = 0; std::filesystem::exists(path); ++k) {
+        href = Sprintf("%s-%d.png", base.c_str(), k);
+        path = JoinPath(folder, href);
+    }
+    return path;
+}
+
+void SetKmlPlanPicture(CKmlPlanPicture picture)
+{
+    PlanPicture() = std::move(picture);
+}
+
+void SetClipboardPictureSink(ClipboardPictureSink sink)
+{
+    Sink() = std::move(sink);
+}
+
+std::span<const CommandEntry> PictureExportCommands()
+{
+    static const CommandEntry entries[] = {
+        {ID_COPY_TO_CLIPBOARD, OnCopyToClipboard,
+         [](const CommandContext&) { return CommandState{OnUpdateGridPresent(g_dataSetTable.pGridModel), false}; }},
+        {ID_SAVE_DISPLAY_IMAGE, OnSaveDisplayImage, {}},
+        {ID_SAVE_DXF, OnSaveDxf, SaveDxfState},
+        {ID_SAVE_KML, OnSaveKml, SaveKmlState},
+        {ID_SAVE_3D_IMAGES, OnSave3DDisplayImages,
+         [](const CommandContext& context) { return CommandState{context.view.m_b3D == 1, false}; }},
+    };
+    return entries;
+}

@@ -1,0 +1,270 @@
+#include "app/commands/CoordinateCommands.h"
+
+#include "app/VoxtraDoc.h"
+#include "app/VoxtraView.h"
+#include "app/dialogs/DlgCorner.h"
+#include "foundation/helpers/Globals.h"
+#include "foundation/helpers/Settings.h"
+#include "geo/georef/GeoReference.h"
+#include "model/DataSetTable.h"
+#include "model/GridModel.h"
+#include "model/section/OrvandelData3D.h"
+#include "support/ScriptedUserInteraction.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+CVoxtraDoc& Document()
+{
+    static CVoxtraDoc* doc = new CVoxtraDoc; // lives as the program's does
+    return *doc;
+}
+
+void RunCommand(CommandContext& context, int id)
+{
+    const CommandEntry* entry = nullptr;
+    for (const CommandEntry& e : CoordinateCommands())
+        if (e.id == id)
+            entry = &e;
+    ASSERT_NE(entry, nullptr);
+    entry->run(context);
+}
+
+std::string ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class CoordinateCommands : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_dataSetTable.DataSet(0)->geoReference.reset();
+        m_folder = fs::temp_directory_path() / ("coordinate-commands-" + std::to_string(::getpid()));
+        fs::remove_all(m_folder);
+        fs::create_directories(m_folder);
+        m_previousFolder = g_currentFolder;
+        g_currentFolder.clear();
+        // The corner projection leaves its trace in the working folder.
+        m_previousWorking = fs::current_path();
+        fs::current_path(m_folder);
+        SetAppRegistryInt("iUTMZone", 0);
+        model().iUnit = 0;
+    }
+    void TearDown() override
+    {
+        g_dataSetTable.DataSet(0)->geoReference.reset();
+        g_currentFolder = m_previousFolder;
+        fs::current_path(m_previousWorking);
+        fs::remove_all(m_folder);
+    }
+
+    static CGridModel& model() { return *g_dataSetTable.pGridModel; }
+
+    // A georeference of zone 54 with valid corners, the given angle and offsets.
+    static CGeoReference& Georeference(double angle, double offsetX, double offsetY)
+    {
+        auto& geo = g_dataSetTable.DataSet(0)->geoReference;
+        geo = std::make_unique<CGeoReference>();
+        geo->EnsureCornerPoints();
+        for (auto& corner : geo->corners) {
+            corner->latitude = 35.0;
+            corner->longitude = 139.5;
+        }
+        geo->zone = 54;
+        geo->angle = angle;
+        geo->offsetX = offsetX;
+        geo->offsetY = offsetY;
+        return *geo;
+    }
+
+    fs::path Write(const std::string& name, const std::string& text)
+    {
+        const fs::path path = m_folder / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    CVoxtraView m_view{Document()};
+    CommandContext m_context{Document(), m_view};
+    CScriptedUserInteraction m_ui;
+    fs::path m_folder;
+    std::string m_previousFolder;
+    fs::path m_previousWorking;
+};
+
+// Reference values from PROJ (cs2cs, +proj=utm +zone=54 +datum=WGS84): (400000, 3950000) is
+// 35.6888413722 N, 139.8948096139 E.
+TEST_F(CoordinateCommands, LocalXYToLatLongConvertsThroughTheGeoreference)
+{
+    struct Case {
+        const char* what;
+        double angle, offsetX, offsetY;
+        int unit;
+        double x, y;
+    } cases[] = {
+        {"angle 0 with offsets", 0.0, -399000.0, -3949000.0, 0, 1000.0, 1000.0},
+        {"feet", 0.0, 304.8 - 400000.0, -3950000.0, 1, 1000.0, 0.0},
+        {"a quarter turn", 90.0, 0.0, 0.0, 0, 3950000.0, -400000.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Georeference(c.angle, c.offsetX, c.offsetY);
+        double latitude = 0.0, longitude = 0.0;
+        ASSERT_EQ(LocalXYToLatLong(c.x, c.y, latitude, longitude, c.unit), 1);
+        EXPECT_NEAR(latitude, 35.6888413722, 1e-8);
+        EXPECT_NEAR(longitude, 139.8948096139, 1e-8);
+    }
+}
+
+TEST_F(CoordinateCommands, LocalXYToLatLongRefusesWithoutUsableGeoreference)
+{
+    double latitude = 7.0, longitude = 8.0;
+    EXPECT_EQ(LocalXYToLatLong(1.0, 2.0, latitude, longitude, 0), 0); // none at all
+
+    CGeoReference& geo = Georeference(0.0, 0.0, 0.0);
+    for (auto& corner : geo.corners)
+        corner->latitude = corner->longitude = 0.0;
+    EXPECT_EQ(LocalXYToLatLong(1.0, 2.0, latitude, longitude, 0), 0); // zero corners
+
+    Georeference(0.0, 0.0, 0.0).zone = 0; // no meridian
+    EXPECT_EQ(LocalXYToLatLong(1.0, 2.0, latitude, longitude, 0), 0);
+    EXPECT_EQ(latitude, 7.0);
+    EXPECT_EQ(longitude, 8.0);
+}
+
+// 35.0 N, 139.5 E is 363117.124 E, 3874070.933 N in zone 54 (cs2cs).
+TEST_F(CoordinateCommands, FileLatLongToUtmReadsPairsAcrossLinesAndStoresTheZone)
+{
+    struct Case {
+        const char* what;
+        std::string input;
+        std::string output;
+        int count;
+    } cases[] = {
+        {"a pair across lines after a header word", "Latitude Longitude\n35.0\n139.5\n",
+         "363117.124 3874070.933\r\n", 1},
+        {"three numbers give one location", "35.0 139.5 12.0", "363117.124 3874070.933\r\n", 1},
+        {"a stray word between the numbers", "35.0 abc 139.5\r\n", "363117.124 3874070.933\r\n", 1},
+        {"no numbers", "none here\n", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetAppRegistryInt("iUTMZone", 7);
+        m_ui.Clear();
+        const fs::path input = Write("points.txt", c.input);
+        m_ui.AnswerFileNext(input.string());
+        m_ui.AnswerNext(IDYES);
+        RunCommand(m_context, 32866);
+        EXPECT_EQ(g_currentFolder, m_folder.string());
+        EXPECT_EQ(ReadBytes(m_folder / "UTM.txt"), c.output);
+        ASSERT_FALSE(m_ui.Messages().empty());
+        EXPECT_EQ(m_ui.Messages().back(), std::to_string(c.count) + " locations were converted");
+        int zone = 0;
+        GetAppRegistryInt("iUTMZone", zone);
+        EXPECT_EQ(zone, c.count ? 54 : 7);
+    }
+}
+
+TEST_F(CoordinateCommands, FileUtmToLatLongUsesTheStoredZoneAndKeepsIt)
+{
+    SetAppRegistryInt("iUTMZone", 54);
+    m_ui.AnswerFileNext(Write("utm.txt", "400000 3950000\n").string());
+    m_ui.AnswerNext(IDNO);
+    RunCommand(m_context, 32866);
+    // The series agrees with PROJ to a few millimetres, so the last digits may differ.
+    const std::string text = ReadBytes(m_folder / "latitude_longitude.txt");
+    EXPECT_TRUE(std::regex_match(text, std::regex(R"(\d+\.\d{10} \d+\.\d{10}\r\n)"))) << text;
+    double latitude = 0.0, longitude = 0.0;
+    ASSERT_EQ(std::sscanf(text.c_str(), "%lf %lf", &latitude, &longitude), 2);
+    EXPECT_NEAR(latitude, 35.6888413722, 1e-8);
+    EXPECT_NEAR(longitude, 139.8948096139, 1e-8);
+    EXPECT_EQ(m_ui.Messages().back(), "1 locations were converted");
+    int zone = 0;
+    GetAppRegistryInt("iUTMZone", zone);
+    EXPECT_EQ(zone, 54);
+}
+
+TEST_F(CoordinateCommands, FileConversionRefusesAZoneOutsideOneToSixtyAndUnreadableInput)
+{
+    // An absent zone reads as 0.
+    m_ui.AnswerFileNext(Write("utm.txt", "400000 3950000\n").string());
+    m_ui.AnswerNext(IDNO);
+    RunCommand(m_context, 32866);
+    ASSERT_EQ(m_ui.Messages().size(), 2u);
+    EXPECT_NE(m_ui.Messages().back().find("UTM zone 0"), std::string::npos);
+    EXPECT_FALSE(fs::exists(m_folder / "latitude_longitude.txt"));
+
+    m_ui.Clear();
+    m_ui.AnswerFileNext((m_folder / "missing.txt").string());
+    RunCommand(m_context, 32866);
+    ASSERT_EQ(m_ui.Messages().size(), 1u);
+    EXPECT_EQ(m_ui.Messages()[0], "Unable to open the file");
+    int zone = -1;
+    GetAppRegistryInt("iUTMZone", zone);
+    EXPECT_EQ(zone, 0);
+}
+
+TEST_F(CoordinateCommands, CornersShowZerosAndCancelLeavesNoGeoreference)
+{
+    model().xmin = 0.0f;
+    model().xmax = 100.0f;
+    model().ymin = 0.0f;
+    model().ymax = 50.0f;
+    bool allZero = false;
+    m_ui.AnswerDialogNext([&](CDialogRecord& record) {
+        auto& f = static_cast<CDlgCorner&>(record).edits;
+        allZero = f.bottomLeftLatitude == 0 && f.bottomLeftLongitude == 0 && f.bottomRightLatitude == 0 &&
+                  f.bottomRightLongitude == 0 && f.topLeftLatitude == 0 && f.topLeftLongitude == 0 &&
+                  f.topRightLatitude == 0 && f.topRightLongitude == 0;
+        return IDCANCEL;
+    });
+    RunCommand(m_context, 32874);
+    EXPECT_TRUE(allZero);
+    EXPECT_EQ(g_dataSetTable.DataSet(0)->geoReference, nullptr);
+}
+
+TEST_F(CoordinateCommands, CornersOnOkProjectAndPlaceTheModel)
+{
+    model().xmin = 0.0f;
+    model().xmax = 1000.0f;
+    model().ymin = 0.0f;
+    model().ymax = 1000.0f;
+    m_ui.AnswerDialogNext([](CDialogRecord& record) {
+        auto& f = static_cast<CDlgCorner&>(record).edits;
+        f.bottomLeftLatitude = 35.0, f.bottomLeftLongitude = 139.5;
+        f.bottomRightLatitude = 35.0, f.bottomRightLongitude = 139.511;
+        f.topLeftLatitude = 35.009, f.topLeftLongitude = 139.5;
+        f.topRightLatitude = 35.009, f.topRightLongitude = 139.511;
+        return IDOK;
+    });
+    RunCommand(m_context, 32874);
+    const CGeoReference* geo = g_dataSetTable.DataSet(0)->geoReference.get();
+    ASSERT_NE(geo, nullptr);
+    EXPECT_EQ(geo->zone, 54);
+    ASSERT_FALSE(m_ui.Messages().empty());
+    EXPECT_EQ(m_ui.Messages().back().rfind("Angle=", 0), 0u);
+    // The model's origin lands on the bottom-left corner, within the fit of a 1000 m square to
+    // corners about 1003 m by 998 m apart.
+    double latitude = 0.0, longitude = 0.0;
+    ASSERT_EQ(LocalXYToLatLong(0.0, 0.0, latitude, longitude, 0), 1);
+    EXPECT_NEAR(latitude, 35.0, 5e-5);
+    EXPECT_NEAR(longitude, 139.5, 5e-5);
+}
+
+} // namespace
