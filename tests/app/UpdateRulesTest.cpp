@@ -1,5 +1,4 @@
 #include "app/UpdateRules.h"
-#include "app/commands/CommandRegistry.h"
 
 #include "app/CommandTable.h"
 #include "app/commands/CommandRegistry.h"
