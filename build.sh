@@ -111,7 +111,8 @@ case "$mode" in
   sanitize)
     install_missing "${build_packages[@]}" "${test_packages[@]}"
     configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DQUELLION_SANITIZE=ON -DQUELLION_BENCH=OFF
-    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests build-asan
+    ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions="$top/tests/sanitizer/lsan.supp" \
+      UBSAN_OPTIONS=print_stacktrace=1 run_tests build-asan
     ;;
   fuzz)
     install_missing "${build_packages[@]}"

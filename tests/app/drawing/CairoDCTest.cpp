@@ -3,7 +3,6 @@
 #include "support/RecordingDC.h"
 
 #include <cairo.h>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <pango/pangocairo.h>
 
@@ -16,21 +15,6 @@
 
 namespace
 {
-
-// Pango and fontconfig keep their font caches for the process; handing them back at the end lets
-// the leak check see what the drawing code itself leaves.
-class CFontCachesRelease : public ::testing::Environment
-{
-public:
-    void TearDown() override
-    {
-        pango_cairo_font_map_set_default(nullptr);
-        // fontconfig comes in with pango; the test does not link it itself.
-        if (void* fini = dlsym(RTLD_DEFAULT, "FcFini"))
-            reinterpret_cast<void (*)()>(fini)();
-    }
-};
-const auto* const g_fontCaches = ::testing::AddGlobalTestEnvironment(new CFontCachesRelease);
 
 constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr uint32_t kBlack = 0xFF000000;
