@@ -28,9 +28,22 @@
 namespace
 {
 
-constexpr int kFirstId = 32771;
-constexpr int kLastId = 59393;
+// The toolkit takes menu ids below 0x7fff only: the program's commands (32771 on) and the
+// framework's (57600 on) each sit in a block of their own below that.
+constexpr int kProgramFirst = 32768, kProgramWx = 20000;
+constexpr int kFrameworkFirst = 57600, kFrameworkLast = 59393, kFrameworkWx = 24000;
 constexpr int kRecentLast = ID_FILE_MRU_FILE1 + 15;
+
+int WxId(int command)
+{
+    return command >= kFrameworkFirst ? command - kFrameworkFirst + kFrameworkWx
+                                      : command - kProgramFirst + kProgramWx;
+}
+
+int CommandOf(int wxId)
+{
+    return wxId >= kFrameworkWx ? wxId - kFrameworkWx + kFrameworkFirst : wxId - kProgramWx + kProgramFirst;
+}
 
 // The shortcut after a tab in a menu text becomes a toolkit accelerator; a shortcut that is not
 // in the accelerator table is only text and keeps its blanks instead of the tab.
@@ -135,12 +148,13 @@ CMainFrame::CMainFrame(wxDocManager* manager, CVoxtraDoc& document)
 
     std::vector<wxAcceleratorEntry> entries;
     for (const Accelerator& a : Accelerators128())
-        entries.emplace_back(KeyFlags(a), KeyCode(a), a.id);
+        entries.emplace_back(KeyFlags(a), KeyCode(a), WxId(a.id));
     SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
 
-    Bind(wxEVT_MENU, &CMainFrame::OnCommand, this, kFirstId, kLastId);
-    Bind(wxEVT_MENU, &CMainFrame::OnRecentFile, this, ID_FILE_MRU_FILE1, kRecentLast);
-    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateUI, this, kFirstId, kLastId);
+    Bind(wxEVT_MENU, &CMainFrame::OnCommand, this, WxId(32771), WxId(32917));
+    Bind(wxEVT_MENU, &CMainFrame::OnCommand, this, WxId(kFrameworkFirst), WxId(kFrameworkLast));
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateUI, this, WxId(32771), WxId(32917));
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateUI, this, WxId(kFrameworkFirst), WxId(kFrameworkLast));
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnCloseWindow, this);
 }
 
@@ -169,9 +183,9 @@ void CMainFrame::BuildMenuBar()
         if (row.id == 0)
             menu->AppendSeparator();
         else if (row.id == ID_VIEW_TOOLBAR || row.id == ID_VIEW_STATUS_BAR)
-            menu->AppendCheckItem(row.id, MenuLabel(row.text));
+            menu->AppendCheckItem(WxId(row.id), MenuLabel(row.text));
         else
-            menu->Append(row.id, MenuLabel(row.text));
+            menu->Append(WxId(row.id), MenuLabel(row.text));
     }
     m_fileMenu = menus["&File"];
     SetMenuBar(bar);
@@ -188,7 +202,8 @@ void CMainFrame::RefreshRecentFiles()
     const wxMenuItemList& items = m_fileMenu->GetMenuItems();
     size_t index = 0;
     for (wxMenuItem* item : items) {
-        if (item->GetId() >= ID_FILE_MRU_FILE1 && item->GetId() <= kRecentLast) {
+        const int command = CommandOf(item->GetId());
+        if (command >= ID_FILE_MRU_FILE1 && command <= kRecentLast) {
             if (!found)
                 position = index;
             found = true;
@@ -198,25 +213,25 @@ void CMainFrame::RefreshRecentFiles()
     if (!found)
         return;
     for (int id = ID_FILE_MRU_FILE1; id <= kRecentLast; ++id)
-        if (m_fileMenu->FindItem(id))
-            m_fileMenu->Destroy(id);
+        if (m_fileMenu->FindItem(WxId(id)))
+            m_fileMenu->Destroy(WxId(id));
     const std::vector<std::string>& paths = m_recentFiles.Paths();
     if (paths.empty()) {
-        m_fileMenu->Insert(position, ID_FILE_MRU_FILE1, "Recent File");
-        m_fileMenu->Enable(ID_FILE_MRU_FILE1, false);
+        m_fileMenu->Insert(position, WxId(ID_FILE_MRU_FILE1), "Recent File");
+        m_fileMenu->Enable(WxId(ID_FILE_MRU_FILE1), false);
         return;
     }
     for (size_t i = 0; i < paths.size(); ++i) {
         wxString name = wxString::FromUTF8(paths[i]);
         name.Replace("&", "&&");
         const wxString label = wxString::Format("&%zu ", i + 1) + name;
-        m_fileMenu->Insert(position + i, ID_FILE_MRU_FILE1 + static_cast<int>(i), label);
+        m_fileMenu->Insert(position + i, WxId(ID_FILE_MRU_FILE1 + static_cast<int>(i)), label);
     }
 }
 
 bool CMainFrame::CreateToolbar()
 {
-    wxToolBar* toolbar = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT, ID_VIEW_TOOLBAR);
+    wxToolBar* toolbar = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT);
     if (!toolbar)
         return false;
     int position = 0;
@@ -234,7 +249,7 @@ bool CMainFrame::CreateToolbar()
                 tip = std::string(row.text.substr(0, row.text.find('\t')));
                 break;
             }
-        toolbar->AddTool(button.id, wxString::FromUTF8(tip), ToolBitmap(button.id, position),
+        toolbar->AddTool(WxId(button.id), wxString::FromUTF8(tip), ToolBitmap(button.id, position),
                          wxString::FromUTF8(tip));
     }
     return toolbar->Realize();
@@ -243,8 +258,7 @@ bool CMainFrame::CreateToolbar()
 bool CMainFrame::CreateStatus()
 {
     const auto panes = StatusPanes();
-    wxStatusBar* status =
-        CreateStatusBar(static_cast<int>(panes.size()), wxSTB_DEFAULT_STYLE, ID_VIEW_STATUS_BAR);
+    wxStatusBar* status = CreateStatusBar(static_cast<int>(panes.size()), wxSTB_DEFAULT_STYLE);
     if (!status)
         return false;
     std::vector<int> widths(panes.size(), 50);
@@ -366,16 +380,20 @@ void CMainFrame::OnAbout()
     sizer->Add(new wxStaticText(&dialog, wxID_ANY, "Strovik3D"), 0, wxALL, 10);
     sizer->Add(new wxStaticText(&dialog, wxID_ANY, "3D subsurface model builder of the Quellion suite"), 0,
                wxLEFT | wxRIGHT, 10);
-    sizer->Add(dialog.CreateButtonSizer(wxOK), 0, wxALL | wxALIGN_CENTER, 10);
+    sizer->Add(dialog.CreateButtonSizer(wxOK), 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 10);
     dialog.SetSizerAndFit(sizer);
     dialog.ShowModal();
 }
 
 void CMainFrame::OnCommand(wxCommandEvent& event)
 {
-    const int id = event.GetId();
+    const int id = CommandOf(event.GetId());
     if (IsNotBuiltYet(id) || HasNoHandler(id))
         return;
+    if (id >= ID_FILE_MRU_FILE1 && id <= kRecentLast) {
+        OnRecentFile(event);
+        return;
+    }
     switch (id) {
     case ID_FILE_NEW:
         OnFileNew();
@@ -435,13 +453,17 @@ void CMainFrame::OnCommand(wxCommandEvent& event)
 
 void CMainFrame::OnUpdateUI(wxUpdateUIEvent& event)
 {
-    const int id = event.GetId();
+    const int id = CommandOf(event.GetId());
     if (id == ID_VIEW_TOOLBAR) {
         event.Check(GetToolBar() && GetToolBar()->IsShown());
         return;
     }
     if (id == ID_VIEW_STATUS_BAR) {
         event.Check(GetStatusBar() && GetStatusBar()->IsShown());
+        return;
+    }
+    if (id >= ID_FILE_MRU_FILE1 && id <= kRecentLast) {
+        event.Enable(static_cast<size_t>(id - ID_FILE_MRU_FILE1) < m_recentFiles.Paths().size());
         return;
     }
     UpdateContext context;
@@ -457,7 +479,7 @@ void CMainFrame::OnUpdateUI(wxUpdateUIEvent& event)
 
 void CMainFrame::OnRecentFile(wxCommandEvent& event)
 {
-    const size_t index = static_cast<size_t>(event.GetId() - ID_FILE_MRU_FILE1);
+    const size_t index = static_cast<size_t>(CommandOf(event.GetId()) - ID_FILE_MRU_FILE1);
     if (index >= m_recentFiles.Paths().size())
         return;
     const std::string path = m_recentFiles.Paths()[index];

@@ -104,7 +104,7 @@ bool CVoxtraApp::OnInit()
             doc->UpdateAllViews();
     });
 
-    if (!manager->CreateDocument(wxEmptyString, wxDOC_NEW | wxDOC_SILENT))
+    if (!manager->CreateDocument(wxEmptyString, wxDOC_NEW))
         return false;
     frame->SetTitle("Untitled - Strovik3D");
     if (wxDocument* doc = frame->Document())

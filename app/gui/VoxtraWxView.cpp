@@ -6,8 +6,6 @@
 
 #include <wx/app.h>
 #include <wx/dcclient.h>
-#include <wx/dcmemory.h>
-#include <wx/dcprint.h>
 #include <wx/docview.h>
 #include <wx/frame.h>
 #include <wx/graphics.h>
@@ -100,11 +98,8 @@ wxBEGIN_EVENT_TABLE(CVoxtraCanvas, wxWindow) EVT_PAINT(CVoxtraCanvas::OnPaint) E
                 return false;
             int width = 0, height = 0;
             dc->GetSize(&width, &height);
-            wxGraphicsContext* gc = nullptr;
-            if (auto* printDc = wxDynamicCast(dc, wxPrinterDC))
-                gc = wxGraphicsRenderer::GetCairoRenderer()->CreateContext(*printDc);
-            else if (auto* memoryDc = wxDynamicCast(dc, wxMemoryDC))
-                gc = wxGraphicsRenderer::GetCairoRenderer()->CreateContext(*memoryDc);
+            // A printer DC when printing, a memory DC in the preview.
+            wxGraphicsContext* gc = wxGraphicsRenderer::GetCairoRenderer()->CreateContextFromUnknownDC(*dc);
             if (!gc)
                 return false;
             CVoxtraCanvas::DrawOn(CairoOf(gc), width, height, true);
