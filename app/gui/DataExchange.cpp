@@ -1,44 +1,40 @@
 #include "app/gui/DataExchange.h"
 
-#include "platform/Format.h"
+#include "app/dialogs/DataExchange.h"
 
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
 namespace
 {
-template <typename T> bool ReadNumber(wxTextCtrl* edit, T& value)
+// The formats and parsing rules are the dialogs' own (app/dialogs/DataExchange.h); this is only
+// the wx side of a refusal.
+template <typename T>
+bool ReadNumber(wxTextCtrl* edit, T& value, bool (*parse)(std::string_view, T&), const char* message)
 {
-    const std::string text = Utf8(edit->GetValue());
-    size_t pos = 0;
-    T read{};
-    bool ok = ScanField(text, pos, read);
-    while (ok && pos < text.size() && (text[pos] == ' ' || text[pos] == '\t'))
-        ++pos;
-    if (!ok || pos != text.size()) {
-        wxMessageBox("Please enter a number.", "Strovik3D", wxOK | wxICON_EXCLAMATION, edit->GetParent());
+    if (!parse(Utf8(edit->GetValue()), value)) {
+        wxMessageBox(message, "Strovik3D", wxOK | wxICON_EXCLAMATION, edit->GetParent());
         edit->SetFocus();
         edit->SelectAll();
         return false;
     }
-    value = read;
     return true;
 }
 } // namespace
 
 wxString IntText(int32_t value)
 {
-    return wxString::FromUTF8(Sprintf("%d", value));
+    return wxString::FromUTF8(FormatDialogInt(value));
 }
 
 wxString FloatText(float value)
 {
-    return wxString::FromUTF8(Sprintf("%.6g", double(value)));
+    return wxString::FromUTF8(FormatDialogFloat(value));
 }
 
 wxString DoubleText(double value)
 {
-    return wxString::FromUTF8(Sprintf("%.15g", value));
+    return wxString::FromUTF8(FormatDialogDouble(value));
 }
 
 std::string Utf8(const wxString& text)
@@ -48,17 +44,17 @@ std::string Utf8(const wxString& text)
 
 bool ReadInt(wxTextCtrl* edit, int32_t& value)
 {
-    return ReadNumber(edit, value);
+    return ReadNumber(edit, value, ParseDialogInt, kEnterIntegerMessage);
 }
 
 bool ReadFloat(wxTextCtrl* edit, float& value)
 {
-    return ReadNumber(edit, value);
+    return ReadNumber(edit, value, ParseDialogFloat, kEnterNumberMessage);
 }
 
 bool ReadDouble(wxTextCtrl* edit, double& value)
 {
-    return ReadNumber(edit, value);
+    return ReadNumber(edit, value, ParseDialogDouble, kEnterNumberMessage);
 }
 
 void ShowProblem(wxWindow* dialog, const std::string& problem, const std::string& caption)

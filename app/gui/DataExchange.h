@@ -1,6 +1,6 @@
-// The dialogs' data exchange: ints as "%d", floats with 6 and doubles with 15 significant digits,
-// read back without regard to the process locale. A text that is not a number is refused with
-// the framework's "Please enter a number." and the focus goes back to its edit.
+// The wx side of the dialogs' data exchange for views that hold their own edits: texts in the
+// formats of app/dialogs/DataExchange.h, and a text that does not parse refused with its message
+// ("Please enter an integer." / "Please enter a number.") and the focus back on its edit.
 #pragma once
 
 #include <cstdint>

@@ -2,8 +2,7 @@
 
 #include <map>
 
-namespace
-{
+namespace {
 // A function-local table: views register from static initialisers of other files.
 std::map<int, DialogView>& Views()
 {

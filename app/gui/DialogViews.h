@@ -8,8 +8,8 @@
 
 class wxWindow;
 
-// Shows the record's dialog modally over the parent (the record's OnInitDialog has run); IDOK only after the
-// record's Validate accepted it, IDCANCEL otherwise.
+// Shows the record's dialog modally over the parent, after the record's OnInitDialog has run; IDOK
+// only after the record's Validate accepted it, IDCANCEL otherwise.
 using DialogView = std::function<int(wxWindow* parent, CDialogRecord& record)>;
 
 // Returns true so that a view can register itself from a static initialiser:

@@ -1,10 +1,16 @@
 #include "app/drawing/CellPainter.h"
 
+#include "app/drawing/CairoDC.h"
+#include "platform/Paths.h"
 #include "support/RecordingDC.h"
+
+#include <cairo.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace
@@ -268,6 +274,79 @@ TEST(CellPainter, ATriangleAcross150BoundariesKeepsEverySegment)
     EXPECT_EQ(p.FillBandedTriangle(dc, t), 3);
     EXPECT_EQ(Segments(dc).size(), 150u);
     EXPECT_EQ(p.polygonCount, 151);
+}
+
+} // namespace
+
+namespace
+{
+
+// The pixel at (x, y) of a PNG file, 0xAARRGGBB; the picture read back as any viewer reads it.
+class PngPixels
+{
+public:
+    explicit PngPixels(const std::string& path) : m_surface(cairo_image_surface_create_from_png(path.c_str()))
+    {
+    }
+    ~PngPixels() { cairo_surface_destroy(m_surface); }
+    bool Ok() const { return cairo_surface_status(m_surface) == CAIRO_STATUS_SUCCESS; }
+    uint32_t At(int x, int y) const
+    {
+        const unsigned char* row = cairo_image_surface_get_data(m_surface) +
+                                   static_cast<size_t>(y) * cairo_image_surface_get_stride(m_surface);
+        uint32_t pixel;
+        std::memcpy(&pixel, row + 4 * x, 4);
+        return pixel;
+    }
+
+private:
+    cairo_surface_t* m_surface;
+};
+
+uint32_t Argb(const CColorScale& s, int level)
+{
+    return 0xFF000000u | (static_cast<uint32_t>(s.red[level]) << 16) |
+           (static_cast<uint32_t>(s.green[level]) << 8) | static_cast<uint32_t>(s.blue[level]);
+}
+
+TEST(CellPainter, RenderedTwoCellsShowTheirBandsContoursAndNoHole)
+{
+    // Five levels from 0 by 10; the values grow by one every 5 units to the right, 5 to 45, so
+    // boundaries 10, 20, 30 and 40 cross at x = 25, 75, 125 and 175 (whole units: truncating the
+    // crossing points leaves no sliver), and the part above 40 is the top band.
+    CColorScale scale;
+    ASSERT_TRUE(scale.SetRange(0.0f, 50.0f, 5));
+    CCellPainter p;
+    p.colorScale = &scale;
+    p.contourLines = 1;
+    CCairoDC dc = CCairoDC::Image(200, 100, 1.0);
+    for (int c = 0; c < 2; ++c) {
+        const int x0 = 100 * c, x1 = x0 + 100;
+        const float v0 = static_cast<float>(x0 + 25) / 5.0f, v1 = static_cast<float>(x1 + 25) / 5.0f;
+        const CCellCorner cell[4] = {{x0, 0, v0}, {x1, 0, v1}, {x1, -100, v1}, {x0, -100, v0}};
+        p.DrawQuadCell(dc, cell);
+    }
+    const std::filesystem::path png = std::filesystem::path(HomeFolder()) / "two-cells.png";
+    ASSERT_TRUE(dc.WritePng(png.string()));
+    PngPixels image(png.string());
+    ASSERT_TRUE(image.Ok());
+
+    EXPECT_EQ(image.At(10, 30), Argb(scale, 0));
+    EXPECT_EQ(image.At(50, 30), Argb(scale, 1));
+    EXPECT_EQ(image.At(100, 30), Argb(scale, 2));
+    EXPECT_EQ(image.At(150, 30), Argb(scale, 3));
+    EXPECT_EQ(image.At(190, 5), Argb(scale, 3)); // above the last boundary
+    for (CPoint at : {CPoint{25, 30}, CPoint{75, 30}, CPoint{125, 10}, CPoint{175, 10}}) {
+        bool black = false;
+        for (int dx = -1; dx <= 1; ++dx)
+            black = black || image.At(at.x + dx, at.y) == 0xFF000000u;
+        EXPECT_TRUE(black) << at.x;
+    }
+    int background = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x)
+            background += (image.At(x, y) >> 24) != 0xFF;
+    EXPECT_EQ(background, 0);
 }
 
 } // namespace

@@ -1,18 +1,33 @@
 #include "app/drawing/MapDrawer.h"
 
+#include "app/drawing/CairoDC.h"
+
+#include "foundation/helpers/Globals.h"
 #include "foundation/shell/BedrockParameters.h"
 #include "foundation/shell/Camera3D.h"
 #include "model/GridModel.h"
+#include "model/logs/Log.h"
 #include "model/section/OrvandelData3D.h"
 #include "model/traveltime/TraveltimeData.h"
+#include "platform/AtomicFile.h"
 #include "platform/BinaryStream.h"
+#include "platform/Format.h"
+#include "platform/Paths.h"
+#include "platform/TextFile.h"
+#include "support/RecordingDC.h"
 #include "support/ScriptedUserInteraction.h"
+#include "survey/metadata/SiteAndDataInformation.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -276,6 +291,586 @@ TEST(MapDrawer, AxesSurviveAModelFileAndUnusableOnesFallBackToTheDefaults)
         EXPECT_EQ(b.map.axisSetting.maximum2, 2060.0f);
         EXPECT_EQ(b.map.axisSetting.tickCount3, 10);
     }
+}
+
+} // namespace
+
+namespace
+{
+
+struct Band {
+    CRect box;
+    COLORREF colour;
+};
+
+void LegendCalls(const CRecordingDC& dc, std::vector<Band>& bands, std::vector<CRecordingDC::Call>& texts)
+{
+    for (const auto& c : dc.Calls()) {
+        if (c.op == CRecordingDC::Op::Rectangle)
+            bands.push_back({{c.args[0], c.args[1], c.args[2], c.args[3]}, c.brush.color});
+        if (c.op == CRecordingDC::Op::TextOutString || c.op == CRecordingDC::Op::TextOutChars)
+            texts.push_back(c);
+    }
+}
+
+TEST(MapDrawerLegend, TwentyNineLevelsInA1160UnitFrameLabelEveryBandButTheTop)
+{
+    CGridModel model;
+    CMapDrawing map;
+    map.Property = "Vs";
+    map.PropertyUnit = "m/sec";
+    map.LoadStandardColorScale(0);
+    CRecordingDC dc;
+    int maxX = 0;
+    CMapDrawer(map).DrawColorLegend(dc, model, 0, 1000.0, 1160.0, maxX, map.colorScale);
+    std::vector<Band> bands;
+    std::vector<CRecordingDC::Call> texts;
+    LegendCalls(dc, bands, texts);
+    ASSERT_EQ(bands.size(), 29u);
+    const int L = 1000 + 70 + 200, R = 1000 + 110 + 200;
+    for (int i = 0; i < 29; ++i) {
+        EXPECT_EQ(bands[i].box, (CRect{L, 40 * i - 300 - 1160, R, 40 * (i + 1) - 300 - 1160})) << i;
+        // Level i's own colour, also where level i - 1e-6 would fall into level i - 1.
+        EXPECT_EQ(bands[i].colour,
+                  RGB(map.colorScale.red[i], map.colorScale.green[i], map.colorScale.blue[i]))
+            << i;
+    }
+    ASSERT_EQ(texts.size(), 28u + 2u);
+    EXPECT_EQ(texts[0].text, "40.00");
+    EXPECT_EQ(texts[0].args, (std::vector<int>{R + 10, (-1460 + -1420) / 2 + 35}));
+    EXPECT_EQ(texts[27].text, "760.00");
+    EXPECT_EQ(texts[0].font.height, 35);
+    EXPECT_EQ(texts[28].text, "Vs");
+    EXPECT_EQ(texts[28].args, (std::vector<int>{L - 10, 60 - 300}));
+    EXPECT_EQ(texts[29].text, "(m/sec)");
+    EXPECT_EQ(texts[29].args, (std::vector<int>{L + 10, -10 - 300 - 1160}));
+    EXPECT_EQ(maxX, R + 100);
+}
+
+TEST(MapDrawerLegend, ThirtySixLevelsInA300UnitFrameLabelEveryEighthBand)
+{
+    CGridModel model;
+    model.bShowElevationForBedrock = 1;
+    CMapDrawing map;
+    map.Unit = "ft";
+    CRecordingDC dc;
+    int maxX = 5000;
+    CMapDrawer(map).DrawColorLegend(dc, model, -3, 400.0, 300.0, maxX, map.bedrockElevationScale);
+    std::vector<Band> bands;
+    std::vector<CRecordingDC::Call> texts;
+    LegendCalls(dc, bands, texts);
+    ASSERT_EQ(bands.size(), 36u);
+    EXPECT_EQ(bands[1].box.top - bands[0].box.top, 8);
+    std::vector<std::string> labels;
+    for (size_t k = 0; k + 2 < texts.size(); ++k)
+        labels.push_back(texts[k].text);
+    const CColorScale& s = map.bedrockElevationScale;
+    std::vector<std::string> expected;
+    for (int i : {0, 8, 16, 24, 32})
+        expected.push_back(Sprintf("%.2f", s.levelValues[i] - 0.000001f));
+    EXPECT_EQ(labels, expected);
+    EXPECT_EQ(texts[texts.size() - 2].text, "Elevation");
+    EXPECT_EQ(texts.back().text, "(ft)");
+    EXPECT_EQ(maxX, 5000); // already beyond the labels
+
+    model.bShowElevationForBedrock = 0;
+    CRecordingDC depth;
+    CMapDrawer(map).DrawColorLegend(depth, model, -3, 400.0, 300.0, maxX, map.bedrockDepthScale);
+    bands.clear();
+    texts.clear();
+    LegendCalls(depth, bands, texts);
+    EXPECT_EQ(texts[texts.size() - 2].text, "Depth");
+}
+
+TEST(MapDrawerLegend, AScaleWithoutLevelsDrawsNoLegend)
+{
+    CGridModel model;
+    CMapDrawing map;
+    CColorScale empty;
+    CRecordingDC dc;
+    int maxX = 0;
+    CMapDrawer(map).DrawColorLegend(dc, model, 0, 400.0, 300.0, maxX, empty);
+    EXPECT_TRUE(dc.Calls().empty());
+    EXPECT_EQ(maxX, 0);
+}
+
+} // namespace
+
+namespace
+{
+
+// 4 x 3 x 5 cells of 10 m by 10 m by 2 m, the surface at 100 m, the bedrock 6 m below it; three
+// logs: one inside with bedrock 3 m below its top, one without a bedrock layer, one in the first
+// column with bedrock at its top.
+struct BedrockFixture {
+    CGridModel model;
+    std::string folder;
+
+    BedrockFixture()
+    {
+        model.Allocate(4, 3, 5);
+        model.DX = model.DY = 10.0f;
+        model.DZ = 2.0f;
+        model.xmin = model.ymin = 0.0f;
+        model.xmax = 40.0f, model.ymax = 30.0f, model.zmin = 90.0f, model.zmax = 100.0f;
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 3; ++j)
+                for (int k = 0; k < 5; ++k)
+                    model.Value(i, j, k) = 1000.0f + 100.0f * i + 10.0f * j + k;
+        model.surfaceMap.Allocate(4, 3, 100.0f);
+        model.boundaryMap.Allocate(4, 3, 6.0f);
+        model.sBedrockSoilName = "RK";
+        AddLog("B-1", 25, 15, 101.5, {{"TS", 3.0f}, {"RK", 10.0f}});
+        AddLog("B-2", 15, 5, 99.0, {{"TS", 8.0f}});
+        AddLog("B-3", 5, 25, 100.0, {{"RK", 20.0f}});
+        folder = JoinPath(HomeFolder(), "bedrock-comparison");
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        g_currentFolder = folder;
+    }
+
+    void AddLog(const char* name, double x, double y, double elevation,
+                std::vector<std::pair<const char*, float>> layers)
+    {
+        auto log = std::make_unique<CLog>();
+        log->m_name = name;
+        log->m_x = x;
+        log->m_y = y;
+        log->m_elevation = elevation;
+        for (auto& [symbol, bottom] : layers) {
+            auto layer = std::make_unique<CGeologicalDataInformationBoring>();
+            layer->m_soilSymbol = symbol;
+            layer->m_depth = bottom;
+            log->m_layers.push_back(std::move(layer));
+        }
+        model.logs.push_back(std::move(log));
+    }
+};
+
+TEST(MapDrawerBedrock, ComparisonFilesInDepthAndElevationForm)
+{
+    const struct {
+        int asElevation;
+        const char* file;
+        const char* rows;
+    } cases[] = {
+        {0, "bedrock_depth_comparison.txt",
+         "0 2 1 25.000000 15.000000 100.000000 101.500000 1.500000 1.500000 6.000000 1213.000000 B-1\r\n"
+         "1 1 0 15.000000 5.000000 100.000000 99.000000 -1.000000 -100000000.000000 6.000000 0.000000 B-2\r\n"
+         "2 0 2 5.000000 25.000000 100.000000 100.000000 0.000000 0.000000 6.000000 0.000000 B-3\r\n"},
+        {1, "bedrock_elevation_comparison.txt",
+         "0 2 1 25.000000 15.000000 100.000000 101.500000 1.500000 98.500000 94.000000 1213.000000 B-1\r\n"
+         "1 1 0 15.000000 5.000000 100.000000 99.000000 -1.000000 -100000000.000000 94.000000 0.000000 "
+         "B-2\r\n"
+         "2 0 2 5.000000 25.000000 100.000000 100.000000 0.000000 100.000000 94.000000 0.000000 B-3\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        BedrockFixture f;
+        f.model.bShowElevationForBedrock = c.asElevation;
+        CMapDrawing map;
+        CColorScale scale;
+        scale.SetRange(0.0f, 120.0f, 12);
+        CRecordingDC dc;
+        CMapDrawer(map).DrawBedrockComparison(dc, f.model, -3, 200, 300, 1.0f, 1.0f, 0, 0, scale);
+        std::string text;
+        ASSERT_TRUE(ReadWholeFile(JoinPath(f.folder, c.file), text));
+        EXPECT_EQ(text, c.rows);
+
+        std::vector<CRecordingDC::Call> marks;
+        for (const auto& call : dc.Calls())
+            if (call.op == CRecordingDC::Op::Ellipse)
+                marks.push_back(call);
+        ASSERT_EQ(marks.size(), 3u);
+        // B-1 at (25, 15): 30 - 15 = 15 below the plan's top.
+        EXPECT_EQ(marks[0].args, (std::vector<int>{240, -300, 210, -330}));
+        EXPECT_EQ(marks[0].pen, (CPen{PS_SOLID, 4, RGB(0, 0, 0)}));
+        int r, g, b;
+        scale.GetLevelColor(c.asElevation ? 98.5f : 1.5f, r, g, b);
+        EXPECT_EQ(marks[0].brush.color, RGB(r, g, b));
+        EXPECT_EQ(marks[1].brush.color, RGB(255, 255, 255)); // no bedrock layer
+        EXPECT_EQ(dc.CurrentPen(), CPen{});
+    }
+}
+
+TEST(MapDrawerBedrock, TopographyMarksTakeTheTopElevationAndOtherModesWriteNoFile)
+{
+    BedrockFixture f;
+    f.model.logs[1]->m_elevation = -1.0e8;
+    f.model.logs[2]->m_name.clear();
+    CMapDrawing map;
+    CColorScale scale;
+    scale.SetRange(90.0f, 110.0f, 10);
+    CRecordingDC dc;
+    CMapDrawer(map).DrawBedrockComparison(dc, f.model, -1, 200, 300, 1.0f, 1.0f, 0, 0, scale);
+    std::vector<COLORREF> fills;
+    std::vector<std::string> names;
+    for (const auto& call : dc.Calls()) {
+        if (call.op == CRecordingDC::Op::Ellipse)
+            fills.push_back(call.brush.color);
+        if (call.op == CRecordingDC::Op::TextOutString || call.op == CRecordingDC::Op::TextOutChars) {
+            names.push_back(call.text);
+            EXPECT_EQ(call.font.height, 20);
+        }
+    }
+    int r, g, b;
+    scale.GetLevelColor(101.5f, r, g, b);
+    EXPECT_EQ(fills, (std::vector<COLORREF>{RGB(r, g, b), RGB(255, 255, 255), fills[2]}));
+    EXPECT_EQ(names, (std::vector<std::string>{"B-1", "B-2"}));
+    EXPECT_TRUE(std::filesystem::is_empty(f.folder));
+
+    CRecordingDC plan;
+    CMapDrawer(map).DrawBedrockComparison(plan, f.model, 0, 200, 300, 1.0f, 1.0f, 0, 0, scale);
+    for (const auto& call : plan.Calls()) {
+        if (call.op == CRecordingDC::Op::Ellipse) {
+            EXPECT_EQ(call.brush.color, RGB(255, 255, 255));
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(f.folder));
+}
+
+} // namespace
+
+namespace
+{
+
+using Op = CRecordingDC::Op;
+
+// A 4 x 3 x 2 plan of 100 m cells: 400 by 300 units at 1:10000, cell (i, j, k) = 10 i + j + 1 + 100 k.
+struct Fixture {
+    CGridModel model;
+    CTraveltimeData data;
+    CMapDrawing map;
+    COrvandelData3D first;
+
+    Fixture()
+    {
+        model.Allocate(4, 3, 2);
+        model.DX = model.DY = 100.0f;
+        model.DZ = 10.0f;
+        model.xmin = 0, model.xmax = 400, model.ymin = 0, model.ymax = 300, model.zmin = 80, model.zmax = 100;
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 3; ++j)
+                for (int k = 0; k < 2; ++k)
+                    model.Value(i, j, k) = 10.0f * i + j + 1 + 100.0f * k;
+        CMapDrawer(map).SetDefaultAxisRanges(model);
+        map.ShowLine = map.ShowGeometry = map.ShowSourceAndReceiver = map.bShowPosition = 0;
+        const std::string folder = JoinPath(HomeFolder(), "draw-map");
+        std::filesystem::create_directories(folder);
+        g_currentFolder = folder;
+    }
+
+    std::string Draw(CQuellionDC& dc, int mode, int slice = 0, int forExport = 0,
+                     CAxisSetting* drawn = nullptr)
+    {
+        int ex = -1, ey = -1;
+        std::string title = CMapDrawer(map).DrawMap(dc, model, data, mode, slice, 0.0f, drawn, ex, ey,
+                                                    forExport, &first, "m");
+        extentX = ex;
+        extentY = ey;
+        return title;
+    }
+
+    int extentX = 0, extentY = 0;
+};
+
+std::vector<std::string> TextsOf(const CRecordingDC& dc)
+{
+    std::vector<std::string> texts;
+    for (const auto& c : dc.Calls())
+        if (c.op == Op::TextOutString || c.op == Op::TextOutChars)
+            texts.push_back(c.text);
+    return texts;
+}
+
+bool Has(const std::vector<std::string>& texts, const std::string& text)
+{
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+TEST(DrawMap, TitlesByMode)
+{
+    const struct {
+        int mode, slice;
+        int elevation;
+        const char* title;
+    } rows[] = {
+        {-4, 0, 0, "Average value map"},
+        {-3, 0, 1, "Bedrock elevation"},
+        {-3, 0, 0, "Bedrock depth"},
+        {-2, 0, 0, "Geometry"},
+        {-1, 0, 0, "Topography"},
+        {0, 1, 0, "Z plane : N = 1 (80.0 to 90.0 m)"},
+        {1, 2, 0, "Y plane : N = 2 (200.0 to 300.0 m)"},
+        {2, 3, 0, "X plane : N = 3 (300.0 to 400.0 m)"},
+        {3, 0, 0, "Equi-depth : N = 0 (80.0 to 90.0 m)"},
+    };
+    for (auto& row : rows) {
+        Fixture f;
+        f.model.bShowElevationForBedrock = row.elevation;
+        CRecordingDC dc;
+        EXPECT_EQ(f.Draw(dc, row.mode, row.slice), row.title);
+        const std::vector<std::string> texts = TextsOf(dc);
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts[0], row.title);
+    }
+}
+
+TEST(DrawMap, InformationTextsAndBShowTextOff)
+{
+    Fixture f;
+    CRecordingDC dc;
+    f.Draw(dc, 0);
+    std::vector<std::string> texts = TextsOf(dc);
+    EXPECT_TRUE(Has(texts, "X cells = 4 Y cells = 3 # of planes = 2"));
+    EXPECT_TRUE(Has(texts, "NX = 4 NY = 3 NZ = 2"));
+    EXPECT_TRUE(Has(texts, "X (m)"));
+    EXPECT_TRUE(Has(texts, "Y (m)"));
+
+    CRecordingDC topo;
+    f.Draw(topo, -1);
+    EXPECT_TRUE(Has(TextsOf(topo), "X cells = 4 Y cells = 3 # of planes = 0"));
+
+    // Without texts only the legend's labels remain: no title, counts, tick labels or captions.
+    f.map.bShowText = 0;
+    CRecordingDC quiet;
+    f.Draw(quiet, 0);
+    texts = TextsOf(quiet);
+    EXPECT_FALSE(Has(texts, "Z plane : N = 0 (90.0 to 100.0 m)"));
+    EXPECT_FALSE(Has(texts, "X (m)"));
+    EXPECT_FALSE(Has(texts, "NX = 4 NY = 3 NZ = 2"));
+    for (const std::string& t : texts)
+        EXPECT_TRUE(t.find("cells") == std::string::npos && t.find("Min.") == std::string::npos) << t;
+}
+
+TEST(DrawMap, SiteNameOfTheSurveyBlockAndOverlaysInTheirOrder)
+{
+    Fixture f;
+    f.model.metadata = std::make_unique<CSiteAndDataInformation>();
+    f.model.metadata->m_investigation.m_site = "Riverside";
+    f.map.ShowBorehole = 1;
+    f.map.ShowStationName = 1;
+    auto log = std::make_unique<CLog>();
+    log->m_name = "MARK";
+    log->m_x = 50, log->m_y = 50;
+    f.model.logs.push_back(std::move(log));
+    f.model.waypointCount = 1;
+    f.model.waypointX[0] = 150, f.model.waypointY[0] = 150;
+    f.first.lines.resize(1);
+    f.first.siteLabels.resize(1);
+    f.first.siteLabels[0].m_siteName = "STATION";
+    CRecordingDC dc;
+    f.Draw(dc, 0);
+    const std::vector<std::string> texts = TextsOf(dc);
+    EXPECT_TRUE(Has(texts, "Riverside"));
+    // Borehole marks, then the waypoint dot, then the station names, all before the frame's labels.
+    std::vector<std::string> order;
+    for (const auto& c : dc.Calls()) {
+        if (c.op == Op::Ellipse && c.brush.color == RGB(255, 255, 0))
+            order.push_back("waypoint");
+        if ((c.op == Op::TextOutString || c.op == Op::TextOutChars) &&
+            (c.text == "MARK" || c.text == "STATION" || c.text == "X (m)"))
+            order.push_back(c.text);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"MARK", "waypoint", "STATION", "X (m)"}));
+}
+
+TEST(DrawMap, RenderedLogColumnOnASectionAndWaypointDotsOnAPlan)
+{
+    Fixture f;
+    f.map.bShowGrid = 0;
+    auto log = std::make_unique<CLog>();
+    log->m_x = 150, log->m_y = 150, log->m_elevation = 100.0; // at the model's top
+    log->m_gridI = 1, log->m_gridJ = 1;
+    log->m_layersPresent = 1;
+    auto layer = std::make_unique<CGeologicalDataInformationBoring>();
+    layer->m_depth = 10.0f;
+    layer->m_color1 = {10, 200, 30};
+    log->m_layers.push_back(std::move(layer));
+    f.model.logs.push_back(std::move(log));
+    f.model.waypointCount = 1;
+    f.model.waypointX[0] = 150, f.model.waypointY[0] = 150;
+
+    // Section Y plane 1: the log 150 m along it, its soil column 30 units left of it, 10 m deep.
+    CCairoDC section = CCairoDC::Image(1000, 800, 1.0);
+    f.Draw(section, 1, 1);
+    EXPECT_EQ(section.Pixel(335, 305), 0xFF0AC81Eu);
+    // Plan: the waypoint's yellow dot where placed, 150 m below the plan's top.
+    CCairoDC plan = CCairoDC::Image(1000, 800, 1.0);
+    f.Draw(plan, 0);
+    EXPECT_EQ(plan.Pixel(350, 450), 0xFFFFFF00u);
+    EXPECT_NE(plan.Pixel(335, 305), 0xFF0AC81Eu); // no log column on a plan
+}
+
+TEST(DrawMap, GeometryModeDrawsNoCellsAndNoLegend)
+{
+    Fixture f;
+    CRecordingDC dc;
+    f.Draw(dc, -2);
+    EXPECT_EQ(dc.Count(Op::StretchBlt), 0u);
+    EXPECT_EQ(dc.Count(Op::Rectangle), 0u); // legend bands
+    EXPECT_FALSE(Has(TextsOf(dc), "X cells = 4 Y cells = 3 # of planes = 2"));
+    EXPECT_GT(dc.Count(Op::LineTo), 0u); // the frame
+}
+
+TEST(DrawMap, FlatCellsStretchedOntoTheDrawnArea)
+{
+    Fixture f;
+    CRecordingDC dc;
+    CAxisSetting drawn;
+    f.Draw(dc, 0, 0, 0, &drawn);
+    ASSERT_EQ(dc.Count(Op::StretchBlt), 1u);
+    for (const auto& c : dc.Calls())
+        if (c.op == Op::StretchBlt) {
+            EXPECT_EQ(c.args[0], 200);
+            EXPECT_EQ(c.args[1], -300);
+            EXPECT_EQ(c.args[2], 400);
+            EXPECT_EQ(c.args[3], -300);
+        }
+    EXPECT_EQ(f.map.drawnWidth, 400);
+    EXPECT_EQ(f.map.drawnHeight, 300);
+    // The drawn axes: the default ranges, 11 ticks a side.
+    EXPECT_EQ(drawn.tickCount1, 11);
+    EXPECT_EQ(drawn.maximum1, 400.0f);
+    EXPECT_EQ(drawn.interval2, 30.0f);
+    EXPECT_EQ(f.extentX, std::max(200 + 400 + 110 + 100, 600));
+}
+
+TEST(DrawMap, FlatColoursOnAnImageNorthUpWithWhiteForEmptyCells)
+{
+    Fixture f;
+    f.model.Value(0, 2, 0) = -5.0f; // not above the threshold: white
+    CCairoDC image = CCairoDC::Image(1000, 800, 1.0);
+    f.Draw(image, 0);
+    const CColorScale& s = f.map.colorScale;
+    auto argb = [&](float value) {
+        int r, g, b;
+        s.GetLevelColor(value, r, g, b);
+        return 0xFF000000u | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
+    };
+    // Row j = 0 is the south row, drawn at the bottom: pixel rows 300 + 200..300.
+    EXPECT_EQ(image.Pixel(250, 550), argb(f.model.Value(0, 0, 0)));
+    EXPECT_EQ(image.Pixel(550, 550), argb(f.model.Value(3, 0, 0)));
+    EXPECT_EQ(image.Pixel(250, 350), 0xFFFFFFFFu);                  // the empty north-west cell
+    EXPECT_EQ(image.Pixel(350, 350), argb(f.model.Value(1, 2, 0))); // north row at the top
+    EXPECT_EQ(image.Pixel(455, 445), argb(f.model.Value(2, 1, 0))); // between grid lines
+    // Its legend band in the same scale: band i in level i's colour, left edge 400 + 70 + 200.
+    const int bandHeight = 300 / 36;
+    EXPECT_EQ(image.Pixel(690, 300 + 300 - bandHeight / 2), argb(s.levelValues[0]));
+}
+
+TEST(DrawMap, DistanceMaskAndReliabilityLighteningOfFlatCells)
+{
+    Fixture f;
+    f.data.points = {{50.0f, 50.0f, 0.0f, 0}}; // at the centre of cell (0, 0)
+    f.model.MaximumDistance = 150.0f;          // cells (1, 0) and (0, 1) are 100 m off, (1, 1) 141 m
+    f.model.ClearDistanceMap();
+    CCairoDC image = CCairoDC::Image(1000, 800, 1.0);
+    f.Draw(image, 0);
+    const CColorScale& s = f.map.colorScale;
+    auto argb = [&](float value, bool light) {
+        int r, g, b;
+        s.GetLevelColor(value, r, g, b);
+        if (light) {
+            r += static_cast<int>((255 - r) * 0.5);
+            g += static_cast<int>((255 - g) * 0.5);
+            b += static_cast<int>((255 - b) * 0.5);
+        }
+        return 0xFF000000u | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
+    };
+    EXPECT_EQ(image.Pixel(255, 545), argb(f.model.Value(0, 0, 0), false));
+    EXPECT_EQ(image.Pixel(355, 445), argb(f.model.Value(1, 1, 0), false));
+    EXPECT_EQ(image.Pixel(455, 545), 0xFFFFFFFFu); // cell (2, 0): 200 m off
+    EXPECT_EQ(image.Pixel(255, 345), 0xFFFFFFFFu); // cell (0, 2)
+
+    // Reliable depths far below every cell: plan slices lighten, maps do not.
+    Fixture g;
+    g.model.hasReliability = 1;
+    g.model.reliabilityInUse = 1;
+    g.model.minReliableDepth.Allocate(4, 3, 1000.0f);
+    g.model.maxReliableDepth.Allocate(4, 3, 2000.0f);
+    g.model.surfaceMap.Allocate(4, 3, 100.0f);
+    g.model.surfaceMap(1, 1) = 120.0f;
+    CCairoDC plan = CCairoDC::Image(1000, 800, 1.0);
+    g.Draw(plan, 0);
+    EXPECT_EQ(plan.Pixel(255, 545), argb(g.model.Value(0, 0, 0), true));
+    CCairoDC topography = CCairoDC::Image(1000, 800, 1.0);
+    g.Draw(topography, -1);
+    const CColorScale& t = g.map.topographyScale;
+    int r, gg, b;
+    t.GetLevelColor(120.0f, r, gg, b);
+    EXPECT_EQ(topography.Pixel(355, 445),
+              0xFF000000u | (uint32_t(r) << 16) | (uint32_t(gg) << 8) | uint32_t(b));
+}
+
+TEST(DrawMap, BandedCellsHandTheCornersInTheirOrder)
+{
+    Fixture f;
+    f.map.iMapColorMode = 2;
+    CRecordingDC dc;
+    f.Draw(dc, 0);
+    EXPECT_EQ(dc.Count(Op::StretchBlt), 0u);
+    // Nodes only inside the grid carry cells here; the first banded polygon is a triangle of
+    // the first cell's centre and its top-left and bottom-left corners: (200, -300) and
+    // (200, -400) on the page, the centre halfway.
+    const CRecordingDC::Call* first = nullptr;
+    for (const auto& c : dc.Calls())
+        if (c.op == Op::Polygon && !first)
+            first = &c;
+    ASSERT_NE(first, nullptr);
+    for (const CPoint& p : first->points) {
+        EXPECT_GE(p.x, 200);
+        EXPECT_LE(p.x, 250);
+        EXPECT_LE(p.y, -300);
+        EXPECT_GE(p.y, -400);
+    }
+}
+
+TEST(DrawMap, ForExportNoTextsNoFrameOriginZero)
+{
+    Fixture f;
+    CRecordingDC dc;
+    f.Draw(dc, 0, 0, 1);
+    const std::vector<std::string> texts = TextsOf(dc);
+    EXPECT_FALSE(Has(texts, "Z plane : N = 0 (90.0 to 100.0 m)"));
+    EXPECT_FALSE(Has(texts, "X (m)"));
+    for (const auto& c : dc.Calls())
+        if (c.op == Op::StretchBlt) {
+            EXPECT_EQ(c.args[0], 0);
+            EXPECT_EQ(c.args[1], 0);
+        }
+    EXPECT_EQ(f.extentY, 0);
+    // The legend alone raises the x extent, at the map drawing's own origin.
+    EXPECT_EQ(f.extentX, 400 + 110 + 200 + 100);
+}
+
+TEST(DrawMap, SectionsDrawOnlyTheirLogsAndALogWithoutTopStandsOnTheSurface)
+{
+    Fixture f;
+    for (int row : {1, 2}) {
+        auto log = std::make_unique<CLog>();
+        log->m_name = row == 1 ? "IN" : "OUT";
+        log->m_x = 150, log->m_y = 100 * row + 50;
+        log->m_gridI = 1, log->m_gridJ = row;
+        log->m_elevation = -1.0e8; // no top elevation
+        f.model.logs.push_back(std::move(log));
+    }
+    CRecordingDC dc;
+    f.Draw(dc, 1, 1);
+    const std::vector<std::string> texts = TextsOf(dc);
+    EXPECT_TRUE(Has(texts, "IN"));
+    EXPECT_FALSE(Has(texts, "OUT"));
+    // Without a surface map the log's top is zmax: its post starts at the frame's top edge.
+    bool post = false;
+    for (const auto& c : dc.Calls())
+        if (c.op == Op::LineTo && c.pen.width == 4 && c.position == CPoint{200 + 150, -300} &&
+            c.args[0] == 350)
+            post = true;
+    EXPECT_TRUE(post);
+
+    CRecordingDC plan;
+    f.Draw(plan, 0);
+    EXPECT_FALSE(Has(TextsOf(plan), "IN"));
 }
 
 } // namespace

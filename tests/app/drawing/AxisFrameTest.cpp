@@ -1,0 +1,282 @@
+#include "app/drawing/AxisFrame.h"
+
+#include "app/drawing/CairoDC.h"
+#include "geo/georef/GeoReference.h"
+#include "platform/Format.h"
+#include "support/RecordingDC.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using Op = CRecordingDC::Op;
+
+struct Segment {
+    CPoint from, to;
+    CPen pen;
+};
+
+std::vector<Segment> Segments(const CRecordingDC& dc)
+{
+    std::vector<Segment> lines;
+    for (const auto& c : dc.Calls())
+        if (c.op == Op::LineTo)
+            lines.push_back({c.position, {c.args[0], c.args[1]}, c.pen});
+    return lines;
+}
+
+struct Label {
+    CPoint at;
+    std::string text;
+    int height;
+    COLORREF colour;
+};
+
+std::vector<Label> Labels(const CRecordingDC& dc)
+{
+    std::vector<Label> texts;
+    for (const auto& c : dc.Calls())
+        if (c.op == Op::TextOutString || c.op == Op::TextOutChars)
+            texts.push_back({{c.args[0], c.args[1]}, c.text, c.font.height, c.textColor});
+    return texts;
+}
+
+const CPen kThick{PS_SOLID, 4, RGB(50, 50, 50)};
+const CPen kThin{PS_SOLID, 2, RGB(100, 100, 100)};
+
+// 0 to 100 across by 10, 0 to 50 up by 10; the frame 1000 by 500 at (200, 300): one unit a metre
+// across, ten down.
+CAxisSetting Plan()
+{
+    CAxisSetting a;
+    a.valid = 1;
+    a.minimum1 = 0, a.maximum1 = 100, a.interval1 = 10;
+    a.minimum2 = 0, a.maximum2 = 50, a.interval2 = 10;
+    a.nDecimalPlaces = 0;
+    return a;
+}
+
+int Draw(CQuellionDC& dc, CAxisSetting& a, int showGrid, int showText, const CGeoReference* geo = nullptr,
+         float offset1 = 0, float offset2 = 0)
+{
+    int maxX = 0, maxY = 0;
+    CAxisFrame(a).DrawAxes(dc, 200, 300, 500, 1000, "X (m)", "Y (m)", maxX, maxY, offset1, offset2, geo,
+                           showGrid, showText, 0);
+    EXPECT_EQ(maxX, 1200);
+    return maxY;
+}
+
+TEST(AxisFrame, TicksGridLinesAndThickEdges)
+{
+    for (int grid : {1, 0}) {
+        SCOPED_TRACE(grid);
+        CAxisSetting a = Plan();
+        CRecordingDC dc;
+        EXPECT_EQ(Draw(dc, a, grid, 1), 800);
+        EXPECT_EQ(a.tickCount1, 11);
+        EXPECT_EQ(a.tickCount2, 6);
+        std::vector<Segment> lines = Segments(dc);
+        auto has = [&](CPoint from, CPoint to, const CPen& pen) {
+            return std::any_of(lines.begin(), lines.end(), [&](const Segment& s) {
+                return s.from == from && s.to == to && s.pen == pen;
+            });
+        };
+        for (int i = 0; i < 6; ++i) {
+            const int y = -(300 + 100 * i);
+            EXPECT_TRUE(has({195, y}, {200, y}, kThin)) << i;
+            EXPECT_TRUE(has({1200, y}, {1205, y}, kThick)) << i;
+            const bool edge = i == 0 || i == 5;
+            EXPECT_EQ(has({200, y}, {1200, y}, edge ? kThick : kThin), edge || grid == 1) << i;
+        }
+        for (int i = 0; i < 11; ++i) {
+            const int x = 200 + 100 * i;
+            EXPECT_TRUE(has({x, -295}, {x, -300}, kThick)) << i;
+            EXPECT_TRUE(has({x, -800}, {x, -805}, kThick)) << i;
+            const bool edge = i == 0 || i == 10;
+            EXPECT_EQ(has({x, -300}, {x, -800}, edge ? kThick : kThin), edge || grid == 1) << i;
+        }
+        // Whole multiples: no remainder edges beyond the first and last lines.
+        const size_t frameLines = static_cast<size_t>(grid == 1 ? 6 + 11 : 4);
+        EXPECT_EQ(lines.size(), 6 * 2 + 11 * 2 + frameLines);
+        // Every pen put back.
+        EXPECT_EQ(dc.CurrentPen(), CPen{});
+        EXPECT_EQ(dc.CurrentFont(), CRecordingDC().CurrentFont());
+    }
+}
+
+TEST(AxisFrame, LabelsWithOffsetsAndCaptions)
+{
+    CAxisSetting a = Plan();
+    a.nDecimalPlaces = 1;
+    CRecordingDC dc;
+    Draw(dc, a, 1, 1, nullptr, 1000.0f, 2.0f);
+    std::vector<Label> texts = Labels(dc);
+    ASSERT_EQ(texts.size(), 6u + 1u + 11u + 1u);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(texts[i].at, (CPoint{50, -(300 + 100 * i) + 20})) << i;
+        EXPECT_EQ(texts[i].text, Sprintf("%.1f", (5 - i) * 10.0 + 2.0)) << i;
+        EXPECT_EQ(texts[i].height, 35);
+    }
+    EXPECT_EQ(texts[6].text, "Y (m)");
+    EXPECT_EQ(texts[6].at, (CPoint{50, -230}));
+    for (int i = 0; i < 11; ++i) {
+        EXPECT_EQ(texts[7 + i].at, (CPoint{200 + 100 * i - 50, -830})) << i;
+        EXPECT_EQ(texts[7 + i].text, Sprintf("%.1f", i * 10.0 + 1000.0)) << i;
+    }
+    EXPECT_EQ(texts[18].text, "X (m)");
+    EXPECT_EQ(texts[18].at, (CPoint{200 + 1000 / 2 - 150, -920}));
+
+    CRecordingDC quiet;
+    CAxisSetting b = Plan();
+    Draw(quiet, b, 1, 0);
+    EXPECT_TRUE(Labels(quiet).empty());
+}
+
+TEST(AxisFrame, LabelFormatByDecimalPlaces)
+{
+    const struct {
+        int places;
+        double value;
+        const char* text;
+    } rows[] = {{0, 12.5, "12"},    {0, 13.5, "14"}, {1, 12.25, "12.2"},
+                {2, 0.125, "0.12"}, {3, 7.0, "7"},   {-1, -2.4, "-2"}};
+    for (auto& row : rows)
+        EXPECT_EQ(FormatAxisValue(row.places, row.value), row.text) << row.places << " " << row.value;
+
+    const struct {
+        double value;
+        const char* text;
+    } logs[] = {{1000, "1000"}, {1.5, "   2"},    {1, " 1.0"},        {0.09, " 0.1"},
+                {0.05, "0.05"}, {0.001, "0.001"}, {0.0001, "0.0001"}, {0.00001, "kept"}};
+    for (auto& row : logs) {
+        std::string text = "kept";
+        FormatTickLabel(text, row.value);
+        EXPECT_EQ(text, row.text) << row.value;
+    }
+}
+
+TEST(AxisFrame, TickMathAndTheTopRemainder)
+{
+    // 0 to 1 by 0.3: int(1 / 0.3 + 0.1) + 1 = 4 ticks, 0.1 left over at the top.
+    CAxisSetting a;
+    a.valid = 1;
+    a.minimum1 = 0, a.maximum1 = 1, a.interval1 = 0.3f;
+    a.minimum2 = 0, a.maximum2 = 1, a.interval2 = 0.3f;
+    a.nDecimalPlaces = 1;
+    CRecordingDC dc;
+    int maxX = 0, maxY = 0;
+    CAxisFrame(a).DrawAxes(dc, 200, 300, 1000, 1000, "h", "v", maxX, maxY, 0, 0, nullptr, 1, 1, 1);
+    EXPECT_EQ(a.tickCount1, 4);
+    EXPECT_EQ(a.tickCount2, 4);
+    std::vector<Label> texts = Labels(dc);
+    // The first vertical tick lies the remainder (0.1 of 1000 units) below the top edge and states
+    // the value there, 0.9; the last one the minimum on the bottom edge.
+    const double rV = 1.0 - 3 * static_cast<double>(0.3f);
+    const int y0 = 300 + static_cast<int>(rV * 1000);
+    EXPECT_EQ(texts[0].at.y, -y0 + 20);
+    EXPECT_EQ(texts[0].text, "0.9");
+    EXPECT_EQ(texts[3].text, "0.0");
+    EXPECT_EQ(texts[3].at.y, -1300 + 20);
+    // A remainder draws the top and the right edge.
+    std::vector<Segment> lines = Segments(dc);
+    auto has = [&](CPoint from, CPoint to) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const Segment& s) { return s.from == from && s.to == to && s.pen == kThick; });
+    };
+    EXPECT_TRUE(has({200, -300}, {1200, -300}));
+    EXPECT_TRUE(has({1200, -300}, {1200, -1300}));
+
+    // The default ranges: a tenth of the span, 11 ticks, the top label the maximum.
+    CAxisSetting d;
+    d.minimum1 = 0, d.maximum1 = 250;
+    d.minimum2 = -30, d.maximum2 = 15;
+    d.nDecimalPlaces = 0;
+    CRecordingDC dd;
+    CAxisFrame(d).DrawAxes(dd, 200, 300, 450, 250, "h", "v", maxX, maxY, 0, 0, nullptr, 1, 1, 0);
+    EXPECT_EQ(d.interval2, 4.5f);
+    EXPECT_EQ(d.tickCount1, 11);
+    EXPECT_EQ(d.tickCount2, 11);
+    texts = Labels(dd);
+    EXPECT_EQ(texts[0].text, "15");
+    EXPECT_EQ(texts[0].at.y, -300 + 20);
+    EXPECT_EQ(texts[10].text, "-30");
+    EXPECT_EQ(texts[10].at.y, -750 + 20);
+}
+
+TEST(AxisFrame, AZeroSpanOrIntervalDrawsOneTick)
+{
+    CAxisSetting a = Plan();
+    a.maximum2 = a.minimum2; // a surface without volume
+    a.interval1 = 0;
+    CRecordingDC dc;
+    int maxX = 0, maxY = 0;
+    CAxisFrame(a).DrawAxes(dc, 200, 300, 500, 1000, "h", "v", maxX, maxY, 0, 0, nullptr, 1, 1, 1);
+    EXPECT_EQ(a.tickCount1, 1);
+    EXPECT_EQ(a.tickCount2, 1);
+    EXPECT_EQ(Labels(dc).size(), 4u);
+    // An interval so small that the count would overflow stays bounded.
+    CAxisSetting b = Plan();
+    b.interval1 = 1e-30f;
+    CRecordingDC dc2;
+    CAxisFrame(b).DrawAxes(dc2, 200, 300, 500, 1000, "h", "v", maxX, maxY, 0, 0, nullptr, 0, 0, 0);
+    EXPECT_EQ(b.tickCount1, CAxisFrame::kMaxTicks);
+}
+
+TEST(AxisFrame, CornerLatitudesAndLongitudesOnlyWithValidCorners)
+{
+    CGeoReference geo;
+    geo.EnsureCornerPoints();
+    const double corner[4][2] = {{35.1, 139.1}, {35.1, 139.2}, {35.2, 139.1}, {35.2, 139.2}}; // BL BR TL TR
+    for (int c = 0; c < 4; ++c) {
+        geo.corners[c]->latitude = corner[c][0];
+        geo.corners[c]->longitude = corner[c][1];
+    }
+    CAxisSetting a = Plan();
+    CRecordingDC dc;
+    Draw(dc, a, 1, 1, &geo);
+    std::vector<Label> texts = Labels(dc);
+    ASSERT_EQ(texts.size(), 19u + 4u);
+    const Label expected[4] = {{{140, -274}, "35.20000 139.10000", 24, RGB(0, 0, 255)},
+                               {{140, -810}, "35.10000 139.10000", 24, RGB(0, 0, 255)},
+                               {{1090, -274}, "35.20000 139.20000", 24, RGB(0, 0, 255)},
+                               {{1090, -810}, "35.10000 139.20000", 24, RGB(0, 0, 255)}};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(texts[19 + k].at, expected[k].at) << k;
+        EXPECT_EQ(texts[19 + k].text, expected[k].text) << k;
+        EXPECT_EQ(texts[19 + k].height, 24);
+        EXPECT_EQ(texts[19 + k].colour, RGB(0, 0, 255));
+    }
+    EXPECT_EQ(dc.TextColor(), RGB(0, 0, 0));
+
+    // All eight values 0: not valid, no corner text.
+    CGeoReference zero;
+    zero.EnsureCornerPoints();
+    CRecordingDC dz;
+    CAxisSetting b = Plan();
+    Draw(dz, b, 1, 1, &zero);
+    EXPECT_EQ(Labels(dz).size(), 19u);
+}
+
+TEST(AxisFrame, RenderedEdgeAndGridColours)
+{
+    CCairoDC dc = CCairoDC::Image(1600, 900, 1.0);
+    const CBrush white{BS_SOLID, RGB(255, 255, 255)};
+    dc.FillRect(CRect{0, 0, 1600, -900}, &white);
+    CAxisSetting a = Plan();
+    Draw(dc, a, 1, 1);
+    // One unit a pixel: the left edge at x = 200, an inner grid line at x = 500, both between
+    // horizontal grid lines at y = 550.
+    EXPECT_EQ(dc.Pixel(200, 550), 0xFF323232u);
+    EXPECT_EQ(dc.Pixel(500, 550), 0xFF646464u);
+    EXPECT_EQ(dc.Pixel(550, 550), 0xFFFFFFFFu);
+    // The bottom edge and an inner horizontal line.
+    EXPECT_EQ(dc.Pixel(550, 800), 0xFF323232u);
+    EXPECT_EQ(dc.Pixel(550, 400), 0xFF646464u);
+}
+
+} // namespace
