@@ -40,8 +40,6 @@ constexpr int kNotBuiltYet[] = {
     32854, // 2D cross sections (raw data)
     32857, // Topography (3D)
     32859, // Layer-boundary/bedrock-depth or -elevation
-    32902, // Horizontal rotation
-    32904, // Flip rotation direction
     32876, // Show axis number
     32879, // Transparent number
     32793, // Velocity model

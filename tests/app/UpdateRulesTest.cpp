@@ -1,4 +1,5 @@
 #include "app/UpdateRules.h"
+#include "app/commands/CommandRegistry.h"
 
 #include "app/CommandTable.h"
 #include "model/GridModel.h"
@@ -70,6 +71,8 @@ TEST(UpdateRules, EveryTableCommandIsBuiltOrListedNotBuiltYet)
                            ID_INVESTIGATION_INFORMATION,
                            ID_DATA_ACQUISITION_INFORMATION};
     auto isHandled = [&](int id) {
+        if (FindCommand(id))
+            return true;
         for (int h : handled)
             if (h == id)
                 return true;
