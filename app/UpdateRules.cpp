@@ -10,26 +10,9 @@ namespace
 
 // One line per command; a command's work removes its line.
 constexpr int kNotBuiltYet[] = {
-    32772, // Open 3D grid model (.md3)
-    32771, // Save 3D grid model (.md3)
     32908, // Upload a current 3D model to database
-    32897, // Open 3D grid model (.xml)
-    32896, // Save 3D grid model (.xml)
-    32788, // Open a dispersion curve file (.pvs)
-    32865, // Open dispersion curve files (.pvs) with option
-    32829, // Save text format file
-    32912, // Open text format file
-    32814, // Save current slice to text (for surfer) format file
     32917, // Save current display image to a DXF file
-    32906, // Save current slice to an UCD file (.inp)
-    32880, // Save 3D model to an UCD file (.inp)
     32828, // Save current plan view to a KML file
-    32786, // Open gridded topography data
-    32810, // Open random topography data
-    32808, // Create topography or 2D data
-    32820, // Open 2D text data
-    32801, // Save no header file
-    32822, // Save current slice as snapshot (Pellion) format
     32860, // Show current slice by Strovik
     32864, // Extract a 2D section from a file and show it by Strovik
     32884, // Set waypoints
@@ -64,40 +47,13 @@ constexpr int kNotBuiltYet[] = {
     32890, // Show reliability
     32805, // Show XY origin
     32874, // Set latitude and longitude at corners
-    32791, // Create model
-    32800, // Increasing with depth
-    32812, // Median filter
-    32813, // Moving average
-    32888, // Shift topography
-    32899, // Extract data at imported file
     32818, // Copy to clipboard
     32894, // Save display image to a file
     32895, // Save 3D display images to a files
-    32821, // Calculating average value
-    32823, // Get layer-boundary/bedrock-depth
-    32819, // Modify to AVS30 Model
-    32870, // Import log data files (text file)
-    32886, // Import log data files (XML file)
-    32856, // Interpolation
-    32774, // Small model
-    32773, // Refraction model
-    32806, // Generate
-    32807, // Make orvandel files
-    32785, // Refraction model(simple large)
-    32784, // Refraction model(simple small)
-    32787, // Refraction model(simple smaller)
-    32804, // Read 3D traveltime data
-    32792, // Read 3D traveltime data and save comparison
-    32803, // Clear all traveltime data
-    32802, // Read and save orvandel file
-    32798, // Open aft file
-    32790, // Open obs file
-    32789, // Save obs file
     32872, // m and m/sec
     32873, // ft and ft/sec
     32863, // Coordinate change
     32866, // Coordinate change (file)
-    32915, // Default value
     32775, // previous slice (one step)
     32776, // next slice (one step)
     32777, // previous slice (five steps)

@@ -3,6 +3,8 @@
 #include "app/dialogs/DlgAcquisitionAndAnalysis.h"
 #include "app/dialogs/DlgAxis.h"
 #include "app/dialogs/DlgInvestigationInformation.h"
+#include "app/dialogs/OptionalPointList.h"
+#include "app/drawing/MapDrawer.h"
 #include "foundation/helpers/Globals.h"
 #include "foundation/helpers/Language.h"
 #include "foundation/helpers/Settings.h"
@@ -41,58 +43,6 @@ bool IsGeographic(const CLocation& location)
 {
     return location.m_latitude >= -90.0 && location.m_latitude <= 90.0 && location.m_longitude >= -180.0 &&
            location.m_longitude <= 180.0;
-}
-
-// The axes' default ranges from the grid model: per axis the model's span from its minimum, a
-// tenth of it as the interval and as many ticks as fit, one more for a remainder.
-void SetDefaultAxisRanges(CAxisSetting3D& axes, const CGridModel& model)
-{
-    const bool cells = model.NX > 0 && model.NY > 0;
-    double spanX = cells ? double(model.NX) * model.DX : double(model.xmax) - model.xmin;
-    double spanY = cells ? double(model.NY) * model.DY : double(model.ymax) - model.ymin;
-    double spanZ = cells ? double(model.NZ) * model.DZ : double(model.zmax) - model.zmin;
-    auto set = [](float& minimum, float& maximum, float& interval, int32_t& ticks, double low, double high,
-                  double span) {
-        minimum = static_cast<float>(low);
-        if (span > 0.0)
-            maximum = static_cast<float>(low + span);
-        else {
-            maximum = static_cast<float>(high);
-            span = double(maximum) - minimum;
-        }
-        interval = static_cast<float>(span / 10.0);
-        ticks = interval != 0.0f ? static_cast<int32_t>(span / interval) : 0;
-        if (double(maximum) - minimum > double(ticks) * interval)
-            ++ticks;
-    };
-    set(axes.minimum1, axes.maximum1, axes.interval1, axes.tickCount1, model.xmin, model.xmax, spanX);
-    set(axes.minimum2, axes.maximum2, axes.interval2, axes.tickCount2, model.ymin, model.ymax, spanY);
-    set(axes.minimum3, axes.maximum3, axes.interval3, axes.tickCount3, double(model.zmax) - spanZ, model.zmax,
-        spanZ);
-}
-
-// One axis of the map drawing's three, as the axis dialog edits it.
-struct AxisRef {
-    float* minimum;
-    float* maximum;
-    float* interval;
-    int32_t* tickCount;
-    std::string* label;
-    std::string* unit;
-};
-
-// The axis pair of a 2D mode: mode 1 X and depth, mode 2 Y and depth, every other mode X and
-// Y. In the stored form caption pair 1 belongs to Y and pair 2 to X.
-std::array<AxisRef, 2> AxesOfMode(CAxisSetting3D& a, int mode)
-{
-    AxisRef x{&a.minimum1, &a.maximum1, &a.interval1, &a.tickCount1, &a.label2, &a.unit2};
-    AxisRef y{&a.minimum2, &a.maximum2, &a.interval2, &a.tickCount2, &a.label1, &a.unit1};
-    AxisRef z{&a.minimum3, &a.maximum3, &a.interval3, &a.tickCount3, &a.label3, &a.unit3};
-    if (mode == CVoxtraDoc::YPlane)
-        return {x, z};
-    if (mode == CVoxtraDoc::XPlane)
-        return {y, z};
-    return {x, y};
 }
 
 CGridModel& Model()
@@ -291,7 +241,7 @@ bool CVoxtraDoc::LoadGeoFile(const std::string& path)
             WriteSearchAreaFile();
             model.SetLineGeometry(g_dataSetTable, g_dataSetTable.count, g_traveltimeData);
             UI().Message(Sprintf("Number of section = %d : %d", m_nGeoSections, g_dataSetTable.count));
-            SetDefaultAxisRanges(m_pMapDrawing->axisSetting, model);
+            CMapDrawer(*m_pMapDrawing).SetDefaultAxisRanges(model);
             AfterLoad();
         }
     }
@@ -521,7 +471,7 @@ int CVoxtraDoc::SetUpLoadedModel(int version, const std::string& path)
         UI().Message(Sprintf("Number of cells = %d", total));
     const CAxisSetting3D& axes = m_pMapDrawing->axisSetting;
     if (axes.valid != 1 || axes.tickCount1 == 0 || axes.tickCount2 == 0 || axes.tickCount3 == 0)
-        SetDefaultAxisRanges(m_pMapDrawing->axisSetting, model);
+        CMapDrawer(*m_pMapDrawing).SetDefaultAxisRanges(model);
     m_iMode2D = PlanSlice;
     if (!model.logs.empty())
         model.SetLogLocation();
@@ -533,8 +483,8 @@ int CVoxtraDoc::SetUpLoadedModel(int version, const std::string& path)
 bool CVoxtraDoc::EditAxisSettings()
 {
     CGridModel& model = Model();
-    CAxisSetting3D& axes = m_pMapDrawing->axisSetting;
-    std::array<AxisRef, 2> pair = AxesOfMode(axes, m_iMode2D);
+    CAxisSetting pair;
+    m_pMapDrawing->GetAxisSetting(m_iMode2D, pair);
     CDlgAxis dialog;
     float range[2][2] = {{model.xmin, model.xmax}, {model.ymin, model.ymax}};
     if (m_iMode2D == YPlane) {
@@ -546,30 +496,41 @@ bool CVoxtraDoc::EditAxisSettings()
         range[1][0] = model.zmin;
         range[1][1] = model.zmax;
     }
+    struct Ref {
+        float& minimum;
+        float& maximum;
+        float& interval;
+        int32_t& tickCount;
+        std::string& label;
+        std::string& unit;
+    };
+    Ref refs[2] = {{pair.minimum1, pair.maximum1, pair.interval1, pair.tickCount1, pair.label1, pair.unit1},
+                   {pair.minimum2, pair.maximum2, pair.interval2, pair.tickCount2, pair.label2, pair.unit2}};
     for (int a = 0; a < 2; ++a) {
         CDlgAxis::Axis& axis = dialog.axis[a];
-        axis.label = *pair[size_t(a)].label;
-        axis.unit = *pair[size_t(a)].unit;
+        axis.label = refs[a].label;
+        axis.unit = refs[a].unit;
         axis.dataMinimum = range[a][0];
         axis.dataMaximum = range[a][1];
-        axis.minimum = *pair[size_t(a)].minimum;
-        axis.maximum = *pair[size_t(a)].maximum;
-        axis.interval = *pair[size_t(a)].interval;
+        axis.minimum = refs[a].minimum;
+        axis.maximum = refs[a].maximum;
+        axis.interval = refs[a].interval;
     }
-    dialog.decimalPlaces = axes.nDecimalPlaces == 1 ? 1 : 0;
+    dialog.decimalPlaces = m_pMapDrawing->axisSetting.nDecimalPlaces == 1 ? 1 : 0;
     if (dialog.DoModal() != IDOK)
         return false;
     for (int a = 0; a < 2; ++a) {
         const CDlgAxis::Axis& axis = dialog.axis[a];
-        *pair[size_t(a)].label = axis.label;
-        *pair[size_t(a)].unit = axis.unit;
-        *pair[size_t(a)].minimum = axis.minimum;
-        *pair[size_t(a)].maximum = axis.maximum;
-        *pair[size_t(a)].interval = axis.interval;
-        *pair[size_t(a)].tickCount = dialog.TickCount(a);
+        refs[a].label = axis.label;
+        refs[a].unit = axis.unit;
+        refs[a].minimum = axis.minimum;
+        refs[a].maximum = axis.maximum;
+        refs[a].interval = axis.interval;
+        refs[a].tickCount = dialog.TickCount(a);
     }
-    axes.valid = 1;
-    axes.nDecimalPlaces = dialog.decimalPlaces;
+    pair.nDecimalPlaces = dialog.decimalPlaces;
+    m_pMapDrawing->SetAxisSetting(m_iMode2D, pair);
+    m_pMapDrawing->axisSetting.valid = 1;
     return true;
 }
 

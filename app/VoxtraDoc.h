@@ -12,7 +12,6 @@
 #include "foundation/shell/Camera3D.h"
 #include "foundation/shell/DocumentValue.h"
 #include "foundation/shell/MapDrawing.h"
-#include "model/traveltime/SurveyPoint.h"
 #include "platform/SharedMemory.h"
 
 #include <cstddef>
@@ -24,6 +23,7 @@
 
 class CBinaryReader;
 class CGeophysicalDatabase;
+class COptionalPointList;
 class CGeoReference;
 class CGridModel;
 class CSiteAndDataInformation;
@@ -54,12 +54,6 @@ struct CSharedBlock {
     size_t writePosition = 0;
     // False when the block could not be made; the hand-over makes it again then.
     bool IsMapped() const { return memory.IsMapped(); }
-};
-
-// The reference points the bedrock-picking command reads ("optional data"): model x and y, the
-// value as z. Absent until that command reads a file.
-struct COptionalDataList {
-    std::vector<CSurveyPoint> points;
 };
 
 // 1 model file (.md3), 0 .geo file, -1 other: the first spelling found anywhere in the name.
@@ -153,7 +147,7 @@ public:
     CDocumentValue m_nDocumentValue;
     std::unique_ptr<CSharedBlock> m_pSharedBlock;
     std::unique_ptr<CGeoReference> m_pGlobalGeoReference; // built by the topography builder
-    std::unique_ptr<COptionalDataList> m_pBedrockExtra;   // built by the bedrock-picking command
+    std::unique_ptr<COptionalPointList> m_pBedrockExtra;   // built by the bedrock-picking command
 
 private:
     void AfterLoad();

@@ -237,6 +237,102 @@ void ReadFromFile(benchmark::State& state)
     state.counters["ratio_to_copying_bytes"] = g_copySeconds > 0 ? seconds / g_copySeconds : 0.0;
 }
 
+// The obs file at the capacities: 200 sources, 50,000 receivers and 1,000,000 picks, written by
+// "Save obs file" and read back by "Open obs file"; the references write and read its bytes whole.
+struct ObsCase {
+    CScriptedUserInteraction ui;
+    CTraveltimeData data;
+    std::string path = TempFolder() + "/full_obs.dat";
+    ObsCase()
+    {
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> place(0.0f, 1000.0f);
+        for (int n = 0; n < CTraveltimeData::kMaxSources; ++n)
+            data.AppendSource({place(random), place(random), 50.0f, 0});
+        for (int n = 0; n < CTraveltimeData::kMaxReceivers; ++n)
+            data.AppendReceiver({place(random), place(random), 50.0f, 0});
+        for (int n = 0; n < kPicks; ++n) {
+            CPickRecord pick;
+            pick.source = n % CTraveltimeData::kMaxSources;
+            pick.receiver = n / CTraveltimeData::kMaxSources;
+            pick.observedTime = 0.001f * static_cast<float>(n % 997);
+            data.AppendPick(pick);
+        }
+    }
+};
+
+ObsCase& Obs()
+{
+    static ObsCase c;
+    return c;
+}
+
+double g_obsWriteBytesSeconds = 0.0, g_obsReadBytesSeconds = 0.0;
+
+void ObsWriteBytesReference(benchmark::State& state)
+{
+    ObsCase& c = Obs();
+    if (!std::filesystem::exists(c.path))
+        c.data.WriteObsFile(c.path);
+    const std::string bytes(static_cast<size_t>(std::filesystem::file_size(c.path)), 'x');
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        WriteFileAtomically(TempFolder() + "/obs_bytes.dat", bytes);
+        g_obsWriteBytesSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(g_obsWriteBytesSeconds);
+    }
+}
+
+void WriteObsFileAtCapacity(benchmark::State& state)
+{
+    ObsCase& c = Obs();
+    double seconds = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!c.data.WriteObsFile(c.path))
+            state.SkipWithError("obs file not written");
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+    }
+    state.counters["ratio_to_writing_bytes"] =
+        g_obsWriteBytesSeconds > 0 ? seconds / g_obsWriteBytesSeconds : 0.0;
+}
+
+void ObsReadBytesReference(benchmark::State& state)
+{
+    ObsCase& c = Obs();
+    for (auto _ : state) {
+        std::string bytes;
+        const auto start = std::chrono::steady_clock::now();
+        ReadWholeFile(c.path, bytes);
+        g_obsReadBytesSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(g_obsReadBytesSeconds);
+    }
+}
+
+// The first call reads into an empty record as the command meets it after start-up; later calls
+// replace a full one.
+void ReadObsFileAtCapacity(benchmark::State& state)
+{
+    ObsCase& c = Obs();
+    CTraveltimeData record;
+    double seconds = 0.0, first = -1.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (record.ReadObsFile(c.path) != kPicks)
+            state.SkipWithError("not every pick was read");
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (first < 0)
+            first = seconds;
+        state.SetIterationTime(seconds);
+    }
+    state.counters["cold_seconds"] = first;
+    state.counters["ratio_to_reading_bytes"] =
+        g_obsReadBytesSeconds > 0 ? seconds / g_obsReadBytesSeconds : 0.0;
+}
+
 BENCHMARK(MaskReferenceScan)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(MaskCellsBeyondMaxDistance)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadFileWholeReference)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -250,6 +346,10 @@ BENCHMARK(WriteBytesReference)->Iterations(3)->UseManualTime()->Unit(benchmark::
 BENCHMARK(WriteObsFile)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(CopyBlockReference)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadFromFile)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ObsWriteBytesReference)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(WriteObsFileAtCapacity)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ObsReadBytesReference)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadObsFileAtCapacity)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

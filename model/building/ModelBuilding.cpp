@@ -67,6 +67,10 @@ bool PenetrationDepthRange(CDataSetTable& table, int count, float& minimum, floa
         if (set == nullptr || set->layerCount < 1)
             continue;
         for (int c = 0; c < set->valueColumnCount; ++c) {
+            // A column the table does not hold has no depth, not one of 0.
+            if (!set->gridNodeElevation.Contains(c, 0) ||
+                !set->gridNodeElevation.Contains(c, set->layerCount - 1))
+                continue;
             const float depth =
                 set->gridNodeElevation.Get(c, 0) - set->gridNodeElevation.Get(c, set->layerCount - 1);
             lo = any ? std::min(lo, depth) : depth;

@@ -1,13 +1,15 @@
-// The grid model's text and AVS UCD exports: 8-bit text with CR LF line ends, numbers in the C
-// locale, written whole to a temporary file that replaces the target only when all of it was
-// written.
+// The grid model's text and AVS UCD exports, and the text file read back. Written as 8-bit text
+// with CR LF line ends, numbers in the C locale, whole to a temporary file that replaces the
+// target only when all of it was written.
 #include "geo/coordinates/GeoTools.h"
 #include "geo/coordinates/PlaneRectangular.h"
 #include "geo/georef/GeoReference.h"
 #include "model/GridModel.h"
+#include "platform/Format.h"
 #include "platform/TextFile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -67,6 +69,38 @@ int CGridModel::ExportText(const std::string& path) const
                 out.Printf("%.6f %.6f %.6f %.6f\n", x, y, z, static_cast<double>(Value(i, j, k)));
             }
     return out.Close() ? 1 : 0;
+}
+
+int CGridModel::ImportText(const std::string& path)
+{
+    CLineReader in;
+    if (!in.Open(path, TextDecoding::Raw))
+        return -1;
+    const int nx = std::min(NX, AllocatedNX()), ny = std::min(NY, AllocatedNY()),
+              nz = std::min(NZ, AllocatedNZ());
+    // The index of the cell a centre coordinate lies in, or -1 outside [0, n).
+    auto cellOf = [](double offset, float size, int n) {
+        if (!(size > 0.0f))
+            return -1;
+        const double index = std::floor(offset / static_cast<double>(size));
+        return index >= 0.0 && index < static_cast<double>(n) ? static_cast<int>(index) : -1;
+    };
+    int set = 0;
+    std::string line;
+    while (in.ReadLine(line)) {
+        double x = 0.0, y = 0.0, z = 0.0;
+        float value = 0.0f;
+        if (ScanFields(line, x, y, z, value) != 4)
+            continue;
+        const int i = cellOf(x - static_cast<double>(xmin), DX, nx);
+        const int j = cellOf(y - static_cast<double>(ymin), DY, ny);
+        const int k = cellOf(static_cast<double>(zmax) - z, DZ, nz);
+        if (i < 0 || j < 0 || k < 0)
+            continue;
+        Value(i, j, k) = value;
+        ++set;
+    }
+    return set;
 }
 
 int CGridModel::ExportUcd(const std::string& path, int coordinateMode)

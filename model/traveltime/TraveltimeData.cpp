@@ -119,6 +119,15 @@ public:
         m_pos = static_cast<size_t>(r.ptr - m_text.data());
         return true;
     }
+    // Skips blanks; true when nothing but blanks was left.
+    bool AtEnd()
+    {
+        while (m_pos < m_text.size() && std::isspace(static_cast<unsigned char>(m_text[m_pos])))
+            ++m_pos;
+        return m_pos == m_text.size();
+    }
+    // True when the last number read ended the text (a scan that met the end of the file).
+    bool EndedText() const { return m_pos == m_text.size(); }
 
 private:
     std::string_view m_text;
@@ -364,6 +373,82 @@ bool CTraveltimeData::WriteObsFile(const std::string& path) const
     for (const CPickRecord& pick : picks)
         file.Printf("%d %d %f \n", pick.source + 1, pick.receiver + 1, pick.observedTime);
     return file.Close();
+}
+
+int CTraveltimeData::ReadObsFile(const std::string& path)
+{
+    std::string text;
+    if (!ReadWholeFile(path, text)) {
+        UI().Message(Sprintf("The obs file \"%s\" cannot be read.", path.c_str()));
+        return -1;
+    }
+    CTripleScanner scan(text);
+    auto refuse = [&](const char* what) {
+        UI().Message(Sprintf("The obs file \"%s\" was not read: %s.", path.c_str(), what));
+        return -1;
+    };
+    auto readStations = [&](std::vector<CSurveyPoint>& table, int capacity, const char* tooMany,
+                            const char* cut) -> bool {
+        int count = 0;
+        if (!scan.Read(count)) {
+            refuse(cut);
+            return false;
+        }
+        if (count < 0 || count > capacity) {
+            refuse(tooMany);
+            return false;
+        }
+        table.resize(static_cast<size_t>(count));
+        for (CSurveyPoint& p : table) {
+            int number = 0;
+            if (!scan.Read(number) || !scan.Read(p.x) || !scan.Read(p.y) || !scan.Read(p.z)) {
+                refuse(cut);
+                return false;
+            }
+        }
+        return true;
+    };
+    std::vector<CSurveyPoint> newSources, newReceivers;
+    if (!readStations(newSources, kMaxSources, "more than 200 sources", "it ends inside the source table") ||
+        !readStations(newReceivers, kMaxReceivers, "more than 50000 receivers",
+                      "it ends inside the receiver table"))
+        return -1;
+
+    const int64_t limit = static_cast<int64_t>(newSources.size()) * static_cast<int64_t>(newReceivers.size());
+    std::vector<CPickRecord> newPicks;
+    newPicks.reserve(
+        static_cast<size_t>(std::min<int64_t>(limit, static_cast<int64_t>(text.size() / 6 + 1))));
+    // The old pick records keep the fields the file does not give.
+    while (static_cast<int64_t>(newPicks.size()) < limit && !scan.AtEnd()) {
+        int32_t source = 0, receiver = 0;
+        float time = 0.0f;
+        const bool read = scan.Read(source) && scan.Read(receiver) && scan.Read(time);
+        const bool cut = scan.EndedText();
+        // A line the end of the file cuts (or that meets the end without a line break) is not a pick.
+        if (scan.AtEnd() && (!read || cut))
+            break;
+        if (!read)
+            return refuse("a pick line does not hold three numbers");
+        if (source < 1 || source > static_cast<int>(newSources.size()) || receiver < 1 ||
+            receiver > static_cast<int>(newReceivers.size()))
+            return refuse("a pick names a source or receiver that is not in its table");
+        const size_t n = newPicks.size();
+        CPickRecord pick = n < picks.size() ? picks[n] : CPickRecord{};
+        pick.source = source - 1;
+        pick.receiver = receiver - 1;
+        pick.observedTime = time;
+        newPicks.push_back(pick);
+    }
+
+    // Flags are the record's own, not the file's.
+    for (size_t n = 0; n < newSources.size(); ++n)
+        newSources[n].flag = n < sources.size() ? sources[n].flag : 0;
+    for (size_t n = 0; n < newReceivers.size(); ++n)
+        newReceivers[n].flag = n < receivers.size() ? receivers[n].flag : 0;
+    sources = std::move(newSources);
+    receivers = std::move(newReceivers);
+    picks = std::move(newPicks);
+    return PickCount();
 }
 
 int CTraveltimeData::ReadCalculatedTraveltimes(const std::string& path, int writeComparison)

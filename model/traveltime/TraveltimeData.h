@@ -74,6 +74,12 @@ public:
     void SnapSourceElevations();
     // The "obs.dat" text; false when the file could not be written (an old file then stays).
     bool WriteObsFile(const std::string& path) const;
+    // Reads an obs file whole, then replaces the sources, receivers and picks (pick records keep
+    // their other fields). Picks end at Ns x Nr or at a line the end of the file cuts, so the last
+    // line needs its line break. The pick count; -1, with a message and nothing changed, for a
+    // file that cannot be read, holds more than the capacities, ends inside its station tables,
+    // or has a pick line that is not three numbers or names a station outside its table.
+    int ReadObsFile(const std::string& path);
     // Stores the calculated times of the file in the matching picks (a later triple for the same
     // pair wins) and, with the flag 1, writes "traveltime_comparison.txt" in the working folder.
     // Shows and returns the number of triples read.

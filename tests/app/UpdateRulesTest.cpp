@@ -2,6 +2,7 @@
 #include "app/commands/CommandRegistry.h"
 
 #include "app/CommandTable.h"
+#include "app/commands/CommandRegistry.h"
 #include "model/GridModel.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +77,7 @@ TEST(UpdateRules, EveryTableCommandIsBuiltOrListedNotBuiltYet)
         for (int h : handled)
             if (h == id)
                 return true;
-        return false;
+        return FindCommand(id) != nullptr;
     };
     for (const MenuRow& row : Menu128()) {
         if (row.id != 0 && !isHandled(row.id)) {

@@ -2,6 +2,7 @@
 
 #include "model/ModelTestSupport.h"
 #include "platform/BinaryStream.h"
+#include "platform/Format.h"
 #include "support/ByteBuilder.h"
 #include "support/ScriptedUserInteraction.h"
 
@@ -413,3 +414,103 @@ TEST(TraveltimeReadFromFile, RefusesCountsBeyondCapacityOrBytesAndKeepsTheRecord
 }
 
 } // namespace
+
+TEST(ReadObsFile, ReadsAGeneratorsObsDatBackWithItsCountsAndValues)
+{
+    CWorkingFolder folder;
+    CFreshRecords fresh;
+    CScriptedUserInteraction ui;
+    CGridModel model;
+    model.CreateSimpleRefractionModelSmaller(0);
+    const CTraveltimeData written = g_traveltimeData;
+    CTraveltimeData read;
+    ASSERT_EQ(read.ReadObsFile(folder.File("obs.dat")), written.PickCount());
+    ASSERT_EQ(read.SourceCount(), 14);
+    ASSERT_EQ(read.ReceiverCount(), 32);
+    ASSERT_EQ(read.PickCount(), 14 * 32);
+    // The file holds six decimals.
+    for (int n = 0; n < read.SourceCount(); ++n) {
+        EXPECT_NEAR(read.sources[size_t(n)].x, written.sources[size_t(n)].x, 1e-5);
+        EXPECT_NEAR(read.sources[size_t(n)].z, written.sources[size_t(n)].z, 1e-5);
+    }
+    for (int n = 0; n < read.PickCount(); ++n) {
+        EXPECT_EQ(read.picks[size_t(n)].source, written.picks[size_t(n)].source);
+        EXPECT_EQ(read.picks[size_t(n)].receiver, written.picks[size_t(n)].receiver);
+    }
+    EXPECT_TRUE(ui.Messages().empty());
+}
+
+TEST(ReadObsFile, TheLastPickLineCountsOnlyWithItsLineBreak)
+{
+    CWorkingFolder folder;
+    CScriptedUserInteraction ui;
+    const std::string head = "1 \n1 0 0 5 \n2 \n1 1 0 6 \n2 2 0 7 \n1 1 0.5 \n";
+    struct Case {
+        const char* tail;
+        int picks;
+    } cases[] = {{"1 2 0.75 \n", 2}, {"1 2 0.75\n", 2}, {"1 2 0.75", 1}, {"1 2", 1}, {"", 1}, {"\n\n  ", 1}};
+    for (const Case& c : cases) {
+        WriteBytes(folder.File("obs.dat"), head + c.tail);
+        CTraveltimeData data;
+        EXPECT_EQ(data.ReadObsFile(folder.File("obs.dat")), c.picks) << c.tail;
+        ASSERT_EQ(data.PickCount(), c.picks);
+        EXPECT_EQ(data.picks[0].source, 0);
+        EXPECT_EQ(data.picks[0].receiver, 0);
+        EXPECT_FLOAT_EQ(data.picks[0].observedTime, 0.5f);
+        if (c.picks == 2) {
+            EXPECT_EQ(data.picks[1].receiver, 1);
+            EXPECT_FLOAT_EQ(data.picks[1].observedTime, 0.75f);
+        }
+        EXPECT_FLOAT_EQ(data.receivers[1].x, 2.0f);
+        EXPECT_FLOAT_EQ(data.receivers[1].z, 7.0f);
+    }
+    EXPECT_TRUE(ui.Messages().empty());
+}
+
+TEST(ReadObsFile, StopsAtSourcesTimesReceiversAndReadsNoPicksWithoutStations)
+{
+    CWorkingFolder folder;
+    CScriptedUserInteraction ui;
+    CTraveltimeData data;
+    WriteBytes(folder.File("a.dat"), "1 \n1 0 0 0 \n1 \n1 0 0 0 \n1 1 0.5 \n1 1 0.6 \n1 1 0.7 \n");
+    EXPECT_EQ(data.ReadObsFile(folder.File("a.dat")), 1);
+    WriteBytes(folder.File("b.dat"), "0 \n1 \n1 0 0 0 \n1 1 0.5 \n");
+    EXPECT_EQ(data.ReadObsFile(folder.File("b.dat")), 0);
+    EXPECT_EQ(data.SourceCount(), 0);
+    EXPECT_EQ(data.ReceiverCount(), 1);
+}
+
+TEST(ReadObsFile, ABadFileIsRefusedWholeWithAMessage)
+{
+    CWorkingFolder folder;
+    CScriptedUserInteraction ui;
+    std::string sources201 = "201 \n";
+    for (int n = 1; n <= 201; ++n)
+        sources201 += Sprintf("%d 0 0 0 \n", n);
+    std::string receivers50001 = "1 \n1 0 0 0 \n50001 \n";
+    const std::string cases[] = {
+        sources201 + "1 \n1 0 0 0 \n1 1 0.5 \n",
+        receivers50001,
+        "2 \n1 0 0 0 \n2 0 0 0 \n2 \n1 0 0 0 \n2 0 0 0 \n1 3 0.5 \n", // receiver Nr + 1
+        "2 \n1 0 0 0 \n2 0 0 0 \n2 \n1 0 0 0 \n2 0 0 0 \n0 1 0.5 \n", // source 0
+        "2 \n1 0 0 0 \n2 0 0",                                        // cut source table
+        "1 \n1 0 0 0 \n2 \n1 0 0 0 \n",                               // cut receiver table
+        "1 \n1 0 0 0 \n1 \n1 0 0 0 \n1 x 0.5 \n",                     // a pick line not of three numbers
+        "-1 \n",
+        "",
+    };
+    CTraveltimeData data = SmallSurvey();
+    const CTraveltimeData before = data;
+    for (const std::string& text : cases) {
+        WriteBytes(folder.File("obs.dat"), text);
+        ui.Clear();
+        EXPECT_EQ(data.ReadObsFile(folder.File("obs.dat")), -1) << text.substr(0, 40);
+        EXPECT_EQ(ui.Messages().size(), 1u);
+        EXPECT_EQ(data.SourceCount(), before.SourceCount());
+        EXPECT_EQ(data.ReceiverCount(), before.ReceiverCount());
+        EXPECT_EQ(data.PickCount(), before.PickCount());
+    }
+    ui.Clear();
+    EXPECT_EQ(data.ReadObsFile(folder.File("missing.dat")), -1);
+    EXPECT_EQ(ui.Messages().size(), 1u);
+}

@@ -1,0 +1,174 @@
+#include "app/commands/ModelBuildingCommands.h"
+
+#include "app/VoxtraDoc.h"
+#include "app/VoxtraView.h"
+#include "app/commands/ModelFileCommands.h"
+#include "app/dialogs/DlgInterpolation.h"
+#include "app/dialogs/DlgModelStatus.h"
+#include "app/drawing/MapDrawer.h"
+#include "model/DataSetTable.h"
+#include "model/building/ModelBuilding.h"
+#include "model/traveltime/TraveltimeData.h"
+#include "platform/Format.h"
+#include "platform/UserInteraction.h"
+
+#include <algorithm>
+
+namespace
+{
+
+CGridModel& Model()
+{
+    return *g_dataSetTable.pGridModel;
+}
+
+CGridModel::Progress& Progress()
+{
+    static CGridModel::Progress progress;
+    return progress;
+}
+
+ModelBuilders& Builders()
+{
+    static ModelBuilders builders;
+    return builders;
+}
+
+// Every generator ends with a repaint, also after a cancelled dialog; the cells changed, so the
+// cached 3D pictures are stale, and the view's level may lie beyond the new grid.
+void Repaint(CommandContext& context)
+{
+    context.view.m_nSlice = std::clamp(context.view.m_nSlice, 0, std::max(Model().NZ - 1, 0));
+    context.view.m_bRedraw3D = 1;
+    if (context.doc.m_pScene)
+        context.doc.m_pScene->ClearImageCache();
+    context.doc.UpdateAllViews();
+}
+
+void RunModelStatus(CommandContext& context, void (CGridModel::*create)(int))
+{
+    CDlgModelStatus dialog;
+    dialog.status = 0;
+    if (dialog.DoModal() == IDOK)
+        (Model().*create)(dialog.status);
+    Repaint(context);
+}
+
+} // namespace
+
+CGridModel::Progress SetModelBuildingProgress(CGridModel::Progress progress)
+{
+    std::swap(Progress(), progress);
+    return progress;
+}
+
+void SetModelBuilders(ModelBuilders builders)
+{
+    Builders() = std::move(builders);
+}
+
+void OnCreateModel(CommandContext& context)
+{
+    CGridModel& model = Model();
+    g_traveltimeData.SnapSourceElevations();
+    if (g_dataSetTable.count <= 0) {
+        if (Builders().gradientStartModel)
+            Builders().gradientStartModel();
+        else
+            model.CreateGradientStartModel();
+    } else {
+        float minimum = 0.0f, maximum = 0.0f;
+        int depthsDiffer = 0;
+        if (PenetrationDepthRange(g_dataSetTable, g_dataSetTable.count, minimum, maximum) &&
+            minimum != maximum) {
+            UI().Message(Sprintf("Minimum and maximum penetration depths %.1f %.1f", double(minimum),
+                                 double(maximum)));
+            depthsDiffer = 1;
+        }
+        if (Builders().velocityModel)
+            Builders().velocityModel(Progress(), kMissingValue, depthsDiffer, maximum);
+        else
+            model.CreateVelocityModel(Progress(), kMissingValue, depthsDiffer, maximum);
+    }
+    // Also after a cancelled build: the display follows whatever the model now holds.
+    CVoxtraDoc& doc = context.doc;
+    doc.m_iMode2D = CVoxtraDoc::PlanSlice;
+    model.MaskCellsBeyondMaxDistance(g_traveltimeData);
+    model.FlagCellsBelowThreshold(context.view.m_fNullValue);
+    CMapDrawer(*doc.m_pMapDrawing).SetDefaultAxisRanges(model);
+    Repaint(context);
+}
+
+void OnInterpolation(CommandContext&)
+{
+    CGridModel& model = Model();
+    CDlgInterpolation dialog;
+    dialog.parameter1 = model.Iterpolation_pm1;
+    dialog.parameter2 = model.Iterpolation_pm2;
+    dialog.alpha = model.Iterpolation_alpha;
+    if (dialog.DoModal() != IDOK)
+        return;
+    model.Iterpolation_pm1 = dialog.parameter1;
+    model.Iterpolation_pm2 = dialog.parameter2;
+    model.Iterpolation_alpha = dialog.alpha;
+    model.SaveSettings();
+}
+
+void OnSmallModel(CommandContext& context)
+{
+    CGridModel& model = Model();
+    // Allocate drops the maps of the old lateral size, so nothing of the old grid is read.
+    model.Allocate(20, 20, 20);
+    model.DX = model.DY = model.DZ = 1.0f;
+    model.cellSize = 1.0f;
+    std::fill(model.Values(), model.Values() + model.CellCount(), 1.0f);
+    // The new flag records are classified, so the 3D display shows the cells.
+    model.FlagCellsBelowThreshold(context.view.m_fNullValue);
+    Repaint(context);
+}
+
+void OnRefractionModel(CommandContext& context)
+{
+    Model().GenerateRefractionModel();
+    Repaint(context);
+}
+
+void OnGenerate(CommandContext& context)
+{
+    Model().GenerateTestRefractionModel();
+    Repaint(context);
+}
+
+void OnRefractionModelSimpleLarge(CommandContext& context)
+{
+    Model().CreateSimpleRefractionModelLarge();
+    Repaint(context);
+}
+
+void OnRefractionModelSimpleSmall(CommandContext& context)
+{
+    RunModelStatus(context, &CGridModel::CreateSimpleRefractionModelSmall);
+}
+
+void OnRefractionModelSimpleSmaller(CommandContext& context)
+{
+    RunModelStatus(context, &CGridModel::CreateSimpleRefractionModelSmaller);
+}
+
+std::span<const CommandEntry> ModelBuildingCommands()
+{
+    static const CommandEntry entries[] = {
+        {32791, OnCreateModel,
+         [](const CommandContext&) {
+             return CommandState{OnUpdateGridCommands(g_dataSetTable.pGridModel), false};
+         }},
+        {32856, OnInterpolation, {}},
+        {32774, OnSmallModel, {}},
+        {32773, OnRefractionModel, {}},
+        {32806, OnGenerate, {}},
+        {32785, OnRefractionModelSimpleLarge, {}},
+        {32784, OnRefractionModelSimpleSmall, {}},
+        {32787, OnRefractionModelSimpleSmaller, {}},
+    };
+    return entries;
+}

@@ -1,0 +1,264 @@
+#include "app/commands/ModelFileCommands.h"
+
+#include "app/VoxtraDoc.h"
+#include "app/VoxtraView.h"
+#include "app/dialogs/DlgFloatInput.h"
+#include "app/dialogs/DlgSelectCoordinate.h"
+#include "foundation/helpers/Settings.h"
+#include "geo/coordinates/GeoTools.h"
+#include "geo/georef/GeoReference.h"
+#include "interchange/standardxml/StandardXmlModel.h"
+#include "model/DataSetTable.h"
+#include "model/GridModel.h"
+#include "model/section/OrvandelData3D.h"
+#include "model/traveltime/TraveltimeData.h"
+#include "platform/AtomicFile.h"
+#include "platform/BinaryStream.h"
+#include "platform/Format.h"
+#include "platform/UserInteraction.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+
+CGridModel& Model()
+{
+    return *g_dataSetTable.pGridModel;
+}
+
+std::optional<std::string> AskOpen(const char* name, const char* filter)
+{
+    FileDialogRequest request;
+    request.initialName = name;
+    request.filter = filter;
+    return UI().FileOpen(request);
+}
+
+std::optional<std::string> AskSave(const char* name, const char* filter)
+{
+    FileDialogRequest request;
+    request.initialName = name;
+    request.filter = filter;
+    return UI().FileSave(request);
+}
+
+constexpr const char* kMd3Filter = "3D model file (*.md3)|*.md3|All files(*.*)|*.*";
+constexpr const char* kXmlFilter = "3D model file (*.xml)|*.xml|All files(*.*)|*.*";
+constexpr const char* kTextFilter = "Text data file (*.txt)|*.txt";
+
+bool HasCells(const CGridModel* model)
+{
+    return model && model->NX >= 1 && model->NY >= 1 && model->NZ >= 1;
+}
+
+bool DataSetZeroHasGeoReference()
+{
+    const COrvandelData3D* first = g_dataSetTable.DataSet(0);
+    return first && first->geoReference;
+}
+
+// The UCD coordinate choice is offered only where plane-rectangular zones exist.
+bool InPlaneRectangularArea(double latitude, double longitude)
+{
+    return latitude >= 15.0 && latitude <= 49.0 && longitude >= 119.0 && longitude <= 159.0;
+}
+
+} // namespace
+
+bool OnUpdateGridCommands(const CGridModel* model)
+{
+    return model && model->NX >= 1 && model->NY >= 1;
+}
+
+bool OnUpdateModelCells(const CGridModel* model)
+{
+    return HasCells(model);
+}
+
+bool WriteNoHeaderFile(const CGridModel& model, const std::string& path)
+{
+    const int nx = model.NX, ny = model.NY, nz = model.NZ;
+    if (nx < 0 || ny < 0 || nz < 0 || !model.CellsFit())
+        return false;
+    static_assert(std::endian::native == std::endian::little, "cells are written as they lie in memory");
+    std::string bytes(size_t(nx) * size_t(ny) * size_t(nz) * sizeof(float), '\0');
+    char* out = bytes.data();
+    for (int k = 0; k < nz; ++k)
+        for (int j = 0; j < ny; ++j)
+            for (int i = 0; i < nx; ++i) {
+                const float v = model.Value(i, j, k);
+                std::memcpy(out, &v, sizeof v);
+                out += sizeof v;
+            }
+    return WriteFileAtomically(path, bytes);
+}
+
+void AfterModelLoad(CommandContext& context, int version, const std::string& path)
+{
+    CGridModel& model = Model();
+    const int cells = context.doc.SetUpLoadedModel(version, path);
+    // The slice of the previous model may lie beyond the new one.
+    context.view.m_nSlice = std::clamp(model.slicePlan, 0, std::max(model.NZ - 1, 0));
+    if (context.doc.m_pScene)
+        context.doc.m_pScene->ClearImageCache();
+    context.view.m_bRedraw3D = 1;
+    if (cells > 0)
+        context.doc.UpdateAllViews();
+}
+
+void OnOpenGridModel(CommandContext& context)
+{
+    const std::optional<std::string> path = AskOpen("*.md3", kMd3Filter);
+    if (!path)
+        return;
+    COrvandelData3D* first = g_dataSetTable.DataSet(0);
+    CBinaryReader file;
+    if (!first || !file.LoadFile(*path)) {
+        UI().Message(Sprintf("Failed to open document.\n%s", path->c_str()));
+        return;
+    }
+    CVoxtraDoc& doc = context.doc;
+    const int version = Model().ReadMd3(file, g_traveltimeData, *doc.m_pMapDrawing, *first, doc.Camera(),
+                                        *doc.m_pBedrock, context.view.m_fNullValue);
+    AfterModelLoad(context, version, *path);
+}
+
+void OnSaveGridModel(CommandContext& context)
+{
+    const std::optional<std::string> path = AskSave("*.md3", "3D model file (*.md3)|*.md3");
+    if (!path || !ConfirmOverwrite(*path))
+        return;
+    // The document's writer tells success and failure alike, and leaves the document's path alone.
+    context.doc.SaveFile(*path);
+}
+
+void OnOpenGridModelXml(CommandContext& context)
+{
+    const std::optional<std::string> path = AskOpen("*.xml", kXmlFilter);
+    if (!path)
+        return;
+    // A refused file was reported by the reader and left the model as it was.
+    const int result =
+        OpenModelFromStandardXml(*path, context.doc.m_pInformation.get(), Model(), context.view.m_fNullValue);
+    AfterModelLoad(context, result, *path);
+}
+
+void OnSaveGridModelXml(CommandContext& context)
+{
+    const std::optional<std::string> path = AskSave("*.xml", "3D model file (*.xml)|*.xml");
+    if (!path || !ConfirmOverwrite(*path))
+        return;
+    // A failure was reported by the writer.
+    if (SaveModelToStandardXml(*path, context.doc.m_pInformation.get(), &Model()) == 1)
+        UI().Message("3D velocity model was saved as XML file!");
+}
+
+void OnSaveTextFormat(CommandContext&)
+{
+    const std::optional<std::string> path = AskSave("*.txt", kTextFilter);
+    if (!path)
+        return;
+    if (Model().ExportText(*path) != 1)
+        UI().Message(Sprintf("The text file could not be written:\n%s", path->c_str()));
+}
+
+void OnOpenTextFormat(CommandContext& context)
+{
+    const std::optional<std::string> path = AskOpen("*.txt", kTextFilter);
+    if (!path)
+        return;
+    if (Model().ImportText(*path) < 0)
+        return;
+    context.view.m_bRedraw3D = 1;
+    context.doc.UpdateAllViews();
+}
+
+void OnSaveModelUcd(CommandContext&)
+{
+    const std::optional<std::string> path = AskSave("*.inp", "UCD file(*.inp)|*.inp");
+    if (!path)
+        return;
+    COrvandelData3D* first = g_dataSetTable.DataSet(0);
+    if (!first || !first->geoReference)
+        return;
+    if (first->geoReference->HasValidCorners() != 1) {
+        UI().Message("Unable to save UCD file.");
+        return;
+    }
+    CGridModel& model = Model();
+    if (!model.geoReference)
+        model.geoReference = std::make_unique<CGeoReference>();
+    CGeoReference& reference = *model.geoReference;
+    reference.CopyFrom(*first->geoReference);
+    reference.EnsureCornerPoints();
+    CGeoCornerPoint& corner = *reference.corners[CGeoReference::BottomLeft];
+    double easting = 0.0, northing = 0.0;
+    int zone = 0;
+    CGeoTools(model.iUnit).LatLonToUtm(corner.longitude, corner.latitude, easting, northing, zone);
+    reference.zone = zone;
+    int option = 1;
+    if (InPlaneRectangularArea(corner.latitude, corner.longitude)) {
+        CDlgSelectCoordinate dialog;
+        dialog.system = 1; // Japanese XY
+        if (dialog.DoModal() != IDOK)
+            return;
+        option = dialog.system + 1;
+    }
+    if (model.ExportUcd(*path, option) == 1)
+        UI().Message("UCD file was successfully saved.");
+    else
+        UI().Message("Unable to save UCD file.");
+}
+
+void OnSaveNoHeaderFile(CommandContext&)
+{
+    const CGridModel& model = Model();
+    if (!WriteNoHeaderFile(model, "velocity.dat")) {
+        UI().Message("Unable to save velocity.dat.");
+        return;
+    }
+    UI().Message(Sprintf("NX=%d NY=%d NZ=%d", model.NX, model.NY, model.NZ));
+}
+
+void OnDefaultValue(CommandContext& context)
+{
+    CDlgFloatInput dialog;
+    dialog.value = context.view.m_fNullValue;
+    dialog.prompt = "Default value (default=-100000000)";
+    if (dialog.DoModal() != IDOK)
+        return;
+    context.view.m_fNullValue = dialog.value;
+    WriteProfileFloat("DEFAULT_VALUE", dialog.value);
+    context.view.m_bRedraw3D = 1;
+    if (context.doc.m_pScene)
+        context.doc.m_pScene->ClearImageCache();
+    context.doc.UpdateAllViews();
+}
+
+std::span<const CommandEntry> ModelFileCommands()
+{
+    auto rule = [](bool (*predicate)(const CGridModel*)) {
+        return [predicate](const CommandContext&) {
+            return CommandState{predicate(g_dataSetTable.pGridModel), false};
+        };
+    };
+    static const CommandEntry entries[] = {
+        {32772, OnOpenGridModel, {}},
+        {32771, OnSaveGridModel, rule(OnUpdateGridPresent)},
+        {32897, OnOpenGridModelXml, {}},
+        {32896, OnSaveGridModelXml, rule(OnUpdateModelCells)},
+        {32829, OnSaveTextFormat, rule(OnUpdateModelCells)},
+        {32912, OnOpenTextFormat, rule(OnUpdateModelCells)},
+        {32880, OnSaveModelUcd,
+         [](const CommandContext&) {
+             return CommandState{DataSetZeroHasGeoReference(), false};
+         }},
+        {32801, OnSaveNoHeaderFile, rule(OnUpdateModelCells)},
+        {32915, OnDefaultValue, {}},
+    };
+    return entries;
+}

@@ -1,0 +1,37 @@
+// The File menu's model files: the .md3 model file, the standard XML model file, the plain text
+// model file, the AVS UCD file, the headerless "velocity.dat", and the display threshold. None of
+// them changes the document's path, title or recent files.
+#pragma once
+
+#include "app/commands/CommandRegistry.h"
+
+#include <span>
+#include <string>
+
+class CGridModel;
+
+// Shared update rules of the commands over the grid: a lateral grid (NX and NY at least 1), and
+// a grid with cells (NX, NY and NZ at least 1).
+bool OnUpdateGridCommands(const CGridModel* model);
+bool OnUpdateModelCells(const CGridModel* model);
+
+// Writes every cell as a little-endian float32, x fastest, then y, then depth from the top, in
+// one write. False when the file could not be written whole.
+bool WriteNoHeaderFile(const CGridModel& model, const std::string& path);
+
+// After a model was read, whether or not the file was taken: the document's set-up, the view's
+// slice on the model's stored level, the cached 3D pictures dropped, and a repaint when the
+// model has cells.
+void AfterModelLoad(CommandContext& context, int version, const std::string& path);
+
+void OnOpenGridModel(CommandContext& context);
+void OnSaveGridModel(CommandContext& context);
+void OnOpenGridModelXml(CommandContext& context);
+void OnSaveGridModelXml(CommandContext& context);
+void OnSaveTextFormat(CommandContext& context);
+void OnOpenTextFormat(CommandContext& context);
+void OnSaveModelUcd(CommandContext& context);
+void OnSaveNoHeaderFile(CommandContext& context);
+void OnDefaultValue(CommandContext& context);
+
+std::span<const CommandEntry> ModelFileCommands();

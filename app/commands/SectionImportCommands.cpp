@@ -1,0 +1,198 @@
+#include "app/commands/SectionImportCommands.h"
+
+#include "app/VoxtraDoc.h"
+#include "app/commands/TopographyCommands.h"
+#include "app/drawing/MapDrawer.h"
+#include "foundation/helpers/Globals.h"
+#include "foundation/helpers/StringHelpers.h"
+#include "geo/coordinates/PlaneRectangular.h"
+#include "geo/georef/GeoReference.h"
+#include "model/DataSetTable.h"
+#include "model/GridModel.h"
+#include "model/section/OrvandelData3D.h"
+#include "model/topography/RandomTopography.h"
+#include "model/traveltime/TraveltimeData.h"
+#include "platform/Format.h"
+#include "platform/TextFile.h"
+#include "platform/UserInteraction.h"
+
+#include <algorithm>
+#include <array>
+
+namespace
+{
+
+// The file into the table's next slot, which it takes only when it was read. Null when the
+// table is full or the reader refused the file (each with a message).
+COrvandelData3D* ReadIntoNextSlot(const std::string& path)
+{
+    COrvandelData3D* set = g_dataSetTable.NextDataSet();
+    if (set == nullptr) {
+        UI().Message(Sprintf("The table of data sets is full (%d); \"%s\" was not imported.",
+                             CDataSetTable::kMaxDataSets, path.c_str()));
+        return nullptr;
+    }
+    g_currentFolder = GetFolderOfPath(path);
+    set->AllocateAll(2000, 2000, 100);
+    if (set->ReadSectionFile(path) < 0) {
+        UI().Message(Sprintf("The file \"%s\" could not be read as a section file.", path.c_str()));
+        return nullptr;
+    }
+    return set;
+}
+
+void LoadColorScale(CVoxtraDoc& doc)
+{
+    if (doc.m_pMapDrawing)
+        doc.m_pMapDrawing->LoadStandardColorScale(g_dataSetTable.pGridModel->iUnit);
+}
+
+void OnOpenDispersionCurveFile(CommandContext& context)
+{
+    const auto path = UI().FileOpen({"", "3D Orvandel file (*.pvs)|*.pvs", "", "", "*.pvs"});
+    if (path)
+        ImportDispersionCurveFile(context.doc, *path);
+}
+
+void OnOpenDispersionCurveFiles(CommandContext& context)
+{
+    // The dialog gives one file; ImportDispersionCurveFiles takes a multiple selection's list.
+    const auto path = UI().FileOpen({"", "3D Orvandel files(*.pvs)|*.pvs", "", "", "*.pvs"});
+    if (path)
+        ImportDispersionCurveFiles(context.doc, {*path});
+}
+
+CommandState UpdateOpenDispersionCurveFiles(const CommandContext&)
+{
+    const CGridModel* m = g_dataSetTable.pGridModel;
+    const bool empty = m == nullptr || (m->NX == 0 && m->NY == 0 && m->NZ == 0);
+    return CommandState{empty && g_dataSetTable.count == 0, false};
+}
+
+void OnOpen2DTextData(CommandContext&)
+{
+    const CPlaneRectangular converter;
+    const auto path = UI().FileOpen({"", "2D text data file(*.*)|*.*", "", "", "*.*"});
+    if (!path)
+        return;
+    std::vector<std::array<float, 3>> points;
+    const int n = Read2DTextData(*path, points);
+    if (n < 0) {
+        UI().Message(Sprintf("The file \"%s\" cannot be read.", path->c_str()));
+        return;
+    }
+    UI().Message(Sprintf("Number of data = %d", n));
+    CTextWriter trace("2D_data.txt");
+    g_dataSetTable.count = 0;
+    COrvandelData3D& set = *g_dataSetTable.DataSet(0);
+    // A sounding is a line of the data set, so the lines are sized for the points.
+    set.AllocateAll(std::max(n, 1), n, 1);
+    const bool toXY = UI().AskYesNo("Change coordinate to XY ?");
+    // One sounding a point: its label holds the plan position, its first grid entry the value.
+    set.lines.assign(static_cast<size_t>(n), COrvandelData::Line{});
+    set.dimension = 3;
+    set.gridNodeElevation.Assign(n, 1);
+    for (int j = 0; j < n; ++j) {
+        std::array<float, 3>& p = points[static_cast<size_t>(j)];
+        trace.Printf("%d %f %f ", j, double(p[0]), double(p[1]));
+        if (toXY) {
+            double x = 0, y = 0;
+            converter.LatLonToXYBessel(p[0] / 180.0 * 3.141592654, p[1] / 180.0 * 3.141592654, x, y);
+            p[0] = static_cast<float>(x);
+            p[1] = static_cast<float>(y);
+        }
+        CSiteLabel& label = set.SiteLabel(j);
+        label.m_x = p[1];
+        label.m_y = p[0];
+        set.gridNodeElevation(j, 0) = p[2];
+        trace.Printf(" %f %f \n", double(label.m_x), double(label.m_y));
+    }
+    trace.Close();
+    g_dataSetTable.count = 1;
+}
+
+const CommandEntry kCommands[] = {
+    {32788, OnOpenDispersionCurveFile, {}},
+    {32865, OnOpenDispersionCurveFiles, UpdateOpenDispersionCurveFiles},
+    {32820, OnOpen2DTextData, {}},
+};
+
+} // namespace
+
+bool ImportDispersionCurveFile(CVoxtraDoc& doc, const std::string& path)
+{
+    CGridModel& model = *g_dataSetTable.pGridModel;
+    const int n = g_dataSetTable.count;
+    COrvandelData3D* set = ReadIntoNextSlot(path);
+    if (set == nullptr)
+        return false;
+    if (n == 0 && set->geoReference)
+        doc.m_iUtmZone = set->geoReference->zone;
+    ++g_dataSetTable.count;
+    set->ScaleValues(1000.0f);
+    UI().Message(Sprintf("# of models = %d # of layers = %d Dimension = %d", set->LineCount(),
+                         set->layerCount, set->dimension));
+    if (set->dimension == 2) {
+        model.EditModelOrigin();
+        g_traveltimeData.CollectTraveltimeGeometry(*set, model.xmin, model.ymin);
+    } else if (set->dimension == 3) {
+        for (int i = 0; i < set->LineCount(); ++i)
+            set->lines[static_cast<size_t>(i)].secondCoordinate = set->SiteLabelAt(i).m_y;
+        CreateTopography(doc);
+    }
+    LoadColorScale(doc);
+    doc.UpdateAllViews();
+    return true;
+}
+
+int ImportDispersionCurveFiles(CVoxtraDoc& doc, const std::vector<std::string>& paths)
+{
+    CGridModel& model = *g_dataSetTable.pGridModel;
+    g_dataSetTable.count = 0;
+    int n = 0;
+    int georeferenced = 0;
+    for (size_t f = 0; f < paths.size(); ++f) {
+        if (n == CDataSetTable::kMaxDataSets) {
+            UI().Message(Sprintf("The table of data sets holds %d; the last %d files were not imported.",
+                                 CDataSetTable::kMaxDataSets, static_cast<int>(paths.size() - f)));
+            break;
+        }
+        COrvandelData3D* set = ReadIntoNextSlot(paths[f]);
+        if (set == nullptr)
+            continue;
+        set->ScaleValues(1000.0f);
+        if (set->geoReference && set->geoReference->kind == CGeoReference::CornersAndGrid)
+            ++georeferenced;
+        // The slot is taken: the next file reads into the one after it.
+        g_dataSetTable.count = ++n;
+    }
+    UI().Message(Sprintf("%d files were imported", n));
+    if (n > 0 && georeferenced == n && UI().AskYesNo("Do you want to use global coordinate ?")) {
+        for (int j = 0; j < n; ++j)
+            g_dataSetTable.DataSet(j)->RotateToGlobalCoordinates(j, g_currentFolder, model.iUnit, 1);
+        doc.m_bGeoUtm = 1;
+    }
+    g_dataSetTable.count = n;
+    doc.WriteSearchAreaFile();
+    CTraveltimeData& data = g_traveltimeData;
+    data.receivers.clear();
+    for (int j = 0; j < n; ++j)
+        model.PickElevationAlongLine(*g_dataSetTable.DataSet(j), data);
+    data.points.clear();
+    for (const CSurveyPoint& r : data.receivers)
+        data.points.push_back({r.x, r.y, r.z, 0});
+    data.RecountFlaggedPoints();
+    // The receivers were placed from the model origin that the search area just set.
+    data.framedPointCount = data.PointCount();
+    data.frameX = model.xmin;
+    data.frameY = model.ymin;
+    if (doc.m_pMapDrawing)
+        CMapDrawer(*doc.m_pMapDrawing).SetDefaultAxisRanges(model);
+    doc.UpdateAllViews();
+    return n;
+}
+
+std::span<const CommandEntry> SectionImportCommands()
+{
+    return kCommands;
+}

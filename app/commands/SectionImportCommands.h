@@ -1,0 +1,18 @@
+// The section data set imports: one dispersion-curve file (.pvs) appended, or several replacing
+// the loaded data sets with the choice of geographic placement.
+#pragma once
+
+#include "app/commands/CommandRegistry.h"
+
+#include <span>
+#include <string>
+#include <vector>
+
+std::span<const CommandEntry> SectionImportCommands();
+
+// The appending import after its file dialog. False, with a message and no slot taken, when the
+// table is full or the file cannot be read.
+bool ImportDispersionCurveFile(CVoxtraDoc& doc, const std::string& path);
+// The replacing import of `paths`: files the reader refuses are named and skipped, and the table
+// stops at its capacity with a message. The number of data sets loaded.
+int ImportDispersionCurveFiles(CVoxtraDoc& doc, const std::vector<std::string>& paths);

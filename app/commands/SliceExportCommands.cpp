@@ -1,0 +1,184 @@
+#include "app/commands/SliceExportCommands.h"
+
+#include "app/VoxtraDoc.h"
+#include "app/VoxtraView.h"
+#include "app/commands/ModelFileCommands.h"
+#include "app/dialogs/DlgExportAsciiData.h"
+#include "app/dialogs/DlgSelectCoordinate.h"
+#include "app/exports/SliceExports.h"
+#include "foundation/helpers/Settings.h"
+#include "geo/coordinates/GeoTools.h"
+#include "geo/georef/GeoReference.h"
+#include "model/DataSetTable.h"
+#include "model/GridModel.h"
+#include "model/section/OrvandelData3D.h"
+#include "model/traveltime/TraveltimeData.h"
+#include "platform/Format.h"
+#include "platform/UserInteraction.h"
+
+#include <optional>
+#include <string>
+
+namespace
+{
+
+constexpr float kTopographyThreshold = -100000.0f;
+
+std::optional<std::string> AskSave(const char* name, const char* filter)
+{
+    FileDialogRequest request;
+    request.initialName = name;
+    request.filter = filter;
+    return UI().FileSave(request);
+}
+
+const CGeoReference* FirstDataSetGeoReference()
+{
+    COrvandelData3D* first = g_dataSetTable.DataSet(0);
+    return first ? first->geoReference.get() : nullptr;
+}
+
+void TellSaved(const std::string& path)
+{
+    UI().Message(Sprintf("Current section/map was saved in %s", path.c_str()));
+}
+
+// The mode and threshold of the export: a model without levels is its topography map.
+struct Slice {
+    int mode;
+    float threshold;
+};
+Slice ExportedSlice(const CommandContext& context, const CGridModel& model)
+{
+    if (model.NZ > 0)
+        return {context.doc.m_iMode2D, context.view.m_fNullValue};
+    return {CVoxtraDoc::Topography, kTopographyThreshold};
+}
+
+bool InPlaneRectangularArea(double latitude, double longitude)
+{
+    return latitude >= 15.0 && latitude <= 49.0 && longitude >= 119.0 && longitude <= 159.0;
+}
+
+} // namespace
+
+void OnSaveSliceText(CommandContext& context)
+{
+    CGridModel* model = g_dataSetTable.pGridModel;
+    if (!model)
+        return;
+    const std::optional<std::string> path = AskSave("*.txt", "Text file (*.txt)|*.txt");
+    if (!path)
+        return;
+    const int m = context.doc.m_iMode2D;
+    CDlgExportAsciiData dialog;
+    model->GetSliceAxisLabels(m, dialog.label1, dialog.label2);
+    if (m == CVoxtraDoc::YPlane) {
+        dialog.start1 = model->xmin, dialog.end1 = model->xmax;
+        dialog.start2 = model->zmin, dialog.end2 = model->zmax;
+    } else if (m == CVoxtraDoc::XPlane) {
+        dialog.start1 = model->ymin, dialog.end1 = model->ymax;
+        dialog.start2 = model->zmin, dialog.end2 = model->zmax;
+    } else {
+        dialog.start1 = model->xmin, dialog.end1 = model->xmax;
+        dialog.start2 = model->ymin, dialog.end2 = model->ymax;
+    }
+    int columns = 0, rows = 0;
+    model->GetSliceGridSize(m, columns, rows, dialog.gridSize1, dialog.gridSize2);
+    dialog.unit1 = dialog.unit2 = model->lengthUnit;
+    dialog.areaMode = 0;
+    const CGeoReference* reference = FirstDataSetGeoReference();
+    const bool latLonShown = reference && reference->HasValidCorners() == 1 && m != CVoxtraDoc::YPlane &&
+                             m != CVoxtraDoc::XPlane;
+    dialog.latitudeLongitudeAvailable = latLonShown ? 1 : 0;
+    dialog.withLatitudeLongitude = GetProfileInt("General", "EXPORT_LATLON", 0);
+    if (dialog.DoModal() != IDOK)
+        return;
+    WriteProfileInt("General", "EXPORT_LATLON", dialog.withLatitudeLongitude);
+    if (model->NX <= 0 || model->NY <= 0)
+        return;
+    // A stored choice counts only where the box was offered.
+    const int latLon = latLonShown && dialog.withLatitudeLongitude != 0 ? 1 : 0;
+    const Slice slice = ExportedSlice(context, *model);
+    const bool written =
+        dialog.areaMode == 1
+            ? ExportSliceTextOnGrid(*model, g_traveltimeData, slice.mode, context.view.m_nSlice, slice.threshold,
+                                    dialog.start1, dialog.end1, dialog.start2, dialog.end2, dialog.gridSize1,
+                                    dialog.gridSize2, *path)
+            : ExportSliceText(*model, g_traveltimeData, slice.mode, context.view.m_nSlice, slice.threshold, latLon,
+                              model->iUnit, context.doc.m_iUtmZone, *path);
+    if (written)
+        TellSaved(*path);
+    else
+        UI().Message(Sprintf("Unable to save %s", path->c_str()));
+}
+
+void OnSaveSliceSnapshot(CommandContext& context)
+{
+    CGridModel* model = g_dataSetTable.pGridModel;
+    if (!model)
+        return;
+    // The save kind: the open kind of the toolkit cannot name a new file.
+    const std::optional<std::string> path = AskSave("*.snp", "Text file (*.snp)|*.snp");
+    if (!path || model->NX < 1 || model->NY < 1)
+        return;
+    if (context.doc.m_iMode2D == CVoxtraDoc::Topography)
+        ExportSliceSnapshot(*model, g_traveltimeData, CVoxtraDoc::Topography, context.view.m_nSlice,
+                            kTopographyThreshold, *path);
+    else if (model->NZ >= 1)
+        ExportSliceSnapshot(*model, g_traveltimeData, context.doc.m_iMode2D, context.view.m_nSlice,
+                            context.view.m_fNullValue, *path);
+}
+
+void OnSaveSliceUcd(CommandContext& context)
+{
+    const std::optional<std::string> path = AskSave("*.inp", "UCD file (*.inp)|*.inp");
+    if (!path)
+        return;
+    CGridModel* model = g_dataSetTable.pGridModel;
+    const CGeoReference* first = FirstDataSetGeoReference();
+    if (!model || !first)
+        return;
+    if (first->HasValidCorners() != 1) {
+        UI().Message("Unable to save UCD file.");
+        return;
+    }
+    if (!model->geoReference)
+        model->geoReference = std::make_unique<CGeoReference>();
+    CGeoReference& reference = *model->geoReference;
+    reference.CopyFrom(*first);
+    reference.EnsureCornerPoints();
+    const CGeoCornerPoint& corner = *reference.corners[CGeoReference::BottomLeft];
+    double easting = 0.0, northing = 0.0;
+    int zone = 0;
+    CGeoTools(model->iUnit).LatLonToUtm(corner.longitude, corner.latitude, easting, northing, zone);
+    reference.zone = zone;
+    int coordinates = 1;
+    if (InPlaneRectangularArea(corner.latitude, corner.longitude)) {
+        CDlgSelectCoordinate dialog;
+        dialog.system = 1; // Japanese XY
+        if (dialog.DoModal() != IDOK)
+            return;
+        coordinates = dialog.system + 1;
+    }
+    if (model->NX <= 0 || model->NY <= 0)
+        return;
+    const Slice slice = ExportedSlice(context, *model);
+    if (ExportSliceUcd(*model, slice.mode, context.view.m_nSlice, slice.threshold, coordinates, *path) == 1)
+        TellSaved(*path);
+    else
+        UI().Message("Unable to save UCD file.");
+}
+
+std::span<const CommandEntry> SliceExportCommands()
+{
+    const auto gridRule = [](const CommandContext&) {
+        return CommandState{OnUpdateGridCommands(g_dataSetTable.pGridModel), false};
+    };
+    static const CommandEntry entries[] = {
+        {32814, OnSaveSliceText, gridRule},
+        {32822, OnSaveSliceSnapshot, gridRule},
+        {32906, OnSaveSliceUcd, gridRule},
+    };
+    return entries;
+}

@@ -1,0 +1,197 @@
+#include "app/commands/TopographyCommands.h"
+
+#include "app/VoxtraDoc.h"
+#include "app/dialogs/DlgFloatInput.h"
+#include "app/drawing/MapDrawer.h"
+#include "foundation/helpers/Globals.h"
+#include "foundation/helpers/TopographyBuffer.h"
+#include "geo/coordinates/GeoTools.h"
+#include "geo/georef/GeoReference.h"
+#include "model/DataSetTable.h"
+#include "model/GridModel.h"
+#include "model/section/OrvandelData3D.h"
+#include "model/topography/ImportedGrids.h"
+#include "model/topography/RandomTopography.h"
+#include "model/traveltime/TraveltimeData.h"
+#include "platform/Format.h"
+#include "platform/Paths.h"
+#include "platform/TextFile.h"
+#include "platform/UserInteraction.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace
+{
+
+CommandState UpdateCreateTopography(const CommandContext&)
+{
+    return CommandState{g_dataSetTable.count > 0 || g_traveltimeData.PointCount() > 0, false};
+}
+
+void SetAxes(CVoxtraDoc& doc, const CGridModel& model)
+{
+    if (doc.m_pMapDrawing)
+        CMapDrawer(*doc.m_pMapDrawing).SetDefaultAxisRanges(model);
+}
+
+void OnCreateTopography(CommandContext& context)
+{
+    CTraveltimeData& data = g_traveltimeData;
+    data.RecountFlaggedPoints();
+    if (data.flaggedPointCount == 0)
+        data.points.clear();
+    if (CreateTopography(context.doc) == 1)
+        context.doc.UpdateAllViews();
+}
+
+void OnOpenGriddedTopography(CommandContext& context)
+{
+    CGridModel* model = g_dataSetTable.pGridModel;
+    if (model == nullptr)
+        return;
+    CTopographyBuffer buffer;
+    ReadGriddedTopography(*model, model->xmin, model->ymin, {}, buffer);
+    context.doc.UpdateAllViews();
+}
+
+void OnOpenRandomTopography(CommandContext& context)
+{
+    if (g_traveltimeData.PointCount() > 0 && !UI().AskYesNo("Do you want to clear current topography data ?"))
+        return;
+    const auto path = UI().FileOpen({"", "Random topography data file (*.*)|*.*", "", "", "*.*"});
+    if (!path)
+        return;
+    bool truncated = false;
+    const int n = ReadRandomTopography(*path, g_traveltimeData, truncated);
+    if (n < 0) {
+        UI().Message(Sprintf("The topography file \"%s\" cannot be read.", path->c_str()));
+        return;
+    }
+    if (truncated)
+        UI().Message("Caution. Number of data was larger than dimension size.");
+    if (g_dataSetTable.pGridModel != nullptr)
+        g_dataSetTable.pGridModel->topographyBuilt = 0;
+    UI().Message(Sprintf("Number of topography data=%d", n));
+    context.doc.UpdateAllViews();
+}
+
+void OnShiftTopography(CommandContext& context)
+{
+    CGridModel* model = g_dataSetTable.pGridModel;
+    if (model == nullptr)
+        return;
+    CDlgFloatInput dialog;
+    dialog.value = 0.0f;
+    dialog.prompt = Sprintf("Enter elevation shift (%s)", model->lengthUnit.c_str());
+    if (dialog.DoModal() != IDOK)
+        return;
+    const float s = dialog.value;
+    if (model->MapFits(model->surfaceMap))
+        for (int i = 0; i < model->NX; ++i)
+            for (int j = 0; j < model->NY; ++j)
+                model->surfaceMap(i, j) += s;
+    model->zmin += s;
+    model->zmax += s;
+    SetAxes(context.doc, *model);
+    model->surfaceRangeCached = 0;
+    context.doc.UpdateAllViews();
+}
+
+const CommandEntry kCommands[] = {
+    {32808, OnCreateTopography, UpdateCreateTopography},
+    {32786, OnOpenGriddedTopography, {}},
+    {32810, OnOpenRandomTopography, {}},
+    {32888, OnShiftTopography,
+     [](const CommandContext&) {
+         return CommandState{OnUpdateGridPresent(g_dataSetTable.pGridModel), false};
+     }},
+};
+
+} // namespace
+
+int CreateTopography(CVoxtraDoc& doc)
+{
+    CGridModel* pModel = g_dataSetTable.pGridModel;
+    if (pModel == nullptr)
+        return 0;
+    CGridModel& m = *pModel;
+    const CGeoTools tools(m.iUnit);
+    doc.WriteSearchAreaFile();
+    CTextWriter trace(JoinPath(g_currentFolder, "CreateTopography.txt"));
+
+    COrvandelData3D* set0 = g_dataSetTable.count > 0 ? g_dataSetTable.DataSet(0) : nullptr;
+    CGeoReference* g = set0 != nullptr ? set0->geoReference.get() : nullptr;
+    if (g != nullptr && g->kind == CGeoReference::CornersAndGrid) {
+        if (doc.m_bGeoUtm == 0) {
+            m.xmin = std::min(m.xmin, static_cast<float>(g->originX));
+            m.xmax = std::max(m.xmax, static_cast<float>(g->originX + g->NX * double(g->cellSizeX)));
+            m.ymin = std::min(m.ymin, static_cast<float>(g->originY));
+            m.ymax = std::max(m.ymax, static_cast<float>(g->originY + g->NY * double(g->cellSizeY)));
+        }
+        if (g->HasValidCorners())
+            g->CornersToUtm(m.iUnit);
+        g->SetCornerModelPoints(m.xmin, m.xmax, m.ymin, m.ymax, m.iUnit);
+    } else if (set0 != nullptr && set0->dimension == 3 && set0->LineCount() > 0) {
+        m.xmin = m.ymin = 1.0e30f;
+        m.xmax = m.ymax = -1.0e30f;
+        for (const auto& line : set0->lines) {
+            m.xmin = std::min(m.xmin, line.position);
+            m.xmax = std::max(m.xmax, line.position);
+            m.ymin = std::min(m.ymin, line.secondCoordinate);
+            m.ymax = std::max(m.ymax, line.secondCoordinate);
+        }
+        if (g != nullptr) {
+            if (const auto& corner = g->corners[CGeoReference::BottomLeft]) {
+                double e = 0, n = 0;
+                tools.LatLonToUtm(corner->longitude, corner->latitude, e, n, g->zone);
+            }
+            if (g->HasValidCorners())
+                doc.m_bGeoUtm = 1;
+        }
+    }
+
+    if (m.CreateTopographyOr2DData() == 0)
+        return 0;
+
+    if (doc.m_bGeoUtm == 1) {
+        // Zone 0 is no zone: without one of data set 0 the document's zone places the corners.
+        int zone = g != nullptr && g->zone != 0 ? g->zone : doc.m_iUtmZone;
+        if (!doc.m_pGlobalGeoReference) {
+            doc.m_pGlobalGeoReference = std::make_unique<CGeoReference>();
+            zone = doc.m_iUtmZone;
+        }
+        CGeoReference& global = *doc.m_pGlobalGeoReference;
+        global.EnsureCornerPoints();
+        const double xs[4] = {m.xmin, m.xmax, m.xmin, m.xmax};
+        const double ys[4] = {m.ymin, m.ymin, m.ymax, m.ymax};
+        trace.Printf("%d\n", zone);
+        trace.Printf("%lf %lf : %lf %lf\n", double(m.xmin), double(m.xmax), double(m.ymin), double(m.ymax));
+        for (int c = 0; c < 4; ++c) {
+            CGeoCornerPoint& corner = *global.corners[static_cast<size_t>(c)];
+            tools.UtmToLatLon(xs[c], ys[c], zone, corner.longitude, corner.latitude);
+        }
+        for (int c = 0; c < 4; ++c)
+            trace.Printf("%lf %lf\n", global.corners[static_cast<size_t>(c)]->latitude,
+                         global.corners[static_cast<size_t>(c)]->longitude);
+        if (set0 != nullptr) {
+            if (!set0->geoReference)
+                set0->geoReference = std::make_unique<CGeoReference>();
+            set0->geoReference->CopyFrom(global);
+        }
+    } else {
+        UI().Message("Caution : no global coordinate information");
+    }
+
+    SetAxes(doc, m);
+    doc.m_iMode2D = CVoxtraDoc::Topography;
+    if (!m.logs.empty())
+        m.SetLogLocation();
+    trace.Close();
+    return 1;
+}
+
+std::span<const CommandEntry> TopographyCommands()
+{
+    return kCommands;
+}

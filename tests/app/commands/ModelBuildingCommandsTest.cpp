@@ -1,0 +1,217 @@
+#include "app/commands/ModelBuildingCommands.h"
+
+#include "app/VoxtraDoc.h"
+#include "app/VoxtraView.h"
+#include "app/dialogs/DlgInterpolation.h"
+#include "foundation/shell/MapDrawing.h"
+#include "model/DataSetTable.h"
+#include "model/GridModel.h"
+#include "model/section/OrvandelData3D.h"
+#include "support/ScriptedUserInteraction.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+CVoxtraDoc& Document()
+{
+    static CVoxtraDoc* doc = new CVoxtraDoc; // lives as the program's does
+    return *doc;
+}
+
+struct BuilderCall {
+    int depthsDiffer = -1;
+    float maxDepth = 0.0f;
+};
+
+class ModelBuildingCommands : public ::testing::Test
+{
+protected:
+    ModelBuildingCommands() : view(Document()), context{Document(), view}
+    {
+        g_dataSetTable.count = 0;
+        Document().m_iMode2D = CVoxtraDoc::BedrockMap;
+        SetModelBuilders({[this] {
+                              ++gradients;
+                              Lateral(4, 3, 5, 2.0f);
+                              return 1;
+                          },
+                          [this](const CGridModel::Progress&, float, int differ, float depth) {
+                              calls.push_back({differ, depth});
+                              if (cancel)
+                                  return 0;
+                              Lateral(4, 3, 5, 2.0f);
+                              return 1;
+                          }});
+    }
+    ~ModelBuildingCommands() override
+    {
+        SetModelBuilders({});
+        for (int s = 0; s < 3; ++s) {
+            g_dataSetTable.DataSet(s)->gridNodeElevation.Release();
+            g_dataSetTable.DataSet(s)->layerCount = 0;
+            g_dataSetTable.DataSet(s)->valueColumnCount = 0;
+        }
+        g_dataSetTable.count = 0;
+    }
+    static CGridModel& Model() { return *g_dataSetTable.pGridModel; }
+    static void Lateral(int nx, int ny, int nz, float value)
+    {
+        CGridModel& m = Model();
+        m.Allocate(nx, ny, nz);
+        m.DX = m.DY = m.DZ = 1.0f;
+        m.xmin = 0.0f;
+        m.xmax = float(nx);
+        m.ymin = 0.0f;
+        m.ymax = float(ny);
+        m.zmax = 0.0f;
+        m.zmin = -float(nz);
+        std::fill(m.Values(), m.Values() + m.CellCount(), value);
+        m.Value(0, 0, 0) = kMissingValue;
+    }
+    // A data set whose columns reach the depths given (top 100, boundary layer L - 1 below it).
+    static void DataSet(int index, int layers, std::vector<float> depths)
+    {
+        COrvandelData3D& set = *g_dataSetTable.DataSet(index);
+        set.layerCount = layers;
+        set.valueColumnCount = int(depths.size());
+        set.gridNodeElevation.Assign(int(depths.size()), std::max(layers, 1));
+        for (size_t c = 0; c < depths.size(); ++c) {
+            set.gridNodeElevation(int(c), 0) = 100.0f;
+            if (layers >= 1)
+                set.gridNodeElevation(int(c), layers - 1) = 100.0f - depths[c];
+        }
+    }
+    void ExpectDisplayReset()
+    {
+        EXPECT_EQ(Document().m_iMode2D, CVoxtraDoc::PlanSlice);
+        const CAxisSetting3D& a = Document().m_pMapDrawing->axisSetting;
+        EXPECT_EQ(a.minimum1, 0.0f);
+        EXPECT_EQ(a.maximum1 - a.minimum1, 4.0f) << "x axis spans NX DX";
+        EXPECT_EQ(Model().CellFlags(0, 0, 0).state, CGridCellFlags::Hidden) << "cells classified";
+    }
+
+    CScriptedUserInteraction ui;
+    CVoxtraView view;
+    CommandContext context;
+    int gradients = 0;
+    bool cancel = false;
+    std::vector<BuilderCall> calls;
+};
+
+TEST_F(ModelBuildingCommands, WithoutDataSetsTheGradientModelIsBuiltWithoutAsking)
+{
+    OnCreateModel(context);
+    EXPECT_EQ(gradients, 1);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(ui.Records().empty());
+    ExpectDisplayReset();
+}
+
+TEST_F(ModelBuildingCommands, PenetrationDepthsDecideTheMessageAndTheFlag)
+{
+    const struct {
+        std::vector<std::vector<float>> sets;
+        std::vector<std::string> messages;
+        int differ;
+        float maxDepth;
+    } cases[] = {
+        {{{20, 20}, {20}}, {}, 0, 20.0f},
+        {{{20, 35}, {10}}, {"Minimum and maximum penetration depths 10.0 35.0"}, 1, 35.0f},
+    };
+    for (const auto& c : cases) {
+        ui.Clear();
+        calls.clear();
+        for (size_t s = 0; s < c.sets.size(); ++s)
+            DataSet(int(s), 3, c.sets[s]);
+        // A data set without a layer boundary has no depth at all.
+        DataSet(int(c.sets.size()), 0, {500});
+        g_dataSetTable.count = int(c.sets.size()) + 1;
+        Document().m_iMode2D = CVoxtraDoc::BedrockMap;
+        OnCreateModel(context);
+        EXPECT_EQ(ui.Messages(), c.messages);
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].depthsDiffer, c.differ);
+        EXPECT_EQ(calls[0].maxDepth, c.maxDepth);
+        ExpectDisplayReset();
+    }
+}
+
+TEST_F(ModelBuildingCommands, NoEntryMeansNoMessageAndFlagZero)
+{
+    DataSet(0, 0, {});
+    g_dataSetTable.count = 1;
+    OnCreateModel(context);
+    EXPECT_TRUE(ui.Messages().empty());
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].depthsDiffer, 0);
+}
+
+TEST_F(ModelBuildingCommands, CancelledBuildStillResetsTheDisplay)
+{
+    Lateral(4, 3, 5, 2.0f);
+    Model().CellFlags(0, 0, 0).state = CGridCellFlags::Shown;
+    Document().m_pMapDrawing->axisSetting.maximum1 = 999.0f;
+    DataSet(0, 2, {10});
+    g_dataSetTable.count = 1;
+    cancel = true;
+    OnCreateModel(context);
+    ExpectDisplayReset();
+}
+
+TEST_F(ModelBuildingCommands, SmallModelReplacesALargerModelAndOneOfNone)
+{
+    for (int before : {50, 0}) {
+        CGridModel& m = Model();
+        m.Allocate(before, before ? 40 : 0, before ? 10 : 0);
+        if (before) {
+            m.surfaceMap.Allocate(50, 40, 7.0f);
+            m.boundaryMap.Allocate(50, 40, 3.0f);
+        }
+        m.xmin = 5.0f;
+        m.xmax = 55.0f;
+        view.m_nSlice = 25; // a level of no 20-level grid
+        OnSmallModel(context);
+        EXPECT_EQ(m.NX, 20);
+        EXPECT_EQ(m.NY, 20);
+        EXPECT_EQ(m.NZ, 20);
+        EXPECT_EQ(m.CellCount(), 8000u);
+        EXPECT_EQ(m.Value(19, 19, 19), 1.0f);
+        EXPECT_EQ(m.DZ, 1.0f);
+        EXPECT_EQ(m.cellSize, 1.0f);
+        EXPECT_FALSE(m.MapFits(m.surfaceMap)) << "the old surface is not of this grid";
+        EXPECT_EQ(m.xmax, 55.0f) << "extents kept";
+        EXPECT_NE(m.CellFlags(5, 5, 5).state, CGridCellFlags::Hidden);
+        EXPECT_EQ(m.hiddenCellCount, 0) << "classified";
+        EXPECT_EQ(view.m_nSlice, 19);
+    }
+}
+
+TEST_F(ModelBuildingCommands, InterpolationStoresOnlyOnOk)
+{
+    CGridModel& m = Model();
+    m.Iterpolation_pm1 = 0.5f;
+    m.Iterpolation_alpha = 32.0f;
+    ui.AnswerDialogNext([](CDialogRecord& r) {
+        auto& d = static_cast<CDlgInterpolation&>(r);
+        EXPECT_EQ(d.edits.alpha, 32.0f);
+        d.edits.parameter1 = 0.25f;
+        d.edits.alpha = 16.0f;
+        return IDOK;
+    });
+    OnInterpolation(context);
+    EXPECT_EQ(m.Iterpolation_pm1, 0.25f);
+    EXPECT_EQ(m.Iterpolation_alpha, 16.0f);
+    m.Iterpolation_pm1 = 0.5f;
+    m.LoadSettings();
+    EXPECT_EQ(m.Iterpolation_pm1, 0.25f) << "written to the profile";
+
+    OnInterpolation(context); // cancelled
+    EXPECT_EQ(m.Iterpolation_alpha, 16.0f);
+    m.Iterpolation_pm1 = 0.5f;
+    m.Iterpolation_alpha = 32.0f;
+    m.SaveSettings();
+}
+
+} // namespace

@@ -1,0 +1,409 @@
+#include "app/commands/ModelFileCommands.h"
+
+#include "app/VoxtraDoc.h"
+#include "app/VoxtraView.h"
+#include "app/dialogs/DlgFloatInput.h"
+#include "app/dialogs/DlgSelectCoordinate.h"
+#include "foundation/helpers/Globals.h"
+#include "foundation/helpers/Settings.h"
+#include "geo/georef/GeoCornerPoint.h"
+#include "geo/georef/GeoReference.h"
+#include "model/DataSetTable.h"
+#include "model/GridModel.h"
+#include "model/GridModelMd3.h"
+#include "model/section/OrvandelData3D.h"
+#include "model/traveltime/TraveltimeData.h"
+#include "support/ScriptedUserInteraction.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+CVoxtraDoc& Document()
+{
+    static CVoxtraDoc* doc = new CVoxtraDoc; // lives as the program's does
+    return *doc;
+}
+
+class CCountingScene : public IDocumentScene
+{
+public:
+    CCamera3D& Camera() override { return camera; }
+    void RebaseTables() override {}
+    void ClearImageCache() override { ++clears; }
+    CCamera3D camera;
+    int clears = 0;
+};
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class ModelFileCommands : public ::testing::Test
+{
+protected:
+    ModelFileCommands() : view(Document()), context{Document(), view}
+    {
+        folder =
+            fs::temp_directory_path() / ("cmdfile_" + std::to_string(::getpid()) + "_" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        previous = fs::current_path();
+        fs::current_path(folder);
+        Document().AttachScene(&scene);
+        Document().m_iMode2D = CVoxtraDoc::BedrockMap;
+        g_dataSetTable.count = 0;
+        g_dataSetTable.DataSet(0)->geoReference.reset();
+        Model().geoReference.reset();
+    }
+    ~ModelFileCommands() override
+    {
+        Document().AttachScene(nullptr);
+        fs::current_path(previous);
+        fs::remove_all(folder);
+    }
+    static CGridModel& Model() { return *g_dataSetTable.pGridModel; }
+
+    // NX x NY x NZ cells of 1 m, value i + 10 j + 100 k + 1, origin (100, 200), top at 50.
+    static void MakeModel(int nx, int ny, int nz)
+    {
+        CGridModel& m = Model();
+        m.Allocate(nx, ny, nz);
+        m.modelNX = nx;
+        m.modelNY = ny;
+        m.modelNZ = nz;
+        m.DX = m.DY = m.DZ = 1.0f;
+        m.xmin = 100.0f;
+        m.xmax = 100.0f + float(nx);
+        m.ymin = 200.0f;
+        m.ymax = 200.0f + float(ny);
+        m.zmax = 50.0f;
+        m.zmin = 50.0f - float(nz);
+        for (int i = 0; i < nx; ++i)
+            for (int j = 0; j < ny; ++j)
+                for (int k = 0; k < nz; ++k)
+                    m.Value(i, j, k) = float(i + 10 * j + 100 * k + 1);
+    }
+
+    std::string Path(const char* name) const { return (folder / name).string(); }
+
+    CScriptedUserInteraction ui;
+    CVoxtraView view;
+    CommandContext context;
+    CCountingScene scene;
+    fs::path folder, previous;
+};
+
+TEST_F(ModelFileCommands, NoHeaderFileHoldsTheCellsXFastestAsLittleEndianFloats)
+{
+    MakeModel(2, 3, 4);
+    OnSaveNoHeaderFile(context);
+    const std::string bytes = ReadAll(folder / "velocity.dat");
+    ASSERT_EQ(bytes.size(), 96u);
+    // By hand: k outermost, then j, then i; value i + 10 j + 100 k + 1.
+    std::string expected;
+    for (int k = 0; k < 4; ++k)
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 2; ++i) {
+                const float v = float(i + 10 * j + 100 * k + 1);
+                unsigned char le[4];
+                uint32_t u;
+                std::memcpy(&u, &v, 4);
+                for (int b = 0; b < 4; ++b)
+                    le[b] = static_cast<unsigned char>(u >> (8 * b));
+                expected.append(reinterpret_cast<const char*>(le), 4);
+            }
+    EXPECT_EQ(bytes, expected);
+    // Floats 0 and 1 are cells (0,0,0) and (1,0,0): 1.0 = 0x3F800000, 2.0 = 0x40000000.
+    EXPECT_EQ(bytes.substr(0, 8), std::string("\x00\x00\x80\x3F\x00\x00\x00\x40", 8));
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"NX=2 NY=3 NZ=4"});
+}
+
+TEST_F(ModelFileCommands, NoHeaderFileThatCannotBeWrittenSaysSo)
+{
+    MakeModel(2, 3, 4);
+    fs::create_directory(folder / "velocity.dat"); // a folder stands where the file would go
+    OnSaveNoHeaderFile(context);
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Unable to save velocity.dat."});
+}
+
+TEST_F(ModelFileCommands, TextSaveThenOpenGivesTheModelBackWithMaskedAndEmptyCells)
+{
+    MakeModel(3, 2, 4);
+    CGridModel& m = Model();
+    m.Value(0, 0, 1) = kMissingValue; // empty: not written
+    m.CellFlags(1, 1, 2).masked = 1;  // masked: not written
+    m.Value(2, 1, 3) = 7.25f;         // a bottom cell, which the old reader never reached
+    std::vector<float> before(m.Values(), m.Values() + m.CellCount());
+
+    ui.AnswerFileNext(Path("model.txt"));
+    OnSaveTextFormat(context);
+    const std::string text = ReadAll(folder / "model.txt");
+    // First line by hand: cell (0,0,0) centred at 100.5, 200.5, 49.5.
+    EXPECT_EQ(text.substr(0, text.find('\n') + 1).find("100.500000 200.500000 49.500000 1.000000"), 0u);
+
+    // The cells the file holds are overwritten, the others must keep what they hold.
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 2; ++j)
+            for (int k = 0; k < 4; ++k)
+                if (m.Value(i, j, k) > kMissingValue && m.CellFlags(i, j, k).masked == 0)
+                    m.Value(i, j, k) = 0.0f;
+    ui.AnswerFileNext(Path("model.txt"));
+    OnOpenTextFormat(context);
+    EXPECT_EQ(std::vector<float>(m.Values(), m.Values() + m.CellCount()), before);
+    EXPECT_TRUE(ui.Messages().empty());
+}
+
+TEST_F(ModelFileCommands, TextOpenSkipsLinesOutsideTheGridOrUnreadable)
+{
+    MakeModel(2, 2, 2);
+    std::ofstream(folder / "in.txt", std::ios::binary)
+        << "100.5 200.5 49.5 9\r\n" // (0,0,0)
+        << "99.5 200.5 49.5 5\n"    // west of the grid
+        << "100.5 200.5 47.5 5\n"   // below it
+        << "101.5 201.5 48.5 8\n"   // (1,1,1)
+        << "junk\n"
+        << std::string(5000, '7') << "\n" // no four numbers
+        << "101.5 200.5 49.5";            // (1,0,0) without a line end: no value
+    ui.AnswerFileNext(Path("in.txt"));
+    OnOpenTextFormat(context);
+    CGridModel& m = Model();
+    EXPECT_EQ(m.Value(0, 0, 0), 9.0f);
+    EXPECT_EQ(m.Value(1, 1, 1), 8.0f);
+    EXPECT_EQ(m.Value(1, 0, 0), 2.0f);
+    EXPECT_EQ(m.Value(0, 1, 1), 111.0f);
+}
+
+TEST_F(ModelFileCommands, TextSaveThatCannotBeWrittenSaysSo)
+{
+    MakeModel(2, 2, 2);
+    std::ofstream(folder / "plain") << "x";
+    ui.AnswerFileNext(Path("plain") + "/model.txt"); // below a file: no folder to write in
+    OnSaveTextFormat(context);
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_NE(ui.Messages()[0].find("could not be written"), std::string::npos);
+}
+
+TEST_F(ModelFileCommands, CancelInTheFileDialogOrTheOverwriteQuestionWritesNothing)
+{
+    MakeModel(2, 2, 2);
+    // No scripted file: each dialog is cancelled.
+    OnSaveGridModel(context);
+    OnSaveGridModelXml(context);
+    OnSaveTextFormat(context);
+    OnSaveModelUcd(context);
+    EXPECT_TRUE(fs::is_empty(folder));
+
+    for (const char* name : {"a.md3", "a.xml"}) {
+        std::ofstream(folder / name) << "old";
+        ui.AnswerFileNext(Path(name));
+        ui.AnswerNext(IDCANCEL); // "Are you sure you want to overwrite ?"
+        if (std::string(name) == "a.md3")
+            OnSaveGridModel(context);
+        else
+            OnSaveGridModelXml(context);
+        EXPECT_EQ(ReadAll(folder / name), "old") << name;
+    }
+}
+
+TEST_F(ModelFileCommands, EitherOpenSetsThePlanModeAndTheSliceOfTheNewModel)
+{
+    MakeModel(3, 2, 2);
+    ui.AnswerFileNext(Path("m.md3"));
+    OnSaveGridModel(context);
+    ui.AnswerFileNext(Path("m.xml"));
+    OnSaveGridModelXml(context);
+    EXPECT_EQ(ui.Messages(), (std::vector<std::string>{"3D geophysical model file was saved !",
+                                                       "3D velocity model was saved as XML file!"}));
+    EXPECT_EQ(std::system(("xmllint --noout " + Path("m.xml")).c_str()), 0);
+
+    for (const char* name : {"m.md3", "m.xml"}) {
+        MakeModel(4, 4, 30);
+        view.m_nSlice = 25; // beyond the reopened model's levels
+        Document().m_iMode2D = CVoxtraDoc::BedrockMap;
+        const int clears = scene.clears;
+        ui.AnswerFileNext(Path(name));
+        if (std::string(name) == "m.md3")
+            OnOpenGridModel(context);
+        else
+            OnOpenGridModelXml(context);
+        EXPECT_EQ(Model().NX, 3) << name;
+        EXPECT_EQ(Model().NZ, 2) << name;
+        EXPECT_EQ(Model().Value(2, 1, 1), 2.0f + 10.0f + 100.0f + 1.0f) << name;
+        EXPECT_EQ(Document().m_iMode2D, CVoxtraDoc::PlanSlice) << name;
+        EXPECT_EQ(view.m_nSlice, 0) << name;
+        EXPECT_GT(scene.clears, clears) << name;
+    }
+    // No command makes the model file the document's: nothing of the path is kept here.
+}
+
+TEST_F(ModelFileCommands, NewerOrMissingModelFileLeavesTheModel)
+{
+    MakeModel(2, 2, 2);
+    ui.AnswerFileNext(Path("new.md3"));
+    OnSaveGridModel(context);
+    std::string bytes = ReadAll(folder / "new.md3");
+    ASSERT_EQ(bytes.substr(0, 13), "STROVIK3D 011");
+    bytes.replace(10, 3, "099");
+    std::ofstream(folder / "new.md3", std::ios::binary) << bytes;
+
+    MakeModel(3, 1, 1);
+    ui.Clear();
+    Document().m_iMode2D = CVoxtraDoc::BedrockMap;
+    ui.AnswerFileNext(Path("new.md3"));
+    OnOpenGridModel(context);
+    EXPECT_EQ(Model().NX, 3);
+    EXPECT_EQ(Model().Value(2, 0, 0), 3.0f);
+    // The reader's refusal, then the set-up's cell count of the unchanged model.
+    ASSERT_GE(ui.Messages().size(), 2u);
+    EXPECT_EQ(ui.Messages().back(), "Number of cells = 3");
+    EXPECT_EQ(Document().m_iMode2D, CVoxtraDoc::PlanSlice);
+
+    ui.Clear();
+    ui.AnswerFileNext(Path("absent.md3"));
+    OnOpenGridModel(context);
+    EXPECT_EQ(Model().NX, 3);
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Messages()[0].find("Failed to open document."), 0u);
+}
+
+TEST_F(ModelFileCommands, XmlSaveThatFailsShowsNoSuccess)
+{
+    MakeModel(2, 2, 2);
+    std::ofstream(folder / "plain") << "x";
+    ui.AnswerFileNext(Path("plain") + "/m.xml");
+    OnSaveGridModelXml(context);
+    for (const std::string& message : ui.Messages())
+        EXPECT_EQ(message.find("was saved"), std::string::npos) << message;
+    EXPECT_FALSE(ui.Messages().empty());
+}
+
+class ModelUcd : public ModelFileCommands
+{
+protected:
+    void Georeference(double latitude, double longitude)
+    {
+        auto& reference = g_dataSetTable.DataSet(0)->geoReference;
+        reference = std::make_unique<CGeoReference>();
+        reference->EnsureCornerPoints();
+        const double d[4][2] = {{0, 0}, {0, 0.01}, {0.01, 0}, {0.01, 0.01}};
+        for (int c = 0; c < 4; ++c) {
+            reference->corners[size_t(c)]->latitude = latitude + d[c][0];
+            reference->corners[size_t(c)]->longitude = longitude + d[c][1];
+        }
+    }
+};
+
+TEST_F(ModelUcd, AsksForTheCoordinatesOnlyInThePlaneRectangularArea)
+{
+    MakeModel(2, 2, 2);
+    Georeference(35.0, 139.0);
+    ui.AnswerFileNext(Path("a.inp"));
+    OnSaveModelUcd(context); // the coordinate dialog cancelled
+    EXPECT_FALSE(fs::exists(folder / "a.inp"));
+    ASSERT_EQ(ui.Records().size(), 2u);
+    EXPECT_EQ(ui.Records()[1].kind, CScriptedUserInteraction::Record::Kind::Dialog);
+    EXPECT_EQ(ui.Records()[1].text, "Coordinate selection");
+
+    ui.Clear();
+    int preset = -1;
+    ui.AnswerFileNext(Path("a.inp"));
+    ui.AnswerDialogNext([&](CDialogRecord& r) {
+        preset = static_cast<CDlgSelectCoordinate&>(r).edits.system;
+        return IDOK;
+    });
+    OnSaveModelUcd(context);
+    EXPECT_EQ(preset, 1); // "Japanese XY"
+    EXPECT_TRUE(fs::exists(folder / "a.inp"));
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"UCD file was successfully saved."});
+
+    ui.Clear();
+    Georeference(52.0, 139.0);
+    ui.AnswerFileNext(Path("b.inp"));
+    OnSaveModelUcd(context);
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"UCD file was successfully saved."});
+    for (const auto& record : ui.Records())
+        EXPECT_NE(record.kind, CScriptedUserInteraction::Record::Kind::Dialog);
+    EXPECT_EQ(ReadAll(folder / "b.inp").substr(0, 18), "# Strovik3D to UCD");
+}
+
+TEST_F(ModelUcd, NoCornersOrAnUnwritableFileSaysUnable)
+{
+    MakeModel(2, 2, 2);
+    g_dataSetTable.DataSet(0)->geoReference = std::make_unique<CGeoReference>(); // no corners
+    ui.AnswerFileNext(Path("a.inp"));
+    OnSaveModelUcd(context);
+    EXPECT_FALSE(fs::exists(folder / "a.inp"));
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Unable to save UCD file."});
+
+    ui.Clear();
+    Georeference(52.0, 10.0);
+    std::ofstream(folder / "plain") << "x";
+    ui.AnswerFileNext(Path("plain") + "/a.inp");
+    OnSaveModelUcd(context);
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Unable to save UCD file."});
+}
+
+TEST_F(ModelFileCommands, DefaultValueClearsTheCacheButDoesNotReclassify)
+{
+    MakeModel(2, 2, 2);
+    Model().FlagCellsBelowThreshold(-1.0e8f);
+    const int hidden = Model().hiddenCellCount;
+    view.m_bRedraw3D = 0;
+    ui.AnswerDialogNext([](CDialogRecord& r) {
+        auto& d = static_cast<CDlgFloatInput&>(r);
+        EXPECT_EQ(d.edits.prompt, "Default value (default=-100000000)");
+        d.edits.value = 500.0f;
+        return IDOK;
+    });
+    OnDefaultValue(context);
+    EXPECT_EQ(view.m_fNullValue, 500.0f);
+    EXPECT_EQ(view.m_bRedraw3D, 1);
+    EXPECT_EQ(scene.clears, 1);
+    EXPECT_EQ(Model().hiddenCellCount, hidden);
+    float stored = 0.0f;
+    GetProfileFloat("DEFAULT_VALUE", stored);
+    EXPECT_EQ(stored, 500.0f);
+
+    OnDefaultValue(context); // cancelled
+    EXPECT_EQ(view.m_fNullValue, 500.0f);
+    EXPECT_EQ(scene.clears, 1);
+    view.m_fNullValue = -1.0e8f;
+    WriteProfileFloat("DEFAULT_VALUE", -1.0e8f);
+}
+
+TEST(ModelFileRules, GridAndCellRules)
+{
+    CGridModel m;
+    EXPECT_FALSE(OnUpdateGridCommands(nullptr));
+    EXPECT_FALSE(OnUpdateModelCells(nullptr));
+    const struct {
+        int nx, ny, nz;
+        bool grid, cells;
+    } cases[] = {
+        {0, 0, 0, false, false}, {1, 0, 1, false, false}, {1, 1, 0, true, false}, {2, 3, 1, true, true}};
+    for (const auto& c : cases) {
+        m.NX = c.nx;
+        m.NY = c.ny;
+        m.NZ = c.nz;
+        EXPECT_EQ(OnUpdateGridCommands(&m), c.grid) << c.nx << c.ny << c.nz;
+        EXPECT_EQ(OnUpdateModelCells(&m), c.cells) << c.nx << c.ny << c.nz;
+    }
+}
+
+} // namespace

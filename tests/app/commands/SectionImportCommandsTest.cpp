@@ -1,0 +1,271 @@
+#include "app/commands/SectionImportCommands.h"
+
+#include "app/VoxtraDoc.h"
+#include "app/VoxtraView.h"
+#include "foundation/helpers/Globals.h"
+#include "foundation/shell/DlgModelSize.h"
+#include "foundation/shell/DlgXYOrigin.h"
+#include "geo/coordinates/PlaneRectangular.h"
+#include "geo/georef/GeoReference.h"
+#include "model/ModelTestSupport.h"
+#include "model/logs/Log.h"
+#include "platform/Format.h"
+#include "platform/SharedMemory.h"
+#include "support/ScriptedUserInteraction.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+const CommandEntry& Entry(int id)
+{
+    for (const CommandEntry& e : SectionImportCommands())
+        if (e.id == id)
+            return e;
+    throw std::runtime_error("no entry");
+}
+
+// A version-12 site set of two sites, with or without a kind-3 georeference of 4 x 3 cells.
+std::string SiteSet(bool georeferenced)
+{
+    return std::string("2003 12 3.0\n"
+                       "0 2 1.0\n"
+                       "10.0 1 20.0\n"
+                       "10.0 20.0 1.5 -1.0 0 0 L1 S1\n"
+                       "0.0 5.0 1 1.0\n"
+                       "30.0 1 40.0\n"
+                       "30.0 40.0 2.5 -1.0 3 2 L2 S2\n"
+                       "0.0 6.0 1 1.0\n"
+                       "2 2\n"
+                       "0.0 0.0 5.0 4.0\n"
+                       "1.0 1.0 6.0 5.0\n"
+                       "0\n"
+                       "2 2\n"
+                       "0.0 0.0 4.5 0.2 0.3\n"
+                       "1.0 0.0 5.5 0.4 0.5\n"
+                       "0\n"
+                       "0 0\n"
+                       "0\n"
+                       "0\n"
+                       "0\n") +
+           (georeferenced ? "1\n"
+                            "35.0 139.0\n"
+                            "35.0 139.01\n"
+                            "35.01 139.0\n"
+                            "35.01 139.01\n"
+                            "4 3\n"
+                            "100.0 200.0\n"
+                            "2.5 5.0\n"
+                          : "0\n") +
+           "SiteName\n";
+}
+
+class SectionImportCommands_ : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        doc.SetUpdateAllViews([this] { ++repaints; });
+        g_currentFolder = folder.File("");
+        CGridModel& m = *g_dataSetTable.pGridModel;
+        m.Allocate(0, 0, 0);
+        m.NX = m.NY = m.NZ = 0;
+        m.xmin = m.ymin = m.xmax = m.ymax = 0;
+        m.logs.clear();
+        // The slot's line ends are not the reader's: earlier loads leave theirs.
+        COrvandelData3D& set0 = *g_dataSetTable.DataSet(0);
+        set0.startDistance = set0.endDistance = 0.0f;
+        ui.Clear();
+    }
+    void TearDown() override { CSharedMemory::Unlink(CSharedBlock::kName); }
+    bool Enabled(int id) { return !Entry(id).update || Entry(id).update(context).enabled; }
+    std::string File(const std::string& name, const std::string& text)
+    {
+        WriteBytes(folder.File(name), text);
+        return folder.File(name);
+    }
+    // A refraction section of one shot of two traces.
+    std::string SectionFile(const std::string& name)
+    {
+        COrvandelData3D s;
+        s.AllocateAll(2000, 2000, 100);
+        s.dimension = 2;
+        s.gridColumnCount = 2;
+        s.gridNodeX.Assign(3, 1);
+        s.gridNodeElevation.Assign(3, 1);
+        for (int c = 0; c < 3; ++c)
+            s.gridNodeX(c, 0) = 10.0f * c, s.gridNodeElevation(c, 0) = 50.0f;
+        COrvandelData::Line line;
+        line.position = 0.0f;
+        for (float x : {10.0f, 20.0f}) {
+            COrvandelData::Node node;
+            node.x = x;
+            node.elevation = x / 1000.0f;
+            line.nodes.push_back(node);
+        }
+        s.lines.push_back(line);
+        EXPECT_TRUE(s.WriteSectionFile(folder.File(name), 0, 0));
+        return folder.File(name);
+    }
+
+    CWorkingFolder folder;
+    CFreshRecords records;
+    CScriptedUserInteraction ui;
+    CVoxtraDoc doc;
+    CVoxtraView view{doc};
+    CommandContext context{doc, view};
+    int repaints = 0;
+};
+
+TEST_F(SectionImportCommands_, OneSection_AsksTheOriginAndAppendsItsGeometry)
+{
+    const std::string path = SectionFile("line.pvs");
+    int origins = 0;
+    ui.AnswerFileNext(path);
+    ui.AnswerDialogNext([&](CDialogRecord& r) {
+        EXPECT_EQ(r.TemplateId(), CDlgXYOrigin::IDD);
+        auto& d = dynamic_cast<CDlgXYOrigin&>(r);
+        d.edits.xMin = 100.0, d.edits.yMin = 150.0;
+        ++origins;
+        return IDOK;
+    });
+    Entry(32788).run(context);
+    EXPECT_EQ(origins, 1);
+    EXPECT_EQ(g_dataSetTable.count, 1);
+    EXPECT_EQ(ui.Messages()[0], "# of models = 1 # of layers = 0 Dimension = 2");
+    // A section file carries no plan ends of its line, so the geometry step refuses it (with
+    // its message) rather than placing the shots at NaN.
+    ASSERT_EQ(ui.Messages().size(), 2u);
+    EXPECT_NE(ui.Messages()[1].find("same start and end distance"), std::string::npos);
+    EXPECT_EQ(g_traveltimeData.SourceCount(), 0);
+    EXPECT_EQ(repaints, 1);
+}
+
+TEST_F(SectionImportCommands_, OneSiteSet_BuildsTheTopographyAndShowsIt)
+{
+    ui.AnswerFileNext(File("sites.pvs", SiteSet(false)));
+    ui.AnswerDialogNext([](CDialogRecord& r) {
+        auto& area = dynamic_cast<CDlgXYOrigin&>(r);
+        area.edits.xMin = 0, area.edits.xMax = 40, area.edits.yMin = 0, area.edits.yMax = 40;
+        return IDOK;
+    });
+    ui.AnswerDialogNext([](CDialogRecord& r) {
+        auto& size = dynamic_cast<CDlgModelSize&>(r);
+        size.edits.DX = size.edits.DY = 10.0f;
+        return IDOK;
+    });
+    Entry(32788).run(context);
+    EXPECT_EQ(g_dataSetTable.count, 1);
+    EXPECT_EQ(ui.Messages()[0], "# of models = 2 # of layers = 2 Dimension = 3");
+    EXPECT_EQ(doc.m_iMode2D, CVoxtraDoc::Topography);
+    EXPECT_EQ(g_dataSetTable.pGridModel->NX, 4);
+}
+
+TEST_F(SectionImportCommands_, AnUnreadableFileTakesNoSlotAndAFullTableRefuses)
+{
+    ui.AnswerFileNext(folder.File("missing.pvs"));
+    Entry(32788).run(context);
+    EXPECT_EQ(g_dataSetTable.count, 0);
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_NE(ui.Messages()[0].find("missing.pvs"), std::string::npos);
+
+    ui.Clear();
+    g_dataSetTable.count = CDataSetTable::kMaxDataSets;
+    const std::string path = File("sites.pvs", SiteSet(false));
+    EXPECT_FALSE(ImportDispersionCurveFile(doc, path));
+    EXPECT_EQ(g_dataSetTable.count, CDataSetTable::kMaxDataSets);
+    EXPECT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(repaints, 0);
+}
+
+TEST_F(SectionImportCommands_, ThreeFilesTwoGeoreferencedAskNothing)
+{
+    const std::string a = File("a.pvs", SiteSet(true)), b = File("b.pvs", SiteSet(false)),
+                      c = File("c.pvs", SiteSet(true));
+    EXPECT_TRUE(Enabled(32865));
+    EXPECT_EQ(ImportDispersionCurveFiles(doc, {a, b, c}), 3);
+    EXPECT_EQ(ui.Messages()[0], "3 files were imported");
+    for (const auto& r : ui.Records())
+        EXPECT_NE(r.text, "Do you want to use global coordinate ?");
+    EXPECT_EQ(g_dataSetTable.count, 3);
+    EXPECT_EQ(doc.m_bGeoUtm, 0);
+    EXPECT_EQ(g_traveltimeData.PointCount(), g_traveltimeData.ReceiverCount());
+    EXPECT_FALSE(Enabled(32865));
+}
+
+TEST_F(SectionImportCommands_, AllGeoreferencedWithYesTurnsGlobalAndARefusedFileIsNamed)
+{
+    const std::string a = File("a.pvs", SiteSet(true)), bad = File("bad.pvs", "not a section\n");
+    ui.AnswerNext(IDOK);  // the refusal
+    ui.AnswerNext(IDOK);  // the count
+    ui.AnswerNext(IDYES); // global coordinates
+    EXPECT_EQ(ImportDispersionCurveFiles(doc, {a, bad, a}), 2);
+    const auto messages = ui.Messages();
+    EXPECT_NE(messages[0].find("bad.pvs"), std::string::npos);
+    EXPECT_EQ(messages[1], "2 files were imported");
+    EXPECT_EQ(messages[2], "Do you want to use global coordinate ?");
+    EXPECT_EQ(doc.m_bGeoUtm, 1);
+}
+
+TEST_F(SectionImportCommands_, TheMultiFileImportStopsAtTheTablesCapacity)
+{
+    const std::string a = File("a.pvs", SiteSet(false));
+    const std::vector<std::string> paths(CDataSetTable::kMaxDataSets + 2, a);
+    EXPECT_EQ(ImportDispersionCurveFiles(doc, paths), CDataSetTable::kMaxDataSets);
+    EXPECT_EQ(g_dataSetTable.count, CDataSetTable::kMaxDataSets);
+    const auto messages = ui.Messages();
+    EXPECT_NE(messages[0].find("the last 2 files"), std::string::npos);
+    EXPECT_EQ(messages[1], "100 files were imported");
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(SectionImportCommands_, Open2DText_SevenThousandAtMostAndNoKeepsNorthThenEast)
+{
+    std::string text;
+    for (int n = 0; n < 8000; ++n)
+        text += Sprintf("%d.5 %d %d\n", n, 2 * n, n % 10);
+    ui.AnswerFileNext(File("big.txt", text));
+    ui.AnswerNext(IDOK);
+    ui.AnswerNext(IDNO);
+    Entry(32820).run(context);
+    EXPECT_EQ(ui.Messages()[0], "Number of data = 7000");
+    EXPECT_EQ(ui.Messages()[1], "Change coordinate to XY ?");
+    COrvandelData3D& set = *g_dataSetTable.DataSet(0);
+    EXPECT_EQ(g_dataSetTable.count, 1);
+    EXPECT_EQ(set.dimension, 3);
+    ASSERT_EQ(set.LineCount(), 7000);
+    EXPECT_EQ(set.SiteLabelAt(6999).m_y, 6999.5f); // first column: north
+    EXPECT_EQ(set.SiteLabelAt(6999).m_x, 13998.0f);
+    EXPECT_EQ(set.gridNodeElevation.Get(6999, 0), 9.0f);
+    EXPECT_EQ(repaints, 0);
+    EXPECT_EQ(ReadBytes("2D_data.txt").substr(0, 38), "0 0.500000 0.000000  0.000000 0.500000");
+
+    ui.Clear();
+    ui.AnswerFileNext(File("short.txt", "1 2 3\n4 5\n6 7 8\n"));
+    ui.AnswerNext(IDOK);
+    ui.AnswerNext(IDNO);
+    Entry(32820).run(context);
+    EXPECT_EQ(ui.Messages()[0], "Number of data = 1");
+    EXPECT_EQ(g_dataSetTable.DataSet(0)->LineCount(), 1);
+}
+
+TEST_F(SectionImportCommands_, Open2DText_YesPlacesByTheZoneNineConversion)
+{
+    ui.AnswerFileNext(File("ll.txt", "36.0 139.8 250\n"));
+    ui.AnswerNext(IDOK);
+    ui.AnswerNext(IDYES);
+    Entry(32820).run(context);
+    double x = 0, y = 0;
+    CPlaneRectangular().LatLonToXYBessel(36.0f / 180.0 * 3.141592654, 139.8f / 180.0 * 3.141592654, x, y);
+    const CSiteLabel& label = g_dataSetTable.DataSet(0)->SiteLabelAt(0);
+    EXPECT_EQ(label.m_x, static_cast<float>(y));
+    EXPECT_EQ(label.m_y, static_cast<float>(x));
+    EXPECT_LT(std::abs(label.m_y), 20000.0f); // zone IX's origin lies at 36 N, 139 50' E
+}
+
+} // namespace

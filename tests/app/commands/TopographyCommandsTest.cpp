@@ -1,0 +1,225 @@
+#include "app/commands/TopographyCommands.h"
+
+#include "app/VoxtraDoc.h"
+#include "app/VoxtraView.h"
+#include "app/dialogs/DlgFloatInput.h"
+#include "foundation/helpers/Globals.h"
+#include "foundation/shell/DlgModelSize.h"
+#include "foundation/shell/DlgXYOrigin.h"
+#include "geo/coordinates/GeoTools.h"
+#include "model/ModelTestSupport.h"
+#include "model/logs/Log.h"
+#include "platform/Format.h"
+#include "platform/SharedMemory.h"
+#include "support/ScriptedUserInteraction.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+const CommandEntry& Entry(int id)
+{
+    for (const CommandEntry& e : TopographyCommands())
+        if (e.id == id)
+            return e;
+    throw std::runtime_error("no entry");
+}
+
+class TopographyCommands_ : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        doc.SetUpdateAllViews([this] { ++repaints; });
+        g_currentFolder = folder.File("");
+        CGridModel& m = *g_dataSetTable.pGridModel;
+        m.Allocate(0, 0, 0);
+        m.NX = m.NY = m.NZ = 0;
+        m.logs.clear();
+        m.geoReference.reset();
+        ui.Clear();
+    }
+    void TearDown() override { CSharedMemory::Unlink(CSharedBlock::kName); }
+    void Run(int id) { Entry(id).run(context); }
+    bool Enabled(int id) { return !Entry(id).update || Entry(id).update(context).enabled; }
+
+    CWorkingFolder folder;
+    CFreshRecords records;
+    CScriptedUserInteraction ui;
+    CVoxtraDoc doc;
+    CVoxtraView view{doc};
+    CommandContext context{doc, view};
+    int repaints = 0;
+};
+
+TEST_F(TopographyCommands_, OpenRandomTopography_60000LinesGive50000PointsAndTheCaution)
+{
+    std::string text;
+    for (int n = 0; n < 60000; ++n)
+        text += Sprintf("%d %d.5 %d\n", n, n % 7, n % 100);
+    WriteBytes(folder.File("topo.txt"), text);
+    ui.AnswerFileNext(folder.File("topo.txt"));
+    Run(32810);
+    EXPECT_EQ(ui.Messages(),
+              (std::vector<std::string>{"Caution. Number of data was larger than dimension size.",
+                                        "Number of topography data=50000"}));
+    ASSERT_EQ(g_traveltimeData.PointCount(), 50000);
+    EXPECT_EQ(g_traveltimeData.flaggedPointCount, 50000);
+    const CSurveyPoint& last = g_traveltimeData.points.back();
+    EXPECT_EQ(last.x, 49999.0f);
+    EXPECT_EQ(last.y, 49999 % 7 + 0.5f);
+    EXPECT_EQ(last.z, float(49999 % 100));
+    EXPECT_EQ(last.flag, 1);
+    EXPECT_EQ(repaints, 1);
+}
+
+TEST_F(TopographyCommands_, OpenRandomTopography_ExactlyFullNoCautionLastLineNeedsItsBreakNoKeeps)
+{
+    std::string text;
+    for (int n = 0; n < 50000; ++n)
+        text += "1 2 3\n";
+    WriteBytes(folder.File("full.txt"), text);
+    ui.AnswerFileNext(folder.File("full.txt"));
+    Run(32810);
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Number of topography data=50000"});
+
+    // Points exist: No keeps them, no dialog.
+    ui.Clear();
+    ui.AnswerNext(IDNO);
+    Run(32810);
+    EXPECT_EQ(ui.Records().size(), 1u);
+    EXPECT_EQ(g_traveltimeData.PointCount(), 50000);
+
+    ui.Clear();
+    WriteBytes(folder.File("cut.txt"), "1 2 3\n4 5 6");
+    ui.AnswerNext(IDYES);
+    ui.AnswerFileNext(folder.File("cut.txt"));
+    Run(32810);
+    EXPECT_EQ(ui.Messages().back(), "Number of topography data=1");
+    EXPECT_EQ(g_traveltimeData.PointCount(), 1);
+
+    ui.Clear();
+    ui.AnswerNext(IDYES);
+    ui.AnswerFileNext(folder.File("missing.txt"));
+    Run(32810);
+    ASSERT_EQ(ui.Messages().size(), 2u);
+    EXPECT_NE(ui.Messages()[1].find("cannot be read"), std::string::npos);
+    EXPECT_EQ(g_traveltimeData.PointCount(), 1);
+}
+
+TEST_F(TopographyCommands_, ShiftTopography_MovesSurfaceAndDepthRangeAndDropsTheCachedRange)
+{
+    CGridModel& m = *g_dataSetTable.pGridModel;
+    EXPECT_FALSE(Enabled(32888));
+    m.Allocate(2, 1, 1);
+    m.surfaceMap.Allocate(2, 1, 5.0f);
+    m.surfaceMap(1, 0) = 7.0f;
+    m.zmin = -20, m.zmax = 7;
+    m.Value(0, 0, 0) = 300.0f;
+    m.surfaceRangeCached = 1;
+    m.lengthUnit = "ft";
+    doc.m_iMode2D = 2;
+    EXPECT_TRUE(Enabled(32888));
+    ui.AnswerDialogNext([](CDialogRecord& r) {
+        auto& d = static_cast<CDlgFloatInput&>(r);
+        EXPECT_EQ(d.prompt, "Enter elevation shift (ft)");
+        EXPECT_EQ(d.value, 0.0f);
+        d.edits.value = 10.0f;
+        return IDOK;
+    });
+    Run(32888);
+    EXPECT_EQ(m.surfaceMap(0, 0), 15.0f);
+    EXPECT_EQ(m.surfaceMap(1, 0), 17.0f);
+    EXPECT_EQ(m.zmin, -10.0f);
+    EXPECT_EQ(m.zmax, 17.0f);
+    EXPECT_EQ(m.surfaceRangeCached, 0);
+    EXPECT_EQ(m.Value(0, 0, 0), 300.0f);
+    EXPECT_EQ(doc.m_iMode2D, 2);
+    EXPECT_EQ(repaints, 1);
+}
+
+TEST_F(TopographyCommands_, CreateTopography_UpdateRuleAndPointsWithoutFlagAreDropped)
+{
+    EXPECT_FALSE(Enabled(32808));
+    g_traveltimeData.points = {{1, 1, 1, 0}, {2, 2, 2, 0}};
+    EXPECT_TRUE(Enabled(32808));
+    // The builder's first dialog cancelled: nothing is built, no repaint.
+    ui.AnswerDialogNext([](CDialogRecord&) { return IDCANCEL; });
+    Run(32808);
+    EXPECT_EQ(g_traveltimeData.PointCount(), 0);
+    EXPECT_EQ(repaints, 0);
+}
+
+} // namespace
+
+namespace
+{
+
+// Answers the builder's area dialog with the area given and its cell-size dialog as proposed.
+void AnswerArea(CScriptedUserInteraction& ui, double x0, double x1, double y0, double y1)
+{
+    ui.AnswerDialogNext([=](CDialogRecord& r) {
+        EXPECT_EQ(r.TemplateId(), CDlgXYOrigin::IDD) << r.Caption();
+        auto& area = dynamic_cast<CDlgXYOrigin&>(r);
+        area.edits.xMin = x0, area.edits.xMax = x1, area.edits.yMin = y0, area.edits.yMax = y1;
+        return IDOK;
+    });
+    ui.AnswerDialogNext([](CDialogRecord& r) {
+        auto& size = dynamic_cast<CDlgModelSize&>(r);
+        size.edits.DX = size.edits.DY = 50.0f;
+        return IDOK;
+    });
+}
+
+void FourPoints()
+{
+    g_traveltimeData.points.clear();
+    for (float x : {500000.0f, 500100.0f})
+        for (float y : {4000000.0f, 4000100.0f})
+            g_traveltimeData.points.push_back({x, y, 10.0f, 1});
+    g_traveltimeData.flaggedPointCount = 4;
+}
+
+} // namespace
+
+TEST_F(TopographyCommands_, CreateTopography_GlobalCoordinatesTraceTheExtentCornersInTheDocumentsZone)
+{
+    FourPoints();
+    doc.m_bGeoUtm = 1;
+    doc.m_iUtmZone = 54;
+    AnswerArea(ui, 500000, 500100, 4000000, 4000100);
+    Run(32808);
+    EXPECT_EQ(repaints, 1);
+    EXPECT_EQ(doc.m_iMode2D, CVoxtraDoc::Topography);
+    const CGridModel& m = *g_dataSetTable.pGridModel;
+    ASSERT_EQ(m.NX, 2);
+    ASSERT_TRUE(doc.m_pGlobalGeoReference);
+    for (const std::string& text : ui.Messages())
+        EXPECT_NE(text, "Caution : no global coordinate information");
+    // Independently: the four extent corners through the geographic converter in zone 54.
+    const CGeoTools tools(0);
+    const double xs[4] = {m.xmin, m.xmax, m.xmin, m.xmax};
+    const double ys[4] = {m.ymin, m.ymin, m.ymax, m.ymax};
+    std::string expected = Sprintf("54\r\n%lf %lf : %lf %lf\r\n", double(m.xmin), double(m.xmax),
+                                   double(m.ymin), double(m.ymax));
+    for (int c = 0; c < 4; ++c) {
+        double lon = 0, lat = 0;
+        tools.UtmToLatLon(xs[c], ys[c], 54, lon, lat);
+        EXPECT_DOUBLE_EQ(doc.m_pGlobalGeoReference->corners[size_t(c)]->latitude, lat);
+        EXPECT_DOUBLE_EQ(doc.m_pGlobalGeoReference->corners[size_t(c)]->longitude, lon);
+        EXPECT_GT(lon, 137.0); // zone 54 spans 138..144 E; zone 0 would put it near -183
+        expected += Sprintf("%lf %lf\r\n", lat, lon);
+    }
+    EXPECT_EQ(ReadBytes(folder.File("CreateTopography.txt")), expected);
+}
+
+TEST_F(TopographyCommands_, CreateTopography_WithoutGlobalCoordinatesCautionsAndCopiesNothing)
+{
+    FourPoints();
+    AnswerArea(ui, 500000, 500100, 4000000, 4000100);
+    EXPECT_EQ(CreateTopography(doc), 1);
+    EXPECT_EQ(ui.Messages().back(), "Caution : no global coordinate information");
+    EXPECT_FALSE(doc.m_pGlobalGeoReference);
+    EXPECT_EQ(repaints, 0);
+}

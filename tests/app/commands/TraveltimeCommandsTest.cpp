@@ -1,0 +1,228 @@
+#include "app/commands/TraveltimeCommands.h"
+
+#include "app/VoxtraDoc.h"
+#include "app/VoxtraView.h"
+#include "app/dialogs/DlgLineNumber.h"
+#include "model/ModelTestSupport.h"
+#include "platform/SharedMemory.h"
+#include "support/ScriptedUserInteraction.h"
+
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+
+namespace
+{
+
+const CommandEntry& Entry(int id)
+{
+    for (const CommandEntry& e : TraveltimeCommands())
+        if (e.id == id)
+            return e;
+    throw std::runtime_error("no entry");
+}
+
+class TraveltimeCommands_ : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        doc.SetUpdateAllViews([this] { ++repaints; });
+        ui.Clear();
+    }
+    void TearDown() override { CSharedMemory::Unlink(CSharedBlock::kName); }
+    void Run(int id) { Entry(id).run(context); }
+    bool Enabled(int id) { return !Entry(id).update || Entry(id).update(context).enabled; }
+
+    CWorkingFolder folder;
+    CFreshRecords records;
+    CScriptedUserInteraction ui;
+    CVoxtraDoc doc;
+    CVoxtraView view{doc};
+    CommandContext context{doc, view};
+    int repaints = 0;
+};
+
+TEST_F(TraveltimeCommands_, OpenObsFile_CountsThePicksAndRepaintsOrRefusesWithOneMessage)
+{
+    WriteBytes(folder.File("obs.dat"), "1 \n1 0 0 5 \n2 \n1 1 0 6 \n2 2 0 7 \n1 1 0.5 \n1 2 0.75 \n");
+    ui.AnswerFileNext(folder.File("obs.dat"));
+    Run(32790);
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"# of traveltimes = 2"});
+    EXPECT_EQ(g_traveltimeData.PickCount(), 2);
+    EXPECT_EQ(repaints, 1);
+
+    ui.Clear();
+    WriteBytes(folder.File("bad.dat"), "1 \n1 0 0 5 \n2 \n1 1 0 6 \n2 2 0 7 \n1 3 0.5 \n");
+    ui.AnswerFileNext(folder.File("bad.dat"));
+    Run(32790);
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_NE(ui.Messages()[0].find("not read"), std::string::npos);
+    EXPECT_EQ(g_traveltimeData.PickCount(), 2);
+    EXPECT_EQ(repaints, 1);
+
+    ui.AnswerFileNext(std::nullopt);
+    Run(32790);
+    EXPECT_EQ(repaints, 1);
+}
+
+TEST_F(TraveltimeCommands_, SaveThenOpenObsFile_RestoresTheRecordWithSourcesSnapped)
+{
+    g_traveltimeData.sources = {{1.5f, 2.0f, -200000.0f, 0}, {8.0f, 0.0f, 3.0f, 0}};
+    g_traveltimeData.receivers = {{1.0f, 2.0f, 12.5f, 0}, {9.0f, 0.0f, 4.0f, 0}};
+    g_traveltimeData.picks = {{0, 1, 0.25f, 1, 0, 1, -1.0f}, {1, 0, 0.5f, 1, 1, 0, -1.0f}};
+    EXPECT_TRUE(Enabled(32789));
+    ui.AnswerFileNext(folder.File("out.obs"));
+    Run(32789);
+    EXPECT_TRUE(ui.Messages().empty());
+    EXPECT_EQ(repaints, 0);
+    EXPECT_EQ(ReadBytes(folder.File("out.obs")), "2 \r\n"
+                                                 "1 1.500000 2.000000 12.500000 \r\n"
+                                                 "2 8.000000 0.000000 3.000000 \r\n"
+                                                 "2 \r\n"
+                                                 "1 1.000000 2.000000 12.500000 \r\n"
+                                                 "2 9.000000 0.000000 4.000000 \r\n"
+                                                 "1 2 0.250000 \r\n"
+                                                 "2 1 0.500000 \r\n");
+    g_traveltimeData = CTraveltimeData();
+    ui.AnswerFileNext(folder.File("out.obs"));
+    Run(32790);
+    ASSERT_EQ(g_traveltimeData.SourceCount(), 2);
+    EXPECT_FLOAT_EQ(g_traveltimeData.sources[0].z, 12.5f);
+    ASSERT_EQ(g_traveltimeData.PickCount(), 2);
+    EXPECT_EQ(g_traveltimeData.picks[1].source, 1);
+    EXPECT_EQ(g_traveltimeData.picks[1].receiver, 0);
+}
+
+TEST_F(TraveltimeCommands_, ClearAllTraveltimeData_KeepsPointsAndLinesAndTheRulesFollow)
+{
+    EXPECT_FALSE(Enabled(32789));
+    EXPECT_FALSE(Enabled(32803));
+    EXPECT_FALSE(Enabled(32792));
+    g_traveltimeData.sources = {{0, 0, 0, 0}};
+    g_traveltimeData.receivers = {{1, 0, 0, 0}};
+    EXPECT_TRUE(Enabled(32789));
+    EXPECT_FALSE(Enabled(32804));
+    g_traveltimeData.picks = {{0, 0, 0.1f, 0, 0, 0, -1.0f}};
+    g_traveltimeData.points = {{5, 5, 5, 1}};
+    g_traveltimeData.lines.resize(1);
+    EXPECT_TRUE(Enabled(32804));
+    EXPECT_TRUE(Enabled(32792));
+    Run(32803);
+    EXPECT_EQ(
+        g_traveltimeData.SourceCount() + g_traveltimeData.ReceiverCount() + g_traveltimeData.PickCount(), 0);
+    EXPECT_EQ(g_traveltimeData.PointCount(), 1);
+    EXPECT_EQ(g_traveltimeData.LineCount(), 1);
+    EXPECT_EQ(repaints, 1);
+}
+
+TEST_F(TraveltimeCommands_, OpenAftFile_ReportsTheCellsAndShowsThePlan)
+{
+    // Two records: (1, 1, 1) = 100 and (2, 1, 1) = 200, little-endian.
+    std::string bytes;
+    auto put = [&](int32_t v) { bytes.append(reinterpret_cast<const char*>(&v), 4); };
+    put(1), put(1), put(1), put(0x42c80000); // 100.0f
+    put(2), put(1), put(1), put(0x43480000); // 200.0f
+    WriteBytes(folder.File("m.aft"), bytes);
+    doc.m_iMode2D = -1;
+    ui.AnswerFileNext(folder.File("m.aft"));
+    Run(32798);
+    const CGridModel& m = *g_dataSetTable.pGridModel;
+    ASSERT_EQ(m.NX, 2);
+    EXPECT_FLOAT_EQ(m.Value(1, 0, 0), 200.0f);
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Messages()[0].rfind("Number of cells = ", 0), 0u);
+    EXPECT_EQ(doc.m_iMode2D, 0);
+    EXPECT_EQ(repaints, 1);
+}
+
+// A section of two shots of three traces whose node elevations hold the observed times.
+void WriteSectionFixture(const std::string& path)
+{
+    COrvandelData3D s;
+    s.InitAndClear(10, 10, 10, 0, 0, 0);
+    for (int shot = 0; shot < 2; ++shot) {
+        COrvandelData::Line line;
+        line.position = 10.0f * shot;
+        for (int t = 0; t < 3; ++t) {
+            COrvandelData::Node node;
+            node.x = 5.0f * t;
+            node.elevation = 10.0f * shot + t; // observed time
+            line.nodes.push_back(node);
+        }
+        s.lines.push_back(line);
+    }
+    ASSERT_TRUE(s.WriteSectionFile(path, 0, 0));
+}
+
+TEST_F(TraveltimeCommands_, WriteCalculatedTimes_MatchesWithinOneSkipsOutsideAndUncalculated)
+{
+    WriteSectionFixture(folder.File("in.vs"));
+    // Line 2 is data set 1. Matches: (0, 1) observed 1.5 near 1; (1, 2) observed 12 near 12.
+    g_traveltimeData.picks = {
+        {0, 0, 1.5f, 1, 0, 1, 0.7f},  // match
+        {0, 0, 12.0f, 1, 1, 2, 0.9f}, // match
+        {0, 0, 3.0f, 1, 0, 0, 0.5f},  // |3 - 0| not below 1
+        {0, 0, 0.0f, 1, 0, 0, -1.0f}, // no calculated time
+        {0, 0, 0.0f, 1, 2, 0, 0.5f},  // shot outside the section
+        {0, 0, 0.0f, 1, 0, 3, 0.5f},  // trace outside the shot
+        {0, 0, 0.0f, 0, 0, 0, 0.5f},  // another line
+    };
+    ui.AnswerFileNext(std::nullopt); // the save dialog, if the model gives no rows it never opens
+    EXPECT_EQ(WriteCalculatedTimesToSection(folder.File("in.vs"), 2), 2);
+    const COrvandelData3D& s = *g_refractionSection;
+    EXPECT_EQ(s.dataType, 3);
+    EXPECT_FLOAT_EQ(s.lines[0].nodes[1].elevation, 0.7f);
+    EXPECT_FLOAT_EQ(s.lines[0].nodes[1].value, 1.0f);
+    EXPECT_FLOAT_EQ(s.lines[1].nodes[2].elevation, 0.9f);
+    EXPECT_FLOAT_EQ(s.lines[0].nodes[0].elevation, 0.0f);
+
+    g_traveltimeData.picks = {{0, 0, 5.0f, 1, 0, 1, 0.7f}};
+    ui.Clear();
+    EXPECT_EQ(WriteCalculatedTimesToSection(folder.File("in.vs"), 2), 0);
+    EXPECT_TRUE(ui.Records().empty()); // no save dialog
+    EXPECT_EQ(WriteCalculatedTimesToSection(folder.File("missing.vs"), 2), -1);
+}
+
+TEST_F(TraveltimeCommands_,
+       ReadAndSaveOrvandelFile_CancelOnTheLineNumberWritesNothingAndRepeatsKeepMemoryFlat)
+{
+    WriteSectionFixture(folder.File("in.vs"));
+    g_traveltimeData.picks = {{0, 0, 1.5f, 0, 0, 1, 0.7f}};
+    ui.AnswerFileNext(folder.File("in.vs"));
+    ui.AnswerDialogNext([](CDialogRecord& r) {
+        EXPECT_EQ(static_cast<CDlgLineNumber&>(r).lineNumber, 1);
+        return IDCANCEL;
+    });
+    Run(32802);
+    EXPECT_EQ(g_refractionSection->dataType, 0);
+    EXPECT_EQ(g_refractionSection->LineCount(), 2);
+
+    auto runOnce = [&] {
+        ui.AnswerFileNext(folder.File("in.vs"));
+        ui.AnswerDialogNext([](CDialogRecord&) { return IDOK; });
+        ui.AnswerFileNext(folder.File("out.vs"));
+        Run(32802);
+    };
+    runOnce();
+    const size_t after1 = mallinfo2().uordblks;
+    for (int n = 0; n < 3; ++n)
+        runOnce();
+    const size_t after4 = mallinfo2().uordblks;
+    EXPECT_LT(after4, after1 + 1000000) << "each run must reuse, not add, the section's storage";
+    EXPECT_LT(after1, size_t(200) << 20);
+}
+
+TEST_F(TraveltimeCommands_, UpdateModelCells_NeedsAllThreeCounts)
+{
+    CGridModel& m = *g_dataSetTable.pGridModel;
+    m.NX = 2, m.NY = 2, m.NZ = 0;
+    EXPECT_FALSE(Enabled(32802));
+    m.NZ = 1;
+    EXPECT_TRUE(Enabled(32802));
+    m.NX = m.NY = m.NZ = 0;
+    EXPECT_TRUE(Enabled(32790));
+    EXPECT_TRUE(Enabled(32807));
+}
+
+} // namespace
