@@ -1,5 +1,6 @@
 #include "app/ViewParts.h"
 
+#include "app/commands/BoreholeLogCommands.h"
 #include "app/drawing/MapDrawer.h"
 #include "foundation/shell/MapDrawing.h"
 #include "model/DataSetTable.h"
@@ -51,6 +52,11 @@ void CViewParts::SaveMapSettings()
 void CViewParts::LoadStandardColorScale(int unitFlag)
 {
     m_document.m_pMapDrawing->LoadStandardColorScale(unitFlag);
+}
+
+void CViewParts::ImportLogDataFile(const std::string& path)
+{
+    ::ImportLogDataFile(m_document, path);
 }
 
 bool CViewParts::ScreenToModel(CPoint logical, float& x, float& y)
