@@ -25,8 +25,8 @@ void CViewParts::DrawMap(CQuellionDC& dc, int mode, int slice, float nullValue, 
     m_drawnAxes.tickCount2 = b.ticks, m_drawnAxes.minimum2 = b.minimum;
     m_drawnAxes.maximum2 = b.maximum, m_drawnAxes.interval2 = b.interval;
     CMapDrawer(*m_document.m_pMapDrawing)
-        .DrawMap(dc, *model, g_traveltimeData, mode, slice, nullValue, &m_drawnAxes, drawnWidth, drawnHeight, 0,
-                 g_dataSetTable.DataSet(0), model->lengthUnit);
+        .DrawMap(dc, *model, g_traveltimeData, mode, slice, nullValue, &m_drawnAxes, drawnWidth, drawnHeight,
+                 0, g_dataSetTable.DataSet(0), model->lengthUnit);
     a.ticks = m_drawnAxes.tickCount1, a.minimum = m_drawnAxes.minimum1;
     a.maximum = m_drawnAxes.maximum1, a.interval = m_drawnAxes.interval1;
     b.ticks = m_drawnAxes.tickCount2, b.minimum = m_drawnAxes.minimum2;
@@ -39,8 +39,8 @@ int CViewParts::DrawColorLegend(CQuellionDC& dc, int mode2D, int frameWidth, int
     const CGridModel* model = g_dataSetTable.pGridModel;
     int right = 0;
     if (model)
-        CMapDrawer(*m_document.m_pMapDrawing).DrawColorLegend(dc, *model, mode2D, frameWidth, frameHeight, right,
-                                                             scale);
+        CMapDrawer(*m_document.m_pMapDrawing)
+            .DrawColorLegend(dc, *model, mode2D, frameWidth, frameHeight, right, scale);
     return right;
 }
 

@@ -10,7 +10,9 @@ std::span<const CommandEntry> ViewCommands()
              return CommandState{c.view.OnUpdateRotationEnable(), c.view.OnUpdateRotationCheck()};
          }},
         {32904, [](CommandContext& c) { c.view.OnFlipRotation(); },
-         [](const CommandContext& c) { return CommandState{c.view.OnUpdateFlipRotationEnable(), false}; }},
+         [](const CommandContext& c) {
+             return CommandState{c.view.OnUpdateFlipRotationEnable(), false};
+         }},
     };
     return entries;
 }
