@@ -15,8 +15,6 @@ constexpr int kNotBuiltYet[] = {
     32864, // Extract a 2D section from a file and show it by Strovik
     32884, // Set waypoints
     32885, // Show a section by Strovik
-    32902, // Horizontal rotation
-    32904, // Flip rotation direction
 };
 
 // No help file belongs to the program, so the help commands are not offered.

@@ -267,13 +267,13 @@ void CVoxtraView::Draw3D(CQuellionDC& dc, int forExport)
     m_cachedClientHeight = clientHeight;
 
     const CColorScale* scale = m_parts->SceneColorScale(m_fNullValue);
-    const CCairoDC* cached = m_bRedraw3D == 0 ? m_parts->CachedImage() : nullptr;
+    // The picture in device pixels of the target (the logical size over the pixel scale).
+    const double unitsPerPixel = target.UnitsPerPixel();
+    const int pixelsX = std::max(1, static_cast<int>(std::lround(std::abs(width) / unitsPerPixel)));
+    const int pixelsY = std::max(1, static_cast<int>(std::lround(std::abs(height) / unitsPerPixel)));
+    const CCairoDC* cached = m_bRedraw3D == 0 ? m_parts->CachedImage(pixelsX, pixelsY) : nullptr;
     CCairoDC rendered;
     if (!cached) {
-        // The picture in device pixels of the target (the logical size over the pixel scale).
-        const double unitsPerPixel = target.UnitsPerPixel();
-        const int pixelsX = std::max(1, static_cast<int>(std::lround(std::abs(width) / unitsPerPixel)));
-        const int pixelsY = std::max(1, static_cast<int>(std::lround(std::abs(height) / unitsPerPixel)));
         rendered = CCairoDC::Image(pixelsX, pixelsY, unitsPerPixel);
         const CBrush window{BS_SOLID, kWindowColour};
         rendered.FillRect(CRect{0, 0, std::abs(width), -std::abs(height)}, &window);

@@ -77,8 +77,12 @@ public:
         int maxAbsY = 0;
     };
     virtual Extent SceneExtent() { return {}; }
-    // The cached picture of the camera's three indices, or null.
-    virtual const CCairoDC* CachedImage() { return nullptr; }
+    // The cached picture of the camera's three indices at this pixel size, or null.
+    virtual const CCairoDC* CachedImage(int pixelWidth, int pixelHeight)
+    {
+        (void)pixelWidth, (void)pixelHeight;
+        return nullptr;
+    }
     virtual void StoreImage(CCairoDC image) { (void)image; }
     virtual void ClearImageCache() {}
     virtual int HorizontalAngleCount() { return 60; }

@@ -12,6 +12,7 @@
 #include "app/commands/SliceExportCommands.h"
 #include "app/commands/TopographyCommands.h"
 #include "app/commands/TraveltimeCommands.h"
+#include "app/commands/ViewCommands.h"
 
 std::vector<std::span<const CommandEntry>> CommandTables()
 {
@@ -29,5 +30,6 @@ std::vector<std::span<const CommandEntry>> CommandTables()
         DisplayCommands(),
         CoordinateCommands(),
         PictureExportCommands(),
+        ViewCommands(),
     };
 }

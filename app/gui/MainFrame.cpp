@@ -4,6 +4,8 @@
 #include "app/StartUp.h"
 #include "app/UpdateRules.h"
 #include "app/VoxtraDoc.h"
+#include "app/VoxtraView.h"
+#include "app/commands/CommandRegistry.h"
 #include "app/gui/VoxtraWxView.h"
 #include "foundation/helpers/Globals.h"
 #include "foundation/shell/BedrockParameters.h"
@@ -388,6 +390,11 @@ void CMainFrame::OnAbout()
 void CMainFrame::OnCommand(wxCommandEvent& event)
 {
     const int id = CommandOf(event.GetId());
+    if (const CommandEntry* entry = FindCommand(id); entry && TheView()) {
+        CommandContext context{m_document, *TheView()};
+        entry->run(context);
+        return;
+    }
     if (IsNotBuiltYet(id) || HasNoHandler(id))
         return;
     if (id >= ID_FILE_MRU_FILE1 && id <= kRecentLast) {
@@ -464,6 +471,14 @@ void CMainFrame::OnUpdateUI(wxUpdateUIEvent& event)
     }
     if (id >= ID_FILE_MRU_FILE1 && id <= kRecentLast) {
         event.Enable(static_cast<size_t>(id - ID_FILE_MRU_FILE1) < m_recentFiles.Paths().size());
+        return;
+    }
+    if (const CommandEntry* entry = FindCommand(id); entry && TheView()) {
+        const CommandState state = entry->update ? entry->update(CommandContext{m_document, *TheView()})
+                                                 : CommandState{};
+        event.Enable(state.enabled);
+        if (event.IsCheckable())
+            event.Check(state.checked);
         return;
     }
     UpdateContext context;

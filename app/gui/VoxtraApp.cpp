@@ -2,7 +2,9 @@
 // one document template, the document, frame and view, the file named on the command line, the
 // geometry mode, and the window shown.
 #include "app/StartUp.h"
+#include "app/ViewParts.h"
 #include "app/VoxtraDoc.h"
+#include "app/VoxtraView.h"
 #include "app/gui/MainFrame.h"
 #include "app/gui/VoxtraWxView.h"
 #include "app/gui/WxUserInteraction.h"
@@ -66,8 +68,9 @@ public:
 
 private:
     std::unique_ptr<CWxUserInteraction> m_ui;
-    // Lives until the process ends, as the document of the run.
+    // Live until the process ends, as the document of the run and its 3D scene.
     CVoxtraDoc* m_document = nullptr;
+    CViewParts* m_parts = nullptr;
 };
 
 wxIMPLEMENT_APP(CVoxtraApp);
@@ -93,6 +96,9 @@ bool CVoxtraApp::OnInit()
 
     m_document = new CVoxtraDoc;
     SetTheDocument(m_document);
+    // Before any model file is read, so that its camera is the scene's.
+    m_parts = new CViewParts(*m_document);
+    m_document->AttachScene(m_parts);
 
     auto* frame = new CMainFrame(manager, *m_document);
     SetTopWindow(frame);
@@ -106,6 +112,9 @@ bool CVoxtraApp::OnInit()
 
     if (!manager->CreateDocument(wxEmptyString, wxDOC_NEW))
         return false;
+    // The wx view made the program's view.
+    if (CVoxtraView* view = TheView())
+        view->SetParts(m_parts);
     frame->SetTitle("Untitled - Strovik3D");
     if (wxDocument* doc = frame->Document())
         doc->SetTitle("Untitled");

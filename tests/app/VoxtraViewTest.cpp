@@ -95,7 +95,7 @@ public:
             throw std::runtime_error("renderer");
     }
     Extent SceneExtent() override { return {700, 450, 600, 400}; }
-    const CCairoDC* CachedImage() override
+    const CCairoDC* CachedImage(int, int) override
     {
         auto it = cache.find(Key());
         return it == cache.end() ? nullptr : &it->second;

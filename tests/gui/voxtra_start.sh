@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts the real program with a model file on its command line (a path with a blank), waits for
-# its window, takes a screenshot, answers the close question with Cancel and then with OK, and
-# checks what the program left in the settings store.
+# its window, takes a screenshot in which the model's plan is drawn, answers the close question
+# with Cancel and then with OK, and checks what the program left in the settings store.
 #   voxtra_start.sh <voxtra> <make_md3_fixture>
 set -euo pipefail
 voxtra=$1
@@ -75,8 +75,31 @@ width=$(awk '/Width:/ {print $2}' <<<"$geometry")
 height=$(awk '/Height:/ {print $2}' <<<"$geometry")
 [ "$width" -ge 768 ] && [ "$height" -ge 537 ] || fail "window $width x $height"
 
-xwd -silent -id "$main" -out "$work/voxtra.xwd"
-[ -s "$work/voxtra.xwd" ] || fail "no screenshot"
+# Distinct pixel values of an X window dump (32 bits a pixel) in the rows between a quarter and
+# three quarters of its height: the drawing area alone, below the toolbar and above the status bar.
+middle_colours() {
+  local file=$1 header
+  header=($(od -An -tu4 --endian=big -N100 "$file"))
+  local size=${header[0]} height=${header[5]} bits=${header[11]} line=${header[12]} colours=${header[19]}
+  [ "$bits" -eq 32 ] || { echo 0; return; }
+  local first=$((height / 4)) last=$((height * 3 / 4))
+  tail -c +$((size + 12 * colours + first * line + 1)) "$file" | head -c $(((last - first) * line)) |
+    od -An -tx4 -w4 -v | sort -u | wc -l
+}
+
+# The open model's plan is drawn once the first paint's import has run: the drawing area is not
+# a single colour (polled, the paint comes at idle time).
+drawn=0
+for _ in $(seq 1 100); do
+  xwd -silent -id "$main" -out "$work/voxtra.xwd"
+  [ -s "$work/voxtra.xwd" ] || fail "no screenshot"
+  if [ "$(middle_colours "$work/voxtra.xwd")" -gt 1 ]; then
+    drawn=1
+    break
+  fi
+  sleep 0.1
+done
+[ "$drawn" -eq 1 ] || fail "the drawing area stayed a single colour with the model open"
 if [ -n "${VOXTRA_SCREENSHOT_DIR:-}" ]; then
   cp "$work/voxtra.xwd" "$VOXTRA_SCREENSHOT_DIR/voxtra.xwd"
 fi

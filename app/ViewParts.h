@@ -1,0 +1,65 @@
+// The view's and the document's link to the 3D scene: one object, made at start-up and kept for
+// the run, that owns the scene and the cell painter its polygons are filled with, answers the
+// view's calls into the 3D display and the map drawing, and is the document's scene.
+#pragma once
+
+#include "app/VoxtraDoc.h"
+#include "app/VoxtraView.h"
+#include "app/drawing/CellPainter.h"
+#include "app/drawing/Scene3D.h"
+#include "foundation/shell/AxisSetting.h"
+
+class CViewParts : public IViewParts, public IDocumentScene
+{
+public:
+    // The document's map drawing supplies the display settings; it must outlive this object.
+    explicit CViewParts(CVoxtraDoc& document);
+    CViewParts(const CViewParts&) = delete;
+    CViewParts& operator=(const CViewParts&) = delete;
+
+    // The 2D map of the grid model, the traveltime record and data set 0.
+    void DrawMap(CQuellionDC& dc, int mode, int slice, float nullValue, CDrawnAxes& axes, int& drawnWidth,
+                 int& drawnHeight) override;
+    void SaveMapSettings() override;
+    int DrawColorLegend(CQuellionDC& dc, int mode2D, int frameWidth, int frameHeight,
+                        const CColorScale& scale) override;
+    void LoadStandardColorScale(int unitFlag) override;
+    // The first paint's log import, through the borehole log commands' work. Its topography
+    // step keeps the default until the start test answers the area dialog the builder opens.
+    void ImportLogDataFile(const std::string& path) override;
+    // Plans only, through the map drawing's axis frame.
+    bool ScreenToModel(CPoint logical, float& x, float& y) override;
+
+    // The scale of the current 3D mode, after the current 2D mode's scale was refreshed for its
+    // slice; null when the 3D mode renders nothing.
+    const CColorScale* SceneColorScale(float nullValue) override;
+    void Render3D(CQuellionDC& dc, bool forExport, int width, int height, const CColorScale* scale,
+                  float nullValue, int& drawnWidth, int& drawnHeight) override;
+    Extent SceneExtent() override;
+    const CCairoDC* CachedImage(int pixelWidth, int pixelHeight) override;
+    void StoreImage(CCairoDC image) override;
+    int HorizontalAngleCount() override { return m_scene.azimuthCount; }
+    void ApplyHorizontalIndex() override { m_scene.ApplyHorizontalIndex(); }
+
+    // Both the view's and the document's.
+    void ClearImageCache() override { m_scene.ClearImageCache(); }
+
+    CCamera3D& Camera() override { return m_scene.Camera(); }
+    void RebaseTables() override { m_scene.RebaseTables(); }
+
+    CScene3D& Scene() { return m_scene; }
+
+private:
+    // The renderer the 3D mode and the model call for.
+    enum class Renderer { None, Topography, Boundary, DataSections, Model };
+    Renderer ChooseRenderer() const;
+
+    CVoxtraDoc& m_document;
+    CScene3D m_scene;
+    CCellPainter m_painter;
+    // The map drawing's form of the drawn axes, kept so that a paint neither reads nor writes the
+    // profile values an axis setting carries.
+    CAxisSetting m_drawnAxes;
+    // The scale last chosen, writable for the cell painter.
+    CColorScale* m_chosenScale = nullptr;
+};

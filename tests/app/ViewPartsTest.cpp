@@ -1,0 +1,282 @@
+#include "app/ViewParts.h"
+
+#include "app/VoxtraDoc.h"
+#include "app/VoxtraView.h"
+#include "app/drawing/MapDrawer.h"
+#include "foundation/shell/MapDrawing.h"
+#include "model/DataSetTable.h"
+#include "model/GridModel.h"
+#include "support/ScriptedUserInteraction.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+
+class CFixedWindow : public IViewWindow
+{
+public:
+    int ClientWidth() const override { return 160; }
+    int ClientHeight() const override { return 120; }
+    void Invalidate() override {}
+    int SetTimer(int id, int) override { return id; }
+    void KillTimer(int) override {}
+    void SetStatusPane(int, const std::string&) override {}
+    CRect FrameRect() const override { return {}; }
+};
+
+CVoxtraDoc& Document()
+{
+    static CVoxtraDoc* doc = new CVoxtraDoc; // lives as the program's does
+    return *doc;
+}
+
+// Every pixel of a picture, to compare two drawings.
+std::vector<uint32_t> Pixels(const CCairoDC& image)
+{
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < image.DeviceHeight(); ++y)
+        for (int x = 0; x < image.DeviceWidth(); ++x)
+            pixels.push_back(image.Pixel(x, y));
+    return pixels;
+}
+
+size_t NonWhite(const std::vector<uint32_t>& pixels)
+{
+    size_t n = 0;
+    for (uint32_t p : pixels)
+        n += p != kWhite;
+    return n;
+}
+
+// The parts as the program installs them: the document's scene and the view's parts, over a
+// model of 4 x 3 x 2 cells of 10 m whose two layers hold 1000 and 2000.
+class ViewParts : public ::testing::Test
+{
+protected:
+    ViewParts() : parts(Document()), m_savedMap(*Document().m_pMapDrawing)
+    {
+        Document().AttachScene(&parts);
+        m_previous = g_dataSetTable.pGridModel;
+        g_dataSetTable.pGridModel = &m_model;
+        m_model.Allocate(4, 3, 2);
+        m_model.DX = m_model.DY = m_model.DZ = 10.0f;
+        m_model.xmin = 0, m_model.xmax = 40, m_model.ymin = 0, m_model.ymax = 30;
+        m_model.zmin = -20, m_model.zmax = 0;
+        SetValues(1000.0f, 2000.0f);
+        view = std::make_unique<CVoxtraView>(Document());
+        view->SetWindow(&window);
+        view->SetParts(&parts);
+        view->m_bFirstPaintDone = 1;
+        view->m_b3D = 1;
+        CMapDrawing& map = *Document().m_pMapDrawing;
+        map.bShowText = 0;
+        map.bShowScale = 0;
+        map.colorScale.SetRange(0.0f, 3000.0f, 30);
+        map.colorScale.levelsFixed = 1;
+        Document().m_iMode2D = CVoxtraDoc::PlanSlice;
+        parts.Scene().threeDMode = 0;
+    }
+    ~ViewParts() override
+    {
+        view.reset();
+        Document().AttachScene(nullptr);
+        g_dataSetTable.pGridModel = m_previous;
+        g_dataSetTable.count = 0;
+        // Every drawing saved the map settings: the profile gets back what later tests start from.
+        *Document().m_pMapDrawing = m_savedMap;
+        Document().m_pMapDrawing->SaveSettings();
+    }
+
+    void SetValues(float top, float bottom)
+    {
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 3; ++j) {
+                m_model.Value(i, j, 0) = top;
+                m_model.Value(i, j, 1) = bottom;
+            }
+    }
+
+    // The window's paint target.
+    CCairoDC Screen() const
+    {
+        CCairoDC dc = CCairoDC::Image(window.ClientWidth(), window.ClientHeight(), GetImagePixelScale());
+        const CBrush white{BS_SOLID, RGB(255, 255, 255)};
+        dc.FillRect(CRect{0, 0, 1000, -1000}, &white);
+        return dc;
+    }
+
+    CScriptedUserInteraction ui;
+    CFixedWindow window;
+    CGridModel m_model;
+    CViewParts parts;
+    std::unique_ptr<CVoxtraView> view;
+
+private:
+    CMapDrawing m_savedMap;
+    CGridModel* m_previous = nullptr;
+};
+
+TEST_F(ViewParts, TheDocumentsCameraIsTheScenes)
+{
+    EXPECT_EQ(&Document().Camera(), &parts.Scene().Camera());
+    // A model file's camera re-bases the scene's tables.
+    parts.Scene().Camera().azimuth = 0.25f;
+    Document().m_pScene->RebaseTables();
+    EXPECT_NEAR(parts.Scene().azimuthTable[0], 0.25, 1e-6);
+    EXPECT_NEAR(parts.Scene().azimuthTable[1], 0.25 + 2.0 * M_PI / 60.0, 1e-6);
+}
+
+TEST_F(ViewParts, Draw3DRendersTheModelOnceThenCopiesTheCachedPicture)
+{
+    CCairoDC first = Screen();
+    view->OnDraw(first);
+    const std::vector<uint32_t> rendered = Pixels(first);
+    EXPECT_GT(NonWhite(rendered), 500u) << "the cube's faces are drawn";
+    EXPECT_EQ(parts.Scene().imageCache.PictureCount(), 1u);
+    EXPECT_EQ(view->m_bRedraw3D, 0);
+    // The scene was given the window's size in logical units.
+    EXPECT_EQ(parts.Scene().imageWidth, static_cast<int>(std::lround(160 * GetImagePixelScale())));
+    EXPECT_EQ(parts.Scene().imageHeight, static_cast<int>(std::lround(120 * GetImagePixelScale())));
+    EXPECT_GT(view->m_nDrawnWidth, 0);
+
+    // A change the view is not told of does not show: the picture comes from the cache.
+    SetValues(2900.0f, 2900.0f);
+    CCairoDC second = Screen();
+    view->OnDraw(second);
+    EXPECT_EQ(Pixels(second), rendered);
+    EXPECT_EQ(parts.Scene().imageCache.PictureCount(), 1u);
+
+    // Once the content is declared changed it is rendered anew.
+    parts.ClearImageCache();
+    view->m_bRedraw3D = 1;
+    CCairoDC third = Screen();
+    view->OnDraw(third);
+    EXPECT_NE(Pixels(third), rendered);
+    EXPECT_EQ(parts.Scene().imageCache.PictureCount(), 1u);
+}
+
+TEST_F(ViewParts, RotationStepsTheScenesCameraAndCachesEachAngle)
+{
+    CCairoDC first = Screen();
+    view->OnDraw(first);
+    view->OnTimer(CVoxtraView::kRotationTimer);
+    const CCamera3D& camera = parts.Scene().Camera();
+    EXPECT_EQ(camera.azimuthIndex, 1);
+    EXPECT_FLOAT_EQ(camera.azimuth, static_cast<float>(parts.Scene().azimuthTable[1]));
+    CCairoDC second = Screen();
+    view->OnDraw(second);
+    EXPECT_EQ(parts.Scene().imageCache.PictureCount(), 2u);
+    EXPECT_NE(Pixels(second), Pixels(first));
+}
+
+TEST_F(ViewParts, RenderHandsTheMapSettingsToTheScene)
+{
+    CMapDrawing& map = *Document().m_pMapDrawing;
+    map.iMapColorMode = 2;
+    map.VHRatio = 2.5f;
+    map.bShowCell = 1;
+    m_model.MaximumDistance = 75.0f;
+    CCairoDC screen = Screen();
+    view->OnDraw(screen);
+    const CScene3D& scene = parts.Scene();
+    EXPECT_EQ(scene.colorMode, 2);
+    EXPECT_FLOAT_EQ(scene.verticalExaggeration, 2.5f);
+    EXPECT_FLOAT_EQ(scene.maximumDistance, 75.0f);
+    EXPECT_EQ(scene.pAxisSetting, &map.axisSetting);
+    EXPECT_EQ(scene.pLegendColorScale, &map.colorScale);
+    ASSERT_NE(scene.pCellPainter, nullptr);
+    EXPECT_EQ(scene.pCellPainter->contourLines, 1);
+    EXPECT_EQ(scene.pCellPainter->cellOutline, 1);
+    EXPECT_EQ(scene.pCellPainter->colorScale, &map.colorScale);
+    // The box of the model renderer: half the grid per axis, the depth stretched.
+    EXPECT_FLOAT_EQ(scene.hz, 10.0f * 2.5f);
+
+    map.iMapColorMode = 1;
+    map.VHRatio = 1.0f;
+    map.bShowCell = 0;
+    parts.ClearImageCache();
+    view->m_bRedraw3D = 1;
+    view->OnDraw(screen);
+    EXPECT_EQ(scene.pCellPainter->contourLines, 0);
+    EXPECT_EQ(scene.pCellPainter->cellOutline, 0);
+}
+
+TEST_F(ViewParts, ColourScaleFollowsTheThreeDModeAndTheModel)
+{
+    CMapDrawing& map = *Document().m_pMapDrawing;
+    struct Case {
+        int threeDMode;
+        int NZ;
+        int dataSets;
+        int bedrockAsElevation;
+        const CColorScale* expected;
+    };
+    const Case cases[] = {
+        {0, 2, 0, 0, &map.colorScale},
+        {1, 2, 0, 0, &map.colorScale},
+        {0, 0, 0, 0, &map.topographyScale}, // a surface without a volume
+        {3, 2, 0, 0, &map.topographyScale},
+        {4, 2, 0, 0, &map.bedrockDepthScale},
+        {4, 2, 0, 1, &map.bedrockElevationScale},
+        {2, 2, 1, 0, &map.colorScale},
+        {2, 2, 0, 0, &map.colorScale}, // no data set: the model renderer
+    };
+    for (const Case& c : cases) {
+        parts.Scene().threeDMode = c.threeDMode;
+        m_model.NZ = c.NZ;
+        m_model.bShowElevationForBedrock = c.bedrockAsElevation;
+        g_dataSetTable.count = c.dataSets;
+        EXPECT_EQ(parts.SceneColorScale(-1.0e8f), c.expected) << c.threeDMode << " " << c.NZ;
+    }
+    // Neither a grid nor data sets: nothing is rendered.
+    m_model.NX = 0;
+    g_dataSetTable.count = 0;
+    parts.Scene().threeDMode = 0;
+    EXPECT_EQ(parts.SceneColorScale(-1.0e8f), nullptr);
+    m_model.NX = 4;
+    m_model.NZ = 2;
+    m_model.bShowElevationForBedrock = 0;
+}
+
+TEST_F(ViewParts, PlanIsDrawnThroughTheMapDrawingAndFillsTheDrawnAxes)
+{
+    view->m_b3D = 0;
+    CMapDrawing& map = *Document().m_pMapDrawing;
+    map.Scale = 1000.0f; // 10 units a metre: the 40 m grid is 400 units wide
+    map.originX = 20;    // the frame's corner inside the small window
+    map.originY = 40;
+    map.axisSetting.tickCount1 = map.axisSetting.tickCount2 = 0;
+    CMapDrawer(map).SetDefaultAxisRanges(m_model);
+    CCairoDC screen = Screen();
+    view->OnDraw(screen);
+    EXPECT_GT(NonWhite(Pixels(screen)), 500u);
+    EXPECT_GT(view->m_nDrawnWidth, 0);
+    const CDrawnAxes::Axis& x = view->m_pDrawnAxes->axes[0];
+    EXPECT_GT(x.ticks, 0);
+    EXPECT_GT(x.maximum, x.minimum);
+    // Nothing of the 3D display was used.
+    EXPECT_EQ(parts.Scene().imageCache.PictureCount(), 0u);
+    map.Scale = CMapDrawing::kDefaultScale;
+    map.originX = 200;
+    map.originY = 300;
+}
+
+TEST_F(ViewParts, WithoutAGridNothingIsRendered)
+{
+    m_model.NX = m_model.NY = 0;
+    CCairoDC screen = Screen();
+    view->OnDraw(screen);
+    // The camera text is part of every render, so a blank picture means none ran.
+    EXPECT_EQ(NonWhite(Pixels(screen)), 0u);
+    m_model.NX = 4;
+    m_model.NY = 3;
+}
+
+} // namespace
