@@ -1,6 +1,9 @@
 #include "app/ViewParts.h"
 
 #include "app/commands/BoreholeLogCommands.h"
+#include "app/commands/ModelEditingCommands.h"
+#include "app/commands/NavigationCommands.h"
+#include "app/commands/PictureExportCommands.h"
 #include "app/drawing/MapDrawer.h"
 #include "foundation/shell/MapDrawing.h"
 #include "model/DataSetTable.h"
@@ -9,7 +12,52 @@
 
 #include <algorithm>
 
-CViewParts::CViewParts(CVoxtraDoc& document) : m_document(document) {}
+CViewParts::CViewParts(CVoxtraDoc& document) : m_document(document)
+{
+    SetCommandScene(&m_scene);
+    SetSceneModeSwitch([this](int mode) { m_scene.threeDMode = mode; });
+    CKmlPlanPicture plan;
+    plan.drawnSize = [this](int& width, int& height) {
+        width = m_document.m_pMapDrawing->drawnWidth;
+        height = m_document.m_pMapDrawing->drawnHeight;
+    };
+    // The overlay is the current plan drawn for export: at the origin, no texts, no frame.
+    plan.draw = [this](CQuellionDC& dc) -> std::string {
+        CGridModel* model = g_dataSetTable.pGridModel;
+        const CVoxtraView* view = TheView();
+        if (!model || !view)
+            return {};
+        int width = 0, height = 0;
+        return CMapDrawer(*m_document.m_pMapDrawing)
+            .DrawMap(dc, *model, g_traveltimeData, m_document.m_iMode2D, view->m_nSlice, view->m_fNullValue,
+                     nullptr, width, height, 1, g_dataSetTable.DataSet(0), model->lengthUnit);
+    };
+    SetKmlPlanPicture(std::move(plan));
+}
+
+CViewParts::~CViewParts()
+{
+    SetKmlPlanPicture({});
+    SetSceneModeSwitch({});
+    if (CommandScene() == &m_scene)
+        SetCommandScene(nullptr);
+}
+
+void CViewParts::ZoomIn()
+{
+    if (CVoxtraView* view = TheView()) {
+        CommandContext context{m_document, *view};
+        ::ZoomIn(context);
+    }
+}
+
+void CViewParts::ZoomOut()
+{
+    if (CVoxtraView* view = TheView()) {
+        CommandContext context{m_document, *view};
+        ::ZoomOut(context);
+    }
+}
 
 void CViewParts::DrawMap(CQuellionDC& dc, int mode, int slice, float nullValue, CDrawnAxes& axes,
                          int& drawnWidth, int& drawnHeight)

@@ -13,7 +13,10 @@ class CViewParts : public IViewParts, public IDocumentScene
 {
 public:
     // The document's map drawing supplies the display settings; it must outlive this object.
+    // Also gives the commands what they reach through it: the scene, its mode switch and the plan
+    // picture of the KML export; the destructor takes them back.
     explicit CViewParts(CVoxtraDoc& document);
+    ~CViewParts() override;
     CViewParts(const CViewParts&) = delete;
     CViewParts& operator=(const CViewParts&) = delete;
 
@@ -29,6 +32,9 @@ public:
     void ImportLogDataFile(const std::string& path) override;
     // Plans only, through the map drawing's axis frame.
     bool ScreenToModel(CPoint logical, float& x, float& y) override;
+    // The Up and Down keys: the zoom commands on the document and the view.
+    void ZoomIn() override;
+    void ZoomOut() override;
 
     // The scale of the current 3D mode, after the current 2D mode's scale was refreshed for its
     // slice; null when the 3D mode renders nothing.

@@ -110,7 +110,7 @@ class CStoredPictures : public IViewParts
 {
 public:
     explicit CStoredPictures(CVoxtraDoc& doc) : m_doc(doc) {}
-    const CCairoDC* CachedImage() override
+    const CCairoDC* CachedImage(int, int) override
     {
         auto it = m_cache.find(m_doc.Camera().azimuthIndex);
         return it == m_cache.end() ? nullptr : &it->second;
@@ -185,7 +185,7 @@ void BM_RotationTick(benchmark::State& state)
     doc->m_pMapDrawing->bShowText = 1;
     view->PrerenderRotation(); // the pictures of all 60 angles, as the rotation command stores them
     CCairoDC screen = CCairoDC::Image(kWidth, kHeight, GetImagePixelScale());
-    const CCairoDC* picture = parts.CachedImage();
+    const CCairoDC* picture = parts.CachedImage(screen.DeviceWidth(), screen.DeviceHeight());
     AgainstReference(
         state,
         [&] {

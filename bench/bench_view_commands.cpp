@@ -55,7 +55,7 @@ class CSceneParts : public IViewParts
 {
 public:
     explicit CSceneParts(CScene3D& scene) : m_scene(scene) {}
-    const CCairoDC* CachedImage() override { return m_scene.CachedImage(m_width, m_height); }
+    const CCairoDC* CachedImage(int width, int height) override { return m_scene.CachedImage(width, height); }
     void StoreImage(CCairoDC image) override
     {
         m_width = image.DeviceWidth();
@@ -148,7 +148,7 @@ void BM_CameraStepOnCache(benchmark::State& state)
     CommandContext context{*p.doc, *p.view};
     const CommandEntry* step = FindCommand(32844);
     CCairoDC screen = CCairoDC::Image(kWidth, kHeight, GetImagePixelScale());
-    const CCairoDC* picture = p.parts.CachedImage();
+    const CCairoDC* picture = p.parts.CachedImage(screen.DeviceWidth(), screen.DeviceHeight());
     AgainstReference(
         state,
         [&] {

@@ -2,6 +2,7 @@
 
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
+#include "app/commands/NavigationCommands.h"
 #include "app/drawing/MapDrawer.h"
 #include "foundation/shell/MapDrawing.h"
 #include "model/DataSetTable.h"
@@ -280,3 +281,27 @@ TEST_F(ViewParts, WithoutAGridNothingIsRendered)
 }
 
 } // namespace
+
+TEST(ViewPartsSeams, TheCommandsReachTheSceneWhileThePartsLive)
+{
+    {
+        CViewParts parts(Document());
+        EXPECT_EQ(CommandScene(), &parts.Scene());
+    }
+    EXPECT_EQ(CommandScene(), nullptr);
+}
+
+TEST_F(ViewParts, UpAndDownKeysStepTheThreeDZoomThroughTheZoomCommands)
+{
+    CVoxtraView* before = TheView();
+    SetTheView(view.get());
+    CCamera3D& camera = Document().Camera();
+    camera.zoomIndex = 5;
+    parts.ZoomIn();
+    EXPECT_EQ(camera.zoomIndex, 6);
+    EXPECT_FLOAT_EQ(camera.zoom, static_cast<float>(parts.Scene().zoomTable[6]));
+    parts.ZoomOut();
+    parts.ZoomOut();
+    EXPECT_EQ(camera.zoomIndex, 4);
+    SetTheView(before);
+}
