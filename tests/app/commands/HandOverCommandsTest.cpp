@@ -48,6 +48,7 @@ protected:
         doc.m_strStrovikPath = "/opt/test/strovik";
         launcher.working.insert(doc.m_strStrovikPath);
         view.m_pLauncher = &launcher;
+        savedNullValue = view.m_fNullValue;
         view.m_fNullValue = 0.0f;
 
         // 4 x 3 x 2 cells from x 10, y 20, z 100 down, each 2 x 3 x 5; value 100 i + 10 j + k + 1.
@@ -79,6 +80,7 @@ protected:
     ~HandOverCommandsTest() override
     {
         view.m_pLauncher = nullptr;
+        view.m_fNullValue = savedNullValue;
         view.m_bPickingWaypoints = 0;
         model().waypointCount = 0;
         doc.m_strStrovikPath = savedProgram;
@@ -128,6 +130,7 @@ protected:
 
     fs::path folder;
     std::string savedFolder, savedProgram;
+    float savedNullValue = 0.0f;
     CRecordingLauncher launcher;
 };
 
