@@ -10,11 +10,6 @@ namespace
 
 // One line per command; a command's work removes its line.
 constexpr int kNotBuiltYet[] = {
-    32908, // Upload a current 3D model to database
-    32860, // Show current slice by Strovik
-    32864, // Extract a 2D section from a file and show it by Strovik
-    32884, // Set waypoints
-    32885, // Show a section by Strovik
 };
 
 // No help file belongs to the program, so the help commands are not offered.

@@ -180,13 +180,19 @@ std::optional<std::string> CVoxtraDoc::Save(const std::string& currentPath)
     return path;
 }
 
-bool CVoxtraDoc::SaveFile(const std::string& path)
+bool CVoxtraDoc::WriteModelFile(const std::string& path)
 {
     COrvandelData3D* first = g_dataSetTable.DataSet(0);
-    if (!g_dataSetTable.pGridModel || !first)
+    return g_dataSetTable.pGridModel && first &&
+           SaveGridModelFile(path, g_traveltimeData, *m_pMapDrawing, *first, Camera(), *m_pBedrock,
+                             m_nDocumentValue.value) == 1;
+}
+
+bool CVoxtraDoc::SaveFile(const std::string& path)
+{
+    if (!g_dataSetTable.pGridModel || !g_dataSetTable.DataSet(0))
         return false;
-    if (SaveGridModelFile(path, g_traveltimeData, *m_pMapDrawing, *first, Camera(), *m_pBedrock,
-                          m_nDocumentValue.value) != 1) {
+    if (!WriteModelFile(path)) {
         UI().Message(Sprintf("The model file could not be written:\n%s", path.c_str()));
         return false;
     }

@@ -93,6 +93,8 @@ public:
     // Writes the model file through a temporary file; shows "3D geophysical model file was saved
     // !" on success and a failure message otherwise.
     bool SaveFile(const std::string& path);
+    // The model file with the document's values, without a message: Save's writer and the upload's.
+    bool WriteModelFile(const std::string& path);
 
     // The .geo road: reads the file into m_pGeoData and appends its sections as data sets.
     // True when the file was read.

@@ -17,6 +17,7 @@
 #include "model/section/OrvandelData3D.h"
 #include "model/traveltime/TraveltimeData.h"
 #include "platform/Format.h"
+#include "platform/ProcessLauncher.h"
 #include "platform/UserInteraction.h"
 
 #include <algorithm>
@@ -476,4 +477,19 @@ bool ConfirmOverwrite(const std::string& path)
 float GetImagePixelScale()
 {
     return kPixelScale;
+}
+
+bool CVoxtraView::HandOverToStrovik(const StrovikFillStep& fill)
+{
+    if (!m_document.m_pSharedBlock)
+        m_document.m_pSharedBlock = std::make_unique<CSharedBlock>();
+    CSpawnLauncher spawn;
+    CStrovikHandOver link{g_currentFolder,
+                          m_document.m_strStrovikPath,
+                          m_document.m_pSharedBlock->memory,
+                          m_document.m_nDocumentValue.value,
+                          m_pLauncher != nullptr ? *m_pLauncher : spawn,
+                          [this] { return m_document.LocateStrovikProgram() ? 1 : 0; },
+                          {}};
+    return ::HandOverToStrovik(link, fill);
 }

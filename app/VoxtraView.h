@@ -10,11 +10,13 @@
 #pragma once
 
 #include "app/drawing/CairoDC.h"
+#include "app/handover/StrovikLink.h"
 
 #include <memory>
 #include <string>
 
 class CColorScale;
+class IProcessLauncher;
 class CStrovikData;
 class CVoxtraDoc;
 
@@ -150,6 +152,9 @@ public:
     bool OnUpdateFlipRotationEnable() const { return m_bRotating == 1; }
     void PrerenderRotation();
 
+    // The hand-over loop on the document's program path and shared block; true when started.
+    bool HandOverToStrovik(const StrovikFillStep& fill);
+
     // Members that the commands share.
     float m_fMaxLogDistance = 1.0f;
     int m_bRotationTimerSet = 0;
@@ -171,6 +176,8 @@ public:
 
     // The hand-over block's name; tests point it at a block of their own.
     std::string m_handOverBlockName;
+    // Starts the 2D plotting program; null starts a new process, tests record the starts.
+    IProcessLauncher* m_pLauncher = nullptr;
 
 private:
     bool PlanMode() const;

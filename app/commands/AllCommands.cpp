@@ -3,6 +3,7 @@
 #include "app/commands/BoreholeLogCommands.h"
 #include "app/commands/CoordinateCommands.h"
 #include "app/commands/DisplayCommands.h"
+#include "app/commands/HandOverCommands.h"
 #include "app/commands/ModelBuildingCommands.h"
 #include "app/commands/ModelEditingCommands.h"
 #include "app/commands/ModelFileCommands.h"
@@ -31,5 +32,6 @@ std::vector<std::span<const CommandEntry>> CommandTables()
         CoordinateCommands(),
         PictureExportCommands(),
         ViewCommands(),
+        HandOverCommands(),
     };
 }
