@@ -4,13 +4,10 @@
 #include "app/VoxtraDoc.h"
 
 #include <algorithm>
+#include <span>
 
 namespace
 {
-
-// One line per command; a command's work removes its line.
-constexpr int kNotBuiltYet[] = {
-};
 
 // No help file belongs to the program, so the help commands are not offered.
 constexpr int kNoHandler[] = {ID_EDIT_COPY, ID_EDIT_CUT,     ID_EDIT_PASTE, ID_EDIT_UNDO,
@@ -23,16 +20,6 @@ bool Contains(std::span<const int> ids, int id)
 
 } // namespace
 
-std::span<const int> CommandsNotBuiltYet()
-{
-    return kNotBuiltYet;
-}
-
-bool IsNotBuiltYet(int id)
-{
-    return Contains(kNotBuiltYet, id);
-}
-
 bool HasNoHandler(int id)
 {
     return Contains(kNoHandler, id);
@@ -40,7 +27,7 @@ bool HasNoHandler(int id)
 
 std::optional<CommandState> RuleFor(int id, const UpdateContext& context)
 {
-    if (HasNoHandler(id) || IsNotBuiltYet(id))
+    if (HasNoHandler(id))
         return CommandState{false, false};
     switch (id) {
     case ID_INVESTIGATION_INFORMATION:

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <optional>
-#include <span>
 
 class CGridModel;
 
@@ -20,11 +19,6 @@ struct CommandState {
 
 // The state of command `id`, or nothing when the command has no rule (always enabled).
 std::optional<CommandState> RuleFor(int id, const UpdateContext& context);
-
-// Commands that stand in the menu and toolbar but whose work is not in this build yet: each is
-// disabled until its work arrives and its id leaves this list.
-std::span<const int> CommandsNotBuiltYet();
-bool IsNotBuiltYet(int id);
 
 // Commands without a handler at all (Cut, Copy, Paste, Undo, the help commands): always disabled.
 bool HasNoHandler(int id);

@@ -395,7 +395,7 @@ void CMainFrame::OnCommand(wxCommandEvent& event)
         entry->run(context);
         return;
     }
-    if (IsNotBuiltYet(id) || HasNoHandler(id))
+    if (HasNoHandler(id))
         return;
     if (id >= ID_FILE_MRU_FILE1 && id <= kRecentLast) {
         OnRecentFile(event);

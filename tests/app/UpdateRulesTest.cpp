@@ -52,7 +52,7 @@ TEST(UpdateRules, FrameworkCommandsHaveNoRule)
         EXPECT_FALSE(RuleFor(id, UpdateContext{})) << id;
 }
 
-TEST(UpdateRules, EveryTableCommandIsBuiltOrListedNotBuiltYet)
+TEST(UpdateRules, EveryTableCommandHasItsWork)
 {
     // What this build handles itself; everything else of menu 128 and toolbar 128 must be
     // disabled by the not-built list, or a click would do nothing with the item enabled.
@@ -72,28 +72,22 @@ TEST(UpdateRules, EveryTableCommandIsBuiltOrListedNotBuiltYet)
                            ID_DATA_ACQUISITION_INFORMATION};
     auto isHandled = [&](int id) {
         // A command table's entry handles its id too.
-        if (FindCommand(id) != nullptr)
+        if (FindCommand(id) != nullptr || HasNoHandler(id))
             return true;
         for (int h : handled)
             if (h == id)
                 return true;
-        return FindCommand(id) != nullptr;
+        return false;
     };
     for (const MenuRow& row : Menu128()) {
-        if (row.id != 0 && !isHandled(row.id)) {
-            EXPECT_TRUE(IsNotBuiltYet(row.id)) << row.id << " " << row.text;
+        if (row.id != 0) {
+            EXPECT_TRUE(isHandled(row.id)) << row.id << " " << row.text;
         }
     }
     for (const ToolbarButton& button : Toolbar128()) {
-        if (button.id != 0 && !isHandled(button.id) && !HasNoHandler(button.id)) {
-            EXPECT_TRUE(IsNotBuiltYet(button.id)) << button.id << " " << button.command;
+        if (button.id != 0) {
+            EXPECT_TRUE(isHandled(button.id)) << button.id << " " << button.command;
         }
-    }
-    for (int id : CommandsNotBuiltYet()) {
-        EXPECT_FALSE(isHandled(id)) << id;
-        std::optional<CommandState> state = RuleFor(id, UpdateContext{});
-        ASSERT_TRUE(state);
-        EXPECT_FALSE(state->enabled) << id;
     }
 }
 

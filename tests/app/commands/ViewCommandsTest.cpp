@@ -57,8 +57,6 @@ TEST(ViewCommands, RotationCommandsAreFoundRunTheViewAndAnswerItsRules)
     const CommandEntry* flip = FindCommand(32904);
     ASSERT_NE(rotation, nullptr);
     ASSERT_NE(flip, nullptr);
-    for (int id : {32902, 32904})
-        EXPECT_FALSE(IsNotBuiltYet(id)) << id;
 
     // Stopped: rotation enabled with a volume and unticked; the direction cannot be flipped.
     EXPECT_TRUE(StateOf(*rotation, context).enabled);
