@@ -412,22 +412,15 @@ bool SetUpContourLevels(CColorScale& scale, float minimum, float maximum, float 
     if (!count)
         return false;
     const int n = *count;
-    // Allocate spreads a scale of 37 levels over the ramp one point a level: its colours are
-    // the ramp's control colours.
-    CColorScale ramp;
-    ramp.Allocate(CColorScale::kRampPoints);
     if (!scale.Allocate(n))
         return false;
     for (int i = 0; i < n; ++i) {
         const size_t at = static_cast<size_t>(i);
         scale.levelValues[at] = i == n - 1 ? kTopLevel : minimum + static_cast<float>(i) * interval;
-        int c = std::clamp(static_cast<int>(i * 37.0 / n), 0, CColorScale::kRampPoints - 1);
+        int c = CColorScale::RampPoint(i, n);
         if (invert)
             c = CColorScale::kRampPoints - 1 - c;
-        const size_t from = static_cast<size_t>(c);
-        scale.red[at] = ramp.red[from];
-        scale.green[at] = ramp.green[from];
-        scale.blue[at] = ramp.blue[from];
+        CColorScale::RampColour(c, scale.red[at], scale.green[at], scale.blue[at]);
     }
     scale.levelsFixed = 1;
     scale.levelsLoaded = 1;

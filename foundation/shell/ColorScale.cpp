@@ -37,13 +37,21 @@ constexpr float kFeetPerSecond[CColorScale::kPresetLevels] = {
     720, 780, 850, 920, 990, 1080, 1180, 1310, 1480, 1640, 1870, 2170, 2500, 100000,
 };
 
-int RampPoint(int i, int count)
+} // namespace
+
+int CColorScale::RampPoint(int i, int count)
 {
     const float d = static_cast<float>(i) * 37.0f / static_cast<float>(count);
-    return std::clamp(static_cast<int>(d), 0, CColorScale::kRampPoints - 1);
+    return std::clamp(static_cast<int>(d), 0, kRampPoints - 1);
 }
 
-} // namespace
+void CColorScale::RampColour(int point, int32_t& r, int32_t& g, int32_t& b)
+{
+    const Rgb& c = kRamp[std::clamp(point, 0, kRampPoints - 1)];
+    r = c.r;
+    g = c.g;
+    b = c.b;
+}
 
 CColorScale::CColorScale(int32_t count)
 {

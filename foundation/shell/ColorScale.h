@@ -51,6 +51,11 @@ public:
     // The levels that every one of the four arrays holds, at most n.
     int LevelCount() const;
 
+    // The ramp point of level i of n: int(i * 37 / n) in single precision, within 0..36.
+    static int RampPoint(int i, int count);
+    // The colour of ramp point 0..36.
+    static void RampColour(int point, int32_t& r, int32_t& g, int32_t& b);
+
     int32_t n = 0;
     std::vector<float> levelValues; // non-decreasing lower boundaries
     std::vector<int32_t> red;
