@@ -1,0 +1,103 @@
+#include "platform/WorkerPool.h"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+unsigned WorkerCount()
+{
+    if (const char* text = std::getenv("QUELLION_THREADS"))
+    {
+        unsigned value = 0;
+        const char* end = text + std::strlen(text);
+        auto [ptr, ec] = std::from_chars(text, end, value);
+        if (ec == std::errc() && ptr == end && value > 0)
+            return std::min(value, 256u);
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+void ParallelFor(std::size_t count, const std::function<void(std::size_t, unsigned)>& piece, unsigned workers,
+                 const std::function<bool(std::size_t)>& finished)
+{
+    if (count == 0)
+        return;
+    if (workers == 0)
+        workers = WorkerCount();
+    workers = static_cast<unsigned>(std::min<std::size_t>(workers, count));
+
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> stop{false};
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t ended = 0;
+    unsigned running = workers;
+    std::exception_ptr failure;
+
+    auto work = [&](unsigned worker) {
+        for (;;)
+        {
+            if (stop.load())
+                break;
+            const std::size_t index = next.fetch_add(1);
+            if (index >= count)
+                break;
+            try
+            {
+                piece(index, worker);
+            }
+            catch (...)
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (!failure)
+                    failure = std::current_exception();
+                stop = true;
+            }
+            std::lock_guard<std::mutex> lock(mutex);
+            ++ended;
+            changed.notify_all();
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        --running;
+        changed.notify_all();
+    };
+
+    std::vector<std::thread> threads;
+    threads.reserve(workers);
+    for (unsigned w = 0; w < workers; ++w)
+        threads.emplace_back(work, w);
+
+    // The calling thread reports progress as pieces end; it takes no piece itself so that a
+    // progress window on it stays responsive.
+    std::size_t reported = 0;
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;)
+        {
+            changed.wait(lock, [&] { return ended != reported || running == 0; });
+            const std::size_t now = ended;
+            const bool done = running == 0;
+            if (finished && now != reported)
+            {
+                lock.unlock();
+                if (!finished(now))
+                    stop = true;
+                lock.lock();
+            }
+            reported = now;
+            if (done && ended == reported)
+                break;
+        }
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}

@@ -1,0 +1,78 @@
+#include "platform/WorkerPool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <vector>
+
+TEST(WorkerPool, EveryPieceRunsOnceOnAWorkerBelowTheCount)
+{
+    for (unsigned workers : {1u, 3u, 8u})
+    {
+        std::vector<std::atomic<int>> runs(1000);
+        std::atomic<bool> workerInRange{true};
+        std::vector<std::size_t> reports;
+        ParallelFor(
+            runs.size(),
+            [&](std::size_t index, unsigned worker) {
+                runs[index]++;
+                if (worker >= workers)
+                    workerInRange = false;
+            },
+            workers,
+            [&](std::size_t finished) {
+                reports.push_back(finished);
+                return true;
+            });
+        for (auto& r : runs)
+            ASSERT_EQ(r.load(), 1);
+        EXPECT_TRUE(workerInRange.load());
+        ASSERT_FALSE(reports.empty());
+        EXPECT_EQ(reports.back(), runs.size());
+        for (std::size_t i = 1; i < reports.size(); ++i)
+            EXPECT_LT(reports[i - 1], reports[i]);
+    }
+}
+
+TEST(WorkerPool, AThrowingPieceStopsTheJobAndIsRethrown)
+{
+    std::atomic<int> ran{0};
+    EXPECT_THROW(ParallelFor(
+                     100000,
+                     [&](std::size_t index, unsigned) {
+                         ran++;
+                         if (index == 5)
+                             throw std::runtime_error("piece failed");
+                     },
+                     4),
+                 std::runtime_error);
+    EXPECT_LT(ran.load(), 100000);
+}
+
+TEST(WorkerPool, CancelFromTheProgressCallbackStopsHandingOutPieces)
+{
+    std::atomic<int> ran{0};
+    ParallelFor(
+        100000, [&](std::size_t, unsigned) { ran++; }, 2, [](std::size_t finished) { return finished < 10; });
+    EXPECT_LT(ran.load(), 100000);
+}
+
+TEST(WorkerPool, EnvironmentFixesTheWorkerCount)
+{
+    const char* old = std::getenv("QUELLION_THREADS");
+    std::string saved = old ? old : "";
+    setenv("QUELLION_THREADS", "1", 1);
+    EXPECT_EQ(WorkerCount(), 1u);
+    setenv("QUELLION_THREADS", "3", 1);
+    EXPECT_EQ(WorkerCount(), 3u);
+    setenv("QUELLION_THREADS", "zero", 1);
+    EXPECT_GE(WorkerCount(), 1u);
+    if (old)
+        setenv("QUELLION_THREADS", saved.c_str(), 1);
+    else
+        unsetenv("QUELLION_THREADS");
+}
