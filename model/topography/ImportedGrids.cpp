@@ -40,8 +40,8 @@ int ReadGriddedTopography(CGridModel& model, float& xOrigin, float& yOrigin,
                           const CGridModel::Progress& progress, CTopographyBuffer& buffer)
 {
     auto draw = [&](int x, int y, const std::string& text) {
-        if (progress)
-            progress(x, y, text);
+        if (progress.draw)
+            progress.draw(x, y, text);
     };
     const int unchanged = model.NX * model.NY;
     FileDialogRequest request;

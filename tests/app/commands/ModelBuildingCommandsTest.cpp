@@ -3,6 +3,7 @@
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
 #include "app/dialogs/DlgInterpolation.h"
+#include "app/dialogs/DlgProgress.h"
 #include "foundation/shell/MapDrawing.h"
 #include "model/DataSetTable.h"
 #include "model/GridModel.h"
@@ -212,6 +213,72 @@ TEST_F(ModelBuildingCommands, InterpolationStoresOnlyOnOk)
     m.Iterpolation_pm1 = 0.5f;
     m.Iterpolation_alpha = 32.0f;
     m.SaveSettings();
+}
+
+// What a progress window was shown: its text and bar at each repaint, and whether it was open
+// while the builder asked for the model size or gave its closing message.
+struct ProgressSeen {
+    std::vector<std::string> texts;
+    std::vector<int> positions;
+    std::vector<int> uppers;
+    int windows = 0;
+    int open = 0;
+};
+
+class CRecordingWindow : public IProgressWindow
+{
+public:
+    explicit CRecordingWindow(ProgressSeen& seen) : m_seen(seen)
+    {
+        ++m_seen.windows;
+        ++m_seen.open;
+    }
+    ~CRecordingWindow() override { --m_seen.open; }
+    void Refresh(const CDlgProgress& record) override
+    {
+        m_seen.texts.push_back(record.m_text);
+        m_seen.positions.push_back(record.Position());
+        m_seen.uppers.push_back(record.Upper());
+    }
+
+private:
+    ProgressSeen& m_seen;
+};
+
+TEST_F(ModelBuildingCommands, TheBuildShowsItsLinesAndLevelsInAProgressWindowAfterTheSizeDialog)
+{
+    ProgressSeen seen;
+    RegisterProgressWindow([&seen](const CDlgProgress&) { return std::make_unique<CRecordingWindow>(seen); });
+    int openAtSize = -1, openAtMessage = -1;
+    // The builder as the model's own runs: its first line, the size dialog, three levels, each
+    // with the counts line, and a closing message.
+    SetModelBuilders({{}, [&](const CGridModel::Progress& progress, float, int, float) {
+                          progress.draw(10, 90, "Creating velocity model !");
+                          openAtSize = seen.open;
+                          progress.levels(0, 3);
+                          for (int level = 1; level <= 3; ++level) {
+                              progress.draw(10, 90, "Number of data (receiver) = 7");
+                              progress.levels(level, 3);
+                          }
+                          openAtMessage = seen.open;
+                          UI().Message("# of modified cells = 0");
+                          Lateral(4, 3, 5, 2.0f);
+                          return 1;
+                      }});
+    DataSet(0, 2, {10});
+    g_dataSetTable.count = 1;
+    OnCreateModel(context);
+    RegisterProgressWindow(nullptr);
+
+    EXPECT_EQ(openAtSize, 0) << "no window while the size is asked for";
+    EXPECT_EQ(openAtMessage, 0) << "closed after the last level";
+    EXPECT_EQ(seen.windows, 1);
+    EXPECT_EQ(seen.open, 0);
+    const std::string counts = "Number of data (receiver) = 7";
+    EXPECT_EQ(seen.texts, (std::vector<std::string>{"Creating velocity model !", "Creating velocity model !",
+                                                    counts, counts, counts, counts, counts, counts}));
+    EXPECT_EQ(seen.positions, (std::vector<int>{0, 0, 0, 1, 1, 2, 2, 3}));
+    EXPECT_EQ(seen.uppers, std::vector<int>(8, 3));
 }
 
 } // namespace
