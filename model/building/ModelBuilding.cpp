@@ -305,11 +305,11 @@ int CGridModel::CreateVelocityModel(const Progress& progress, float threshold, i
     const int levelCount = NZ - firstLevel;
     const unsigned workers = static_cast<unsigned>(
         std::clamp<int64_t>(static_cast<int64_t>(WorkerCount()), 1, std::max(levelCount, 1)));
-    // Each worker keeps its own gridder and solver across the levels it takes, the first the
-    // process's own so that the set-up for this grid outlives the build. A level's result waits
-    // in one of at most two buffers per worker until this thread writes it into the cells: the
-    // cells are written here only, where the window may read them between levels.
-    std::vector<std::unique_ptr<LayerGridding>> own(workers);
+    // Each worker keeps its own gridder and solver across the levels it takes, and the process
+    // keeps them for the next build on this grid. A level's result waits in one of at most two
+    // buffers per worker until this thread writes it into the cells: the cells are written here
+    // only, where the window may read them between levels.
+    const std::vector<LayerGridding*> gridding = ProcessLayerGriddings(workers);
     std::vector<std::vector<CSurveyPoint>> workerPoints(workers);
     struct Finished {
         int level;
@@ -329,9 +329,7 @@ int CGridModel::CreateVelocityModel(const Progress& progress, float threshold, i
         const int L = firstLevel + static_cast<int>(index);
         std::vector<CSurveyPoint>& points = workerPoints[worker];
         sample(L, points);
-        if (worker > 0 && !own[worker])
-            own[worker] = std::make_unique<LayerGridding>();
-        LayerGridding& layer = worker == 0 ? ProcessLayerGridding() : *own[worker];
+        LayerGridding& layer = *gridding[worker];
         const int status = GridLayerPoints(layer, nx, ny, dx, dy, alpha, pm1, pm2, points.data(),
                                            static_cast<int>(points.size()));
         std::vector<float> values;

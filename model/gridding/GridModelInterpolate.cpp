@@ -5,27 +5,46 @@
 #include "model/gridding/LayerGridding.h"
 #include "model/traveltime/SurveyPoint.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace
 {
 
-// A plain pointer, so that a grid model released at process exit never finds it destroyed.
-LayerGridding* g_layer = nullptr;
+// One for each worker of the last build, the first also the process's own. A plain pointer, so
+// that a grid model released at process exit never finds it destroyed.
+std::vector<std::unique_ptr<LayerGridding>>* g_layers = nullptr;
 
 } // namespace
 
+std::vector<LayerGridding*> ProcessLayerGriddings(unsigned count)
+{
+    if (g_layers == nullptr)
+        g_layers = new std::vector<std::unique_ptr<LayerGridding>>;
+    std::vector<std::unique_ptr<LayerGridding>>& layers = *g_layers;
+    const size_t n = std::max<size_t>(count, 1);
+    layers.resize(n); // workers beyond the count give their memory back
+    std::vector<LayerGridding*> result;
+    for (std::unique_ptr<LayerGridding>& layer : layers) {
+        if (!layer)
+            layer = std::make_unique<LayerGridding>();
+        result.push_back(layer.get());
+    }
+    return result;
+}
+
 LayerGridding& ProcessLayerGridding()
 {
-    if (g_layer == nullptr)
-        g_layer = new LayerGridding;
-    return *g_layer;
+    if (g_layers == nullptr || g_layers->empty())
+        return *ProcessLayerGriddings(1).front();
+    return *g_layers->front();
 }
 
 void ReleaseLayerGridding() noexcept
 {
-    delete g_layer;
-    g_layer = nullptr;
+    delete g_layers;
+    g_layers = nullptr;
 }
 
 int GridLayerPoints(LayerGridding& layer, int nx, int ny, float dx, float dy, float alpha, float pm1,

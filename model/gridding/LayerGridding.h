@@ -1,8 +1,8 @@
 // The working memory of the lateral gridding kept from one level of a grid to the next (the
 // equations, the solver's set-up and levels, the result), so that a grid's set-up is done for its
-// first level only. CGridModel::InterpolateLayer keeps one for the process, which the grid model
-// frees when it is released; "Create model" gives each worker thread one of its own for the
-// levels the worker takes. One object serves one thread at a time.
+// first level only. The process keeps one for each worker of "Create model", which gives each
+// worker thread its own for the levels it takes; CGridModel::InterpolateLayer uses the first.
+// The grid model frees them all when it is released. One object serves one thread at a time.
 #pragma once
 
 #include "model/gridding/GridInterpolation.h"
@@ -25,6 +25,9 @@ struct LayerGridding {
 int GridLayerPoints(LayerGridding& layer, int nx, int ny, float dx, float dy, float alpha, float pm1,
                     float pm2, const CSurveyPoint* points, int pointCount);
 
-// The process's own, made at its first use.
+// The process's own for `count` workers (at least one), made at their first use; the kept ones
+// beyond the count are freed. Called on one thread, never while a worker grids.
+std::vector<LayerGridding*> ProcessLayerGriddings(unsigned count);
+// The first of them.
 LayerGridding& ProcessLayerGridding();
 void ReleaseLayerGridding() noexcept;
