@@ -537,6 +537,9 @@ bool CVoxtraDoc::EditAxisSettings()
     pair.nDecimalPlaces = dialog.decimalPlaces;
     m_pMapDrawing->SetAxisSetting(m_iMode2D, pair);
     m_pMapDrawing->axisSetting.valid = 1;
+    // The 3D pictures are sized from the axis settings.
+    if (m_pScene)
+        m_pScene->ClearImageCache();
     return true;
 }
 

@@ -480,6 +480,25 @@ TEST_F(Document, EditAxisSettings_ThePairOfTheModeAndARefusedInterval)
     EXPECT_EQ(axes.tickCount1, 3);
 }
 
+TEST_F(Document, EditAxisSettings_OkDropsTheThreeDPicturesCancelKeepsThem)
+{
+    FillModel();
+    CountingScene scene;
+    doc->AttachScene(&scene);
+    ui.AnswerDialogNext([](CDialogRecord&) { return IDCANCEL; });
+    EXPECT_FALSE(doc->EditAxisSettings());
+    EXPECT_EQ(scene.cleared, 0);
+    ui.AnswerDialogNext([](CDialogRecord& r) {
+        auto& d = static_cast<CDlgAxis&>(r);
+        d.edits.axis[0] = {"Distance", "m", 0, 0, 0.0f, 10.0f, 1.0f};
+        d.edits.axis[1] = {"Depth", "m", 0, 0, -10.0f, 0.0f, 2.5f};
+        return IDOK;
+    });
+    EXPECT_TRUE(doc->EditAxisSettings());
+    EXPECT_EQ(scene.cleared, 1);
+    doc->AttachScene(nullptr);
+}
+
 TEST_F(Document, LocateStrovikProgram_OkStoresThePathCancelKeepsIt)
 {
     ui.AnswerFileNext(std::string("/opt/quellion/Strovik.exe"));

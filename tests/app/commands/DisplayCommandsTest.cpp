@@ -265,6 +265,12 @@ TEST_F(DisplayCommands, ReliabilityAndUnitsFollowTheModel)
     EXPECT_TRUE(State(32872).enabled);
     Run(32872);
     EXPECT_EQ(model().lengthUnit, "m");
+    // The 3D pictures carry the axis units: each switch renders them anew.
+    for (int id : {32873, 32872}) {
+        FillCache();
+        Run(id);
+        EXPECT_TRUE(Redrawn()) << id;
+    }
 
     EXPECT_FALSE(State(32805).enabled);
     SetGrid(1, 1, 0);
