@@ -2,8 +2,8 @@
 
 #include "foundation/helpers/Language.h"
 
-CFont g_labelFont;
-CFont g_labelFontArial;
+thread_local CFont g_labelFont;
+thread_local CFont g_labelFontArial;
 
 namespace
 {
