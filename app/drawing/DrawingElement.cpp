@@ -217,7 +217,7 @@ void CAxisSegment3D::Draw(CQuellionDC& dc, int&, int&)
 
 CPolygon3D::CPolygon3D(float projection, int count)
     : CDrawingElement("Polygon", projection), vertexCount(std::max(count, 0)),
-      vertices(static_cast<size_t>(vertexCount)), projected(static_cast<size_t>(vertexCount))
+      vertices(vertexCount), projected(vertexCount)
 {
 }
 

@@ -119,6 +119,30 @@ public:
     CScreenPoint S3;
 };
 
+// A polygon's points: up to four (every quad of the scene) held in place, more on the heap, so a
+// display element of a cube costs one allocation, not three.
+template <typename T> class CPolygonPoints
+{
+public:
+    explicit CPolygonPoints(int count) : m_count(static_cast<size_t>(count))
+    {
+        if (m_count > m_inline.size())
+            m_heap.resize(m_count);
+    }
+    T* begin() { return m_count > m_inline.size() ? m_heap.data() : m_inline.data(); }
+    T* end() { return begin() + m_count; }
+    const T* begin() const { return m_count > m_inline.size() ? m_heap.data() : m_inline.data(); }
+    const T* end() const { return begin() + m_count; }
+    size_t size() const { return m_count; }
+    T& operator[](size_t n) { return begin()[n]; }
+    const T& operator[](size_t n) const { return begin()[n]; }
+
+private:
+    size_t m_count;
+    std::array<T, 4> m_inline{};
+    std::vector<T> m_heap;
+};
+
 class CPolygon3D : public CDrawingElement
 {
 public:
@@ -143,8 +167,8 @@ public:
     void ComputeCentroid() override;
 
     int vertexCount = 4;
-    std::vector<Vertex> vertices;
-    std::vector<ProjectedPoint> projected;
+    CPolygonPoints<Vertex> vertices;
+    CPolygonPoints<ProjectedPoint> projected;
     int colorMode = 0;                    // 0 flat; 1 or 2 banded through the painter
     CCellPainter* pCellPainter = nullptr; // not owned
 };
