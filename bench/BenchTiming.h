@@ -4,7 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 // Seconds that one call of f takes.
 template <typename F> double SecondsOf(F&& f)
@@ -14,11 +16,22 @@ template <typename F> double SecondsOf(F&& f)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The median of the values (0 for none).
+inline double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+}
+
 // Times `measured` against `reference` in each iteration; the first (cold) pair is reported
-// apart, the later ones as the ratio of their sums.
+// apart, the later ones as the ratio of their sums and as the median of the pairs' ratios.
 template <typename M, typename R> void AgainstReference(benchmark::State& state, M&& measured, R&& reference)
 {
     double coldMeasured = -1.0, coldReference = 0.0, sumMeasured = 0.0, sumReference = 0.0;
+    std::vector<double> warmRatios, warmMeasured;
     for (auto _ : state) {
         const double ref = SecondsOf(reference);
         const double own = SecondsOf(measured);
@@ -29,6 +42,9 @@ template <typename M, typename R> void AgainstReference(benchmark::State& state,
         } else {
             sumMeasured += own;
             sumReference += ref;
+            warmMeasured.push_back(own);
+            if (ref > 0.0)
+                warmRatios.push_back(own / ref);
         }
     }
     state.counters["cold_ms"] = coldMeasured * 1e3;
@@ -36,4 +52,8 @@ template <typename M, typename R> void AgainstReference(benchmark::State& state,
     state.counters["reference_ms"] = coldReference * 1e3;
     if (sumReference > 0.0)
         state.counters["warm_ratio_to_reference"] = sumMeasured / sumReference;
+    if (!warmRatios.empty()) {
+        state.counters["warm_median_ms"] = Median(warmMeasured) * 1e3;
+        state.counters["warm_median_ratio"] = Median(warmRatios);
+    }
 }
