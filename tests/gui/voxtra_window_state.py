@@ -75,8 +75,15 @@ def state(node):
             has(node, Atspi.StateType.SENSITIVE))
 
 
+def extents(node):
+    e = node.get_component_iface().get_extents(Atspi.CoordType.WINDOW)
+    return e.x, e.y, e.width, e.height
+
+
 def act(node):
-    node.get_action_iface().do_action(0)
+    check(node is not None, "a menu row or button to run is missing")
+    if node is not None:
+        node.get_action_iface().do_action(0)
 
 
 def key(*keys):
@@ -183,6 +190,21 @@ expect_tools({
     "Zoom in": (P, False, True),
 }, "at start")
 
+# ---- Buttons that leave the bar for its overflow menu are named there, with their ticks. ----
+hidden = [b for b in buttons if not has(b, Atspi.StateType.SHOWING)]
+if hidden:
+    tx, ty, tw, th = extents(toolbar)
+    subprocess.run(["xdotool", "mousemove", "--window", window, str(tx + tw - 21), str(ty + th // 2), "click", "1"],
+                   check=False)
+    time.sleep(0.8)
+    popups = [m for w in children(root) if w.get_role() == Atspi.Role.WINDOW
+              for m in find_all(w, Atspi.Role.MENU) if has(m, Atspi.StateType.SHOWING)]
+    entries = [(e.get_name(), has(e, Atspi.StateType.CHECKED)) for m in popups for e in children(m)]
+    wanted = [(b.get_name(), has(b, Atspi.StateType.CHECKED)) for b in hidden]
+    check(entries == wanted, f"overflow menu {entries}, wanted {wanted}")
+    key("Escape")
+    time.sleep(0.3)
+
 # ---- The ticks follow the commands. ----
 act(tool("Colour bands"))
 expect_tools({"Flat cell colours": (R, False, True), "Colour bands": (R, True, False),
@@ -200,7 +222,7 @@ top = menu("View")
 act(top)
 time.sleep(0.6)
 sub = [c for c in children(top) if c.get_name() == "3D" and c.get_role() == Atspi.Role.MENU][0]
-act([c for c in children(sub) if c.get_name() == "Cross sections"][0])
+act(([c for c in children(sub) if c.get_name() == "Cross sections"] + [None])[0])
 time.sleep(0.6)
 if has(top, Atspi.StateType.SELECTED) or has(sub, Atspi.StateType.SHOWING):
     key("Escape")
@@ -224,11 +246,6 @@ def shot():
     start = size + 12 * colours
     fmt = "<" if order == 0 else ">"
     return [struct.unpack_from(f"{fmt}{width}I", data, start + y * line) for y in range(height)]
-
-
-def extents(node):
-    e = node.get_component_iface().get_extents(Atspi.CoordType.WINDOW)
-    return e.x, e.y, e.width, e.height
 
 
 def region(pixels, x, y, w, h):
@@ -296,5 +313,64 @@ for lock, pane_index in (("Caps_Lock", 1), ("Num_Lock", 2)):
     check(span is not None and left <= span[0] and span[1] <= right,
           f"{lock}: the status bar changed in columns {span}, wanted within {left}..{right}")
     check(changed_columns(full, dark) is None, f"{lock} off again: the status bar did not go back")
+
+# ---- A click picks the model point under the pointer wherever the area is scrolled. ----
+def is_cell(p):
+    """A pixel of a model cell: a saturated colour that is not the waypoints' yellow."""
+    r, g, b = (p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff
+    return max(r, g, b) - min(r, g, b) > 60 and not (r > 200 and g > 200 and b < 80)
+
+
+def is_waypoint(p):
+    r, g, b = (p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff
+    return r > 220 and g > 220 and b < 60
+
+
+def box(pixels, test, area):
+    ax, ay, aw, ah = area
+    points = [(x, y) for y in range(ay, ay + ah) for x in range(ax, ax + aw) if test(pixels[y][x])]
+    if not points:
+        return None
+    xs, ys = [p[0] for p in points], [p[1] for p in points]
+    return min(xs), min(ys), max(xs), max(ys)
+
+
+if pane and len(bars) == 2:
+    for _ in range(3):
+        act(tool("Zoom in"))
+        time.sleep(0.3)
+    # One line right and two down: the plan moves up and left by 28 and 56 pixels.
+    values[0].set_current_value(1)
+    values[1].set_current_value(2)
+    time.sleep(0.8)
+    cells = box(shot(), is_cell, inner)
+    check(cells is not None, "no model cells in the scrolled drawing area")
+    if cells is not None:
+        top = menu("View")
+        act(top)
+        time.sleep(0.6)
+        sub = [c for c in children(top) if c.get_name() == "Extract a 2D section along waypoints"][0]
+        act([c for c in children(sub) if c.get_name() == "Set waypoints"][0])
+        time.sleep(0.6)
+        if has(top, Atspi.StateType.SELECTED) or has(sub, Atspi.StateType.SHOWING):
+            key("Escape")
+            time.sleep(0.3)
+        cx, cy = (cells[0] + cells[2]) // 2, (cells[1] + cells[3]) // 2
+        unpicked = shot()
+        subprocess.run(["xdotool", "mousemove", "--window", window, str(cx), str(cy), "click", "1"], check=False)
+        time.sleep(0.8)
+        picked = shot()
+        # The dot: what turned waypoint yellow with the click (the colour scale has yellows too).
+        dot = None
+        points = [(x, y) for y in range(inner[1], inner[1] + inner[3]) for x in range(inner[0], inner[0] + inner[2])
+                  if picked[y][x] != unpicked[y][x] and is_waypoint(picked[y][x])]
+        if points:
+            dot = (min(p[0] for p in points), min(p[1] for p in points), max(p[0] for p in points),
+                   max(p[1] for p in points))
+        check(dot is not None, f"no waypoint drawn after a click at {cx}, {cy}")
+        if dot is not None:
+            dx, dy = (dot[0] + dot[2]) / 2 - cx, (dot[1] + dot[3]) / 2 - cy
+            check(abs(dx) <= 3 and abs(dy) <= 3, f"the waypoint lies {dx}, {dy} pixels off the click")
+        key("Escape")
 
 sys.exit(1 if failures else 0)

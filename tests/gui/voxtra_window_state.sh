@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the real program on a model file and reads its window through the accessibility bus:
-# the ticks of the menu rows and toolbar buttons, the buttons' names and tips, the scroll bars of
-# the drawing area, and (by screenshots) the key-state panes of the status bar.
+# the ticks of the menu rows and toolbar buttons as the commands run, the buttons' names and tips
+# (in the toolbar's overflow menu too), the scroll bars of the drawing area, and by screenshots
+# what scrolling shows, where a click under scrolling picks its point, and the key-state panes.
 #   voxtra_window_state.sh <voxtra> <make_md3_fixture>
 set -euo pipefail
 voxtra=$1
@@ -25,7 +26,7 @@ cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
   [ -n "$bus" ] && kill -- "-$bus" 2>/dev/null || true
   # The lock keys belong to the display, which other tests share.
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  [ -n "$xvfb" ] && { kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; } || true
   rm -rf "$work"
 }
 trap cleanup EXIT
