@@ -511,6 +511,7 @@ int CGridModel::ReadMd3(CBinaryReader& file, CTraveltimeData& data, CMapDrawing&
     data.picks = std::move(s.traveltime.picks);
     data.points = std::move(s.traveltime.points);
     data.framedPointCount = s.traveltime.framedPointCount;
+    data.levelSampleCount = s.traveltime.levelSampleCount;
     data.flaggedPointCount = s.traveltime.flaggedPointCount;
 
     surfaceMap = std::move(s.surface);
