@@ -70,6 +70,7 @@ CCairoDC::~CCairoDC()
 void CCairoDC::Release()
 {
     m_fontCache.reset();
+    m_stamps.reset();
     if (m_cr) {
         if (!m_surface)
             cairo_restore(m_cr); // a caller's context goes back as it was given
@@ -103,6 +104,7 @@ CCairoDC& CCairoDC::operator=(CCairoDC&& other) noexcept
         m_polyFillMode = other.m_polyFillMode;
         m_position = other.m_position;
         m_fontCache = std::move(other.m_fontCache);
+        m_stamps = std::move(other.m_stamps);
     }
     return *this;
 }
@@ -274,9 +276,10 @@ void CCairoDC::LogicalToDevice(int x, int y, double& dx, double& dy) const
     dy = std::round(dy);
 }
 
-void CCairoDC::SetSourceColor(COLORREF color) const
+void CCairoDC::SetSourceColor(COLORREF color, cairo_t* cr) const
 {
-    cairo_set_source_rgb(m_cr, GetRValue(color) / 255.0, GetGValue(color) / 255.0, GetBValue(color) / 255.0);
+    cairo_set_source_rgb(cr ? cr : m_cr, GetRValue(color) / 255.0, GetGValue(color) / 255.0,
+                         GetBValue(color) / 255.0);
 }
 
 bool CCairoDC::PenDraws() const
@@ -300,39 +303,88 @@ double StrokeOffset(const CPen& pen, double unitsPerPixel)
 
 } // namespace
 
-void CCairoDC::ApplyPen() const
+void CCairoDC::ApplyPen(cairo_t* cr) const
 {
+    if (!cr)
+        cr = m_cr;
     const double width = PenPixels(m_pen, m_unitsPerPixel);
-    cairo_set_line_width(m_cr, width);
-    cairo_set_line_cap(m_cr, width > 1.0 ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
-    cairo_set_line_join(m_cr, width > 1.0 ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_MITER);
+    cairo_set_line_width(cr, width);
+    cairo_set_line_cap(cr, width > 1.0 ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(cr, width > 1.0 ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_MITER);
     static const double dash[] = {18, 6};
     static const double dot[] = {3, 3};
     static const double dashDot[] = {9, 6, 3, 6};
     static const double dashDotDot[] = {9, 3, 3, 3, 3, 3};
     switch (m_pen.style) {
     case PS_DASH:
-        cairo_set_dash(m_cr, dash, 2, 0);
+        cairo_set_dash(cr, dash, 2, 0);
         break;
     case PS_DOT:
-        cairo_set_dash(m_cr, dot, 2, 0);
+        cairo_set_dash(cr, dot, 2, 0);
         break;
     case PS_DASHDOT:
-        cairo_set_dash(m_cr, dashDot, 4, 0);
+        cairo_set_dash(cr, dashDot, 4, 0);
         break;
     case PS_DASHDOTDOT:
-        cairo_set_dash(m_cr, dashDotDot, 6, 0);
+        cairo_set_dash(cr, dashDotDot, 6, 0);
         break;
     default:
-        cairo_set_dash(m_cr, nullptr, 0, 0);
+        cairo_set_dash(cr, nullptr, 0, 0);
         break;
     }
-    SetSourceColor(m_pen.color);
+    SetSourceColor(m_pen.color, cr);
 }
 
 int CCairoDC::Ellipse(const CRect& rect)
 {
     return Ellipse(rect.left, rect.top, rect.right, rect.bottom);
+}
+
+// Small ellipses, such as the map's point marks, come from a picture drawn once for their size,
+// pen and brush: their corners lie on whole pixels and nothing is antialiased, so the copy has
+// the pixels that drawing each one would give.
+struct CCairoDC::StampCache {
+    struct Stamp {
+        int width = 0, height = 0;
+        CPen pen;
+        CBrush brush;
+        cairo_surface_t* picture = nullptr;
+        int pad = 0;
+    };
+    Stamp stamps[8];
+    int next = 0;
+    ~StampCache()
+    {
+        for (Stamp& s : stamps)
+            if (s.picture)
+                cairo_surface_destroy(s.picture);
+    }
+};
+
+void CCairoDC::DrawEllipse(cairo_t* cr, double ax, double ay, double bx, double by) const
+{
+    const double cx = (ax + bx) / 2.0, cy = (ay + by) / 2.0;
+    const auto ellipse = [&](double rx, double ry) {
+        cairo_new_path(cr);
+        cairo_save(cr);
+        cairo_translate(cr, cx, cy);
+        cairo_scale(cr, std::max(rx, 0.01), std::max(ry, 0.01));
+        cairo_arc(cr, 0.0, 0.0, 1.0, 0.0, 2.0 * M_PI);
+        cairo_restore(cr);
+    };
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    if (m_brush.style != BS_NULL) {
+        ellipse((bx - ax) / 2.0, (by - ay) / 2.0);
+        SetSourceColor(m_brush.color, cr);
+        cairo_fill(cr);
+    }
+    if (PenDraws()) {
+        // The outline runs through the centres of the box's outermost pixels.
+        ellipse((bx - ax - 1.0) / 2.0, (by - ay - 1.0) / 2.0);
+        ApplyPen(cr);
+        cairo_stroke(cr);
+    }
+    cairo_new_path(cr);
 }
 
 int CCairoDC::Ellipse(int x1, int y1, int x2, int y2)
@@ -346,28 +398,42 @@ int CCairoDC::Ellipse(int x1, int y1, int x2, int y2)
     Normalise(ay, by);
     if (bx - ax < 1.0 || by - ay < 1.0)
         return 1;
-    const double cx = (ax + bx) / 2.0, cy = (ay + by) / 2.0;
-    const auto ellipse = [&](double rx, double ry) {
-        cairo_new_path(m_cr);
-        cairo_save(m_cr);
-        cairo_translate(m_cr, cx, cy);
-        cairo_scale(m_cr, std::max(rx, 0.01), std::max(ry, 0.01));
-        cairo_arc(m_cr, 0.0, 0.0, 1.0, 0.0, 2.0 * M_PI);
-        cairo_restore(m_cr);
-    };
+    const int width = static_cast<int>(bx - ax), height = static_cast<int>(by - ay);
+    cairo_matrix_t user;
+    cairo_get_matrix(m_cr, &user);
+    const bool pixelSpace = user.xx == 1.0 && user.yy == 1.0 && user.xy == 0.0 && user.yx == 0.0 &&
+                            user.x0 == std::floor(user.x0) && user.y0 == std::floor(user.y0);
+    if (!pixelSpace || width > 64 || height > 64) {
+        DrawEllipse(m_cr, ax, ay, bx, by);
+        return 1;
+    }
+    if (!m_stamps)
+        m_stamps = std::make_unique<StampCache>();
+    StampCache::Stamp* stamp = nullptr;
+    for (StampCache::Stamp& s : m_stamps->stamps)
+        if (s.picture && s.width == width && s.height == height && s.pen == m_pen && s.brush == m_brush)
+            stamp = &s;
+    if (!stamp) {
+        stamp = &m_stamps->stamps[m_stamps->next];
+        m_stamps->next = (m_stamps->next + 1) % 8;
+        if (stamp->picture)
+            cairo_surface_destroy(stamp->picture);
+        const int pad = static_cast<int>(PenPixels(m_pen, m_unitsPerPixel)) + 1;
+        *stamp = {width,
+                  height,
+                  m_pen,
+                  m_brush,
+                  cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width + 2 * pad, height + 2 * pad),
+                  pad};
+        cairo_t* cr = cairo_create(stamp->picture);
+        DrawEllipse(cr, pad, pad, pad + width, pad + height);
+        cairo_destroy(cr);
+    }
+    cairo_set_source_surface(m_cr, stamp->picture, ax - stamp->pad, ay - stamp->pad);
     cairo_set_antialias(m_cr, CAIRO_ANTIALIAS_NONE);
-    if (m_brush.style != BS_NULL) {
-        ellipse((bx - ax) / 2.0, (by - ay) / 2.0);
-        SetSourceColor(m_brush.color);
-        cairo_fill(m_cr);
-    }
-    if (PenDraws()) {
-        // The outline runs through the centres of the box's outermost pixels.
-        ellipse((bx - ax - 1.0) / 2.0, (by - ay - 1.0) / 2.0);
-        ApplyPen();
-        cairo_stroke(m_cr);
-    }
     cairo_new_path(m_cr);
+    cairo_rectangle(m_cr, ax - stamp->pad, ay - stamp->pad, width + 2 * stamp->pad, height + 2 * stamp->pad);
+    cairo_fill(m_cr);
     return 1;
 }
 
@@ -578,6 +644,57 @@ int CCairoDC::Polygon(const CPoint* points, int count)
         cairo_stroke(m_cr);
     }
     return 1;
+}
+
+void CCairoDC::FillPolygons(const CPoint* points, const int* counts, int polygons, COLORREF color)
+{
+    if (!m_cr || !points || !counts)
+        return;
+    std::vector<std::pair<double, double>> device;
+    cairo_new_path(m_cr);
+    const CPoint* polygon = points;
+    for (int p = 0; p < polygons; polygon += std::max(counts[p], 0), ++p) {
+        const int count = counts[p];
+        if (count < 2)
+            continue;
+        device.resize(static_cast<size_t>(count));
+        double area = 0.0;
+        for (int i = 0; i < count; ++i)
+            LogicalToDevice(polygon[i].x, polygon[i].y, device[static_cast<size_t>(i)].first,
+                            device[static_cast<size_t>(i)].second);
+        for (int i = 0, j = count - 1; i < count; j = i++)
+            area += device[static_cast<size_t>(j)].first * device[static_cast<size_t>(i)].second -
+                    device[static_cast<size_t>(i)].first * device[static_cast<size_t>(j)].second;
+        // One turning sense for all, so that under the winding rule the path is their union.
+        if (area < 0.0)
+            std::reverse(device.begin(), device.end());
+        cairo_move_to(m_cr, device[0].first, device[0].second);
+        for (size_t i = 1; i < device.size(); ++i)
+            cairo_line_to(m_cr, device[i].first, device[i].second);
+        cairo_close_path(m_cr);
+    }
+    cairo_set_antialias(m_cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_fill_rule(m_cr, CAIRO_FILL_RULE_WINDING);
+    SetSourceColor(color);
+    cairo_fill(m_cr);
+}
+
+void CCairoDC::StrokeSegments(const CPoint* ends, int segments)
+{
+    if (!m_cr || !ends || segments < 1 || !PenDraws())
+        return;
+    const double offset = StrokeOffset(m_pen, m_unitsPerPixel);
+    cairo_set_antialias(m_cr, CAIRO_ANTIALIAS_NONE);
+    cairo_new_path(m_cr);
+    for (int s = 0; s < 2 * segments; s += 2) {
+        double ax, ay, bx, by;
+        LogicalToDevice(ends[s].x, ends[s].y, ax, ay);
+        LogicalToDevice(ends[s + 1].x, ends[s + 1].y, bx, by);
+        cairo_move_to(m_cr, ax + offset, ay + offset);
+        cairo_line_to(m_cr, bx + offset, by + offset);
+    }
+    ApplyPen();
+    cairo_stroke(m_cr);
 }
 
 int CCairoDC::SetPolyFillMode(int mode)

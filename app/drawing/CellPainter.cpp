@@ -1,5 +1,7 @@
 #include "app/drawing/CellPainter.h"
 
+#include "app/drawing/CairoDC.h"
+
 #include <utility>
 #include <vector>
 
@@ -33,10 +35,75 @@ struct Segment {
     CPoint from, to;
 };
 
+// A band polygon: two points of the band below, B, and two crossings at most.
+struct BandPolygon {
+    CPoint points[5];
+    int size = 0;
+    bool empty() const { return size == 0; }
+    void push_back(CPoint p) { points[size++] = p; }
+    CPoint operator[](int i) const { return points[i]; }
+};
+
 } // namespace
+
+struct CCellPainter::Batch {
+    CCairoDC* target = nullptr;
+    std::vector<std::vector<CPoint>> points; // by level
+    std::vector<std::vector<int>> counts;
+    std::vector<CPoint> contours; // pairs of ends
+};
+
+void CCellPainter::BeginBatch(CQuellionDC& dc)
+{
+    m_batch.reset();
+    if (HasDevice(dc)) {
+        m_batch = std::make_shared<Batch>();
+        m_batch->target = static_cast<CCairoDC*>(&dc);
+    }
+}
+
+void CCellPainter::EndBatch(CQuellionDC& dc)
+{
+    const std::shared_ptr<Batch> batch = std::move(m_batch);
+    if (!batch || batch->target != &dc || !colorScale)
+        return;
+    const CColorScale& scale = *colorScale;
+    for (size_t level = 0; level < batch->points.size(); ++level)
+        if (!batch->counts[level].empty() && level < scale.red.size())
+            batch->target->FillPolygons(batch->points[level].data(), batch->counts[level].data(),
+                                        static_cast<int>(batch->counts[level].size()),
+                                        RGB(scale.red[level], scale.green[level], scale.blue[level]));
+    const CGdiObject oldPen = dc.SelectStockObject(BLACK_PEN);
+    batch->target->StrokeSegments(batch->contours.data(), static_cast<int>(batch->contours.size() / 2));
+    RestoreObject(dc, oldPen);
+}
+
+void CCellPainter::Contour(CQuellionDC& dc, CPoint from, CPoint to)
+{
+    if (m_batch) {
+        m_batch->contours.push_back(from);
+        m_batch->contours.push_back(to);
+        return;
+    }
+    const CGdiObject oldPen = dc.SelectStockObject(BLACK_PEN);
+    const CPoint line[2] = {from, to};
+    dc.Polyline(line, 2);
+    RestoreObject(dc, oldPen);
+}
 
 void CCellPainter::Fill(CQuellionDC& dc, const CPoint* points, int count, int level)
 {
+    if (m_batch) {
+        const size_t at = static_cast<size_t>(level);
+        if (m_batch->points.size() <= at) {
+            m_batch->points.resize(at + 1);
+            m_batch->counts.resize(at + 1);
+        }
+        m_batch->points[at].insert(m_batch->points[at].end(), points, points + count);
+        m_batch->counts[at].push_back(count);
+        ++polygonCount;
+        return;
+    }
     const CColorScale& scale = *colorScale;
     const CGdiObject oldPen = dc.SelectStockObject(NULL_PEN);
     const CBrush brush{BS_SOLID, RGB(scale.red[level], scale.green[level], scale.blue[level])};
@@ -72,15 +139,16 @@ int CCellPainter::FillBandedTriangle(CQuellionDC& dc, CCellCorner triangle[3])
         return 1;
     }
 
-    std::vector<CPoint> previous; // the last band polygon
-    std::vector<Segment> segments;
+    BandPolygon previous; // the last band polygon
+    Segment segments[64];
+    int segmentCount = 0;
     bool bPlaced = false; // B belongs to a band polygon already
     bool topPainted = false;
     auto topPolygon = [&](int level) {
         CPoint top[4];
         int k = 0;
-        top[k++] = previous[previous.size() - 1];
-        top[k++] = previous[previous.size() - 2];
+        top[k++] = previous[previous.size - 1];
+        top[k++] = previous[previous.size - 2];
         if (!bPlaced)
             top[k++] = At(B);
         top[k++] = At(C);
@@ -94,12 +162,12 @@ int CCellPainter::FillBandedTriangle(CQuellionDC& dc, CCellCorner triangle[3])
             return 2;
         }
         if (A.value <= L[i] && L[i] <= C.value) {
-            std::vector<CPoint> band;
+            BandPolygon band;
             if (previous.empty()) {
                 band.push_back(At(A));
             } else {
-                band.push_back(previous[previous.size() - 1]);
-                band.push_back(previous[previous.size() - 2]);
+                band.push_back(previous[previous.size - 1]);
+                band.push_back(previous[previous.size - 2]);
             }
             CPoint x1;
             if (B.value > L[i]) {
@@ -114,9 +182,16 @@ int CCellPainter::FillBandedTriangle(CQuellionDC& dc, CCellCorner triangle[3])
             const CPoint x2 = Crossing(A, C, L[i]);
             band.push_back(x1);
             band.push_back(x2);
-            Fill(dc, band.data(), static_cast<int>(band.size()), i == 0 ? 0 : i - 1);
-            segments.push_back({x1, x2});
-            previous = std::move(band);
+            Fill(dc, band.points, band.size, i == 0 ? 0 : i - 1);
+            if (contourLines == 1) {
+                if (segmentCount == 64) {
+                    for (const Segment& s : segments)
+                        Contour(dc, s.from, s.to);
+                    segmentCount = 0;
+                }
+                segments[segmentCount++] = {x1, x2};
+            }
+            previous = band;
         }
         if (C.value <= L[i]) {
             // Levels out of order can end a triangle before any band: it lies in one band then.
@@ -132,12 +207,8 @@ int CCellPainter::FillBandedTriangle(CQuellionDC& dc, CCellCorner triangle[3])
         topPolygon(n - 2);
 
     if (contourLines == 1) {
-        for (const Segment& s : segments) {
-            const CGdiObject oldPen = dc.SelectStockObject(BLACK_PEN);
-            const CPoint line[2] = {s.from, s.to};
-            dc.Polyline(line, 2);
-            RestoreObject(dc, oldPen);
-        }
+        for (int s = 0; s < segmentCount; ++s)
+            Contour(dc, segments[s].from, segments[s].to);
     }
     return 3;
 }
