@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -340,6 +342,70 @@ TEST(CairoDC, PrintoutPassesPdfinfo)
     const std::string info = ReadAll(folder / "info.txt");
     EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
     EXPECT_NE(info.find("595.276 x 841.89 pts (A4)"), std::string::npos) << info;
+}
+
+// Small ellipses come from a stamp; each must cover the pixels that filling and stroking its
+// own arc gives (whole-pixel box, no antialiasing, the outline through the outermost pixels).
+TEST(CairoDC, StampedEllipsesKeepThePixelsOfTheirOwnArcs)
+{
+    const struct {
+        int x, y, r, penWidth;
+        COLORREF pen, brush;
+    } marks[] = {{40, -40, 7, 0, RGB(0, 0, 0), RGB(255, 255, 255)},
+                 {71, -44, 7, 0, RGB(0, 0, 0), RGB(255, 255, 255)},
+                 {100, -150, 2, 0, RGB(0, 0, 0), RGB(255, 0, 0)},
+                 {123, -77, 15, 4, RGB(0, 0, 255), RGB(9, 9, 9)},
+                 {160, -120, 7, 0, RGB(0, 0, 0), RGB(255, 255, 255)}};
+    const double unitsPerPixel = 1.795;
+    CCairoDC stamped = CCairoDC::Image(120, 100, unitsPerPixel);
+    cairo_surface_t* own = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 120, 100);
+    cairo_t* cr = cairo_create(own);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    for (int round = 0; round < 2; ++round) // the second round draws from the kept stamps
+        for (const auto& m : marks) {
+            stamped.SelectObject(CPen{PS_SOLID, m.penWidth, m.pen});
+            stamped.SelectObject(CBrush{BS_SOLID, m.brush});
+            stamped.Ellipse(m.x + m.r, m.y + m.r, m.x - m.r, m.y - m.r);
+            const double ax = std::round((m.x - m.r) / unitsPerPixel),
+                         bx = std::round((m.x + m.r) / unitsPerPixel);
+            const double ay = std::round(-(m.y + m.r) / unitsPerPixel),
+                         by = std::round(-(m.y - m.r) / unitsPerPixel);
+            const auto arc = [&](double rx, double ry) {
+                cairo_new_path(cr);
+                cairo_save(cr);
+                cairo_translate(cr, (ax + bx) / 2, (ay + by) / 2);
+                cairo_scale(cr, rx, ry);
+                cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+                cairo_restore(cr);
+            };
+            arc((bx - ax) / 2, (by - ay) / 2);
+            cairo_set_source_rgb(cr, GetRValue(m.brush) / 255.0, GetGValue(m.brush) / 255.0,
+                                 GetBValue(m.brush) / 255.0);
+            cairo_fill(cr);
+            arc((bx - ax - 1) / 2, (by - ay - 1) / 2);
+            const double width = std::max(1.0, std::round(m.penWidth / unitsPerPixel));
+            cairo_set_line_width(cr, width);
+            cairo_set_line_cap(cr, width > 1 ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
+            cairo_set_line_join(cr, width > 1 ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_MITER);
+            cairo_set_source_rgb(cr, GetRValue(m.pen) / 255.0, GetGValue(m.pen) / 255.0,
+                                 GetBValue(m.pen) / 255.0);
+            cairo_stroke(cr);
+        }
+    cairo_surface_flush(own);
+    const unsigned char* data = cairo_image_surface_get_data(own);
+    const int stride = cairo_image_surface_get_stride(own);
+    int differing = 0, painted = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 120; ++x) {
+            uint32_t expected;
+            std::memcpy(&expected, data + y * stride + 4 * x, 4);
+            painted += expected != 0;
+            differing += stamped.Pixel(x, y) != expected;
+        }
+    cairo_destroy(cr);
+    cairo_surface_destroy(own);
+    EXPECT_GT(painted, 100);
+    EXPECT_EQ(differing, 0);
 }
 
 } // namespace
