@@ -4,6 +4,7 @@
 #include <cairo-svg.h>
 #include <cairo.h>
 #include <pango/pangocairo.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -191,14 +192,94 @@ cairo_surface_t* RasterOf(cairo_surface_t* surface, cairo_t* cr, int width, int 
 
 } // namespace
 
+namespace
+{
+
+void AppendPng(png_structp png, png_bytep data, png_size_t length)
+{
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+
+void FlushPng(png_structp) {}
+
+// The ARGB32 image as PNG: RGB when every pixel is opaque, else RGBA with the colours taken out of
+// their premultiplied form, as cairo's own writer chooses. The fastest deflate level with the
+// "sub" row filter: a picture of the screen shrinks almost as far as with the default level, at a
+// fraction of the time. False when libpng fails; `bytes` then holds nothing useful.
+bool EncodePng(cairo_surface_t* image, std::string& bytes)
+{
+    const int width = cairo_image_surface_get_width(image), height = cairo_image_surface_get_height(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    const unsigned char* data = cairo_image_surface_get_data(image);
+    if (!data || cairo_image_surface_get_format(image) != CAIRO_FORMAT_ARGB32 || width <= 0 || height <= 0)
+        return false;
+    bool opaque = true;
+    for (int y = 0; y < height && opaque; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+        for (int x = 0; x < width; ++x)
+            if ((row[x] >> 24) != 0xFF) {
+                opaque = false;
+                break;
+            }
+    }
+    const int channels = opaque ? 3 : 4;
+    std::vector<png_byte> line(static_cast<size_t>(width) * channels);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    // Only plain data lives from here on, so libpng's error jump leaves nothing undestroyed.
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &bytes, AppendPng, FlushPng);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+        png_byte* out = line.data();
+        for (int x = 0; x < width; ++x, out += channels) {
+            const uint32_t p = row[x];
+            const unsigned a = p >> 24;
+            unsigned r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            if (!opaque && a != 0xFF) {
+                r = a ? (r * 255 + a / 2) / a : 0;
+                g = a ? (g * 255 + a / 2) / a : 0;
+                b = a ? (b * 255 + a / 2) / a : 0;
+            }
+            out[0] = static_cast<png_byte>(r);
+            out[1] = static_cast<png_byte>(g);
+            out[2] = static_cast<png_byte>(b);
+            if (!opaque)
+                out[3] = static_cast<png_byte>(a);
+        }
+        png_write_row(png, line.data());
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+} // namespace
+
 std::string CCairoDC::PngBytes() const
 {
     std::string bytes;
     if (!m_cr || m_deviceWidth <= 0 || m_deviceHeight <= 0)
         return bytes;
     cairo_surface_t* image = RasterOf(m_surface, m_cr, m_deviceWidth, m_deviceHeight);
-    if (cairo_surface_write_to_png_stream(image, AppendBytes, &bytes) != CAIRO_STATUS_SUCCESS)
+    if (!EncodePng(image, bytes)) {
         bytes.clear();
+        if (cairo_surface_write_to_png_stream(image, AppendBytes, &bytes) != CAIRO_STATUS_SUCCESS)
+            bytes.clear();
+    }
     cairo_surface_destroy(image);
     return bytes;
 }
@@ -428,6 +509,31 @@ int CCairoDC::Ellipse(int x1, int y1, int x2, int y2)
         cairo_t* cr = cairo_create(stamp->picture);
         DrawEllipse(cr, pad, pad, pad + width, pad + height);
         cairo_destroy(cr);
+    }
+    const int left = static_cast<int>(ax) - stamp->pad, top = static_cast<int>(ay) - stamp->pad;
+    const int size = width + 2 * stamp->pad, tall = height + 2 * stamp->pad;
+    if (m_surface && cairo_surface_get_type(m_surface) == CAIRO_SURFACE_TYPE_IMAGE &&
+        cairo_image_surface_get_format(m_surface) == CAIRO_FORMAT_ARGB32) {
+        // Our own image: the stamp's pixels are either untouched or opaque, so copying the opaque
+        // ones is what painting it over the image gives.
+        cairo_surface_flush(m_surface);
+        cairo_surface_flush(stamp->picture);
+        unsigned char* to = cairo_image_surface_get_data(m_surface);
+        const unsigned char* from = cairo_image_surface_get_data(stamp->picture);
+        const int toStride = cairo_image_surface_get_stride(m_surface);
+        const int fromStride = cairo_image_surface_get_stride(stamp->picture);
+        const int imageWidth = cairo_image_surface_get_width(m_surface);
+        const int imageHeight = cairo_image_surface_get_height(m_surface);
+        for (int y = std::max(0, -top); y < tall && top + y < imageHeight; ++y) {
+            const uint32_t* source =
+                reinterpret_cast<const uint32_t*>(from + static_cast<size_t>(y) * fromStride);
+            uint32_t* target = reinterpret_cast<uint32_t*>(to + static_cast<size_t>(top + y) * toStride);
+            for (int x = std::max(0, -left); x < size && left + x < imageWidth; ++x)
+                if ((source[x] >> 24) == 0xFF)
+                    target[left + x] = source[x];
+        }
+        cairo_surface_mark_dirty_rectangle(m_surface, left, top, size, tall);
+        return 1;
     }
     cairo_set_source_surface(m_cr, stamp->picture, ax - stamp->pad, ay - stamp->pad);
     cairo_set_antialias(m_cr, CAIRO_ANTIALIAS_NONE);

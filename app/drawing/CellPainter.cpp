@@ -2,6 +2,7 @@
 
 #include "app/drawing/CairoDC.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -57,8 +58,18 @@ void CCellPainter::BeginBatch(CQuellionDC& dc)
 {
     m_batch.reset();
     if (HasDevice(dc)) {
-        m_batch = std::make_shared<Batch>();
-        m_batch->target = static_cast<CCairoDC*>(&dc);
+        // The storage of the last batch on this thread is taken again: a map's polygons run to
+        // megabytes, which a fresh allocation would fault in page by page at every paint.
+        thread_local std::shared_ptr<Batch> kept;
+        if (!kept || kept.use_count() > 1)
+            kept = std::make_shared<Batch>();
+        for (std::vector<CPoint>& level : kept->points)
+            level.clear();
+        for (std::vector<int>& level : kept->counts)
+            level.clear();
+        kept->contours.clear();
+        kept->target = static_cast<CCairoDC*>(&dc);
+        m_batch = kept;
     }
 }
 
@@ -215,6 +226,44 @@ int CCellPainter::FillBandedTriangle(CQuellionDC& dc, CCellCorner triangle[3])
 
 int CCellPainter::DrawQuadCell(CQuellionDC& dc, const CCellCorner cell[4])
 {
+    // In a batch a cell lying strictly inside one band is one polygon: its four triangles would
+    // each take that band's colour whole and together cover just the cell.
+    const int n = colorScale ? colorScale->LevelCount() : 0;
+    if (m_batch && n >= 2 && cellOutline != 1) {
+        const std::vector<float>& L = colorScale->levelValues;
+        float low = cell[0].value, high = cell[0].value;
+        for (int k = 1; k < 4; ++k) {
+            low = std::min(low, cell[k].value);
+            high = std::max(high, cell[k].value);
+        }
+        int level = -1;
+        if (high < L[0])
+            level = 0;
+        else if (low > L[n - 2])
+            level = n - 2;
+        else
+            for (int i = 0; i + 1 < n && level < 0; ++i)
+                if (L[i] < low && high < L[i + 1])
+                    level = i;
+        if (level >= 0) {
+            const CPoint quad[4] = {At(cell[0]), At(cell[1]), At(cell[2]), At(cell[3])};
+            // The next cell of a column in the same band lengthens the quad before it.
+            const size_t at = static_cast<size_t>(level);
+            if (at < m_batch->counts.size() && !m_batch->counts[at].empty() &&
+                m_batch->counts[at].back() == 4) {
+                CPoint* last = &m_batch->points[at][m_batch->points[at].size() - 4];
+                if (last[1] == quad[0] && last[2] == quad[3] && last[0].x == quad[1].x &&
+                    last[3].x == quad[2].x) {
+                    last[1] = quad[1];
+                    last[2] = quad[2];
+                    ++polygonCount;
+                    return 1;
+                }
+            }
+            Fill(dc, quad, 4, level);
+            return 1;
+        }
+    }
     CCellCorner centre;
     centre.x = (cell[0].x + cell[1].x + cell[2].x + cell[3].x) / 4;
     centre.y = (cell[0].y + cell[1].y + cell[2].y + cell[3].y) / 4;
