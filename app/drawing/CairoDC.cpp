@@ -757,6 +757,8 @@ void CCairoDC::FillPolygons(const CPoint* points, const int* counts, int polygon
     if (!m_cr || !points || !counts)
         return;
     std::vector<std::pair<double, double>> device;
+    // LogicalToDevice's mapping, its matrix products written out for the many points.
+    const double across = 1.0 / m_unitsPerPixel, up = -1.0 / m_unitsPerPixel;
     cairo_new_path(m_cr);
     const CPoint* polygon = points;
     for (int p = 0; p < polygons; polygon += std::max(counts[p], 0), ++p) {
@@ -766,8 +768,8 @@ void CCairoDC::FillPolygons(const CPoint* points, const int* counts, int polygon
         device.resize(static_cast<size_t>(count));
         double area = 0.0;
         for (int i = 0; i < count; ++i)
-            LogicalToDevice(polygon[i].x, polygon[i].y, device[static_cast<size_t>(i)].first,
-                            device[static_cast<size_t>(i)].second);
+            device[static_cast<size_t>(i)] = {std::round(across * polygon[i].x),
+                                              std::round(up * polygon[i].y)};
         for (int i = 0, j = count - 1; i < count; j = i++)
             area += device[static_cast<size_t>(j)].first * device[static_cast<size_t>(i)].second -
                     device[static_cast<size_t>(i)].first * device[static_cast<size_t>(j)].second;
