@@ -104,8 +104,7 @@ CVoxtraView::CVoxtraView(CVoxtraDoc& document)
 {
     // The data sets are made as they are first asked for; the grid model lives until the end.
     g_dataSetTable.count = 0;
-    if (!g_dataSetTable.pGridModel)
-        g_dataSetTable.pGridModel = new CGridModel;
+    g_dataSetTable.EnsureGridModel();
     GetProfileFloat("DEFAULT_VALUE", m_fNullValue);
     Model().LoadSettings();
     m_pDrawnAxes = std::make_unique<CDrawnAxes>();
@@ -239,8 +238,14 @@ void CVoxtraView::DrawModel(CQuellionDC& dc, int forExport)
         } else {
             draw = false;
         }
-        if (draw)
+        if (draw) {
             m_parts->DrawMap(dc, mode, m_nSlice, nullValue, *m_pDrawnAxes, m_nDrawnWidth, m_nDrawnHeight);
+            // A picture sized from the drawn width (250 units wider) must hold the caption too.
+            if (map.bShowText == 1)
+                m_nDrawnWidth = std::max(m_nDrawnWidth,
+                                         800 - 250 + textScale.LabelWidth(35, Sprintf("Number of section = %d",
+                                                                                      g_dataSetTable.count)));
+        }
     }
     m_parts->SaveMapSettings();
 }

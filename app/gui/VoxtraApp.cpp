@@ -107,8 +107,7 @@ bool CVoxtraApp::OnInit()
     }
     SetTopWindow(frame);
     // The grid model lives for the run; the view makes it when the view is built, this until then.
-    if (!g_dataSetTable.pGridModel)
-        g_dataSetTable.pGridModel = new CGridModel;
+    g_dataSetTable.EnsureGridModel();
     m_document->SetUpdateAllViews([frame] {
         if (wxDocument* doc = frame->Document())
             doc->UpdateAllViews();
