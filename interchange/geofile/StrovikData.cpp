@@ -399,7 +399,7 @@ int CStrovikData::ReadGeoFile(const std::string& path, int start, std::span<floa
 {
     CBinaryReader file;
     if (!file.LoadFile(path))
-        return kNotRead;
+        return kCannotOpen;
     return ReadGeoFile(file, start, xMaximum, xMinimum, zMaximum, zMinimum);
 }
 
