@@ -54,6 +54,8 @@ public:
     bool IsOpen() const { return m_open; }
     // False at the end of the text. A last line without a line end is still a line.
     bool ReadLine(std::string& line);
+    // True when the last line has no line end: a file of line-ended records that was cut short.
+    bool EndsInsideALine() const { return !m_text.empty() && m_text.back() != '\n'; }
 
 private:
     std::string m_text;

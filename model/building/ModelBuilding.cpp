@@ -217,7 +217,8 @@ int CGridModel::CreateVelocityModel(const Progress& progress, float threshold, i
         return 0;
     }
     // This build's samples replace the last build's: kept, they would turn into flagged points
-    // below and the next topography would grid them as elevations.
+    // below and the next topography would grid them as elevations. The .md3 point list so holds
+    // one build's samples, no longer every build's.
     const int64_t keptPoints = data.PointCount() - data.LevelSampleCount();
     const int64_t levelPoints = LevelPointBound(table, setCount);
     if (keptPoints + levelPoints > CTraveltimeData::kMaxPoints) {
