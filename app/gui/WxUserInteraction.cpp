@@ -5,6 +5,7 @@
 #include <wx/app.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
+#include <wx/progdlg.h>
 
 namespace
 {
@@ -153,4 +154,11 @@ int CWxUserInteraction::RunDialog(CDialogRecord& record)
     }
     record.OnInitDialog();
     return view(Parent(), record);
+}
+
+void CWxUserInteraction::RunWhileWaiting(const std::string& what, const std::function<void()>& work)
+{
+    wxProgressDialog progress("Strovik3D", wxString::FromUTF8(what), 100, Parent(),
+                              wxPD_APP_MODAL | wxPD_ELAPSED_TIME);
+    RunOnWorkerThread(work, [&progress] { progress.Pulse(); });
 }
