@@ -5,6 +5,7 @@
 #include "platform/ProgramLibrary.h"
 #include "platform/SettingsStore.h"
 #include "support/FakeHttpServer.h"
+#include "support/KalvoTestHooks.h"
 #include "support/ScriptedUserInteraction.h"
 
 #include <gtest/gtest.h>
@@ -44,30 +45,6 @@ struct ScriptedLibrary {
     AnswerFn answer = nullptr;
     CountFn count = nullptr;
     ArgumentFn argument = nullptr;
-};
-
-// The real upload library beside the test program, trusting the test's own TLS server and with
-// the short requests' bounds the test gives; restored when the test ends.
-class RealLibraryHooks
-{
-public:
-    RealLibraryHooks(const std::string& trustFile, long connectMs, long totalMs)
-    {
-        void* handle = LoadProgramLibrary("libKALVO_DLL.so");
-        m_set = reinterpret_cast<SetFn>(FindLibraryExport(handle, "KalvoSetTestHooks"));
-        if (m_set != nullptr)
-            m_set(Utf8ToUtf16(trustFile).c_str(), connectMs, totalMs);
-    }
-    ~RealLibraryHooks()
-    {
-        if (m_set != nullptr)
-            m_set(nullptr, 0, 0);
-    }
-    bool Ready() const { return m_set != nullptr; }
-
-private:
-    using SetFn = void (*)(const char16_t*, long, long);
-    SetFn m_set = nullptr;
 };
 
 void ForgetPartnerAddress()
@@ -315,7 +292,7 @@ TEST_F(ZAVGeophys, ListRequestsFormTheirUrlsAndFillTheLists)
 TEST_F(ZAVGeophys, SignInEndToEndThroughTheUploadLibraryAndAServer)
 {
     CFakeHttpServer server(true);
-    RealLibraryHooks hooks(server.CertificateFile(), 0, 0);
+    CKalvoTestHooks hooks(server.CertificateFile(), 0, 0);
     ASSERT_TRUE(hooks.Ready());
     server.AnswerNext(200, "{\"result\":\"1\"}");
     server.AnswerNext(403, "{\"result\":\"1\"}");
@@ -332,7 +309,7 @@ TEST_F(ZAVGeophys, SignInEndToEndThroughTheUploadLibraryAndAServer)
 TEST_F(ZAVGeophys, FileRequestThroughTheUploadLibraryKeepsItsBytes)
 {
     CFakeHttpServer server(true);
-    RealLibraryHooks hooks(server.CertificateFile(), 0, 0);
+    CKalvoTestHooks hooks(server.CertificateFile(), 0, 0);
     ASSERT_TRUE(hooks.Ready());
     server.AnswerNext(200, "{\"result\":\"1\"}");
     server.AnswerNext(200, "PK\x03\x04\xFF\x80 end");
@@ -367,7 +344,7 @@ TEST_F(ZAVGeophys, PlainHttpPartnerAddressReceivesNothing)
 TEST_F(ZAVGeophys, SilentPartnerServerEndsAtTheShortBoundAsNoAnswer)
 {
     CFakeHttpServer server(true);
-    RealLibraryHooks hooks(server.CertificateFile(), 500, 800);
+    CKalvoTestHooks hooks(server.CertificateFile(), 500, 800);
     ASSERT_TRUE(hooks.Ready());
     server.AnswerNext(CFakeHttpServer::Answer{200, "", true});
     SetAppRegistryString("ZAVDB_URL", server.BaseUrl());
@@ -383,7 +360,7 @@ TEST_F(ZAVGeophys, SignInReplyOfMegabytesIsNoSignIn)
     while (items.size() < (2u << 20))
         items += "\"result\":\"0\",";
     CFakeHttpServer server(true);
-    RealLibraryHooks hooks(server.CertificateFile(), 0, 0);
+    CKalvoTestHooks hooks(server.CertificateFile(), 0, 0);
     ASSERT_TRUE(hooks.Ready());
     server.AnswerNext(200, "{\"result\":\"1\"," + items + "\"end\":0}");
     SetAppRegistryString("ZAVDB_URL", server.BaseUrl());
