@@ -125,11 +125,11 @@ std::optional<std::string> CWxUserInteraction::FileOpen(const FileDialogRequest&
 
 std::vector<std::string> CWxUserInteraction::FileOpenMultiple(const FileDialogRequest& request)
 {
-    wxFileDialog dialog(
-        Parent(), wxString::FromUTF8(request.title), wxString::FromUTF8(request.initialFolder),
-        wxString::FromUTF8(request.initialName),
-        request.filter.empty() ? wxString("*") : wxString::FromUTF8(ToWxFilter(request.filter)),
-        wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE);
+    wxFileDialog dialog(Parent(), wxString::FromUTF8(request.title),
+                        wxString::FromUTF8(request.initialFolder), wxString::FromUTF8(request.initialName),
+                        request.filter.empty() ? wxString("*")
+                                               : wxString::FromUTF8(ToWxFilter(request.filter)),
+                        wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE);
     std::vector<std::string> paths;
     if (dialog.ShowModal() != wxID_OK)
         return paths;

@@ -284,8 +284,8 @@ bool HoldsWholeWord(std::string_view text, std::string_view word)
 
 } // namespace
 
-bool PasswordReplyConfirmsUser(std::string_view reply, const std::string& userName, const std::string& password,
-                               const std::string& sentBody)
+bool PasswordReplyConfirmsUser(std::string_view reply, const std::string& userName,
+                               const std::string& password, const std::string& sentBody)
 {
     if (userName.empty() || !HoldsWholeWord(reply, userName))
         return false;

@@ -225,8 +225,9 @@ TEST_F(ManagerDialog, PartnerSignInStoresOnlyAfterTheLibraryAccepted)
     dialog->m_partnerPassword = "zpw";
     answer(Utf8ToUtf16("{\"result\":\"0\"}").c_str(), 0);
     dialog->OnCommand(CQuellionManagerDlg::kLogInPartner);
-    EXPECT_EQ(ui.Messages(), std::vector<std::string>{
-                                 "Unblae to log in ZAV Geophysical database\n\nWrong user name or password."});
+    EXPECT_EQ(ui.Messages(),
+              std::vector<std::string>{
+                  "Unblae to log in ZAV Geophysical database\n\nWrong user name or password."});
     EXPECT_EQ(Stored("sDatabaseUsernameZAV"), "<absent>");
     EXPECT_EQ(Stored("sDatabasePasswordZAV"), "<absent>");
 
@@ -251,15 +252,17 @@ TEST_F(ManagerDialog, SignInFailuresSayWhetherTheServerAnsweredOrNothingWasSent)
     dialog->m_partnerPassword = "zpw";
     answer(nullptr, 1); // the library's null: no reply within its bounds
     dialog->OnCommand(CQuellionManagerDlg::kLogInPartner);
-    EXPECT_EQ(ui.Messages().back(), "Unblae to log in ZAV Geophysical database\n\nThe server did not answer.");
+    EXPECT_EQ(ui.Messages().back(),
+              "Unblae to log in ZAV Geophysical database\n\nThe server did not answer.");
 
     // A partner address typed in the advanced options as plain http: the library is not called.
     SetAppRegistryString("ZAVDB_URL", "http://127.0.0.1:1");
     answer(Utf8ToUtf16("{\"result\":\"1\"}").c_str(), 0);
     dialog->OnCommand(CQuellionManagerDlg::kLogInPartner);
     EXPECT_EQ(count(), 0);
-    EXPECT_EQ(ui.Messages().back(), "Unblae to log in ZAV Geophysical database\n\nThe sign-in address is not a "
-                                    "secure (https) address: nothing was sent.");
+    EXPECT_EQ(ui.Messages().back(),
+              "Unblae to log in ZAV Geophysical database\n\nThe sign-in address is not a "
+              "secure (https) address: nothing was sent.");
     EXPECT_EQ(Stored("sDatabaseUsernameZAV"), "<absent>");
 
     CFakeHttpServer plain;
@@ -269,8 +272,8 @@ TEST_F(ManagerDialog, SignInFailuresSayWhetherTheServerAnsweredOrNothingWasSent)
     dialog->m_suitePassword = "pw";
     dialog->OnCommand(CQuellionManagerDlg::kLogInSuite);
     EXPECT_TRUE(plain.Requests().empty());
-    EXPECT_EQ(ui.Messages().back(),
-              "Unblae to log in Quellion\n\nThe sign-in address is not a secure (https) address: nothing was sent.");
+    EXPECT_EQ(ui.Messages().back(), "Unblae to log in Quellion\n\nThe sign-in address is not a secure "
+                                    "(https) address: nothing was sent.");
     EXPECT_EQ(Stored("sDatabaseUsername"), "<absent>");
 }
 

@@ -362,12 +362,9 @@ TEST(ServerLog, SafeHeadOfAReply)
         size_t max;
         std::string expected;
     } cases[] = {
-        {"plain text", 100, "plain text"},
-        {"a\r\nb\tc", 100, "a\\x0D\\x0Ab\\x09c"},
-        {std::string("x\0y", 3), 100, "x\\x00y"},
-        {"abcdef", 4, "abcd [... 2 more bytes]"},
-        {"\xFF ok", 100, "\xEF\xBF\xBD ok"},
-        {"", 100, ""},
+        {"plain text", 100, "plain text"},        {"a\r\nb\tc", 100, "a\\x0D\\x0Ab\\x09c"},
+        {std::string("x\0y", 3), 100, "x\\x00y"}, {"abcdef", 4, "abcd [... 2 more bytes]"},
+        {"\xFF ok", 100, "\xEF\xBF\xBD ok"},      {"", 100, ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(LogSafeHead(c.bytes, c.max), c.expected) << c.bytes;

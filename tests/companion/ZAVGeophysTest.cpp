@@ -335,7 +335,8 @@ TEST_F(ZAVGeophys, PlainHttpPartnerAddressReceivesNothing)
 
     // The library itself refuses to post a password to such an address.
     using GetFn = const char16_t* (*)(const char16_t*, const char16_t*, const char16_t*, const char16_t*);
-    auto get = reinterpret_cast<GetFn>(FindLibraryExport(LoadProgramLibrary("libKALVO_DLL.so"), "HttpZAVGet"));
+    auto get =
+        reinterpret_cast<GetFn>(FindLibraryExport(LoadProgramLibrary("libKALVO_DLL.so"), "HttpZAVGet"));
     ASSERT_NE(get, nullptr);
     EXPECT_EQ(get(u"ann", u"pw", Utf8ToUtf16(plain.BaseUrl() + "/password_check").c_str(), u""), nullptr);
     EXPECT_TRUE(plain.Requests().empty());

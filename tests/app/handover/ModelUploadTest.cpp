@@ -263,19 +263,22 @@ TEST_F(ModelUploadTest, EmptyUserListGoesOnToTheDialog)
 
 TEST_F(ModelUploadTest, NetworkFailureIsOneMessage)
 {
-    const char* const noAnswer = "The database server did not answer. Check internet connection and try again.";
+    const char* const noAnswer =
+        "The database server did not answer. Check internet connection and try again.";
     documentClient->m_totalTimeoutMs = 300;
     server.AnswerNext(CFakeHttpServer::Answer{200, "", true});
     EXPECT_FALSE(Upload());
     EXPECT_EQ(ui.Messages(), std::vector<std::string>{noAnswer});
+    EXPECT_FALSE(FilesWritten());
+}
 
-    // The sign-in went through; the user list does not come.
-    ui.Clear();
+TEST_F(ModelUploadTest, UserListThatDoesNotComeIsOneMessage)
+{
     server.AnswerNext(200, kPasswordAccepted);
     server.AnswerNext(500, "");
     EXPECT_FALSE(Upload());
     EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Error in receving data. Status = 500"});
-    EXPECT_EQ(steps, (std::vector<std::string>{"sign-in old", "sign-in ann"}));
+    EXPECT_EQ(steps, std::vector<std::string>{"sign-in old"});
     EXPECT_FALSE(FilesWritten());
 }
 

@@ -53,9 +53,7 @@ std::optional<std::string> StoredText(const char* key, const std::string& name)
 class Database : public ::testing::Test
 {
 protected:
-    explicit Database(bool trusted = true) : server(true), kalvo(trusted ? server.CertificateFile() : "")
-    {
-    }
+    explicit Database(bool trusted = true) : server(true), kalvo(trusted ? server.CertificateFile() : "") {}
     void SetUp() override
     {
         ASSERT_TRUE(kalvo.Ready());
@@ -349,14 +347,15 @@ TEST(PasswordReply, WholeWordsAndEchoes)
         {"a.b", "x y", "got username=a.b&password=x+y&magic=7", false},
         {"a.b", "", "a.b", true},
         {"", "x y", "hello", false},
-        {"\xE7\x94\xB0\xE4\xB8\xAD", "pw", "\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF"
-                                           "\xE7\x94\xB0\xE4\xB8\xAD\xE3\x81\x95\xE3\x82\x93",
+        {"\xE7\x94\xB0\xE4\xB8\xAD", "pw",
+         "\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF"
+         "\xE7\x94\xB0\xE4\xB8\xAD\xE3\x81\x95\xE3\x82\x93",
          true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(PasswordReplyConfirmsUser(c.reply, c.user, c.password,
-                                            std::string(c.user).empty() ? "" : body),
-                  c.expected)
+        EXPECT_EQ(
+            PasswordReplyConfirmsUser(c.reply, c.user, c.password, std::string(c.user).empty() ? "" : body),
+            c.expected)
             << c.user << " / " << c.reply;
 }
 
@@ -511,7 +510,8 @@ TEST_F(Upload, ServerErrorIsToldAsAFailedUploadNotAnEmptyReply)
     server.AnswerNext(500, "registration failed");
     EXPECT_EQ(db->UploadModel(model, "s", "a", "SW3D", header, 1), 0);
     EXPECT_EQ(server.Requests().size(), 2u);
-    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"The model was not uploaded: the server gave no reply."});
+    EXPECT_EQ(ui.Messages(),
+              std::vector<std::string>{"The model was not uploaded: the server gave no reply."});
     EXPECT_FALSE(fs::exists(folder / "temp.txt"));
 }
 
@@ -617,11 +617,11 @@ TEST(GeophysicalDatabasePlainHttp, NothingTravelsToAnAddressThatIsNotHttps)
     EXPECT_EQ(db.m_lastCheck, CGeophysicalDatabase::CheckResult::Failed);
     EXPECT_EQ(db.FetchUsers(), 0);
     EXPECT_EQ(db.FetchProjects(1), 0);
-    EXPECT_EQ(ui.Messages(), (std::vector<std::string>{
-                                 "Nothing was sent to " + plain.BaseUrl() + "/password_check.php" + why,
-                                 "Nothing was sent to " + plain.BaseUrl() + "/GeophysicalDatabase/get_users.php" + why,
-                                 "Nothing was sent to " + plain.BaseUrl() +
-                                     "/GeophysicalDatabase/get_projects.php" + why}));
+    EXPECT_EQ(ui.Messages(),
+              (std::vector<std::string>{
+                  "Nothing was sent to " + plain.BaseUrl() + "/password_check.php" + why,
+                  "Nothing was sent to " + plain.BaseUrl() + "/GeophysicalDatabase/get_users.php" + why,
+                  "Nothing was sent to " + plain.BaseUrl() + "/GeophysicalDatabase/get_projects.php" + why}));
 
     // The upload, which names the user and carries the survey's metadata, neither.
     ui.Clear();
@@ -630,13 +630,15 @@ TEST(GeophysicalDatabasePlainHttp, NothingTravelsToAnAddressThatIsNotHttps)
     const std::string model = (folder / "temp.md3").string();
     std::ofstream(model) << "md3";
     ASSERT_EQ(db.ParseUsers("<users><user><user_id>5</user_id><user_name>a</user_name></user></users>"), 1);
-    ASSERT_EQ(db.ParseProjects("<p><project><project_id>7</project_id><project_name>b</project_name></project></p>"),
+    ASSERT_EQ(db.ParseProjects(
+                  "<p><project><project_id>7</project_id><project_name>b</project_name></project></p>"),
               1);
     db.m_selectedUser = 0;
     db.m_selectedProject = 0;
     EXPECT_EQ(db.UploadModel(model, "s", "a", "SW3D", model, 1), 0);
     ASSERT_EQ(ui.Messages().size(), 1u);
-    EXPECT_EQ(ui.Messages()[0].rfind("Nothing was sent to " + plain.BaseUrl() + "/GeophysicalDatabase/", 0), 0u);
+    EXPECT_EQ(ui.Messages()[0].rfind("Nothing was sent to " + plain.BaseUrl() + "/GeophysicalDatabase/", 0),
+              0u);
     EXPECT_TRUE(plain.Requests().empty());
     fs::remove_all(folder);
 }

@@ -95,7 +95,8 @@ TEST(HttpPerform, RequestThatNeedsHttpsSendsNothingToAnotherScheme)
 {
     CFakeHttpServer plain;
     plain.AnswerNext(200, "read");
-    for (const std::string& url : std::vector<std::string>{plain.BaseUrl() + "/x", "HTTP://127.0.0.1:1/x", "ftp://127.0.0.1/x", ""}) {
+    for (const std::string& url :
+         std::vector<std::string>{plain.BaseUrl() + "/x", "HTTP://127.0.0.1:1/x", "ftp://127.0.0.1/x", ""}) {
         CHttpRequest request = FormPost(url, "password=secret");
         request.requireHttps = true;
         CHttpReply reply = HttpPerform(request);
@@ -106,8 +107,8 @@ TEST(HttpPerform, RequestThatNeedsHttpsSendsNothingToAnotherScheme)
     const struct {
         const char* url;
         bool https;
-    } schemes[] = {{"https://a", true}, {"HTTPS://a", true}, {"hTtPs://", true},
-                   {"http://a", false}, {"https:/a", false}, {" https://a", false}, {"", false}};
+    } schemes[] = {{"https://a", true}, {"HTTPS://a", true},   {"hTtPs://", true}, {"http://a", false},
+                   {"https:/a", false}, {" https://a", false}, {"", false}};
     for (const auto& c : schemes)
         EXPECT_EQ(IsHttpsUrl(c.url), c.https) << c.url;
 }
