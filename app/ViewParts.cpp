@@ -4,6 +4,7 @@
 #include "app/commands/ModelEditingCommands.h"
 #include "app/commands/NavigationCommands.h"
 #include "app/commands/PictureExportCommands.h"
+#include "app/commands/TopographyCommands.h"
 #include "app/drawing/MapDrawer.h"
 #include "foundation/shell/MapDrawing.h"
 #include "model/DataSetTable.h"
@@ -121,6 +122,11 @@ void CViewParts::LoadStandardColorScale(int unitFlag)
 void CViewParts::ImportLogDataFile(const std::string& path)
 {
     ::ImportLogDataFile(m_document, path);
+}
+
+void CViewParts::CreateTopography()
+{
+    ::CreateTopography(m_document);
 }
 
 bool CViewParts::ScreenToModel(CPoint logical, float& x, float& y)

@@ -27,9 +27,9 @@ public:
     int DrawColorLegend(CQuellionDC& dc, int mode2D, int frameWidth, int frameHeight,
                         const CColorScale& scale) override;
     void LoadStandardColorScale(int unitFlag) override;
-    // The first paint's log import, through the borehole log commands' work. Its topography
-    // step keeps the default until the start test answers the area dialog the builder opens.
+    // The first paint's log import and topography, through the commands' own work.
     void ImportLogDataFile(const std::string& path) override;
+    void CreateTopography() override;
     // Plans only, through the map drawing's axis frame.
     bool ScreenToModel(CPoint logical, float& x, float& y) override;
     // The Up and Down keys: the zoom commands on the document and the view.

@@ -5,6 +5,7 @@
 #include "app/dialogs/DlgInvestigationInformation.h"
 #include "app/dialogs/OptionalPointList.h"
 #include "app/drawing/MapDrawer.h"
+#include "app/handover/StrovikLink.h"
 #include "foundation/helpers/Globals.h"
 #include "foundation/helpers/Language.h"
 #include "foundation/helpers/Settings.h"
@@ -553,12 +554,21 @@ bool CVoxtraDoc::EditAxisSettings()
 
 bool CVoxtraDoc::LocateStrovikProgram()
 {
+    // Linux programs carry no ".exe": any file is offered, and only one this user can run is
+    // taken.
     FileDialogRequest request;
     request.initialName = "Strovik.exe";
-    request.filter = "Strovik.exe|Strovik.exe";
-    std::optional<std::string> chosen = UI().FileOpen(request);
-    if (!chosen)
-        return false;
+    request.initialFolder = StrovikInstallFolder();
+    request.filter = "Programs (*)|*";
+    std::optional<std::string> chosen;
+    for (;;) {
+        chosen = UI().FileOpen(request);
+        if (!chosen)
+            return false;
+        if (IsStartableProgram(*chosen))
+            break;
+        UI().Message(*chosen + " is not a program that can be started.");
+    }
     m_strStrovikPath = *chosen;
     WriteProfileString("general", "StrovikString", m_strStrovikPath);
     return true;

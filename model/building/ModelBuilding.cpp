@@ -15,7 +15,9 @@
 #include "platform/TextFile.h"
 #include "platform/UserInteraction.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -61,7 +63,7 @@ void AccumulateOverlap(float layerTop, double& sum, double& weight, float layerB
 bool PenetrationDepthRange(CDataSetTable& table, int count, float& minimum, float& maximum)
 {
     bool any = false;
-    float lo = 0.0f, hi = 0.0f;
+    float lo = 0.0f, hi = 0.0f, largest = 0.0f;
     for (int s = 0; s < count; ++s) {
         const COrvandelData3D* set = table.DataSet(s);
         if (set == nullptr || set->layerCount < 1)
@@ -71,13 +73,19 @@ bool PenetrationDepthRange(CDataSetTable& table, int count, float& minimum, floa
             if (!set->gridNodeElevation.Contains(c, 0) ||
                 !set->gridNodeElevation.Contains(c, set->layerCount - 1))
                 continue;
-            const float depth =
-                set->gridNodeElevation.Get(c, 0) - set->gridNodeElevation.Get(c, set->layerCount - 1);
+            const float top = set->gridNodeElevation.Get(c, 0);
+            const float bottom = set->gridNodeElevation.Get(c, set->layerCount - 1);
+            const float depth = top - bottom;
+            largest = std::max({largest, std::fabs(top), std::fabs(bottom)});
             lo = any ? std::min(lo, depth) : depth;
             hi = any ? std::max(hi, depth) : depth;
             any = true;
         }
     }
+    // Soundings of one depth at different elevations give depths a few float steps apart;
+    // within the elevations' rounding they are one depth.
+    if (any && hi - lo <= 4.0f * std::numeric_limits<float>::epsilon() * largest)
+        lo = hi;
     if (any) {
         minimum = lo;
         maximum = hi;

@@ -1,14 +1,18 @@
 #include "app/ViewParts.h"
 
+#include "app/StartUp.h"
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
 #include "app/commands/NavigationCommands.h"
 #include "app/commands/PictureExportCommands.h"
 #include "app/drawing/MapDrawer.h"
+#include "foundation/helpers/Globals.h"
+#include "foundation/helpers/Settings.h"
 #include "foundation/shell/MapDrawing.h"
 #include "model/DataSetTable.h"
 #include "model/GridModel.h"
 #include "model/ModelTestSupport.h"
+#include "model/section/OrvandelData3D.h"
 #include "support/RecordingDC.h"
 #include "support/ScriptedUserInteraction.h"
 
@@ -23,6 +27,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -543,4 +548,35 @@ TEST_F(ViewParts, UpAndDownKeysStepTheThreeDZoomThroughTheZoomCommands)
     parts.ZoomOut();
     EXPECT_EQ(camera.zoomIndex, 4);
     SetTheView(before);
+}
+
+// A hand-over in random geometry with no sibling program: the first paint builds the topography
+// through the command's own builder, which opens the area dialog.
+TEST_F(ViewParts, FirstPaintAfterARandomHandOverBuildsTheTopography)
+{
+    CWorkingFolder folder;
+    const std::string savedFolder = g_currentFolder;
+    g_currentFolder = folder.File("");
+    SetAppRegistryString("LOG_FILE_NAME", "");
+    COrvandelData3D& data = *g_dataSetTable.DataSet(0);
+    data.sharedBlock.Close();
+    data.mapped = 0;
+    data.geoReference.reset();
+    data.dimension = 2;
+    CVoxtraView fresh(Document());
+    fresh.SetParts(&parts);
+    fresh.m_handOverBlockName = "/OrvandelData-viewparts-" + std::to_string(::getpid()); // none there
+    std::vector<std::string> dialogs;
+    ui.AnswerDialogNext([&](CDialogRecord& record) {
+        dialogs.push_back(record.Caption());
+        return IDCANCEL;
+    });
+    g_geometryMode = 2;
+    CRecordingDC dc;
+    fresh.OnDraw(dc);
+    EXPECT_EQ(dialogs, std::vector<std::string>{"Min. and max. area"});
+    EXPECT_EQ(g_geometryMode, 0);
+    data.sharedBlock.Close();
+    data.mapped = 0;
+    g_currentFolder = savedFolder;
 }

@@ -12,10 +12,13 @@
 #include "model/geosection/Section.h"
 #include "model/section/OrvandelData3D.h"
 #include "platform/SettingsStore.h"
+#include "support/FreshSettings.h"
 #include "support/ScriptedUserInteraction.h"
 #include "survey/metadata/SiteAndDataInformation.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include <filesystem>
 #include <sys/stat.h>
@@ -537,15 +540,43 @@ TEST_F(Document, EditAxisSettings_OkDropsTheThreeDPicturesCancelKeepsThem)
     doc->AttachScene(nullptr);
 }
 
-TEST_F(Document, LocateStrovikProgram_OkStoresThePathCancelKeepsIt)
+// The dialog offers every file from the install folder and takes only a file the user can run:
+// a text file or a folder is refused with a message and asked again.
+TEST_F(Document, LocateStrovikProgram_OffersProgramsFromTheInstallFolderAndTakesOnlyOneThatRuns)
 {
-    ui.AnswerFileNext(std::string("/opt/quellion/Strovik.exe"));
+    const std::string program = folder.File("strovik");
+    const std::string text = folder.File("notes.txt");
+    std::ofstream(program) << "#!/bin/sh\n";
+    std::ofstream(text) << "x";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    std::filesystem::permissions(text,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    CFreshSettings settings;
+
+    ui.AnswerFileNext(text);
+    ui.AnswerFileNext(folder.File(""));
+    ui.AnswerFileNext(program);
     EXPECT_TRUE(doc->LocateStrovikProgram());
-    EXPECT_EQ(doc->m_strStrovikPath, "/opt/quellion/Strovik.exe");
-    EXPECT_EQ(GetProfileString("General", "StrovikString", ""), "/opt/quellion/Strovik.exe");
-    EXPECT_FALSE(doc->LocateStrovikProgram());
-    EXPECT_EQ(doc->m_strStrovikPath, "/opt/quellion/Strovik.exe");
-    WriteProfileString("General", "StrovikString", "c:\\Program Files (x86)\\Quellion\\Strovik.exe");
+    EXPECT_EQ(doc->m_strStrovikPath, program);
+    EXPECT_EQ(GetProfileString("General", "StrovikString", ""), program);
+    EXPECT_EQ(ui.Messages(),
+              (std::vector<std::string>{text + " is not a program that can be started.",
+                                        folder.File("") + " is not a program that can be started."}));
+    ASSERT_FALSE(ui.Records().empty());
+    const FileDialogRequest& request = ui.Records()[0].request;
+    std::error_code ec;
+    const std::string expectedFolder = std::filesystem::is_directory("/opt/Quellion", ec) ? "/opt/Quellion"
+                                       : std::filesystem::is_directory("/opt/Lumbarest", ec)
+                                           ? "/opt/Lumbarest"
+                                           : "/opt/Quellion";
+    EXPECT_EQ(request.initialFolder, expectedFolder);
+    EXPECT_EQ(request.filter.substr(request.filter.find('|')), "|*");
+
+    ui.Clear();
+    ui.AnswerFileNext(text);
+    EXPECT_FALSE(doc->LocateStrovikProgram()); // refused, then cancelled
+    EXPECT_EQ(doc->m_strStrovikPath, program);
+    EXPECT_EQ(ui.Messages().size(), 1u);
 }
 
 TEST_F(Document, EditInvestigationInformation_StoresTheTextsAndTheirDefaults)

@@ -541,17 +541,32 @@ TEST_F(DisplayCommands, OpenContourFileLoadsTheModesScaleAndRedraws)
     EXPECT_TRUE(Redrawn());
     EXPECT_EQ(repaints, 1);
 
-    // A count of 1, a file that cannot be read, a cancelled dialog: nothing changes, nothing shows.
+    // A damaged file, one that cannot be read, a cancelled dialog: nothing changes, and the first
+    // two say why in one message.
     const std::string one = WriteFile("one.txt", "1\n5 1 1 1\n");
-    for (std::optional<std::string> chosen :
-         {std::optional<std::string>(one), std::optional<std::string>(path + ".absent"),
-          std::optional<std::string>()}) {
+    const std::string words = WriteFile("words.txt", "levels\n100 0 0 255\n");
+    const std::string folder = path + ".d";
+    std::filesystem::create_directory(folder);
+    const std::string damaged = "\" holds no colour levels: it needs a level count of at least 2 and as many "
+                                "lines of level, red, green and blue.";
+    const struct {
+        std::optional<std::string> chosen;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {one, {"The contour file \"" + one + damaged}},
+        {words, {"The contour file \"" + words + damaged}},
+        {path + ".absent", {"The contour file \"" + path + ".absent\" cannot be read."}},
+        {folder, {"The contour file \"" + folder + "\" cannot be read."}},
+        {std::nullopt, {}},
+    };
+    for (const auto& c : cases) {
         FillCache();
         ui.Clear();
-        ui.AnswerFileNext(chosen);
+        ui.AnswerFileNext(c.chosen);
         Run(32817);
         EXPECT_EQ(topography.n, 3);
-        EXPECT_TRUE(ui.Messages().empty());
+        EXPECT_FLOAT_EQ(topography.levelValues[1], 200.0f);
+        EXPECT_EQ(ui.Messages(), c.messages);
         EXPECT_FALSE(Redrawn());
     }
     EXPECT_EQ(repaints, 1);

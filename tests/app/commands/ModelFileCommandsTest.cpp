@@ -391,6 +391,25 @@ TEST_F(ModelUcd, AsksForTheCoordinatesOnlyInThePlaneRectangularArea)
     EXPECT_EQ(ReadAll(folder / "b.inp").substr(0, 18), "# Strovik3D to UCD");
 }
 
+TEST_F(ModelUcd, WithoutAGeoreferenceTheCommandIsOffAndSaysWhyNothingWasWritten)
+{
+    MakeModel(2, 2, 2);
+    g_dataSetTable.DataSet(0)->geoReference.reset();
+    const CommandEntry* entry = nullptr;
+    for (const CommandEntry& e : ::ModelFileCommands())
+        if (e.id == 32880)
+            entry = &e;
+    ASSERT_NE(entry, nullptr);
+    EXPECT_FALSE(entry->update(context).enabled);
+    ui.AnswerFileNext(Path("a.inp"));
+    OnSaveModelUcd(context);
+    EXPECT_FALSE(fs::exists(folder / "a.inp"));
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{kUcdNeedsGeoReference});
+
+    Georeference(52.0, 10.0);
+    EXPECT_TRUE(entry->update(context).enabled);
+}
+
 TEST_F(ModelUcd, NoCornersOrAnUnwritableFileSaysUnable)
 {
     MakeModel(2, 2, 2);
