@@ -1,5 +1,7 @@
 #include "platform/UserInteraction.h"
 
+#include "platform/AtomicFile.h"
+
 #include <cstdio>
 
 namespace
@@ -69,4 +71,12 @@ std::vector<std::string> IUserInteraction::FileOpenMultiple(const FileDialogRequ
 {
     std::optional<std::string> one = FileOpen(request);
     return one ? std::vector<std::string>{*one} : std::vector<std::string>{};
+}
+
+bool TellFileReadProblem(const std::string& path, FileReadResult result)
+{
+    const std::string problem = FileReadProblem(path, result);
+    if (!problem.empty())
+        UI().Message(problem);
+    return !problem.empty();
 }
