@@ -1,5 +1,7 @@
 #include "platform/UserInteraction.h"
 
+#include "platform/AtomicFile.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -101,4 +103,12 @@ void RunOnWorkerThread(const std::function<void()>& work, const std::function<vo
     worker.join();
     if (error)
         std::rethrow_exception(error);
+}
+
+bool TellFileReadProblem(const std::string& path, FileReadResult result)
+{
+    const std::string problem = FileReadProblem(path, result);
+    if (!problem.empty())
+        UI().Message(problem);
+    return !problem.empty();
 }

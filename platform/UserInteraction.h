@@ -87,3 +87,8 @@ IUserInteraction& UI();
 // Installs the process's implementation (not owned); nullptr restores the console default.
 // Returns the implementation installed before (nullptr for the default).
 IUserInteraction* SetUI(IUserInteraction* ui);
+
+enum class FileReadResult;
+// Says through UI() why a file was refused when it was refused for what it is (too large, not a
+// regular file, out of memory); true when something was said.
+bool TellFileReadProblem(const std::string& path, FileReadResult result);
