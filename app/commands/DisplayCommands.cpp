@@ -208,15 +208,21 @@ void OpenContourFile(CommandContext& context)
     if (!path)
         return;
     CLineReader reader;
-    if (!reader.Open(*path, TextDecoding::Raw))
+    if (!reader.Open(*path, TextDecoding::Raw)) {
+        UI().Message(Sprintf("The contour file \"%s\" cannot be read.", path->c_str()));
         return;
+    }
     std::string text, line;
     while (reader.ReadLine(line)) {
         text += line;
         text += '\n';
     }
-    if (!ReadContourLevels(text, CurrentScale(context)))
+    if (!ReadContourLevels(text, CurrentScale(context))) {
+        UI().Message(Sprintf("The contour file \"%s\" holds no colour levels: it needs a level count of at "
+                             "least 2 and as many lines of level, red, green and blue.",
+                             path->c_str()));
         return;
+    }
     // The cached 3D pictures have the old colours.
     Redraw3D(context);
     Repaint(context);
@@ -259,6 +265,8 @@ void SetUnit(CommandContext& context, int unit)
 {
     CommandModel().iUnit = unit;
     context.doc.ApplyUnitSettings();
+    // The axis settings the 3D pictures are drawn from changed units.
+    Redraw3D(context);
     Repaint(context);
 }
 
