@@ -79,7 +79,8 @@ void OnSaveKml(CommandContext& context)
     }
     // One logical unit per pixel, unless a side would pass the limit: then fewer pixels for the
     // same drawing.
-    const double unitsPerPixel = std::max(1.0, static_cast<double>(std::max(width, height)) / kMaxKmlImageSide);
+    const double unitsPerPixel =
+        std::max(1.0, static_cast<double>(std::max(width, height)) / kMaxKmlImageSide);
     const int pixelsX = std::max(1, static_cast<int>(width / unitsPerPixel));
     const int pixelsY = std::max(1, static_cast<int>(height / unitsPerPixel));
     CVoxtraView& view = context.view;
@@ -102,7 +103,8 @@ void OnSaveKml(CommandContext& context)
     const CGeoReference* global = context.doc.m_pGlobalGeoReference.get();
     // The topography builder alone makes the global georeference, whatever the .geo flag says.
     if (context.doc.m_bGeoUtm == 1 && HasFourCorners(global)) {
-        box = {global->corners[CGeoReference::BottomLeft]->latitude, global->corners[CGeoReference::TopLeft]->latitude,
+        box = {global->corners[CGeoReference::BottomLeft]->latitude,
+               global->corners[CGeoReference::TopLeft]->latitude,
                global->corners[CGeoReference::BottomLeft]->longitude,
                global->corners[CGeoReference::BottomRight]->longitude, 0.0};
     } else {
@@ -181,8 +183,9 @@ void OnCopyToClipboard(CommandContext& context)
     const CPictureFrame frame = ClipboardFrame(view.m_nDrawnWidth, view.m_nDrawnHeight);
     const float scale = GetImagePixelScale();
     // 0.01 mm to logical units of 0.1 mm, then to pixels.
-    CCairoDC picture = CCairoDC::Recording(static_cast<int>(static_cast<float>(frame.width / 10) / scale),
-                                           static_cast<int>(static_cast<float>(frame.height / 10) / scale), scale);
+    CCairoDC picture =
+        CCairoDC::Recording(static_cast<int>(static_cast<float>(frame.width / 10) / scale),
+                            static_cast<int>(static_cast<float>(frame.height / 10) / scale), scale);
     if (!picture.HasDevice())
         return;
     view.DrawModel(picture, 1);
@@ -193,7 +196,8 @@ void OnCopyToClipboard(CommandContext& context)
 void OnSaveDisplayImage(CommandContext& context)
 {
     FileDialogRequest request;
-    request.filter = "Portable Network Graphic file (PNG)|*.png|JPEG file|*.jpg|Bitmap file|*.bmp|GIF file|*.gif";
+    request.filter =
+        "Portable Network Graphic file (PNG)|*.png|JPEG file|*.jpg|Bitmap file|*.bmp|GIF file|*.gif";
     request.initialName = "*.png";
     const std::optional<std::string> path = UI().FileSave(request);
     if (path)
@@ -285,7 +289,14 @@ std::string FreeKmlImagePath(const std::string& folder, const std::string& base,
 {
     href = base + ".png";
     std::string path = JoinPath(folder, href);
-    for (int k = 0; std::filesystem::exists(path); ++k) {
+    // A name is taken by anything there, a dangling or looping link too; a path that cannot be
+    // looked at ends the search, and the write then reports it.
+    auto taken = [](const std::string& candidate) {
+        std::error_code error;
+        const auto status = std::filesystem::symlink_status(candidate, error);
+        return !error && status.type() != std::filesystem::file_type::not_found;
+    };
+    for (int k = 0; taken(path); ++k) {
         href = Sprintf("%s-%d.png", base.c_str(), k);
         path = JoinPath(folder, href);
     }
@@ -306,12 +317,16 @@ std::span<const CommandEntry> PictureExportCommands()
 {
     static const CommandEntry entries[] = {
         {ID_COPY_TO_CLIPBOARD, OnCopyToClipboard,
-         [](const CommandContext&) { return CommandState{OnUpdateGridPresent(g_dataSetTable.pGridModel), false}; }},
+         [](const CommandContext&) {
+             return CommandState{OnUpdateGridPresent(g_dataSetTable.pGridModel), false};
+         }},
         {ID_SAVE_DISPLAY_IMAGE, OnSaveDisplayImage, {}},
         {ID_SAVE_DXF, OnSaveDxf, SaveDxfState},
         {ID_SAVE_KML, OnSaveKml, SaveKmlState},
         {ID_SAVE_3D_IMAGES, OnSave3DDisplayImages,
-         [](const CommandContext& context) { return CommandState{context.view.m_b3D == 1, false}; }},
+         [](const CommandContext& context) {
+             return CommandState{context.view.m_b3D == 1, false};
+         }},
     };
     return entries;
 }

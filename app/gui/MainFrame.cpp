@@ -389,6 +389,11 @@ void CMainFrame::OnAbout()
 
 void CMainFrame::OnCommand(wxCommandEvent& event)
 {
+    RunCommandWork([&] { RunMenuCommand(event); });
+}
+
+void CMainFrame::RunMenuCommand(wxCommandEvent& event)
+{
     const int id = CommandOf(event.GetId());
     if (const CommandEntry* entry = FindCommand(id); entry && TheView()) {
         CommandContext context{m_document, *TheView()};
@@ -474,8 +479,8 @@ void CMainFrame::OnUpdateUI(wxUpdateUIEvent& event)
         return;
     }
     if (const CommandEntry* entry = FindCommand(id); entry && TheView()) {
-        const CommandState state = entry->update ? entry->update(CommandContext{m_document, *TheView()})
-                                                 : CommandState{};
+        const CommandState state =
+            entry->update ? entry->update(CommandContext{m_document, *TheView()}) : CommandState{};
         event.Enable(state.enabled);
         if (event.IsCheckable())
             event.Check(state.checked);

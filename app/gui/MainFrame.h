@@ -35,6 +35,7 @@ private:
     void ShowDocumentTitle(const std::string& path);
 
     void OnCommand(wxCommandEvent& event);
+    void RunMenuCommand(wxCommandEvent& event);
     void OnUpdateUI(wxUpdateUIEvent& event);
     void OnRecentFile(wxCommandEvent& event);
     void OnCloseWindow(wxCloseEvent& event);
