@@ -390,6 +390,14 @@ public:
         return true;
     }
 
+    bool HasSubkeys(const std::string& path)
+    {
+        CStatementUse s(m_statements[kHasSubkeys]);
+        BindText(s, 1, path + '\\');
+        BindText(s, 2, path + ']');
+        return Step(s) == SQLITE_ROW;
+    }
+
     std::optional<CSettingValue> GetValue(const std::string& key, std::string_view name, size_t maxBytes)
     {
         CStatementUse s(m_statements[kGetValue]);
@@ -506,6 +514,7 @@ private:
         kSetValue,
         kDeleteValue,
         kEnumValues,
+        kHasSubkeys,
         kCount
     };
 
@@ -644,6 +653,7 @@ private:
              " ON CONFLICT(key, name) DO UPDATE SET type = excluded.type, data = excluded.data"),
             "DELETE FROM vals WHERE key = ?1 AND name = ?2",
             "SELECT name, " + values + " FROM vals WHERE key = ?1 ORDER BY name",
+            "SELECT 1 FROM keys WHERE path > ?1 AND path < ?2 LIMIT 1",
         };
         for (int i = 0; i < kCount; ++i) {
             int rc = sqlite3_prepare_v3(m_db, sql[i].c_str(), -1, SQLITE_PREPARE_PERSISTENT, &m_statements[i],
@@ -796,6 +806,19 @@ bool CSettingsStore::DeleteKey(std::string_view keyPath)
     CAtEnd after([this] { AfterUse(); });
     CImpl* db = Connection();
     return db != nullptr && db->Write([&] { return db->DeleteKey(*key); }, m_batchDepth > 0);
+}
+
+bool CSettingsStore::DeleteKeyWithoutSubkeys(std::string_view keyPath)
+{
+    std::optional<std::string> key = NormalizeKeyPath(keyPath);
+    if (!key)
+        return false;
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    CAtEnd after([this] { AfterUse(); });
+    CImpl* db = Connection();
+    return db != nullptr &&
+           db->Write([&] { return db->KeyExists(*key) && !db->HasSubkeys(*key) && db->DeleteKey(*key); },
+                     m_batchDepth > 0);
 }
 
 std::optional<CSettingValue> CSettingsStore::GetValue(std::string_view keyPath, std::string_view name,

@@ -80,6 +80,9 @@ public:
     bool CreateKey(std::string_view keyPath);
     // The key, its values and all its subkeys.
     bool DeleteKey(std::string_view keyPath);
+    // The key and its values, only when it has no subkeys (as the registry deletes one key);
+    // false, with nothing deleted, when it has some or does not exist.
+    bool DeleteKeyWithoutSubkeys(std::string_view keyPath);
 
     // Absent when the key or value does not exist, the store is unusable, or a text or binary
     // value holds more than `maxBytes` (at most kMaxValueBytes) bytes; such a value is refused

@@ -212,7 +212,8 @@ void OpenContourFile(CommandContext& context)
     FileReadResult why{};
     // A few dozen levels of colour and value: a megabyte is far more than any such file.
     if (!reader.Open(*path, TextDecoding::Raw, size_t(1) << 20, &why)) {
-        TellFileReadProblem(*path, why);
+        if (!TellFileReadProblem(*path, why))
+            UI().Message(Sprintf("The contour file \"%s\" cannot be read.", path->c_str()));
         return;
     }
     std::string text, line;
@@ -220,8 +221,12 @@ void OpenContourFile(CommandContext& context)
         text += line;
         text += '\n';
     }
-    if (!ReadContourLevels(text, CurrentScale(context)))
+    if (!ReadContourLevels(text, CurrentScale(context))) {
+        UI().Message(Sprintf("The contour file \"%s\" holds no colour levels: it needs a level count of at "
+                             "least 2 and as many lines of level, red, green and blue.",
+                             path->c_str()));
         return;
+    }
     // The cached 3D pictures have the old colours.
     Redraw3D(context);
     Repaint(context);
@@ -264,6 +269,8 @@ void SetUnit(CommandContext& context, int unit)
 {
     CommandModel().iUnit = unit;
     context.doc.ApplyUnitSettings();
+    // The axis settings the 3D pictures are drawn from changed units.
+    Redraw3D(context);
     Repaint(context);
 }
 

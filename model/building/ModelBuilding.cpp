@@ -15,7 +15,9 @@
 #include "platform/TextFile.h"
 #include "platform/UserInteraction.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -61,7 +63,7 @@ void AccumulateOverlap(float layerTop, double& sum, double& weight, float layerB
 bool PenetrationDepthRange(CDataSetTable& table, int count, float& minimum, float& maximum)
 {
     bool any = false;
-    float lo = 0.0f, hi = 0.0f;
+    float lo = 0.0f, hi = 0.0f, largest = 0.0f;
     for (int s = 0; s < count; ++s) {
         const COrvandelData3D* set = table.DataSet(s);
         if (set == nullptr || set->layerCount < 1)
@@ -71,13 +73,19 @@ bool PenetrationDepthRange(CDataSetTable& table, int count, float& minimum, floa
             if (!set->gridNodeElevation.Contains(c, 0) ||
                 !set->gridNodeElevation.Contains(c, set->layerCount - 1))
                 continue;
-            const float depth =
-                set->gridNodeElevation.Get(c, 0) - set->gridNodeElevation.Get(c, set->layerCount - 1);
+            const float top = set->gridNodeElevation.Get(c, 0);
+            const float bottom = set->gridNodeElevation.Get(c, set->layerCount - 1);
+            const float depth = top - bottom;
+            largest = std::max({largest, std::fabs(top), std::fabs(bottom)});
             lo = any ? std::min(lo, depth) : depth;
             hi = any ? std::max(hi, depth) : depth;
             any = true;
         }
     }
+    // Soundings of one depth at different elevations give depths a few float steps apart;
+    // within the elevations' rounding they are one depth.
+    if (any && hi - lo <= 4.0f * std::numeric_limits<float>::epsilon() * largest)
+        lo = hi;
     if (any) {
         minimum = lo;
         maximum = hi;
@@ -216,12 +224,16 @@ int CGridModel::CreateVelocityModel(const Progress& progress, float threshold, i
         UI().Message("NZ and DZ must be larger than 0. The model was not created.");
         return 0;
     }
+    // This build's samples replace the last build's: kept, they would turn into flagged points
+    // below and the next topography would grid them as elevations. The .md3 point list so holds
+    // one build's samples, no longer every build's.
+    const int64_t keptPoints = data.PointCount() - data.LevelSampleCount();
     const int64_t levelPoints = LevelPointBound(table, setCount);
-    if (data.PointCount() + levelPoints > CTraveltimeData::kMaxPoints) {
+    if (keptPoints + levelPoints > CTraveltimeData::kMaxPoints) {
         UI().Message(
             Sprintf("Too many data points: the traveltime table holds at most %d, the first level would "
                     "bring it to %lld. The model was not created.",
-                    CTraveltimeData::kMaxPoints, static_cast<long long>(data.PointCount() + levelPoints)));
+                    CTraveltimeData::kMaxPoints, static_cast<long long>(keptPoints + levelPoints)));
         return 0;
     }
 
@@ -244,6 +256,7 @@ int CGridModel::CreateVelocityModel(const Progress& progress, float threshold, i
         for (int j = 0; j < NY; ++j)
             firstLevel = std::min(firstLevel, std::max(topIndexMap(i, j), 0));
 
+    data.DropLevelSamples();
     for (CSurveyPoint& p : data.points)
         p.flag = 1;
     data.RecountFlaggedPoints();
@@ -261,7 +274,7 @@ int CGridModel::CreateVelocityModel(const Progress& progress, float threshold, i
                                  threshold, depthsDiffer, maxDepth);
         if (level == 0)
             for (const CSurveyPoint& p : points)
-                data.AppendPoint({p.x, p.y, p.z, 0});
+                data.levelSampleCount += data.AppendPoint({p.x, p.y, p.z, 0}) ? 1 : 0;
         const int status = InterpolateLayer(modelNX, modelNY, DX, DY, result, points.data(),
                                             static_cast<int>(points.size()));
         draw(10, 90, counts);

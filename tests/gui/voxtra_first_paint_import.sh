@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Starts the real program as the sibling refraction program does: a model file and
 # "GEOMETRY_3D_RANDOM" on its command line and a hand-over block of grid kind (4 x 3 source grid)
-# in shared memory. The import's two messages must come after the main window shows; the program
-# is then closed through its question, and the store must hold the shut-down values.
+# in shared memory. The import's two messages must come after the main window shows, then the
+# topography is built through its area and cell-size dialogs; the program is then closed through
+# its question, and the store must hold the shut-down values.
 #   voxtra_first_paint_import.sh <voxtra> <make_md3_fixture>
 set -euo pipefail
 voxtra=$1
@@ -32,11 +33,12 @@ mkdir -p "$QUELLION_HOME" "$work/data"
 model="$work/data/model.md3"
 "$make_fixture" "$model"
 
-# The block: status word 3 (corners and grid), NX 4, NY 3, everything else zero; the user's own,
-# written by nobody else.
+# The block: status word 3 (corners and grid), NX 4, NY 3, grid cells of 5 x 5, everything else
+# zero; the user's own, written by nobody else.
 (umask 077 && : >"$block")
 truncate -s 69213080 "$block"
 printf '\003\000\000\000\004\000\000\000\003\000\000\000' | dd of="$block" conv=notrunc status=none
+printf '\000\000\240\100\000\000\240\100' | dd of="$block" bs=1 seek=88 conv=notrunc status=none
 
 fail() {
   echo "FAIL: $*"
@@ -110,10 +112,21 @@ while box=$(wait_window '^Strovik3D$'); do
   [ "$messages" -lt 2 ] || break
 done
 [ "$messages" -eq 2 ] || fail "$messages import messages, 2 expected"
-for _ in $(seq 1 20); do
-  ! xdotool search --onlyvisible --name '^Strovik3D$' >/dev/null 2>&1 || fail "a third message"
-  sleep 0.1
+
+# A grid of dimension 3: the topography is built, asking the area and then the cell sizes; both
+# are taken as proposed.
+area=$(wait_window '^Min. and max. area$') || fail "no area dialog after the import"
+press "$area" Return
+size=$(wait_window '^Model size$') || fail "no cell-size dialog after the area"
+press "$size" Return
+# Whatever the builder reports on a block without soundings is answered; the program goes on.
+for _ in 1 2 3; do
+  box=$(timeout 3 bash -c 'until w=$(xdotool search --onlyvisible --name "^Strovik3D$" 2>/dev/null | head -1) && [ -n "$w" ]; do sleep 0.1; done; echo "$w"') || break
+  echo "builder: $(xdotool getwindowname "$box")"
+  press "$box" Return
+  wait_gone "$box" || fail "a builder message stayed"
 done
+[ -f "$work/data/CreateTopography.txt" ] || fail "the topography was not built (no CreateTopography.txt in the data folder)"
 
 # File > Exit, then OK.
 press "$main" alt+f

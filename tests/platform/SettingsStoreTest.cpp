@@ -159,6 +159,24 @@ TEST(SettingsStore, DeleteKeyTakesItsSubkeysButNoKeyThatMerelySharesItsPrefix)
     EXPECT_TRUE(store.DeleteKey("A\\B"));
 }
 
+TEST(SettingsStore, DeleteKeyWithoutSubkeysLeavesAKeyThatHasSome)
+{
+    CSettingsStore store(JoinPath(TestFolder(), "settings.db"));
+    for (const char* key : {"P\\Q", "P\\Q\\R", "P\\QS", "P\\Q]x"})
+        ASSERT_TRUE(store.SetValue(key, "v", CSettingValue::Text(key)));
+    EXPECT_FALSE(store.DeleteKeyWithoutSubkeys("p\\q"));
+    EXPECT_TRUE(store.GetValue("P\\Q", "v").has_value());
+    EXPECT_TRUE(store.GetValue("P\\Q\\R", "v").has_value());
+    // A key whose names merely share the prefix are no subkeys of it.
+    EXPECT_TRUE(store.DeleteKeyWithoutSubkeys("P\\Q\\R"));
+    EXPECT_FALSE(store.KeyExists("P\\Q\\R"));
+    EXPECT_TRUE(store.DeleteKeyWithoutSubkeys("P\\Q"));
+    EXPECT_FALSE(store.KeyExists("P\\Q"));
+    EXPECT_TRUE(store.GetValue("P\\QS", "v").has_value());
+    EXPECT_TRUE(store.GetValue("P\\Q]x", "v").has_value());
+    EXPECT_FALSE(store.DeleteKeyWithoutSubkeys("P\\Absent"));
+}
+
 TEST(SettingsStore, CreateKeyMakesTheParentsAndDeleteValueLeavesTheKey)
 {
     CSettingsStore store(JoinPath(TestFolder(), "settings.db"));

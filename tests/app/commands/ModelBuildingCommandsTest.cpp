@@ -138,6 +138,40 @@ TEST_F(ModelBuildingCommands, PenetrationDepthsDecideTheMessageAndTheFlag)
     }
 }
 
+// Soundings all 30 m deep, tops and bottoms as a site file gives them: in float the depths
+// come out 29.999998, 30.000002 and 30 (worked by hand from the float neighbours of the
+// elevations), one depth shown "30.0 30.0" if compared exactly.
+TEST_F(ModelBuildingCommands, OneDepthAtDifferentElevationsIsNoDifference)
+{
+    const struct {
+        std::vector<std::pair<float, float>> topBottom;
+        std::vector<std::string> messages;
+        int differ;
+        float maxDepth;
+    } cases[] = {
+        {{{50.1f, 20.1f}, {58.9f, 28.9f}, {100.3f, 70.3f}}, {}, 0, 30.0f},
+        {{{50.1f, 20.1f}, {58.9f, 28.8f}, {100.3f, 70.3f}},
+         {"Minimum and maximum penetration depths 30.0 30.1"},
+         1,
+         30.1f},
+    };
+    for (const auto& c : cases) {
+        ui.Clear();
+        calls.clear();
+        DataSet(0, 3, std::vector<float>(c.topBottom.size(), 0.0f));
+        for (size_t k = 0; k < c.topBottom.size(); ++k) {
+            g_dataSetTable.DataSet(0)->gridNodeElevation(int(k), 0) = c.topBottom[k].first;
+            g_dataSetTable.DataSet(0)->gridNodeElevation(int(k), 2) = c.topBottom[k].second;
+        }
+        g_dataSetTable.count = 1;
+        OnCreateModel(context);
+        EXPECT_EQ(ui.Messages(), c.messages);
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].depthsDiffer, c.differ);
+        EXPECT_NEAR(calls[0].maxDepth, c.maxDepth, 1e-4);
+    }
+}
+
 TEST_F(ModelBuildingCommands, NoEntryMeansNoMessageAndFlagZero)
 {
     DataSet(0, 0, {});

@@ -138,7 +138,7 @@ TEST_F(PictureExportCommands, DisplayImageIsWrittenAsPngOrBmpBySize)
 
 TEST_F(PictureExportCommands, ImageFailuresSaySoAndKeepTheOldFile)
 {
-    const fs::path old = m_folder / "old.jpg";
+    const fs::path old = m_folder / "old.tif";
     std::ofstream(old, std::ios::binary) << "old";
     EXPECT_FALSE(SaveDisplayImage(m_view, old.string()));
     EXPECT_EQ(ReadBytes(old), "old");
