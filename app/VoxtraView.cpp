@@ -3,6 +3,7 @@
 #include "app/RecentFiles.h"
 #include "app/StartUp.h"
 #include "app/VoxtraDoc.h"
+#include "app/commands/CommandRegistry.h"
 #include "app/commands/CoordinateCommands.h"
 #include "app/dialogs/DlgProgress.h"
 #include "app/drawing/TextScale.h"
@@ -26,6 +27,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace
 {
@@ -145,7 +147,7 @@ void CVoxtraView::OnDraw(CQuellionDC& dc)
 {
     m_nDrawnWidth = m_nDrawnHeight = 0;
     if (!m_bFirstPaintDone)
-        RunFirstPaintImport();
+        RunCommandWork([this] { RunFirstPaintImport(); });
     DrawModel(dc, 0);
 }
 
@@ -523,8 +525,10 @@ void CVoxtraView::OnDestroy()
 
 bool ConfirmOverwrite(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file.is_open())
+    // Without opening it: a FIFO in the way must not hold the window.
+    struct stat st {
+    };
+    if (stat(path.c_str(), &st) != 0)
         return true;
     return UI().AskOkCancel("Are you sure you want to overwrite ?");
 }

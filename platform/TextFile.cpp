@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <new>
 #include <stdexcept>
 
@@ -108,6 +110,12 @@ bool CLineReader::Open(const std::string& path, TextDecoding decoding, size_t ma
         m_stream = OpenRegularFileStream(path, result, maxBytes);
         m_budget = maxBytes;
         m_streamEnded = false;
+        m_streamEndsInsideALine = false;
+        struct stat st{};
+        char last = '\n';
+        if (m_stream != nullptr && fstat(fileno(m_stream), &st) == 0 && st.st_size > 0 &&
+            pread(fileno(m_stream), &last, 1, st.st_size - 1) == 1)
+            m_streamEndsInsideALine = last != '\n';
     } else {
         std::string bytes;
         result = ReadWholeFileChecked(path, bytes, maxBytes);

@@ -66,7 +66,10 @@ public:
     // False at the end of the text. A last line without a line end is still a line.
     bool ReadLine(std::string& line);
     // True when the last line has no line end: a file of line-ended records that was cut short.
-    bool EndsInsideALine() const { return !m_text.empty() && m_text.back() != '\n'; }
+    bool EndsInsideALine() const
+    {
+        return m_stream != nullptr ? m_streamEndsInsideALine : !m_text.empty() && m_text.back() != '\n';
+    }
 
 private:
     bool ReadStreamLine(std::string& line);
@@ -78,4 +81,5 @@ private:
     TextDecoding m_decoding = TextDecoding::Raw;
     size_t m_budget = 0; // bytes the stream may still deliver
     bool m_streamEnded = false;
+    bool m_streamEndsInsideALine = false; // the file's last byte, as it was opened
 };

@@ -12,6 +12,7 @@
 #include "foundation/shell/MapDrawing.h"
 #include "model/GridModel.h"
 #include "model/traveltime/TraveltimeData.h"
+#include "platform/AtomicFile.h"
 #include "platform/Format.h"
 #include "platform/TextFile.h"
 #include "platform/UserInteraction.h"
@@ -208,8 +209,11 @@ void OpenContourFile(CommandContext& context)
     if (!path)
         return;
     CLineReader reader;
-    if (!reader.Open(*path, TextDecoding::Raw)) {
-        UI().Message(Sprintf("The contour file \"%s\" cannot be read.", path->c_str()));
+    FileReadResult why{};
+    // A few dozen levels of colour and value: a megabyte is far more than any such file.
+    if (!reader.Open(*path, TextDecoding::Raw, size_t(1) << 20, &why)) {
+        if (!TellFileReadProblem(*path, why))
+            UI().Message(Sprintf("The contour file \"%s\" cannot be read.", path->c_str()));
         return;
     }
     std::string text, line;

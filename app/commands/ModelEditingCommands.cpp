@@ -1,8 +1,8 @@
 #include "app/commands/ModelEditingCommands.h"
 
 #include "app/VoxtraDoc.h"
-#include "app/commands/ModelFileCommands.h"
 #include "app/VoxtraView.h"
+#include "app/commands/ModelFileCommands.h"
 #include "app/dialogs/DlgEquiVelocityDepth.h"
 #include "app/dialogs/DlgFloatInput.h"
 #include "app/dialogs/OptionalPointList.h"
@@ -13,6 +13,7 @@
 #include "model/DataSetTable.h"
 #include "model/GridModel.h"
 #include "model/logs/Log.h"
+#include "platform/AtomicFile.h"
 #include "platform/Format.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
@@ -124,8 +125,12 @@ bool ModifyCellsToAvs30(CGridModel& model, float threshold)
 int ExtractDataAtPoints(const CGridModel& model, const std::string& inputPath, const std::string& outputPath)
 {
     CLineReader input;
-    if (!input.Open(inputPath))
+    FileReadResult why{};
+    // Read as a stream, line by line: the bound only keeps a runaway file out.
+    if (!input.Open(inputPath, TextDecoding::Cp932, size_t(1) << 30, &why)) {
+        TellFileReadProblem(inputPath, why);
         return -1;
+    }
     CTextWriter output;
     if (!output.Open(outputPath))
         return -1;
@@ -237,7 +242,8 @@ void OnGetLayerBoundary(CommandContext& context)
     if (!model->soilNames.empty()) {
         dialog.soilNamesAvailable = 1;
         dialog.soilNames = &model->soilNames;
-        const auto found = std::find(model->soilNames.begin(), model->soilNames.end(), model->sBedrockSoilName);
+        const auto found =
+            std::find(model->soilNames.begin(), model->soilNames.end(), model->sBedrockSoilName);
         dialog.soilNameIndex =
             found == model->soilNames.end() ? 0 : static_cast<int32_t>(found - model->soilNames.begin());
     }
@@ -268,8 +274,8 @@ void OnGetLayerBoundary(CommandContext& context)
     trace.Close();
 
     if (!model->soilNames.empty()) {
-        const size_t index = static_cast<size_t>(std::clamp<int32_t>(
-            dialog.soilNameIndex, 0, static_cast<int32_t>(model->soilNames.size()) - 1));
+        const size_t index = static_cast<size_t>(
+            std::clamp<int32_t>(dialog.soilNameIndex, 0, static_cast<int32_t>(model->soilNames.size()) - 1));
         model->sBedrockSoilName = model->soilNames[index];
         WriteProfileString("General", "sBedrockSoilName", model->sBedrockSoilName);
     }

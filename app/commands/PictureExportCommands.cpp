@@ -252,7 +252,14 @@ std::string FreeKmlImagePath(const std::string& folder, const std::string& base,
 {
     href = base + ".png";
     std::string path = JoinPath(folder, href);
-    for (int k = 0; std::filesystem::exists(path); ++k) {
+    // A name is taken by anything there, a dangling or looping link too; a path that cannot be
+    // looked at ends the search, and the write then reports it.
+    auto taken = [](const std::string& candidate) {
+        std::error_code error;
+        const auto status = std::filesystem::symlink_status(candidate, error);
+        return !error && status.type() != std::filesystem::file_type::not_found;
+    };
+    for (int k = 0; taken(path); ++k) {
         href = Sprintf("%s-%d.png", base.c_str(), k);
         path = JoinPath(folder, href);
     }

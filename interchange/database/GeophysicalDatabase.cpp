@@ -2,6 +2,7 @@
 
 #include "foundation/helpers/Settings.h"
 #include "interchange/standardxml/StandardXmlModel.h"
+#include "platform/AtomicFile.h"
 #include "platform/Encoding.h"
 #include "platform/Format.h"
 #include "platform/Paths.h"
@@ -17,6 +18,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace
 {
@@ -298,10 +300,12 @@ int CGeophysicalDatabase::UploadModel(const std::string& modelPath, const std::s
                                       const std::string& application, const std::string& method,
                                       const std::string& headerPath, int publicServer)
 {
-    std::error_code ec;
-    const bool readable = std::ifstream(modelPath, std::ios::binary).is_open();
-    const std::uintmax_t size = readable ? std::filesystem::file_size(modelPath, ec) : 0;
-    if (!readable || ec) {
+    FileReadResult opened = FileReadResult::Ok;
+    size_t size = 0;
+    const int fd = OpenRegularFile(modelPath, opened, &size);
+    if (fd >= 0)
+        close(fd);
+    if (fd < 0) {
         UI().MessageBox("The model file cannot be read: " + modelPath, {}, MessageButtons::Ok,
                         MessageIcon::Error);
         return 0;

@@ -1,6 +1,7 @@
 #include "interchange/geofile/StrovikData.h"
 
 #include "platform/Archive.h"
+#include "platform/AtomicFile.h"
 #include "platform/BinaryStream.h"
 #include "platform/Format.h"
 #include "platform/UserInteraction.h"
@@ -398,8 +399,14 @@ int CStrovikData::ReadGeoFile(const std::string& path, int start, std::span<floa
                               std::span<float> xMinimum, std::span<float> zMaximum, std::span<float> zMinimum)
 {
     CBinaryReader file;
-    if (!file.LoadFile(path))
+    FileReadResult why{};
+    // kMaxFileSections sections of kMaxLevels levels, kMaxMarkers markers and kMaxPolylines lines:
+    // some megabytes at most. Why a file was refused for what it is comes before the caller's
+    // own word that it could not be opened.
+    if (!file.LoadFile(path, size_t(64) << 20, &why)) {
+        TellFileReadProblem(path, why);
         return kCannotOpen;
+    }
     return ReadGeoFile(file, start, xMaximum, xMinimum, zMaximum, zMinimum);
 }
 

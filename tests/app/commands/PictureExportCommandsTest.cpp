@@ -246,6 +246,31 @@ TEST_F(PictureExportCommands, KmlImageTakesTheFirstFreeName)
     EXPECT_EQ(href, "test-1.png");
 }
 
+TEST_F(PictureExportCommands, KmlImageNameSurvivesHostilePaths)
+{
+    const fs::path loop = m_folder / "loop";
+    fs::create_symlink("loop", loop);
+    const std::string longFolder = (m_folder / std::string(300, 'n')).string();
+    struct Case {
+        std::string folder;
+        std::string expectedHref; // the caller's write then reports a folder that cannot be used
+    } cases[] = {
+        {loop.string(), "test.png"},
+        {longFolder, "test.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder.substr(0, 80));
+        std::string href;
+        EXPECT_NO_THROW(FreeKmlImagePath(c.folder, "test", href));
+        EXPECT_EQ(href, c.expectedHref);
+    }
+    // A name held by a link that leads nowhere (or to itself) is not free.
+    fs::create_symlink("test.png", m_folder / "test.png");
+    fs::create_symlink("absent.png", m_folder / "test-0.png");
+    std::string href;
+    EXPECT_EQ(FreeKmlImagePath(m_folder.string(), "test", href), (m_folder / "test-1.png").string());
+}
+
 class KmlExport : public PictureExportCommands
 {
 protected:
