@@ -31,6 +31,7 @@ class CCamera3D;
 class CDataSetTable;
 class CMapDrawing;
 struct CBedrockParameters;
+class CNearestPointIndex;
 class CGeoReference;
 class CLog;
 class COrvandelData3D;
@@ -131,7 +132,8 @@ public:
     // Per column, i outermost: 1 where ComputeDistanceToData of the same kind exceeds `maximum`,
     // answered through buckets of the maximum's size without measuring the distance itself (the
     // distance map is left alone).
-    std::vector<uint8_t> FindColumnsBeyondDistance(const CTraveltimeData& data, int kind, float maximum) const;
+    std::vector<uint8_t> FindColumnsBeyondDistance(const CTraveltimeData& data, int kind,
+                                                   float maximum) const;
     // A distance map of this grid with every entry -1.
     void ClearDistanceMap();
     // Masks the cells of every column farther than MaximumDistance from the record's points
@@ -199,9 +201,11 @@ public:
     // centres (NZ DZ below the grid top when never). Mode 0: threshold baseValue + slope x depth
     // below the surface; mode 1: the value (z) of the reference point nearest to the column
     // centre in plan (points in model x/y). Either is capped at `maximum`. Trace lines go to
-    // `trace` when given.
+    // `trace` when given. A caller that picks every column passes `nearest`, an index over the
+    // references' x and y, which finds the same point as the scan of every reference.
     void PickBoundaryInColumn(float baseValue, int i, int j, float slope, float maximum, float minimumDepth,
-                              CTextWriter* trace, int mode, const CSurveyPoint* references, int referenceCount);
+                              CTextWriter* trace, int mode, const CSurveyPoint* references,
+                              int referenceCount, const CNearestPointIndex* nearest = nullptr);
     // Model value and boundary pick at the bedrock layer ("sBedrockSoilName") of every log;
     // trace "bedrock_velocity_at_boreholes.txt". The number of logs.
     int BedrockVelocityAtBoreholes(float baseValue, float slope, float maximum, float minimumDepth);
@@ -299,7 +303,7 @@ public:
     int32_t sliceYZ = 0, sliceXZ = 0, slicePlan = 0; // current slices of YZSection, XZSection, PlanSlice
     int32_t bShowElevationForBedrock = 0;
     std::unique_ptr<CSiteAndDataInformation> metadata;
-    std::vector<std::unique_ptr<CLog>> logs; // at most kMaxLogs, no empty slots
+    std::vector<std::unique_ptr<CLog>> logs;   // at most kMaxLogs, no empty slots
     std::vector<std::string> soilNames;        // at most kMaxSoilNames, kept sorted
     std::vector<std::string> soilExplanations; // at most kMaxSoilNames
     std::string sBedrockSoilName;
