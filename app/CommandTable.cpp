@@ -28,6 +28,8 @@ constexpr const char* OU = "Option > Utilities";
 constexpr const char* OA = "Option > Advanced options";
 constexpr const char* H = "&Help";
 
+constexpr ItemKind K = ItemKind::Check, R = ItemKind::Radio;
+
 constexpr MenuRow kMenu[] = {
     {F, 57601, "&Open Strovik file (.geo) or 3D grid model (.md3)...\tCtrl+O"},
     {F, 0, ""},
@@ -67,44 +69,44 @@ constexpr MenuRow kMenu[] = {
     {F, 57616, "Recent File"},
     {F, 0, ""},
     {F, 57665, "E&xit"},
-    {V, 59392, "&Toolbar"},
-    {V, 59393, "&Status Bar"},
+    {V, 59392, "&Toolbar", K},
+    {V, 59393, "&Status Bar", K},
     {V, 0, ""},
     {V, 32836, "&Axis configuration... \tCtrl+A"},
     {V, 0, ""},
     {V, 32860, "Show current slice by Strovik"},
     {V, 32864, "Extract a 2D section from a file and show it by Strovik"},
-    {VW, 32884, "Set waypoints"},
+    {VW, 32884, "Set waypoints", K},
     {VW, 32885, "Show a section by Strovik"},
     {V, 0, ""},
-    {V3, 32843, "3D"},
-    {V3, 32851, "Cube"},
-    {V3, 32852, "Cross sections"},
-    {V3, 32854, "2D cross sections (raw data)"},
-    {V3, 32857, "Topography"},
-    {V3, 32859, "Layer-boundary/bedrock-depth or -elevation"},
+    {V3, 32843, "3D", K},
+    {V3, 32851, "Cube", R},
+    {V3, 32852, "Cross sections", R},
+    {V3, 32854, "2D cross sections (raw data)", R},
+    {V3, 32857, "Topography", R},
+    {V3, 32859, "Layer-boundary/bedrock-depth or -elevation", R},
     {V3, 0, ""},
-    {V3A, 32902, "Horizontal rotation"},
+    {V3A, 32902, "Horizontal rotation", K},
     {V3A, 32904, "Flip rotation direction"},
     {V3, 0, ""},
-    {V3O, 32876, "Show axis number"},
-    {V3O, 32879, "Transparent number"},
+    {V3O, 32876, "Show axis number", K},
+    {V3O, 32879, "Transparent number", K},
     {V, 0, ""},
-    {V, 32793, "Velocity model"},
-    {V, 32794, "Topography"},
-    {V, 32795, "Equi-depth map"},
-    {V, 32840, "Bedrock depth or elevation"},
-    {V, 32842, "AVS"},
+    {V, 32793, "Velocity model", K},
+    {V, 32794, "Topography", K},
+    {V, 32795, "Equi-depth map", K},
+    {V, 32840, "Bedrock depth or elevation", K},
+    {V, 32842, "AVS", K},
     {V, 0, ""},
-    {V, 32797, "Show source and receiver"},
-    {V, 32796, "Show geometry"},
-    {V, 32811, "Show position"},
-    {V, 32816, "Show grid line"},
-    {V, 32824, "Show text"},
-    {V, 32825, "Show line"},
-    {V, 32839, "Show scale"},
-    {V, 32871, "Show borehole"},
-    {V, 32891, "Show site name"},
+    {V, 32797, "Show source and receiver", K},
+    {V, 32796, "Show geometry", K},
+    {V, 32811, "Show position", K},
+    {V, 32816, "Show grid line", K},
+    {V, 32824, "Show text", K},
+    {V, 32825, "Show line", K},
+    {V, 32839, "Show scale", K},
+    {V, 32871, "Show borehole", K},
+    {V, 32891, "Show site name", K},
     {V, 0, ""},
     {V, 32809, "Set up maximum distance"},
     {VC, 32799, "Setup contour"},
@@ -113,7 +115,7 @@ constexpr MenuRow kMenu[] = {
     {VC, 32827, "Surface-wave method standard contour"},
     {V, 32815, "Scale"},
     {V, 0, ""},
-    {VO, 32890, "Show reliability"},
+    {VO, 32890, "Show reliability", K},
     {M, 32805, "Show XY origin "},
     {M, 32874, "Set latitude and longitude at corners"},
     {M, 32791, "Create model"},
@@ -155,8 +157,8 @@ constexpr MenuRow kMenu[] = {
     {ORT, 32790, "Open obs file"},
     {ORT, 32789, "Save obs file"},
     {O, 0, ""},
-    {O, 32872, "m and m/sec"},
-    {O, 32873, "ft and ft/sec"},
+    {O, 32872, "m and m/sec", R},
+    {O, 32873, "ft and ft/sec", R},
     {O, 0, ""},
     {OU, 32863, "Coordinate change"},
     {OU, 32866, "Coordinate change (file)"},
@@ -166,39 +168,39 @@ constexpr MenuRow kMenu[] = {
 };
 
 constexpr ToolbarButton kToolbar[] = {
-    {57600, "New"},
+    {57600, "New", ItemKind::Plain, "New"},
     {57601, "Open"},
-    {57603, "Save"},
+    {57603, "Save", ItemKind::Plain, "Save"},
     {0, "separator"},
-    {57635, "Cut"},
-    {57634, "Copy"},
-    {57637, "Paste"},
+    {57635, "Cut", ItemKind::Plain, "Cut"},
+    {57634, "Copy", ItemKind::Plain, "Copy"},
+    {57637, "Paste", ItemKind::Plain, "Paste"},
     {0, "separator"},
     {57607, "Print"},
     {0, "separator"},
     {57664, "About"},
-    {57669, "context help"},
+    {57669, "context help", ItemKind::Plain, "Context help"},
     {0, "separator"},
-    {32775, "previous slice (one step)"},
-    {32776, "next slice (one step)"},
-    {32777, "previous slice (five steps)"},
-    {32778, "next slice (five steps)"},
-    {32779, "zoom in"},
-    {32780, "zoom out"},
-    {32844, "3D horizontal angle up"},
-    {32845, "3D horizontal angle down"},
-    {32846, "3D vertical angle up"},
-    {32847, "3D vertical angle down"},
-    {32781, "Z plane (horizontal slice)"},
-    {32782, "Y plane"},
-    {32783, "X plane"},
-    {32830, "flat cell colours"},
-    {32831, "colour bands"},
-    {32832, "colour bands with contour lines"},
-    {32833, "cell outlines on or off"},
-    {32816, "Show grid line"},
-    {32811, "Show position"},
-    {32843, "3D"},
+    {32775, "previous slice (one step)", ItemKind::Plain, "Previous slice"},
+    {32776, "next slice (one step)", ItemKind::Plain, "Next slice"},
+    {32777, "previous slice (five steps)", ItemKind::Plain, "Five slices back"},
+    {32778, "next slice (five steps)", ItemKind::Plain, "Five slices on"},
+    {32779, "zoom in", ItemKind::Plain, "Zoom in"},
+    {32780, "zoom out", ItemKind::Plain, "Zoom out"},
+    {32844, "3D horizontal angle up", ItemKind::Plain, "Horizontal angle up"},
+    {32845, "3D horizontal angle down", ItemKind::Plain, "Horizontal angle down"},
+    {32846, "3D vertical angle up", ItemKind::Plain, "Vertical angle up"},
+    {32847, "3D vertical angle down", ItemKind::Plain, "Vertical angle down"},
+    {32781, "Z plane (horizontal slice)", K, "Z plane (horizontal slice)"},
+    {32782, "Y plane", K, "Y plane"},
+    {32783, "X plane", K, "X plane"},
+    {32830, "flat cell colours", R, "Flat cell colours"},
+    {32831, "colour bands", R, "Colour bands"},
+    {32832, "colour bands with contour lines", R, "Colour bands with contour lines"},
+    {32833, "cell outlines on or off", K, "Cell outlines"},
+    {32816, "Show grid line", K},
+    {32811, "Show position", K},
+    {32843, "3D", K},
 };
 
 constexpr int C = Accelerator::kCtrl, S = Accelerator::kShift, A = Accelerator::kAlt;
@@ -223,6 +225,33 @@ std::span<const MenuRow> Menu128()
 std::span<const ToolbarButton> Toolbar128()
 {
     return kToolbar;
+}
+
+std::string ToolbarTip(const ToolbarButton& button)
+{
+    for (const MenuRow& row : kMenu) {
+        if (row.id != button.id)
+            continue;
+        std::string tip;
+        for (char c : row.text.substr(0, row.text.find('\t')))
+            if (c != '&')
+                tip += c;
+        while (!tip.empty() && tip.back() == ' ')
+            tip.pop_back();
+        return tip;
+    }
+    return std::string(button.name);
+}
+
+ItemKind ItemKindOf(int id)
+{
+    for (const MenuRow& row : kMenu)
+        if (row.id == id)
+            return row.kind;
+    for (const ToolbarButton& button : kToolbar)
+        if (button.id == id)
+            return button.kind;
+    return ItemKind::Plain;
 }
 
 std::span<const Accelerator> Accelerators128()

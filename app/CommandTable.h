@@ -5,6 +5,7 @@
 
 #include <array>
 #include <span>
+#include <string>
 #include <string_view>
 
 // The framework's own command ids that the tables use.
@@ -43,6 +44,11 @@ enum ProgramCommand : int {
     ID_DATA_ACQUISITION_INFORMATION = 32911,
 };
 
+// How a row or button shows its update rule's tick: a plain item throws it away, a check item
+// shows it, and radio items next to each other make a group of which exactly one is ever ticked.
+// A choice that can stand with none of its items ticked is a set of check items.
+enum class ItemKind : int { Plain, Check, Radio };
+
 // One row of menu 128, in menu order. `path` is the chain of submenu titles joined by " > "
 // ("&View > 3D > Animation"); id 0 is a separator line at that place of that submenu. A submenu
 // stands in its parent where its first row comes.
@@ -50,15 +56,27 @@ struct MenuRow {
     std::string_view path;
     int id;
     std::string_view text;
+    ItemKind kind = ItemKind::Plain;
 };
 std::span<const MenuRow> Menu128();
 
-// Toolbar 128 from left to right; id 0 is a separator.
+// Toolbar 128 from left to right; id 0 is a separator. `name` is the short name that the
+// toolbar-only commands, which have no menu text to lend, show as their tip.
 struct ToolbarButton {
     int id;
     std::string_view command;
+    ItemKind kind = ItemKind::Plain;
+    std::string_view name = {};
 };
 std::span<const ToolbarButton> Toolbar128();
+
+// A button's tip and label: its command's menu text without mnemonics, shortcut and trailing
+// blanks, or its own short name when no menu row has the command.
+std::string ToolbarTip(const ToolbarButton& button);
+
+// The kind of command `id` wherever it stands (a command has one kind in the menu and the
+// toolbar); Plain for an id of neither.
+ItemKind ItemKindOf(int id);
 
 // Accelerator table 128.
 enum class Key : int { Letter, Insert, Delete, Back, F1, F6 };

@@ -9,7 +9,16 @@
 // - the whole 2D map of a 400 x 320 plan with 50,000 data points in the traveltime record (their
 //   distance masking the cells), flat and banded, onto a 1600 x 900 image, against the same map in
 //   the geometry mode (frame and texts without cells); the distances come from the map that the
-//   model's load leaves.
+//   model's load leaves;
+// - the program's own paint of that plan: the document, the view and its parts on a fresh profile
+//   (default display, so the 50,000 point symbols are drawn) painting a 1600 x 900 window, flat,
+//   banded with contour lines, and with the points left out of the record; and "Save display
+//   image" through the command table. The paints against the view's geometry-mode paint, the
+//   saved image against encoding an image of its size to PNG.
+#include "app/ViewParts.h"
+#include "app/VoxtraDoc.h"
+#include "app/VoxtraView.h"
+#include "app/commands/PictureExportCommands.h"
 #include "app/drawing/AxisFrame.h"
 #include "app/drawing/CairoDC.h"
 #include "app/drawing/CellPainter.h"
@@ -17,10 +26,13 @@
 #include "foundation/helpers/Globals.h"
 #include "foundation/helpers/Settings.h"
 #include "foundation/shell/MapDrawing.h"
+#include "model/DataSetTable.h"
 #include "model/GridModel.h"
 #include "model/section/OrvandelData3D.h"
 #include "model/traveltime/TraveltimeData.h"
 #include "platform/SettingsStore.h"
+#include "platform/UserInteraction.h"
+#include "support/ScriptedUserInteraction.h"
 
 #include "BenchTiming.h"
 
@@ -180,7 +192,6 @@ struct MapWorld {
         model.MaximumDistance = 20.0f;
         model.MaskCellsBeyondMaxDistance(data); // as the model file's reader leaves it
         CMapDrawer(map).SetDefaultAxisRanges(model);
-        map.ShowLine = map.ShowGeometry = map.ShowSourceAndReceiver = map.bShowPosition = 0;
         map.Scale = 5000.0f; // 2 units a metre: 4000 x 3200 units, the image at 2.5 units a pixel
     }
 
@@ -209,6 +220,138 @@ void BM_BandedMap400x320With50000Points(benchmark::State& state)
         state, [&] { w.Paint(0); }, [&] { w.Paint(-2); });
 }
 BENCHMARK(BM_BandedMap400x320With50000Points)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+
+class CWindow1600x900 : public IViewWindow
+{
+public:
+    int ClientWidth() const override { return kWidth; }
+    int ClientHeight() const override { return kHeight; }
+    void Invalidate() override {}
+    int SetTimer(int id, int) override { return id; }
+    void KillTimer(int) override {}
+    void SetStatusPane(int, const std::string&) override {}
+    CRect FrameRect() const override { return {0, 0, kWidth, kHeight}; }
+};
+
+// The program as it runs: one document, its view and parts, the grid model of the data-set table
+// and the process-wide traveltime record, the map switches as a fresh profile leaves them.
+struct Program {
+    CVoxtraDoc* doc = new CVoxtraDoc; // all live as the program's do
+    CViewParts* parts = new CViewParts(*doc);
+    CVoxtraView* view = new CVoxtraView(*doc);
+    CWindow1600x900 window;
+    std::vector<CSurveyPoint> points;
+
+    Program()
+    {
+        doc->AttachScene(parts);
+        view->SetParts(parts);
+        view->SetWindow(&window);
+        view->m_bFirstPaintDone = 1;
+        CGridModel& model = g_dataSetTable.EnsureGridModel();
+        model.Allocate(kColumns, kRows, 4);
+        model.DX = model.DY = 5.0f;
+        model.DZ = 2.0f;
+        model.xmin = 0, model.ymin = 0;
+        model.xmax = kColumns * 5.0f, model.ymax = kRows * 5.0f, model.zmin = 92.0f, model.zmax = 100.0f;
+        for (int i = 0; i < kColumns; ++i)
+            for (int j = 0; j < kRows; ++j)
+                for (int k = 0; k < 4; ++k)
+                    model.Value(i, j, k) = Field(i, j) + k;
+        uint32_t seed = 12345;
+        auto next = [&] {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<float>(seed >> 8) / static_cast<float>(1 << 24);
+        };
+        points.resize(50000);
+        for (CSurveyPoint& p : points) {
+            p.x = next() * model.xmax;
+            p.y = next() * model.ymax;
+        }
+        g_traveltimeData.points = points;
+        doc->m_iMode2D = 0;
+        CMapDrawer(*doc->m_pMapDrawing).SetDefaultAxisRanges(model);
+    }
+
+    // One paint of the window, as the frame's paint hands the view a context over the window.
+    void Paint()
+    {
+        CCairoDC dc = CCairoDC::Image(kWidth, kHeight, GetImagePixelScale());
+        view->DrawModel(dc, 0);
+        benchmark::DoNotOptimize(dc.Pixel(800, 450));
+    }
+    void PaintMode(int mode)
+    {
+        const int kept = doc->m_iMode2D;
+        doc->m_iMode2D = mode;
+        Paint();
+        doc->m_iMode2D = kept;
+    }
+};
+
+Program& TheProgram()
+{
+    static Program* program = new Program;
+    return *program;
+}
+
+void ProgramPaint(benchmark::State& state, int colorMode, bool withPoints)
+{
+    Program& p = TheProgram();
+    p.doc->m_pMapDrawing->iMapColorMode = colorMode;
+    if (!withPoints)
+        g_traveltimeData.points.clear();
+    AgainstReference(
+        state, [&] { p.Paint(); }, [&] { p.PaintMode(-2); });
+    g_traveltimeData.points = p.points;
+    p.doc->m_pMapDrawing->iMapColorMode = 0;
+}
+
+void BM_ProgramPaintFlatWith50000Points(benchmark::State& state)
+{
+    ProgramPaint(state, 0, true);
+}
+BENCHMARK(BM_ProgramPaintFlatWith50000Points)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
+
+void BM_ProgramPaintBandsAndContours(benchmark::State& state)
+{
+    ProgramPaint(state, 2, false);
+}
+BENCHMARK(BM_ProgramPaintBandsAndContours)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ProgramPaintFlat(benchmark::State& state)
+{
+    ProgramPaint(state, 0, false);
+}
+BENCHMARK(BM_ProgramPaintFlat)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
+
+void BM_ProgramSaveDisplayImage(benchmark::State& state)
+{
+    Program& p = TheProgram();
+    g_traveltimeData.points.clear();
+    p.Paint(); // the window's paint sets the drawn size the picture takes
+    const CommandEntry* save = nullptr;
+    for (const CommandEntry& e : PictureExportCommands())
+        if (e.id == 32894)
+            save = &e;
+    CScriptedUserInteraction ui;
+    CommandContext context{*p.doc, *p.view};
+    const std::string path = (std::filesystem::path(g_currentFolder) / "display.png").string();
+    const CImagePixels size =
+        DisplayImagePixels(p.view->m_nDrawnWidth, p.view->m_nDrawnHeight, GetImagePixelScale());
+    CCairoDC same = CCairoDC::Image(size.width, size.height, GetImagePixelScale());
+    p.view->DrawModel(same, 1);
+    AgainstReference(
+        state,
+        [&] {
+            ui.AnswerFileNext(path);
+            save->run(context);
+        },
+        [&] { benchmark::DoNotOptimize(same.PngBytes().size()); });
+    state.counters["messages"] = static_cast<double>(ui.Messages().size());
+    g_traveltimeData.points = p.points;
+}
+BENCHMARK(BM_ProgramSaveDisplayImage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "model/DataSetTable.h"
 
+#include "model/GridModel.h"
 #include "model/section/OrvandelData3D.h"
 
 CDataSetTable g_dataSetTable;
@@ -16,4 +17,13 @@ COrvandelData3D* CDataSetTable::DataSet(int index)
     if (!entry)
         entry = std::make_unique<COrvandelData3D>();
     return entry.get();
+}
+
+CGridModel& CDataSetTable::EnsureGridModel()
+{
+    if (!pGridModel) {
+        DataSet(0);
+        pGridModel = new CGridModel;
+    }
+    return *pGridModel;
 }

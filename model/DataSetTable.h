@@ -28,6 +28,9 @@ public:
     COrvandelData3D* DataSet(int index);
     // The data set at index count, or null when the table is full.
     COrvandelData3D* NextDataSet() { return CanAppend() ? DataSet(count) : nullptr; }
+    // The grid model, made on the first call after data set 0: a data set seeds the profile's
+    // length unit, which the model reads as it is made, so on a fresh profile both say "m".
+    CGridModel& EnsureGridModel();
 
     int count = 0;
     // Created by the view and never destroyed: it lives until the process ends (its metadata

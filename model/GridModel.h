@@ -224,8 +224,9 @@ public:
     int ExportText(const std::string& path) const;
     // Reads such a file back into the grid as it stands: each line's value goes to the cell whose
     // centre its x, y and z lie in; lines that do not read as four numbers or lie outside the
-    // grid are skipped, and cells no line names keep their values. The number of cells set, or
-    // -1 when the file cannot be opened.
+    // grid are skipped, and cells no line names keep their values. The number of cells set; -1
+    // when the file cannot be opened, -2 when its last line has no line end (a file cut short),
+    // with no cell changed.
     int ImportText(const std::string& path);
     // AVS UCD: the cell corners as nodes and the cells as hexahedra with their values (and, with
     // reliable depths in use, a reliability flag); nodes in the projected plane of the

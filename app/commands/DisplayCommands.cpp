@@ -265,6 +265,8 @@ void SetUnit(CommandContext& context, int unit)
 {
     CommandModel().iUnit = unit;
     context.doc.ApplyUnitSettings();
+    // The axis settings the 3D pictures are drawn from changed units.
+    Redraw3D(context);
     Repaint(context);
 }
 

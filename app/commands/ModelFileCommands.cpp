@@ -174,7 +174,12 @@ void OnOpenTextFormat(CommandContext& context)
     const std::optional<std::string> path = AskOpen("*.txt", kTextFilter);
     if (!path)
         return;
-    if (Model().ImportText(*path) < 0)
+    const int set = Model().ImportText(*path);
+    if (set == -2)
+        UI().Message(Sprintf("The text file ends inside a line: it is incomplete, and the model was not "
+                             "changed.\n%s",
+                             path->c_str()));
+    if (set < 0)
         return;
     context.view.m_bRedraw3D = 1;
     context.doc.UpdateAllViews();

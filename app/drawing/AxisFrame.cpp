@@ -132,11 +132,26 @@ void CAxisFrame::DrawAxisFrame(CQuellionDC& dc, const Frame& f, int& maxX, int& 
         return ox + static_cast<int>(Ratio((value - a.minimum1) * W, f.spanH));
     };
 
+    // Labels too close for their size are thinned to every stride-th tick, counted from the
+    // minimum's, so none is drawn over another; every tick keeps its line.
+    const int strideV = CTextScale::LabelStride(Ratio(static_cast<double>(a.interval2) * H, f.spanV),
+                                                std::abs(ts.LabelFont(35).height));
+    int strideH = 1;
+    if (f.showText) {
+        int widest = 0;
+        for (int i = 0; i < ticksH; ++i)
+            widest = std::max(widest, ts.LabelWidth(35, Label(a.nDecimalPlaces,
+                                                              i * static_cast<double>(a.interval1) +
+                                                                  a.minimum1 + f.labelOffset1,
+                                                              f.logarithmicH)));
+        strideH = CTextScale::LabelStride(Ratio(static_cast<double>(W) * a.interval1, f.spanH), widest);
+    }
+
     for (int i = 0; i < ticksV; ++i) {
         const double value = static_cast<double>(ticksV - 1 - i) * a.interval2 + a.minimum2;
         const int y = oy + static_cast<int>(Ratio((i * static_cast<double>(a.interval2) + rV) * H, f.spanV));
         Line(dc, kThinPen, ox - 5, -y, ox, -y);
-        if (f.showText)
+        if (f.showText && (ticksV - 1 - i) % strideV == 0)
             Text(dc, ts, 35, ox - 150, -y + 20,
                  Label(a.nDecimalPlaces, value + f.labelOffset2, f.logarithmicV));
         const bool edge = i == 0 || i == ticksV - 1;
@@ -169,7 +184,7 @@ void CAxisFrame::DrawAxisFrame(CQuellionDC& dc, const Frame& f, int& maxX, int& 
         else
             dc.MoveTo(x, -yB);
         Line(dc, kThickPen, x, -yB, x, -yB - 5);
-        if (f.showText)
+        if (f.showText && i % strideH == 0)
             Text(dc, ts, 35, x - 50, -yB - 30,
                  Label(a.nDecimalPlaces, value + f.labelOffset1, f.logarithmicH));
         maxX = std::max(maxX, std::abs(x));

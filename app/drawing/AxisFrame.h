@@ -5,6 +5,8 @@
 // H high; offsets below the page top (oy, y) are positive downwards and drawn at -y.
 // The vertical remainder of a span that is not a whole multiple of the interval lies at the top,
 // in plans and sections alike; every label states the value at its tick plus the label offset.
+// Ticks too close for their labels carry a label only at every n-th tick from the minimum's, the
+// least n that keeps the labels apart, so no label is drawn over another.
 // An axis with a zero span or interval gets a single tick; nothing divides by zero.
 #pragma once
 

@@ -95,15 +95,15 @@ void CCadxy::WriteLine(float x, float y)
     m_y = y;
 }
 
-// The radius is a quarter of the two signed extents summed: the circle's radius whenever both
-// extents have the same sign, as both callers' corner orders give.
+// The radius is a quarter of the two extents' magnitudes summed: the marks' callers pass corners
+// whose extents have opposite signs, and the signed sum (the older form) wrote them with radius 0.
 void CCadxy::WriteCircle(float x1, float y1, float x2, float y2)
 {
     if (!m_file.IsOpen())
         return;
     const float cx = (x1 + x2) * 0.5f;
     const float cy = (y1 + y2) * 0.5f;
-    const float r = std::abs(((x2 - x1) + (y2 - y1)) * 0.25f);
+    const float r = (std::abs(x2 - x1) + std::abs(y2 - y1)) * 0.25f;
     m_file.Printf("CIRCLE\n  8\n1\n 62\n%d\n  6\nCONTINUOUS\n  10\n%f\n 20\n%f\n 40\n%f\n  0\n", m_colorIndex,
                   static_cast<double>(cx), static_cast<double>(cy), static_cast<double>(r));
 }

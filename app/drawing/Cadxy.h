@@ -1,7 +1,8 @@
 // The DXF back end of the drawing-context interface: what is drawn becomes an ASCII DXF drawing
-// on layer "1" (strokes as LINE, texts as TEXT in CP932, ellipses as CIRCLE); fills, polygons,
-// rectangles and pictures are dropped. Coordinates are the drawing's logical units (0.1 mm, y
-// upwards), written unchanged by "%f" from single precision, lines ending in CR LF.
+// on layer "1" (strokes as LINE, texts as TEXT in CP932, ellipses as CIRCLE with a quarter of the
+// summed extent magnitudes as radius); fills, polygons, rectangles and pictures are dropped.
+// Coordinates are the drawing's logical units (0.1 mm, y upwards), written unchanged by "%f" from
+// single precision, lines ending in CR LF.
 // One writer makes one file: OpenDxf writes the header and tables, the drawing appends entities,
 // CloseDxf ends the file and puts it in place. Until CloseDxf succeeds an old file stays as it was.
 #pragma once

@@ -4,6 +4,7 @@
 #include <cairo-svg.h>
 #include <cairo.h>
 #include <pango/pangocairo.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -70,6 +71,7 @@ CCairoDC::~CCairoDC()
 void CCairoDC::Release()
 {
     m_fontCache.reset();
+    m_stamps.reset();
     if (m_cr) {
         if (!m_surface)
             cairo_restore(m_cr); // a caller's context goes back as it was given
@@ -103,6 +105,7 @@ CCairoDC& CCairoDC::operator=(CCairoDC&& other) noexcept
         m_polyFillMode = other.m_polyFillMode;
         m_position = other.m_position;
         m_fontCache = std::move(other.m_fontCache);
+        m_stamps = std::move(other.m_stamps);
     }
     return *this;
 }
@@ -189,14 +192,94 @@ cairo_surface_t* RasterOf(cairo_surface_t* surface, cairo_t* cr, int width, int 
 
 } // namespace
 
+namespace
+{
+
+void AppendPng(png_structp png, png_bytep data, png_size_t length)
+{
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+
+void FlushPng(png_structp) {}
+
+// The ARGB32 image as PNG: RGB when every pixel is opaque, else RGBA with the colours taken out of
+// their premultiplied form, as cairo's own writer chooses. The fastest deflate level with the
+// "sub" row filter: a picture of the screen shrinks almost as far as with the default level, at a
+// fraction of the time. False when libpng fails; `bytes` then holds nothing useful.
+bool EncodePng(cairo_surface_t* image, std::string& bytes)
+{
+    const int width = cairo_image_surface_get_width(image), height = cairo_image_surface_get_height(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    const unsigned char* data = cairo_image_surface_get_data(image);
+    if (!data || cairo_image_surface_get_format(image) != CAIRO_FORMAT_ARGB32 || width <= 0 || height <= 0)
+        return false;
+    bool opaque = true;
+    for (int y = 0; y < height && opaque; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+        for (int x = 0; x < width; ++x)
+            if ((row[x] >> 24) != 0xFF) {
+                opaque = false;
+                break;
+            }
+    }
+    const int channels = opaque ? 3 : 4;
+    std::vector<png_byte> line(static_cast<size_t>(width) * channels);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    // Only plain data lives from here on, so libpng's error jump leaves nothing undestroyed.
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &bytes, AppendPng, FlushPng);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+        png_byte* out = line.data();
+        for (int x = 0; x < width; ++x, out += channels) {
+            const uint32_t p = row[x];
+            const unsigned a = p >> 24;
+            unsigned r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            if (!opaque && a != 0xFF) {
+                r = a ? (r * 255 + a / 2) / a : 0;
+                g = a ? (g * 255 + a / 2) / a : 0;
+                b = a ? (b * 255 + a / 2) / a : 0;
+            }
+            out[0] = static_cast<png_byte>(r);
+            out[1] = static_cast<png_byte>(g);
+            out[2] = static_cast<png_byte>(b);
+            if (!opaque)
+                out[3] = static_cast<png_byte>(a);
+        }
+        png_write_row(png, line.data());
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+} // namespace
+
 std::string CCairoDC::PngBytes() const
 {
     std::string bytes;
     if (!m_cr || m_deviceWidth <= 0 || m_deviceHeight <= 0)
         return bytes;
     cairo_surface_t* image = RasterOf(m_surface, m_cr, m_deviceWidth, m_deviceHeight);
-    if (cairo_surface_write_to_png_stream(image, AppendBytes, &bytes) != CAIRO_STATUS_SUCCESS)
+    if (!EncodePng(image, bytes)) {
         bytes.clear();
+        if (cairo_surface_write_to_png_stream(image, AppendBytes, &bytes) != CAIRO_STATUS_SUCCESS)
+            bytes.clear();
+    }
     cairo_surface_destroy(image);
     return bytes;
 }
@@ -274,9 +357,10 @@ void CCairoDC::LogicalToDevice(int x, int y, double& dx, double& dy) const
     dy = std::round(dy);
 }
 
-void CCairoDC::SetSourceColor(COLORREF color) const
+void CCairoDC::SetSourceColor(COLORREF color, cairo_t* cr) const
 {
-    cairo_set_source_rgb(m_cr, GetRValue(color) / 255.0, GetGValue(color) / 255.0, GetBValue(color) / 255.0);
+    cairo_set_source_rgb(cr ? cr : m_cr, GetRValue(color) / 255.0, GetGValue(color) / 255.0,
+                         GetBValue(color) / 255.0);
 }
 
 bool CCairoDC::PenDraws() const
@@ -300,39 +384,88 @@ double StrokeOffset(const CPen& pen, double unitsPerPixel)
 
 } // namespace
 
-void CCairoDC::ApplyPen() const
+void CCairoDC::ApplyPen(cairo_t* cr) const
 {
+    if (!cr)
+        cr = m_cr;
     const double width = PenPixels(m_pen, m_unitsPerPixel);
-    cairo_set_line_width(m_cr, width);
-    cairo_set_line_cap(m_cr, width > 1.0 ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
-    cairo_set_line_join(m_cr, width > 1.0 ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_MITER);
+    cairo_set_line_width(cr, width);
+    cairo_set_line_cap(cr, width > 1.0 ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(cr, width > 1.0 ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_MITER);
     static const double dash[] = {18, 6};
     static const double dot[] = {3, 3};
     static const double dashDot[] = {9, 6, 3, 6};
     static const double dashDotDot[] = {9, 3, 3, 3, 3, 3};
     switch (m_pen.style) {
     case PS_DASH:
-        cairo_set_dash(m_cr, dash, 2, 0);
+        cairo_set_dash(cr, dash, 2, 0);
         break;
     case PS_DOT:
-        cairo_set_dash(m_cr, dot, 2, 0);
+        cairo_set_dash(cr, dot, 2, 0);
         break;
     case PS_DASHDOT:
-        cairo_set_dash(m_cr, dashDot, 4, 0);
+        cairo_set_dash(cr, dashDot, 4, 0);
         break;
     case PS_DASHDOTDOT:
-        cairo_set_dash(m_cr, dashDotDot, 6, 0);
+        cairo_set_dash(cr, dashDotDot, 6, 0);
         break;
     default:
-        cairo_set_dash(m_cr, nullptr, 0, 0);
+        cairo_set_dash(cr, nullptr, 0, 0);
         break;
     }
-    SetSourceColor(m_pen.color);
+    SetSourceColor(m_pen.color, cr);
 }
 
 int CCairoDC::Ellipse(const CRect& rect)
 {
     return Ellipse(rect.left, rect.top, rect.right, rect.bottom);
+}
+
+// Small ellipses, such as the map's point marks, come from a picture drawn once for their size,
+// pen and brush: their corners lie on whole pixels and nothing is antialiased, so the copy has
+// the pixels that drawing each one would give.
+struct CCairoDC::StampCache {
+    struct Stamp {
+        int width = 0, height = 0;
+        CPen pen;
+        CBrush brush;
+        cairo_surface_t* picture = nullptr;
+        int pad = 0;
+    };
+    Stamp stamps[8];
+    int next = 0;
+    ~StampCache()
+    {
+        for (Stamp& s : stamps)
+            if (s.picture)
+                cairo_surface_destroy(s.picture);
+    }
+};
+
+void CCairoDC::DrawEllipse(cairo_t* cr, double ax, double ay, double bx, double by) const
+{
+    const double cx = (ax + bx) / 2.0, cy = (ay + by) / 2.0;
+    const auto ellipse = [&](double rx, double ry) {
+        cairo_new_path(cr);
+        cairo_save(cr);
+        cairo_translate(cr, cx, cy);
+        cairo_scale(cr, std::max(rx, 0.01), std::max(ry, 0.01));
+        cairo_arc(cr, 0.0, 0.0, 1.0, 0.0, 2.0 * M_PI);
+        cairo_restore(cr);
+    };
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    if (m_brush.style != BS_NULL) {
+        ellipse((bx - ax) / 2.0, (by - ay) / 2.0);
+        SetSourceColor(m_brush.color, cr);
+        cairo_fill(cr);
+    }
+    if (PenDraws()) {
+        // The outline runs through the centres of the box's outermost pixels.
+        ellipse((bx - ax - 1.0) / 2.0, (by - ay - 1.0) / 2.0);
+        ApplyPen(cr);
+        cairo_stroke(cr);
+    }
+    cairo_new_path(cr);
 }
 
 int CCairoDC::Ellipse(int x1, int y1, int x2, int y2)
@@ -346,28 +479,67 @@ int CCairoDC::Ellipse(int x1, int y1, int x2, int y2)
     Normalise(ay, by);
     if (bx - ax < 1.0 || by - ay < 1.0)
         return 1;
-    const double cx = (ax + bx) / 2.0, cy = (ay + by) / 2.0;
-    const auto ellipse = [&](double rx, double ry) {
-        cairo_new_path(m_cr);
-        cairo_save(m_cr);
-        cairo_translate(m_cr, cx, cy);
-        cairo_scale(m_cr, std::max(rx, 0.01), std::max(ry, 0.01));
-        cairo_arc(m_cr, 0.0, 0.0, 1.0, 0.0, 2.0 * M_PI);
-        cairo_restore(m_cr);
-    };
+    const int width = static_cast<int>(bx - ax), height = static_cast<int>(by - ay);
+    cairo_matrix_t user;
+    cairo_get_matrix(m_cr, &user);
+    const bool pixelSpace = user.xx == 1.0 && user.yy == 1.0 && user.xy == 0.0 && user.yx == 0.0 &&
+                            user.x0 == std::floor(user.x0) && user.y0 == std::floor(user.y0);
+    if (!pixelSpace || width > 64 || height > 64) {
+        DrawEllipse(m_cr, ax, ay, bx, by);
+        return 1;
+    }
+    if (!m_stamps)
+        m_stamps = std::make_unique<StampCache>();
+    StampCache::Stamp* stamp = nullptr;
+    for (StampCache::Stamp& s : m_stamps->stamps)
+        if (s.picture && s.width == width && s.height == height && s.pen == m_pen && s.brush == m_brush)
+            stamp = &s;
+    if (!stamp) {
+        stamp = &m_stamps->stamps[m_stamps->next];
+        m_stamps->next = (m_stamps->next + 1) % 8;
+        if (stamp->picture)
+            cairo_surface_destroy(stamp->picture);
+        const int pad = static_cast<int>(PenPixels(m_pen, m_unitsPerPixel)) + 1;
+        *stamp = {width,
+                  height,
+                  m_pen,
+                  m_brush,
+                  cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width + 2 * pad, height + 2 * pad),
+                  pad};
+        cairo_t* cr = cairo_create(stamp->picture);
+        DrawEllipse(cr, pad, pad, pad + width, pad + height);
+        cairo_destroy(cr);
+    }
+    const int left = static_cast<int>(ax) - stamp->pad, top = static_cast<int>(ay) - stamp->pad;
+    const int size = width + 2 * stamp->pad, tall = height + 2 * stamp->pad;
+    if (m_surface && cairo_surface_get_type(m_surface) == CAIRO_SURFACE_TYPE_IMAGE &&
+        cairo_image_surface_get_format(m_surface) == CAIRO_FORMAT_ARGB32) {
+        // Our own image: the stamp's pixels are either untouched or opaque, so copying the opaque
+        // ones is what painting it over the image gives.
+        cairo_surface_flush(m_surface);
+        cairo_surface_flush(stamp->picture);
+        unsigned char* to = cairo_image_surface_get_data(m_surface);
+        const unsigned char* from = cairo_image_surface_get_data(stamp->picture);
+        const int toStride = cairo_image_surface_get_stride(m_surface);
+        const int fromStride = cairo_image_surface_get_stride(stamp->picture);
+        const int imageWidth = cairo_image_surface_get_width(m_surface);
+        const int imageHeight = cairo_image_surface_get_height(m_surface);
+        for (int y = std::max(0, -top); y < tall && top + y < imageHeight; ++y) {
+            const uint32_t* source =
+                reinterpret_cast<const uint32_t*>(from + static_cast<size_t>(y) * fromStride);
+            uint32_t* target = reinterpret_cast<uint32_t*>(to + static_cast<size_t>(top + y) * toStride);
+            for (int x = std::max(0, -left); x < size && left + x < imageWidth; ++x)
+                if ((source[x] >> 24) == 0xFF)
+                    target[left + x] = source[x];
+        }
+        cairo_surface_mark_dirty_rectangle(m_surface, left, top, size, tall);
+        return 1;
+    }
+    cairo_set_source_surface(m_cr, stamp->picture, ax - stamp->pad, ay - stamp->pad);
     cairo_set_antialias(m_cr, CAIRO_ANTIALIAS_NONE);
-    if (m_brush.style != BS_NULL) {
-        ellipse((bx - ax) / 2.0, (by - ay) / 2.0);
-        SetSourceColor(m_brush.color);
-        cairo_fill(m_cr);
-    }
-    if (PenDraws()) {
-        // The outline runs through the centres of the box's outermost pixels.
-        ellipse((bx - ax - 1.0) / 2.0, (by - ay - 1.0) / 2.0);
-        ApplyPen();
-        cairo_stroke(m_cr);
-    }
     cairo_new_path(m_cr);
+    cairo_rectangle(m_cr, ax - stamp->pad, ay - stamp->pad, width + 2 * stamp->pad, height + 2 * stamp->pad);
+    cairo_fill(m_cr);
     return 1;
 }
 
@@ -578,6 +750,59 @@ int CCairoDC::Polygon(const CPoint* points, int count)
         cairo_stroke(m_cr);
     }
     return 1;
+}
+
+void CCairoDC::FillPolygons(const CPoint* points, const int* counts, int polygons, COLORREF color)
+{
+    if (!m_cr || !points || !counts)
+        return;
+    std::vector<std::pair<double, double>> device;
+    // LogicalToDevice's mapping, its matrix products written out for the many points.
+    const double across = 1.0 / m_unitsPerPixel, up = -1.0 / m_unitsPerPixel;
+    cairo_new_path(m_cr);
+    const CPoint* polygon = points;
+    for (int p = 0; p < polygons; polygon += std::max(counts[p], 0), ++p) {
+        const int count = counts[p];
+        if (count < 2)
+            continue;
+        device.resize(static_cast<size_t>(count));
+        double area = 0.0;
+        for (int i = 0; i < count; ++i)
+            device[static_cast<size_t>(i)] = {std::round(across * polygon[i].x),
+                                              std::round(up * polygon[i].y)};
+        for (int i = 0, j = count - 1; i < count; j = i++)
+            area += device[static_cast<size_t>(j)].first * device[static_cast<size_t>(i)].second -
+                    device[static_cast<size_t>(i)].first * device[static_cast<size_t>(j)].second;
+        // One turning sense for all, so that under the winding rule the path is their union.
+        if (area < 0.0)
+            std::reverse(device.begin(), device.end());
+        cairo_move_to(m_cr, device[0].first, device[0].second);
+        for (size_t i = 1; i < device.size(); ++i)
+            cairo_line_to(m_cr, device[i].first, device[i].second);
+        cairo_close_path(m_cr);
+    }
+    cairo_set_antialias(m_cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_fill_rule(m_cr, CAIRO_FILL_RULE_WINDING);
+    SetSourceColor(color);
+    cairo_fill(m_cr);
+}
+
+void CCairoDC::StrokeSegments(const CPoint* ends, int segments)
+{
+    if (!m_cr || !ends || segments < 1 || !PenDraws())
+        return;
+    const double offset = StrokeOffset(m_pen, m_unitsPerPixel);
+    cairo_set_antialias(m_cr, CAIRO_ANTIALIAS_NONE);
+    cairo_new_path(m_cr);
+    for (int s = 0; s < 2 * segments; s += 2) {
+        double ax, ay, bx, by;
+        LogicalToDevice(ends[s].x, ends[s].y, ax, ay);
+        LogicalToDevice(ends[s + 1].x, ends[s + 1].y, bx, by);
+        cairo_move_to(m_cr, ax + offset, ay + offset);
+        cairo_line_to(m_cr, bx + offset, by + offset);
+    }
+    ApplyPen();
+    cairo_stroke(m_cr);
 }
 
 int CCairoDC::SetPolyFillMode(int mode)

@@ -61,6 +61,14 @@ public:
     // Finishes the printout or picture: the PDF file is complete afterwards.
     void Finish();
 
+    // Many polygons in one colour filled at once, without outline, as one Polygon call each
+    // with a null pen would fill them (whole device pixels, no antialiasing) where they do not
+    // overlap; overlapping ones are filled once. counts[p] points make polygon p.
+    void FillPolygons(const CPoint* points, const int* counts, int polygons, COLORREF color);
+    // Lines between points 2s and 2s + 1 for each segment s, with the selected pen, as one
+    // stroke; the pixels of a Polyline of each pair.
+    void StrokeSegments(const CPoint* ends, int segments);
+
     int Ellipse(const CRect& rect) override;
     int Ellipse(int x1, int y1, int x2, int y2) override;
     CFont SelectObject(const CFont& font) override;
@@ -85,14 +93,17 @@ public:
 
 private:
     struct FontCache;
+    struct StampCache;
 
     static CCairoDC OverSurface(cairo_surface_t* surface, double unitsPerPixel, int width, int height);
     void AdoptSurface(cairo_surface_t* surface);
     void Release();
     void LogicalToDevice(int x, int y, double& dx, double& dy) const;
-    void SetSourceColor(COLORREF color) const;
+    // On cr, or the drawing's own context when it is null.
+    void SetSourceColor(COLORREF color, cairo_t* cr = nullptr) const;
     bool PenDraws() const;
-    void ApplyPen() const;
+    void ApplyPen(cairo_t* cr = nullptr) const;
+    void DrawEllipse(cairo_t* cr, double ax, double ay, double bx, double by) const;
 
     cairo_t* m_cr = nullptr;
     cairo_surface_t* m_surface = nullptr; // owned when not null
@@ -107,6 +118,7 @@ private:
     int m_polyFillMode = ALTERNATE;
     CPoint m_position;
     std::unique_ptr<FontCache> m_fontCache;
+    std::unique_ptr<StampCache> m_stamps;
 };
 
 // True when the context draws onto a device (a cairo context); false for one without a device

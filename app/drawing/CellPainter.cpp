@@ -1,5 +1,8 @@
 #include "app/drawing/CellPainter.h"
 
+#include "app/drawing/CairoDC.h"
+
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -33,10 +36,85 @@ struct Segment {
     CPoint from, to;
 };
 
+// A band polygon: two points of the band below, B, and two crossings at most.
+struct BandPolygon {
+    CPoint points[5];
+    int size = 0;
+    bool empty() const { return size == 0; }
+    void push_back(CPoint p) { points[size++] = p; }
+    CPoint operator[](int i) const { return points[i]; }
+};
+
 } // namespace
+
+struct CCellPainter::Batch {
+    CCairoDC* target = nullptr;
+    std::vector<std::vector<CPoint>> points; // by level
+    std::vector<std::vector<int>> counts;
+    std::vector<CPoint> contours; // pairs of ends
+};
+
+void CCellPainter::BeginBatch(CQuellionDC& dc)
+{
+    m_batch.reset();
+    if (HasDevice(dc)) {
+        // The storage of the last batch on this thread is taken again: a map's polygons run to
+        // megabytes, which a fresh allocation would fault in page by page at every paint.
+        thread_local std::shared_ptr<Batch> kept;
+        if (!kept || kept.use_count() > 1)
+            kept = std::make_shared<Batch>();
+        for (std::vector<CPoint>& level : kept->points)
+            level.clear();
+        for (std::vector<int>& level : kept->counts)
+            level.clear();
+        kept->contours.clear();
+        kept->target = static_cast<CCairoDC*>(&dc);
+        m_batch = kept;
+    }
+}
+
+void CCellPainter::EndBatch(CQuellionDC& dc)
+{
+    const std::shared_ptr<Batch> batch = std::move(m_batch);
+    if (!batch || batch->target != &dc || !colorScale)
+        return;
+    const CColorScale& scale = *colorScale;
+    for (size_t level = 0; level < batch->points.size(); ++level)
+        if (!batch->counts[level].empty() && level < scale.red.size())
+            batch->target->FillPolygons(batch->points[level].data(), batch->counts[level].data(),
+                                        static_cast<int>(batch->counts[level].size()),
+                                        RGB(scale.red[level], scale.green[level], scale.blue[level]));
+    const CGdiObject oldPen = dc.SelectStockObject(BLACK_PEN);
+    batch->target->StrokeSegments(batch->contours.data(), static_cast<int>(batch->contours.size() / 2));
+    RestoreObject(dc, oldPen);
+}
+
+void CCellPainter::Contour(CQuellionDC& dc, CPoint from, CPoint to)
+{
+    if (m_batch) {
+        m_batch->contours.push_back(from);
+        m_batch->contours.push_back(to);
+        return;
+    }
+    const CGdiObject oldPen = dc.SelectStockObject(BLACK_PEN);
+    const CPoint line[2] = {from, to};
+    dc.Polyline(line, 2);
+    RestoreObject(dc, oldPen);
+}
 
 void CCellPainter::Fill(CQuellionDC& dc, const CPoint* points, int count, int level)
 {
+    if (m_batch) {
+        const size_t at = static_cast<size_t>(level);
+        if (m_batch->points.size() <= at) {
+            m_batch->points.resize(at + 1);
+            m_batch->counts.resize(at + 1);
+        }
+        m_batch->points[at].insert(m_batch->points[at].end(), points, points + count);
+        m_batch->counts[at].push_back(count);
+        ++polygonCount;
+        return;
+    }
     const CColorScale& scale = *colorScale;
     const CGdiObject oldPen = dc.SelectStockObject(NULL_PEN);
     const CBrush brush{BS_SOLID, RGB(scale.red[level], scale.green[level], scale.blue[level])};
@@ -72,15 +150,16 @@ int CCellPainter::FillBandedTriangle(CQuellionDC& dc, CCellCorner triangle[3])
         return 1;
     }
 
-    std::vector<CPoint> previous; // the last band polygon
-    std::vector<Segment> segments;
+    BandPolygon previous; // the last band polygon
+    Segment segments[64];
+    int segmentCount = 0;
     bool bPlaced = false; // B belongs to a band polygon already
     bool topPainted = false;
     auto topPolygon = [&](int level) {
         CPoint top[4];
         int k = 0;
-        top[k++] = previous[previous.size() - 1];
-        top[k++] = previous[previous.size() - 2];
+        top[k++] = previous[previous.size - 1];
+        top[k++] = previous[previous.size - 2];
         if (!bPlaced)
             top[k++] = At(B);
         top[k++] = At(C);
@@ -94,12 +173,12 @@ int CCellPainter::FillBandedTriangle(CQuellionDC& dc, CCellCorner triangle[3])
             return 2;
         }
         if (A.value <= L[i] && L[i] <= C.value) {
-            std::vector<CPoint> band;
+            BandPolygon band;
             if (previous.empty()) {
                 band.push_back(At(A));
             } else {
-                band.push_back(previous[previous.size() - 1]);
-                band.push_back(previous[previous.size() - 2]);
+                band.push_back(previous[previous.size - 1]);
+                band.push_back(previous[previous.size - 2]);
             }
             CPoint x1;
             if (B.value > L[i]) {
@@ -114,9 +193,16 @@ int CCellPainter::FillBandedTriangle(CQuellionDC& dc, CCellCorner triangle[3])
             const CPoint x2 = Crossing(A, C, L[i]);
             band.push_back(x1);
             band.push_back(x2);
-            Fill(dc, band.data(), static_cast<int>(band.size()), i == 0 ? 0 : i - 1);
-            segments.push_back({x1, x2});
-            previous = std::move(band);
+            Fill(dc, band.points, band.size, i == 0 ? 0 : i - 1);
+            if (contourLines == 1) {
+                if (segmentCount == 64) {
+                    for (const Segment& s : segments)
+                        Contour(dc, s.from, s.to);
+                    segmentCount = 0;
+                }
+                segments[segmentCount++] = {x1, x2};
+            }
+            previous = band;
         }
         if (C.value <= L[i]) {
             // Levels out of order can end a triangle before any band: it lies in one band then.
@@ -132,18 +218,52 @@ int CCellPainter::FillBandedTriangle(CQuellionDC& dc, CCellCorner triangle[3])
         topPolygon(n - 2);
 
     if (contourLines == 1) {
-        for (const Segment& s : segments) {
-            const CGdiObject oldPen = dc.SelectStockObject(BLACK_PEN);
-            const CPoint line[2] = {s.from, s.to};
-            dc.Polyline(line, 2);
-            RestoreObject(dc, oldPen);
-        }
+        for (int s = 0; s < segmentCount; ++s)
+            Contour(dc, segments[s].from, segments[s].to);
     }
     return 3;
 }
 
 int CCellPainter::DrawQuadCell(CQuellionDC& dc, const CCellCorner cell[4])
 {
+    // In a batch a cell lying strictly inside one band is one polygon: its four triangles would
+    // each take that band's colour whole and together cover just the cell.
+    const int n = colorScale ? colorScale->LevelCount() : 0;
+    if (m_batch && n >= 2 && cellOutline != 1) {
+        const std::vector<float>& L = colorScale->levelValues;
+        float low = cell[0].value, high = cell[0].value;
+        for (int k = 1; k < 4; ++k) {
+            low = std::min(low, cell[k].value);
+            high = std::max(high, cell[k].value);
+        }
+        int level = -1;
+        if (high < L[0])
+            level = 0;
+        else if (low > L[n - 2])
+            level = n - 2;
+        else
+            for (int i = 0; i + 1 < n && level < 0; ++i)
+                if (L[i] < low && high < L[i + 1])
+                    level = i;
+        if (level >= 0) {
+            const CPoint quad[4] = {At(cell[0]), At(cell[1]), At(cell[2]), At(cell[3])};
+            // The next cell of a column in the same band lengthens the quad before it.
+            const size_t at = static_cast<size_t>(level);
+            if (at < m_batch->counts.size() && !m_batch->counts[at].empty() &&
+                m_batch->counts[at].back() == 4) {
+                CPoint* last = &m_batch->points[at][m_batch->points[at].size() - 4];
+                if (last[1] == quad[0] && last[2] == quad[3] && last[0].x == quad[1].x &&
+                    last[3].x == quad[2].x) {
+                    last[1] = quad[1];
+                    last[2] = quad[2];
+                    ++polygonCount;
+                    return 1;
+                }
+            }
+            Fill(dc, quad, 4, level);
+            return 1;
+        }
+    }
     CCellCorner centre;
     centre.x = (cell[0].x + cell[1].x + cell[2].x + cell[3].x) / 4;
     centre.y = (cell[0].y + cell[1].y + cell[2].y + cell[3].y) / 4;

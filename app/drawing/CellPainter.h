@@ -11,6 +11,8 @@
 #include "foundation/shell/ColorScale.h"
 #include "foundation/shell/QuellionDC.h"
 
+#include <memory>
+
 class CCellCorner
 {
 public:
@@ -30,6 +32,13 @@ public:
     // first boundary, 1 when above boundary n - 2, 2 within one band, 3 when cut into bands.
     int FillBandedTriangle(CQuellionDC& dc, CCellCorner triangle[3]);
 
+    // From BeginBatch to EndBatch the fills and contour lines bound for a cairo target are kept
+    // by level and drawn after the last cell, one fill a level and one stroke for the lines, so a
+    // map of many cells costs a few paths instead of one per polygon; lines end up on top of every
+    // fill. Other targets draw each polygon at once, as without a batch.
+    void BeginBatch(CQuellionDC& dc);
+    void EndBatch(CQuellionDC& dc);
+
     int outlineWidth = 0;
     CColorScale* colorScale = nullptr; // not owned
     int contourLines = 0;              // 1: draw the boundaries crossing each triangle
@@ -37,5 +46,10 @@ public:
     int polygonCount = 0;              // one more for every filled polygon
 
 private:
+    struct Batch;
+
     void Fill(CQuellionDC& dc, const CPoint* points, int count, int level);
+    void Contour(CQuellionDC& dc, CPoint from, CPoint to);
+
+    std::shared_ptr<Batch> m_batch; // while batching
 };

@@ -108,10 +108,19 @@ void CMapDrawer::DrawColorLegend(CQuellionDC& dc, const CGridModel& model, int m
     const int ox = m_map.originX, oy = m_map.originY;
     const int H = static_cast<int>(frameHeight);
     const int b = static_cast<int>(static_cast<float>(H) / static_cast<float>(n));
-    const int labelStep = b < 10 ? 8 : b < 20 ? 4 : b < 40 ? 2 : 1;
+    // Bands thinner than the labels' rule allows still get labels that keep apart.
+    const int labelStep = std::max(b < 10   ? 8
+                                   : b < 20 ? 4
+                                   : b < 40 ? 2
+                                            : 1,
+                                   CTextScale::LabelStride(b, std::abs(ts.LabelFont(35).height)));
     const int L = static_cast<int>(frameWidth) + 70 + ox;
     const int R = static_cast<int>(frameWidth) + 110 + ox;
     const CFont oldFont = dc.SelectObject(ts.LabelFont(35));
+    // Bands under a millimetre would show only their outlines, a black bar: they are filled
+    // without one and the bar is outlined once.
+    const bool thinBands = b < 10;
+    const CGdiObject oldPen = thinBands ? dc.SelectStockObject(NULL_PEN) : CGdiObject{};
     for (int i = 0; i < n; ++i) {
         const float w = scale.levelValues[i] - 0.000001f;
         const int lower = i * b - oy - H, upper = (i + 1) * b - oy - H;
@@ -123,6 +132,12 @@ void CMapDrawer::DrawColorLegend(CQuellionDC& dc, const CGridModel& model, int m
             dc.TextOut(R + 10, (lower + upper) / 2 + 35, Sprintf("%.2f", w));
             maxX = std::max(maxX, R + 100);
         }
+    }
+    if (thinBands) {
+        RestoreObject(dc, oldPen);
+        const CGdiObject oldBrush = dc.SelectStockObject(NULL_BRUSH);
+        dc.Rectangle(L, -oy - H, R, n * b - oy - H);
+        RestoreObject(dc, oldBrush);
     }
     std::string title, unit;
     if (mode == -3) {
@@ -281,6 +296,13 @@ std::string CMapDrawer::DrawMap(CQuellionDC& dc, CGridModel& model, const CTrave
     m.axisSetting.unit1 = m.axisSetting.unit2 = model.iUnit == 1 ? "ft" : "m";
     CAxisSetting axes;
     m.GetAxisSetting(mode, axes);
+    // Axes that span nothing were never set for this model (a generated model keeps the axes it
+    // found, on a fresh profile 0 to 0): the model's own ranges take their place.
+    const bool cellsOrExtents = (model.NX > 0 && model.NY > 0) || model.xmax > model.xmin;
+    if (cellsOrExtents && (!(axes.maximum1 != axes.minimum1) || !(axes.maximum2 != axes.minimum2))) {
+        SetDefaultAxisRanges(model);
+        m.GetAxisSetting(mode, axes);
+    }
 
     const double spanH = mode == -2 ? double(model.xmax) - model.xmin : double(columns) * dh;
     const double spanV = mode == -2 ? double(model.ymax) - model.ymin : double(rows) * dv;
@@ -354,6 +376,7 @@ std::string CMapDrawer::DrawMap(CQuellionDC& dc, CGridModel& model, const CTrave
         } else {
             auto sx = [&](int i) { return static_cast<int>(u * (i * double(dh) + offH) + ox); };
             auto sy = [&](int j) { return static_cast<int>(v * (j * double(dv) + offV) + oy); };
+            painter.BeginBatch(dc);
             for (int i = 0; i < columns; ++i)
                 for (int j = 0; j < rows; ++j) {
                     const int r = rows - 1 - j;
@@ -369,6 +392,7 @@ std::string CMapDrawer::DrawMap(CQuellionDC& dc, CGridModel& model, const CTrave
                     const CCellCorner cell[4] = {{x0, -y0, tl}, {x0, -y1, bl}, {x1, -y1, br}, {x1, -y0, tr}};
                     painter.DrawQuadCell(dc, cell);
                 }
+            painter.EndBatch(dc);
         }
         if (m.bShowCell == 1)
             DrawCellGridLines(dc, dh, dv, columns, rows, ox, oy, offH, offV, m, u, v);
@@ -442,6 +466,12 @@ std::string CMapDrawer::DrawMap(CQuellionDC& dc, CGridModel& model, const CTrave
     if (cellScale)
         DrawColorLegend(dc, model, mode, W, H, maxX, *cellScale);
 
+    // The cells may reach beyond a frame narrower than the model; a picture sized from the
+    // extents must hold them too.
+    if (mode != -2 && !forExport) {
+        maxX = std::max(maxX, static_cast<int>(u * offH) + ox + m.drawnWidth);
+        maxY = std::max(maxY, static_cast<int>(v * offV) + oy + m.drawnHeight);
+    }
     if (trace.IsOpen())
         trace.Close();
     dc.SelectObject(oldFont);

@@ -55,8 +55,9 @@ public:
     // (flat: one pixel a cell stretched to the drawn size; banded through the cell painter), cell
     // outlines, the logs of a section or the overlays of a plan, the axis frame with captions, the
     // scale caption and the colour legend. For export (1): origin (0, 0), no texts, no frame.
-    // drawnAxes (may be null) receives the drawn axes; extentX and extentY the largest x and |y|
-    // the frame and legend reach. Writes the trace "draw_2d_map.txt". Returns the title.
+    // Axes of the mode that span nothing give way to the model's default ranges first. drawnAxes
+    // (may be null) receives the drawn axes; extentX and extentY the largest x and |y| the frame,
+    // the legend and the cells reach. Writes the trace "draw_2d_map.txt". Returns the title.
     std::string DrawMap(CQuellionDC& dc, CGridModel& model, const CTraveltimeData& data, int mode, int slice,
                         float threshold, CAxisSetting* drawnAxes, int& extentX, int& extentY, int forExport,
                         const COrvandelData3D* firstDataSet, const std::string& unitText);

@@ -5,10 +5,14 @@
 
 #include "foundation/shell/DrawingTypes.h"
 
+#include <string_view>
+
+// One pair per thread, so that pictures drawn at once on several threads (the rotation's
+// pre-render) never share the records the routines change.
 // Japanese texts: height 40, Shift-JIS, fixed pitch roman, the device's default face.
-extern CFont g_labelFont;
+extern thread_local CFont g_labelFont;
 // Every other language: height 40, ANSI, fixed pitch roman, "Arial".
-extern CFont g_labelFontArial;
+extern thread_local CFont g_labelFontArial;
 
 class CTextScale
 {
@@ -23,4 +27,11 @@ public:
     // 1, else g_labelFontArial at the height times the text scale, truncated. The chosen record
     // keeps the height, as the routines that read it afterwards expect.
     CFont LabelFont(int height) const;
+    // The most a label of `text` written in LabelFont(height) can reach to the right of its point:
+    // a digit or sign takes at most 0.55 of the cell height, a point 0.3, any other character 0.65.
+    int LabelWidth(int height, std::string_view text) const;
+    // The tick labels' stride that keeps labels `extent` units long (along the axis) from
+    // touching when their ticks lie `spacing` units apart: 1 when they fit, else the least
+    // multiple that does, so a label is drawn at every stride-th tick.
+    static int LabelStride(double spacing, int extent);
 };

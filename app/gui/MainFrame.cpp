@@ -6,6 +6,7 @@
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
 #include "app/commands/CommandRegistry.h"
+#include "app/drawing/ToolbarArt.h"
 #include "app/gui/VoxtraWxView.h"
 #include "foundation/helpers/Globals.h"
 #include "foundation/shell/BedrockParameters.h"
@@ -14,8 +15,10 @@
 
 #include <wx/accel.h>
 #include <wx/artprov.h>
-#include <wx/dcmemory.h>
+#include <wx/bmpbndl.h>
 #include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/kbdstate.h>
 #include <wx/menu.h>
 #include <wx/print.h>
 #include <wx/printdlg.h>
@@ -29,6 +32,9 @@
 
 namespace
 {
+
+// The width the view gives the panes it writes the mouse position to; the key panes share it.
+constexpr int kPaneWidth = 100;
 
 // The toolkit takes menu ids below 0x7fff only: the program's commands (32771 on) and the
 // framework's (57600 on) each sit in a block of their own below that.
@@ -66,36 +72,53 @@ wxString MenuLabel(std::string_view text)
     return wxString::FromUTF8(label);
 }
 
-// A small picture for a toolbar button without a stock one: the button's number.
-wxBitmap NumberBitmap(int position)
+// The drawn picture of a toolbar-only command at `pixels` square, straightened from cairo's
+// premultiplied pixels.
+wxBitmap DrawnBitmap(int id, int pixels)
 {
-    wxBitmap bitmap(16, 16);
-    wxMemoryDC dc(bitmap);
-    dc.SetBackground(*wxLIGHT_GREY_BRUSH);
-    dc.Clear();
-    dc.SetFont(wxFont(7, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
-    dc.SetTextForeground(*wxBLACK);
-    const wxString text = wxString::Format("%d", position);
-    const wxSize size = dc.GetTextExtent(text);
-    dc.DrawText(text, (16 - size.x) / 2, (16 - size.y) / 2);
-    dc.SelectObject(wxNullBitmap);
-    return bitmap;
+    const std::vector<uint32_t> argb = ToolbarPicture(id, pixels);
+    if (argb.empty())
+        return wxBitmap();
+    wxImage image(pixels, pixels);
+    image.InitAlpha();
+    for (int y = 0; y < pixels; ++y)
+        for (int x = 0; x < pixels; ++x) {
+            const uint32_t p = argb[static_cast<size_t>(y * pixels + x)];
+            const unsigned a = p >> 24;
+            const auto straight = [a](uint32_t c) {
+                return static_cast<unsigned char>(a ? std::min(255u, (c * 255u + a / 2) / a) : 0u);
+            };
+            image.SetRGB(x, y, straight((p >> 16) & 0xff), straight((p >> 8) & 0xff), straight(p & 0xff));
+            image.SetAlpha(x, y, static_cast<unsigned char>(a));
+        }
+    return wxBitmap(image);
 }
 
-wxBitmap ToolBitmap(int id, int position)
+// The framework's commands take the stock pictures; the program's own their drawn ones, made at
+// 1x and 2x so that neither is a stretched copy.
+wxBitmapBundle ToolBitmap(int id)
 {
     static const std::map<int, wxArtID> art = {
         {ID_FILE_NEW, wxART_NEW},     {ID_FILE_OPEN, wxART_FILE_OPEN},   {ID_FILE_SAVE, wxART_FILE_SAVE},
         {ID_EDIT_CUT, wxART_CUT},     {ID_EDIT_COPY, wxART_COPY},        {ID_EDIT_PASTE, wxART_PASTE},
         {ID_FILE_PRINT, wxART_PRINT}, {ID_APP_ABOUT, wxART_INFORMATION}, {ID_CONTEXT_HELP, wxART_HELP},
     };
-    auto it = art.find(id);
-    if (it != art.end()) {
-        wxBitmap bitmap = wxArtProvider::GetBitmap(it->second, wxART_TOOLBAR, wxSize(16, 16));
-        if (bitmap.IsOk())
-            return bitmap;
+    if (auto it = art.find(id); it != art.end())
+        return wxArtProvider::GetBitmapBundle(it->second, wxART_TOOLBAR, wxSize(16, 16));
+    return wxBitmapBundle::FromBitmaps(DrawnBitmap(id, 16), DrawnBitmap(id, 32));
+}
+
+wxItemKind WxKind(ItemKind kind)
+{
+    switch (kind) {
+    case ItemKind::Check:
+        return wxITEM_CHECK;
+    case ItemKind::Radio:
+        return wxITEM_RADIO;
+    case ItemKind::Plain:
+        break;
     }
-    return NumberBitmap(position);
+    return wxITEM_NORMAL;
 }
 
 int KeyCode(const Accelerator& a)
@@ -145,8 +168,7 @@ CMainFrame::CMainFrame(wxDocManager* manager, CVoxtraDoc& document)
 
     m_recentFiles.Load();
     BuildMenuBar();
-    CreateToolbar();
-    CreateStatus();
+    m_created = CreateToolbar() && CreateStatus();
 
     std::vector<wxAcceleratorEntry> entries;
     for (const Accelerator& a : Accelerators128())
@@ -158,6 +180,13 @@ CMainFrame::CMainFrame(wxDocManager* manager, CVoxtraDoc& document)
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateUI, this, WxId(32771), WxId(32917));
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateUI, this, WxId(kFrameworkFirst), WxId(kFrameworkLast));
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnCloseWindow, this);
+    Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+        ShowKeyStates();
+        event.Skip();
+    });
+    // The lock keys change while the program waits: the panes follow within a blink.
+    m_keyTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ShowKeyStates(); });
+    m_keyTimer.Start(250);
 }
 
 CMainFrame::~CMainFrame() = default;
@@ -184,10 +213,8 @@ void CMainFrame::BuildMenuBar()
         wxMenu* menu = menuOf(std::string(row.path));
         if (row.id == 0)
             menu->AppendSeparator();
-        else if (row.id == ID_VIEW_TOOLBAR || row.id == ID_VIEW_STATUS_BAR)
-            menu->AppendCheckItem(WxId(row.id), MenuLabel(row.text));
         else
-            menu->Append(WxId(row.id), MenuLabel(row.text));
+            menu->Append(WxId(row.id), MenuLabel(row.text), wxEmptyString, WxKind(row.kind));
     }
     m_fileMenu = menus["&File"];
     SetMenuBar(bar);
@@ -236,23 +263,14 @@ bool CMainFrame::CreateToolbar()
     wxToolBar* toolbar = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT);
     if (!toolbar)
         return false;
-    int position = 0;
     for (const ToolbarButton& button : Toolbar128()) {
-        ++position;
         if (button.id == 0) {
             toolbar->AddSeparator();
             continue;
         }
-        // The tip is the command's menu text; the framework's commands have their own, and the
-        // toolbar-only commands have none.
-        std::string tip = button.id >= ID_FILE_NEW ? std::string(button.command) : std::string();
-        for (const MenuRow& row : Menu128())
-            if (row.id == button.id) {
-                tip = std::string(row.text.substr(0, row.text.find('\t')));
-                break;
-            }
-        toolbar->AddTool(WxId(button.id), wxString::FromUTF8(tip), ToolBitmap(button.id, position),
-                         wxString::FromUTF8(tip));
+        // The label names the button where it has to leave the bar for the overflow menu.
+        const wxString tip = wxString::FromUTF8(ToolbarTip(button));
+        toolbar->AddTool(WxId(button.id), tip, ToolBitmap(button.id), tip, WxKind(button.kind));
     }
     return toolbar->Realize();
 }
@@ -263,11 +281,54 @@ bool CMainFrame::CreateStatus()
     wxStatusBar* status = CreateStatusBar(static_cast<int>(panes.size()), wxSTB_DEFAULT_STYLE);
     if (!status)
         return false;
-    std::vector<int> widths(panes.size(), 50);
+    std::vector<int> widths(panes.size(), kPaneWidth);
     widths[0] = -1;
     status->SetStatusWidths(static_cast<int>(widths.size()), widths.data());
     SetStatusBarPane(0);
+    m_plainPanes.assign(panes.size(), false);
+    ShowKeyStates();
     return true;
+}
+
+void CMainFrame::SetPlainPane(int pane, const wxString& text)
+{
+    wxStatusBar* status = GetStatusBar();
+    if (!status || pane < 0 || pane >= status->GetFieldsCount())
+        return;
+    if (static_cast<size_t>(pane) < m_plainPanes.size())
+        m_plainPanes[static_cast<size_t>(pane)] = true;
+    status->SetStatusText(text, pane);
+}
+
+void CMainFrame::ShowKeyStates()
+{
+    wxStatusBar* status = GetStatusBar();
+    if (!status)
+        return;
+    // The lock keys light their pane; OVR stays dark, as the view has no overwrite mode. A pane
+    // the view has taken for the mouse position keeps what the view wrote.
+    const auto panes = StatusPanes();
+    for (size_t i = 1; i < panes.size() && i < m_plainPanes.size(); ++i) {
+        if (m_plainPanes[i])
+            continue;
+        bool on = false;
+        switch (panes[i].id) {
+        case 59137:
+            on = wxGetKeyState(WXK_CAPITAL);
+            break;
+        case 59138:
+            on = wxGetKeyState(WXK_NUMLOCK);
+            break;
+        case 59139:
+            on = wxGetKeyState(WXK_SCROLL);
+            break;
+        default:
+            break;
+        }
+        const wxString text = on ? wxString::FromUTF8(std::string(panes[i].text)) : wxString();
+        if (status->GetStatusText(static_cast<int>(i)) != text)
+            status->SetStatusText(text, static_cast<int>(i));
+    }
 }
 
 wxDocument* CMainFrame::Document() const
@@ -474,22 +535,27 @@ void CMainFrame::OnUpdateUI(wxUpdateUIEvent& event)
         return;
     }
     if (const CommandEntry* entry = FindCommand(id); entry && TheView()) {
-        const CommandState state = entry->update ? entry->update(CommandContext{m_document, *TheView()})
-                                                 : CommandState{};
-        event.Enable(state.enabled);
-        if (event.IsCheckable())
-            event.Check(state.checked);
+        const CommandState state =
+            entry->update ? entry->update(CommandContext{m_document, *TheView()}) : CommandState{};
+        ShowState(event, id, state);
         return;
     }
     UpdateContext context;
     context.model = g_dataSetTable.pGridModel;
     if (std::optional<CommandState> state = RuleFor(id, context)) {
-        event.Enable(state->enabled);
-        if (event.IsCheckable())
-            event.Check(state->checked);
+        ShowState(event, id, *state);
     } else {
         event.Enable(true);
     }
+}
+
+void CMainFrame::ShowState(wxUpdateUIEvent& event, int id, const CommandState& state)
+{
+    event.Enable(state.enabled);
+    // A radio group moves its tick to the item ticked; taking it off one item by hand is refused
+    // by the toolkit and would leave the group without a tick for a moment.
+    if (event.IsCheckable() && (state.checked || ItemKindOf(id) != ItemKind::Radio))
+        event.Check(state.checked);
 }
 
 void CMainFrame::OnRecentFile(wxCommandEvent& event)

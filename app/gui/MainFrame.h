@@ -6,11 +6,14 @@
 #include "app/RecentFiles.h"
 
 #include <wx/docview.h>
+#include <wx/timer.h>
 
 #include <memory>
+#include <vector>
 
 class CVoxtraCanvas;
 class CVoxtraDoc;
+struct CommandState;
 class wxMenu;
 class wxPrintData;
 
@@ -25,6 +28,10 @@ public:
     bool OpenPath(const std::string& path);
     // The one wx document of the run.
     wxDocument* Document() const;
+    // False when the toolbar or the status bar could not be made: the program cannot start.
+    bool Created() const { return m_created; }
+    // Writes a status pane as plain text: from then on it shows what the view writes, not a key.
+    void SetPlainPane(int pane, const wxString& text);
 
 private:
     bool CreateToolbar();
@@ -36,6 +43,8 @@ private:
 
     void OnCommand(wxCommandEvent& event);
     void OnUpdateUI(wxUpdateUIEvent& event);
+    void ShowState(wxUpdateUIEvent& event, int id, const CommandState& state);
+    void ShowKeyStates();
     void OnRecentFile(wxCommandEvent& event);
     void OnCloseWindow(wxCloseEvent& event);
 
@@ -52,4 +61,7 @@ private:
     wxMenu* m_fileMenu = nullptr;
     CRecentFiles m_recentFiles;
     std::unique_ptr<wxPrintData> m_printData;
+    std::vector<bool> m_plainPanes;
+    wxTimer m_keyTimer;
+    bool m_created = false;
 };

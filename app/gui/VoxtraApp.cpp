@@ -101,10 +101,13 @@ bool CVoxtraApp::OnInit()
     m_document->AttachScene(m_parts);
 
     auto* frame = new CMainFrame(manager, *m_document);
+    if (!frame->Created()) {
+        frame->Destroy();
+        return false;
+    }
     SetTopWindow(frame);
     // The grid model lives for the run; the view makes it when the view is built, this until then.
-    if (!g_dataSetTable.pGridModel)
-        g_dataSetTable.pGridModel = new CGridModel;
+    g_dataSetTable.EnsureGridModel();
     m_document->SetUpdateAllViews([frame] {
         if (wxDocument* doc = frame->Document())
             doc->UpdateAllViews();

@@ -3,6 +3,7 @@
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
 #include "app/drawing/CairoDC.h"
+#include "app/gui/MainFrame.h"
 
 #include <wx/app.h>
 #include <wx/dcclient.h>
@@ -15,13 +16,17 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 
-wxBEGIN_EVENT_TABLE(CVoxtraCanvas, wxWindow) EVT_PAINT(CVoxtraCanvas::OnPaint) EVT_SIZE(CVoxtraCanvas::OnSize)
-    wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(CVoxtraCanvas, wxScrolled<wxWindow>) EVT_PAINT(CVoxtraCanvas::OnPaint)
+    EVT_SIZE(CVoxtraCanvas::OnSize) wxEND_EVENT_TABLE()
 
         namespace
 {
+    // The scroll area's side in logical units.
+    constexpr double kScrollArea = 5000.0;
+
     // The cairo context under a wx DC: wxGTK 3 draws through cairo, so the screen, the printer and
     // the preview all hand over the context they draw on.
     cairo_t* CairoOf(wxGraphicsContext * gc)
@@ -45,10 +50,8 @@ wxBEGIN_EVENT_TABLE(CVoxtraCanvas, wxWindow) EVT_PAINT(CVoxtraCanvas::OnPaint) E
         void KillTimer(int) override { Stop(); }
         void SetStatusPane(int pane, const std::string& text) override
         {
-            auto* frame = wxDynamicCast(wxGetTopLevelParent(m_canvas), wxFrame);
-            wxStatusBar* status = frame ? frame->GetStatusBar() : nullptr;
-            if (status && pane < status->GetFieldsCount())
-                status->SetStatusText(wxString::FromUTF8(text), pane);
+            if (auto* frame = dynamic_cast<CMainFrame*>(wxGetTopLevelParent(m_canvas)))
+                frame->SetPlainPane(pane, wxString::FromUTF8(text));
         }
         CRect FrameRect() const override
         {
@@ -110,9 +113,18 @@ wxBEGIN_EVENT_TABLE(CVoxtraCanvas, wxWindow) EVT_PAINT(CVoxtraCanvas::OnPaint) E
 } // namespace
 
 CVoxtraCanvas::CVoxtraCanvas(wxWindow* parent)
-    : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxFULL_REPAINT_ON_RESIZE, "VoxtraCanvas")
+    : wxScrolled<wxWindow>(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                           wxHSCROLL | wxVSCROLL | wxFULL_REPAINT_ON_RESIZE, "VoxtraCanvas")
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
+    // The area and its line step (a hundredth of it) in logical units; the page is the window.
+    const double pixelScale = GetImagePixelScale();
+    const int area = static_cast<int>(std::lround(kScrollArea / pixelScale));
+    const int line = std::max(1, static_cast<int>(std::lround(kScrollArea / 100.0 / pixelScale)));
+    SetScrollRate(line, line);
+    SetVirtualSize(area, area);
+    // The arrow keys zoom.
+    DisableKeyboardScrolling();
 }
 
 void CVoxtraCanvas::DrawOn(void* cairoContext, int width, int height, bool printing)
@@ -146,8 +158,15 @@ void CVoxtraCanvas::OnPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
     wxGraphicsContext* gc = wxGraphicsRenderer::GetCairoRenderer()->CreateContext(dc);
-    const wxSize size = GetClientSize();
-    DrawOn(CairoOf(gc), size.x, size.y, false);
+    if (cairo_t* cr = CairoOf(gc)) {
+        // The scroll position moves the device origin; the drawing keeps its own coordinates.
+        const wxPoint origin = CalcUnscrolledPosition(wxPoint(0, 0));
+        const wxSize size = GetClientSize();
+        cairo_save(cr);
+        cairo_translate(cr, -origin.x, -origin.y);
+        DrawOn(cr, origin.x + size.x, origin.y + size.y, false);
+        cairo_restore(cr);
+    }
     delete gc;
     // The first paint's import opens messages and dialogs: never inside a paint, and only once the
     // program's start-up is over (a message of the start-up may paint the window before it ends).
@@ -200,13 +219,15 @@ bool CVoxtraWxView::OnCreate(wxDocument* doc, long flags)
                 TheView()->OnKeyUp(KeyCode(event));
                 event.Skip();
             });
-            m_canvas->Bind(wxEVT_MOTION, [](wxMouseEvent& event) {
-                TheView()->OnMouseMove(CPoint{event.GetX(), event.GetY()});
+            m_canvas->Bind(wxEVT_MOTION, [canvas = m_canvas](wxMouseEvent& event) {
+                const wxPoint p = canvas->AreaPoint(event.GetPosition());
+                TheView()->OnMouseMove(CPoint{p.x, p.y});
                 event.Skip();
             });
             m_canvas->Bind(wxEVT_LEFT_DOWN, [canvas = m_canvas](wxMouseEvent& event) {
                 canvas->SetFocus();
-                TheView()->OnLButtonDown(CPoint{event.GetX(), event.GetY()});
+                const wxPoint p = canvas->AreaPoint(event.GetPosition());
+                TheView()->OnLButtonDown(CPoint{p.x, p.y});
                 event.Skip();
             });
         }

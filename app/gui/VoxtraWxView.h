@@ -4,15 +4,20 @@
 #pragma once
 
 #include <wx/docview.h>
-#include <wx/window.h>
+#include <wx/scrolwin.h>
 
 class wxPrintout;
 
-// The drawing area of the main frame. Every paint goes through one place, DrawOn.
-class CVoxtraCanvas : public wxWindow
+// The drawing area of the main frame: a scroll area of 5000 by 5000 logical units over the
+// view's drawing, which starts at the area's top-left corner. Every paint goes through one
+// place, DrawOn.
+class CVoxtraCanvas : public wxScrolled<wxWindow>
 {
 public:
     explicit CVoxtraCanvas(wxWindow* parent);
+
+    // A point of the window in device pixels of the scroll area, as the view's drawing has them.
+    wxPoint AreaPoint(const wxPoint& windowPoint) const { return CalcUnscrolledPosition(windowPoint); }
 
     // Draws the current picture on a cairo context of the given size in device pixels: the
     // screen's paint and the printouts call it alike.

@@ -76,6 +76,10 @@ int CGridModel::ImportText(const std::string& path)
     CLineReader in;
     if (!in.Open(path, TextDecoding::Raw))
         return -1;
+    // Every line of the writer ends with a line end: without one the file was cut, and its last
+    // value may be cut too.
+    if (in.EndsInsideALine())
+        return -2;
     const int nx = std::min(NX, AllocatedNX()), ny = std::min(NY, AllocatedNY()),
               nz = std::min(NZ, AllocatedNZ());
     // The index of the cell a centre coordinate lies in, or -1 outside [0, n).

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -287,6 +288,111 @@ TEST(CommandTable, StatusBar_FivePanesInOrder)
     for (size_t i = 0; i < panes.size(); ++i) {
         EXPECT_EQ(panes[i].id, expected[i].first);
         EXPECT_EQ(panes[i].text, expected[i].second);
+    }
+}
+
+// The rows and buttons whose rules set a tick, with the kind that shows it: a choice of which
+// exactly one is always current is a radio group; one that can stand with none current (the 2D
+// modes in the survey-geometry mode, the planes outside the slice modes) and every switch are
+// check items.
+TEST(CommandTable, ItemKinds_EveryTickingCommandShowsItsTick)
+{
+    const ItemKind K = ItemKind::Check, R = ItemKind::Radio;
+    const std::pair<int, ItemKind> ticking[] = {
+        {59392, K}, {59393, K}, {32884, K}, {32843, K}, {32851, R}, {32852, R}, {32854, R}, {32857, R},
+        {32859, R}, {32902, K}, {32876, K}, {32879, K}, {32793, K}, {32794, K}, {32795, K}, {32840, K},
+        {32842, K}, {32797, K}, {32796, K}, {32811, K}, {32816, K}, {32824, K}, {32825, K}, {32839, K},
+        {32871, K}, {32891, K}, {32890, K}, {32872, R}, {32873, R}, {32781, K}, {32782, K}, {32783, K},
+        {32830, R}, {32831, R}, {32832, R}, {32833, K},
+    };
+    std::map<int, ItemKind> wanted(std::begin(ticking), std::end(ticking));
+    for (const MenuRow& row : Menu128()) {
+        const auto it = wanted.find(row.id);
+        EXPECT_EQ(row.kind, it == wanted.end() ? ItemKind::Plain : it->second) << row.id << " " << row.text;
+    }
+    for (const ToolbarButton& button : Toolbar128()) {
+        const auto it = wanted.find(button.id);
+        EXPECT_EQ(button.kind, it == wanted.end() ? ItemKind::Plain : it->second) << button.id;
+    }
+    for (const auto& [id, kind] : ticking)
+        EXPECT_EQ(ItemKindOf(id), kind) << id;
+    EXPECT_EQ(ItemKindOf(32779), ItemKind::Plain);
+    EXPECT_EQ(ItemKindOf(12345), ItemKind::Plain);
+}
+
+// The toolkit makes a radio group of radio items that stand next to each other: each group must
+// be whole, and nothing else may join it.
+TEST(CommandTable, ItemKinds_RadioGroupsStandTogether)
+{
+    const std::vector<std::vector<int>> groups = {{32851, 32852, 32854, 32857, 32859}, {32872, 32873}};
+    std::vector<std::vector<int>> found;
+    std::string path;
+    bool open = false;
+    for (const MenuRow& row : Menu128()) {
+        const bool radio = row.kind == ItemKind::Radio;
+        if (radio && (!open || row.path != path))
+            found.emplace_back();
+        if (radio)
+            found.back().push_back(row.id);
+        open = radio;
+        path = row.path;
+    }
+    EXPECT_EQ(found, groups);
+    std::vector<std::vector<int>> buttons;
+    open = false;
+    for (const ToolbarButton& button : Toolbar128()) {
+        const bool radio = button.kind == ItemKind::Radio;
+        if (radio && !open)
+            buttons.emplace_back();
+        if (radio)
+            buttons.back().push_back(button.id);
+        open = radio;
+    }
+    EXPECT_EQ(buttons, (std::vector<std::vector<int>>{{32830, 32831, 32832}}));
+}
+
+// Every button has a tip that names it, so that none is a blank entry where the bar overflows.
+TEST(CommandTable, ToolbarTip_EveryButtonIsNamed)
+{
+    const std::pair<int, const char*> expected[] = {
+        {57600, "New"},
+        {57601, "Open Strovik file (.geo) or 3D grid model (.md3)..."},
+        {57603, "Save"},
+        {57635, "Cut"},
+        {57634, "Copy"},
+        {57637, "Paste"},
+        {57607, "Print..."},
+        {57664, "About Strovik3D..."},
+        {57669, "Context help"},
+        {32775, "Previous slice"},
+        {32776, "Next slice"},
+        {32777, "Five slices back"},
+        {32778, "Five slices on"},
+        {32779, "Zoom in"},
+        {32780, "Zoom out"},
+        {32844, "Horizontal angle up"},
+        {32845, "Horizontal angle down"},
+        {32846, "Vertical angle up"},
+        {32847, "Vertical angle down"},
+        {32781, "Z plane (horizontal slice)"},
+        {32782, "Y plane"},
+        {32783, "X plane"},
+        {32830, "Flat cell colours"},
+        {32831, "Colour bands"},
+        {32832, "Colour bands with contour lines"},
+        {32833, "Cell outlines"},
+        {32816, "Show grid line"},
+        {32811, "Show position"},
+        {32843, "3D"},
+    };
+    std::vector<std::pair<int, std::string>> tips;
+    for (const ToolbarButton& button : Toolbar128())
+        if (button.id != 0)
+            tips.emplace_back(button.id, ToolbarTip(button));
+    ASSERT_EQ(tips.size(), std::size(expected));
+    for (size_t i = 0; i < tips.size(); ++i) {
+        EXPECT_EQ(tips[i].first, expected[i].first);
+        EXPECT_EQ(tips[i].second, expected[i].second) << expected[i].first;
     }
 }
 

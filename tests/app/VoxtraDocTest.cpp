@@ -22,6 +22,7 @@
 
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -395,6 +396,43 @@ TEST_F(Document, OpenGeo_ATruncatedFileConvertsNothing)
     EXPECT_EQ(doc->m_nGeoSections, 0);
 }
 
+TEST_F(Document, OpenGeo_AFileThatCannotBeReadSaysSoOnceAndLoadsNothing)
+{
+    // One section already loaded: none of these may add to it or take it away.
+    ASSERT_TRUE(doc->OpenFile(GeoFile("first.geo", 1)));
+    const std::string whole = ReadBytes(GeoFile("whole.geo", 2));
+    WriteBytes(folder.File("cut.geo"), whole.substr(0, whole.size() / 2));
+    WriteBytes(folder.File("empty.geo"), "");
+    WriteBytes(folder.File("locked.geo"), whole);
+    chmod(folder.File("locked.geo").c_str(), 0);
+    fs::create_directory(folder.File("folder.geo"));
+    const std::string damaged =
+        "The .geo file cannot be read: it is damaged, incomplete or of a newer version "
+        "than this program reads. Nothing was loaded.\n";
+    const struct {
+        const char* name;
+        std::string message;
+    } cases[] = {
+        {"cut.geo", damaged},
+        {"empty.geo", damaged},
+        {"missing.geo", "Failed to open document.\n"},
+        {"locked.geo", "Failed to open document.\n"},
+        {"folder.geo", "Failed to open document.\n"},
+    };
+    const bool asRoot = access(folder.File("locked.geo").c_str(), R_OK) == 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (asRoot && std::string(c.name) == "locked.geo")
+            continue; // the permission cannot lock out this user
+        ui.Clear();
+        EXPECT_FALSE(doc->OpenFile(folder.File(c.name)));
+        EXPECT_EQ(ui.Messages(), std::vector<std::string>{c.message + folder.File(c.name)});
+        EXPECT_EQ(g_dataSetTable.count, 1);
+        EXPECT_EQ(g_dataSetTable.DataSet(0)->gridColumnCount, 2);
+    }
+    chmod(folder.File("locked.geo").c_str(), 0600);
+}
+
 TEST_F(Document, WriteSearchAreaFile_ThreeDimensionalSoundingsTraceAndExtent)
 {
     COrvandelData3D& set = *g_dataSetTable.DataSet(0);
@@ -481,6 +519,25 @@ TEST_F(Document, EditAxisSettings_ThePairOfTheModeAndARefusedInterval)
     });
     EXPECT_FALSE(doc->EditAxisSettings());
     EXPECT_EQ(axes.tickCount1, 3);
+}
+
+TEST_F(Document, EditAxisSettings_OkDropsTheThreeDPicturesCancelKeepsThem)
+{
+    FillModel();
+    CountingScene scene;
+    doc->AttachScene(&scene);
+    ui.AnswerDialogNext([](CDialogRecord&) { return IDCANCEL; });
+    EXPECT_FALSE(doc->EditAxisSettings());
+    EXPECT_EQ(scene.cleared, 0);
+    ui.AnswerDialogNext([](CDialogRecord& r) {
+        auto& d = static_cast<CDlgAxis&>(r);
+        d.edits.axis[0] = {"Distance", "m", 0, 0, 0.0f, 10.0f, 1.0f};
+        d.edits.axis[1] = {"Depth", "m", 0, 0, -10.0f, 0.0f, 2.5f};
+        return IDOK;
+    });
+    EXPECT_TRUE(doc->EditAxisSettings());
+    EXPECT_EQ(scene.cleared, 1);
+    doc->AttachScene(nullptr);
 }
 
 // The dialog offers every file from the install folder and takes only a file the user can run:

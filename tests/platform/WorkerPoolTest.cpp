@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <mutex>
 #include <set>
@@ -40,25 +42,42 @@ TEST(WorkerPool, EveryPieceRunsOnceOnAWorkerBelowTheCount)
 
 TEST(WorkerPool, AThrowingPieceStopsTheJobAndIsRethrown)
 {
+    // Pieces after the failing one wait for it and then take a while, so that a pool that kept
+    // handing out pieces would run them all however the threads are scheduled.
     std::atomic<int> ran{0};
+    std::atomic<bool> thrown{false};
     EXPECT_THROW(ParallelFor(
-                     100000,
+                     2000,
                      [&](std::size_t index, unsigned) {
                          ran++;
                          if (index == 5)
+                         {
+                             thrown = true;
                              throw std::runtime_error("piece failed");
+                         }
+                         if (index > 5)
+                         {
+                             while (!thrown.load())
+                                 std::this_thread::yield();
+                             std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                         }
                      },
                      4),
                  std::runtime_error);
-    EXPECT_LT(ran.load(), 100000);
+    EXPECT_LT(ran.load(), 2000);
 }
 
 TEST(WorkerPool, CancelFromTheProgressCallbackStopsHandingOutPieces)
 {
     std::atomic<int> ran{0};
     ParallelFor(
-        100000, [&](std::size_t, unsigned) { ran++; }, 2, [](std::size_t finished) { return finished < 10; });
-    EXPECT_LT(ran.load(), 100000);
+        5000,
+        [&](std::size_t, unsigned) {
+            ran++;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        },
+        2, [](std::size_t finished) { return finished < 10; });
+    EXPECT_LT(ran.load(), 5000);
 }
 
 TEST(WorkerPool, EnvironmentFixesTheWorkerCount)

@@ -1,5 +1,7 @@
 #include "app/commands/DisplayCommands.h"
 
+#include "app/drawing/MapDrawer.h"
+
 #include "app/commands/ViewCommandFixture.h"
 #include "app/dialogs/DlgContour.h"
 #include "app/dialogs/DlgFloatInput.h"
@@ -265,6 +267,12 @@ TEST_F(DisplayCommands, ReliabilityAndUnitsFollowTheModel)
     EXPECT_TRUE(State(32872).enabled);
     Run(32872);
     EXPECT_EQ(model().lengthUnit, "m");
+    // The 3D pictures carry the axis units: each switch renders them anew.
+    for (int id : {32873, 32872}) {
+        FillCache();
+        Run(id);
+        EXPECT_TRUE(Redrawn()) << id;
+    }
 
     EXPECT_FALSE(State(32805).enabled);
     SetGrid(1, 1, 0);
@@ -407,6 +415,42 @@ TEST_F(DisplayCommands, SetupContourFillsTheModesScaleFromTheRamp)
         EXPECT_EQ(GetProfileInt("General", "bInvertScale", -1), invert ? 1 : 0);
         EXPECT_TRUE(Redrawn());
     }
+}
+
+TEST_F(DisplayCommands, AModelFileWithoutStoredLevelsGetsAScaleOverItsOwnValues)
+{
+    // A 40..760 m/s model saved without colour levels, opened after a file whose levels 1..35
+    // stayed fixed: the first paint spreads the scale over 40..760 and Setup contour proposes it.
+    SetGrid(4, 3, 2);
+    model().Allocate(4, 3, 2);
+    model().modelNX = 4, model().modelNY = 3, model().modelNZ = 2;
+    model().DX = model().DY = model().DZ = 1.0f;
+    model().xmax = 4, model().ymax = 3, model().zmax = 0, model().zmin = -2;
+    for (int n = 0; n < 24; ++n)
+        model().Values()[n] = 40.0f + 720.0f * static_cast<float>(n) / 23.0f;
+    CColorScale& scale = doc.m_pMapDrawing->colorScale;
+    scale.coloursSet = 0;
+    const std::string path = WriteFile("nolevels.md3", "");
+    ASSERT_TRUE(doc.WriteModelFile(path));
+    scale.SetRange(1, 35, 36);
+    scale.levelsFixed = scale.levelsLoaded = 1;
+    ASSERT_TRUE(doc.OpenFile(path));
+
+    int columns = 0, rows = 0;
+    float columnSize = 0.0f, rowSize = 0.0f;
+    model().GetSliceGridSize(doc.m_iMode2D, columns, rows, columnSize, rowSize);
+    CMapDrawer(*doc.m_pMapDrawing).GetColorScale(doc.m_iMode2D, columns, rows, model(), -1.0e8f);
+    float proposedMinimum = 0.0f, proposedMaximum = 0.0f;
+    ui.AnswerDialogNext([&](CDialogRecord& r) {
+        auto& d = static_cast<CDlgContour&>(r);
+        proposedMinimum = d.edits.minimum;
+        proposedMaximum = d.edits.maximum;
+        return IDCANCEL;
+    });
+    Run(32799);
+    EXPECT_FLOAT_EQ(proposedMinimum, 40.0f);
+    EXPECT_FLOAT_EQ(proposedMaximum, 760.0f);
+    EXPECT_EQ(scale.levelsFixed, 0);
 }
 
 TEST_F(DisplayCommands, SetupContourPicksTheScaleOfTheModeAndRefusesWhatItCannotHold)

@@ -114,7 +114,8 @@ TEST(AxisFrame, LabelsWithOffsetsAndCaptions)
     CAxisSetting a = Plan();
     a.nDecimalPlaces = 1;
     CRecordingDC dc;
-    Draw(dc, a, 1, 1, nullptr, 1000.0f, 2.0f);
+    // Offset labels ("100.0" to "200.0") that fit between ticks 100 units apart.
+    Draw(dc, a, 1, 1, nullptr, 100.0f, 2.0f);
     std::vector<Label> texts = Labels(dc);
     ASSERT_EQ(texts.size(), 6u + 1u + 11u + 1u);
     for (int i = 0; i < 6; ++i) {
@@ -126,7 +127,7 @@ TEST(AxisFrame, LabelsWithOffsetsAndCaptions)
     EXPECT_EQ(texts[6].at, (CPoint{50, -230}));
     for (int i = 0; i < 11; ++i) {
         EXPECT_EQ(texts[7 + i].at, (CPoint{200 + 100 * i - 50, -830})) << i;
-        EXPECT_EQ(texts[7 + i].text, Sprintf("%.1f", i * 10.0 + 1000.0)) << i;
+        EXPECT_EQ(texts[7 + i].text, Sprintf("%.1f", i * 10.0 + 100.0)) << i;
     }
     EXPECT_EQ(texts[18].text, "X (m)");
     EXPECT_EQ(texts[18].at, (CPoint{200 + 1000 / 2 - 150, -920}));
@@ -277,6 +278,69 @@ TEST(AxisFrame, RenderedEdgeAndGridColours)
     // The bottom edge and an inner horizontal line.
     EXPECT_EQ(dc.Pixel(550, 800), 0xFF323232u);
     EXPECT_EQ(dc.Pixel(550, 400), 0xFF646464u);
+}
+
+// A label's box as drawn: from its point to the right and down by its cell; each character of a
+// number label stays within 0.6 of the cell height (TextScale's test holds that against the
+// rendered font).
+CRect LabelBox(const Label& l)
+{
+    const int width = static_cast<int>(0.6 * l.height * static_cast<double>(l.text.size()) + 0.999);
+    return {l.at.x, l.at.y, l.at.x + width, l.at.y - l.height};
+}
+
+bool Overlap(const CRect& a, const CRect& b)
+{
+    return a.left < b.right && b.left < a.right && a.bottom < b.top && b.bottom < a.top;
+}
+
+// At the default 1:10,000 a 100 m survey is a frame 100 units wide with ticks every 10 units,
+// where every label would cover its neighbours.
+TEST(AxisFrame, TickLabelsAreThinnedUntilNoneOverlap)
+{
+    const struct {
+        const char* name;
+        float min1, max1, interval1, min2, max2, interval2;
+        int width, height;
+        int labels1, labels2; // the labels expected on each axis
+    } cases[] = {
+        {"100 m survey at 1:10,000", 0, 100, 10, 0, 100, 10, 100, 100, 2, 3},
+        {"roomy plan", 0, 100, 10, 0, 50, 10, 1000, 500, 11, 6},
+        {"wide numbers", 10000, 20000, 1000, -50, 0, 5, 700, 120, 6, 3},
+        {"one tick", 0, 0, 0, 0, 0, 0, 0, 0, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAxisSetting a;
+        a.valid = 1;
+        a.minimum1 = c.min1, a.maximum1 = c.max1, a.interval1 = c.interval1;
+        a.minimum2 = c.min2, a.maximum2 = c.max2, a.interval2 = c.interval2;
+        CRecordingDC dc;
+        int maxX = 0, maxY = 0;
+        CAxisFrame(a).DrawAxes(dc, 200, 300, c.height, c.width, "X (m)", "Y (m)", maxX, maxY, 0, 0, nullptr,
+                               1, 1, 0);
+        std::vector<Label> labels = Labels(dc);
+        labels.erase(std::remove_if(labels.begin(), labels.end(),
+                                    [](const Label& l) { return l.text.find('(') != std::string::npos; }),
+                     labels.end());
+        int across = 0, up = 0;
+        for (const Label& l : labels)
+            (l.at.x == 200 - 150 ? up : across) += 1;
+        EXPECT_EQ(across, c.labels1);
+        EXPECT_EQ(up, c.labels2);
+        for (size_t i = 0; i < labels.size(); ++i)
+            for (size_t j = i + 1; j < labels.size(); ++j)
+                EXPECT_FALSE(Overlap(LabelBox(labels[i]), LabelBox(labels[j])))
+                    << labels[i].text << " at " << labels[i].at.x << "," << labels[i].at.y << " and "
+                    << labels[j].text << " at " << labels[j].at.x << "," << labels[j].at.y;
+        // The minimum keeps its label on both axes.
+        const auto has = [&](const std::string& text, int x) {
+            return std::any_of(labels.begin(), labels.end(),
+                               [&](const Label& l) { return l.text == text && (x < 0 || l.at.x == x); });
+        };
+        EXPECT_TRUE(has(Sprintf("%.0f", double(c.min1)), 200 - 50));
+        EXPECT_TRUE(has(Sprintf("%.0f", double(c.min2)), 200 - 150));
+    }
 }
 
 } // namespace

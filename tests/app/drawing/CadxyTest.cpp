@@ -1,6 +1,8 @@
 #include "app/drawing/Cadxy.h"
 
+#include "model/GridModel.h"
 #include "model/ModelTestSupport.h"
+#include "model/traveltime/TraveltimeData.h"
 #include "support/DecimalCommaLocale.h"
 
 #include <gtest/gtest.h>
@@ -236,6 +238,29 @@ TEST(Cadxy, EllipsesBecomeCircles)
                           Circle("1.500000", "1.500000", "1.500000") + kEnd));
 }
 
+// The map's marks pass corners whose two extents have opposite signs: a source or receiver
+// (x - 2, y + 2, x + 2, y - 2), a data point (x - 7, -y + 7, x + 7, -y - 7). Each is a circle
+// of the half-extent, whatever the corner order.
+TEST(Cadxy, CirclesTakeTheExtentsMagnitudes)
+{
+    const struct {
+        int x1, y1, x2, y2;
+        const char *cx, *cy, *r;
+    } cases[] = {
+        {98, 52, 102, 48, "100.000000", "50.000000", "2.000000"},        // source or receiver
+        {-7, 7, 7, -7, "0.000000", "0.000000", "7.000000"},              // data point at the origin
+        {193, -293, 207, -307, "200.000000", "-300.000000", "7.000000"}, // data point
+        {102, 48, 98, 52, "100.000000", "50.000000", "2.000000"},        // both extents negative-positive
+        {98, 48, 102, 52, "100.000000", "50.000000", "2.000000"},        // both positive
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x1);
+        CWorkingFolder folder;
+        const std::string bytes = Draw(folder, 1, 0, [&](CCadxy& dc) { dc.Ellipse(c.x1, c.y1, c.x2, c.y2); });
+        EXPECT_EQ(bytes, Crlf(kHeader300 + Circle(c.cx, c.cy, c.r) + kEnd));
+    }
+}
+
 TEST(Cadxy, FillsPolygonsRectanglesAndPicturesAreDropped)
 {
     CWorkingFolder folder;
@@ -405,6 +430,35 @@ TEST(Cadxy, PassesEzdxfsAudit)
                               "text Depth (m ) 1 KANJI 27.0 10 -95\n"
                               "text 深さ 1 KANJI 27.0 500 765\n"
                               "circle 600 500 20\n");
+}
+
+TEST(Cadxy, MarksOfTheTraveltimeRecordKeepTheirRadiiForEzdxf)
+{
+    if (!Runs("/usr/bin/python3 -c 'import ezdxf'"))
+        GTEST_SKIP() << "python3 with ezdxf (Debian python3-ezdxf) is not installed";
+    CGridModel model;
+    CTraveltimeData data;
+    data.receivers = {{10.0f, 20.0f, 0.0f}, {30.0f, 20.0f, 0.0f}};
+    data.sources = {{20.0f, 40.0f, 0.0f}};
+    data.points.resize(1);
+    data.points[0].x = 50.0f, data.points[0].y = 5.0f;
+    CWorkingFolder folder;
+    const std::string path = folder.File("marks.dxf");
+    CCadxy dxf;
+    ASSERT_TRUE(dxf.OpenDxf(path, 0, 300, 0, 300, 1, 0));
+    data.DrawSourcesAndReceivers(dxf, model, 0, 0, 1.0f, 1.0f);
+    data.DrawPointMarks(dxf, model, 0, 0, 0, 1.0f, 1.0f, 0.0, 0.0);
+    ASSERT_TRUE(dxf.CloseDxf());
+    WriteBytes(folder.File("radii.py"),
+               "import sys\n"
+               "import ezdxf\n"
+               "doc = ezdxf.readfile(sys.argv[1], encoding='cp932')\n"
+               "for c in doc.modelspace().query('CIRCLE'):\n"
+               "    print('%g %g %g' % (c.dxf.center.x, c.dxf.center.y, c.dxf.radius))\n");
+    const std::string out = folder.File("radii.txt");
+    ASSERT_TRUE(Runs("/usr/bin/python3 " + folder.File("radii.py") + " " + path, out)) << ReadBytes(out);
+    // The point's height is its own y (no model rows): it is drawn at -(5 - 5) = 0.
+    EXPECT_EQ(ReadBytes(out), "10 20 2\n30 20 2\n20 40 2\n50 0 7\n");
 }
 
 } // namespace

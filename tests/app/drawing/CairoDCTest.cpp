@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 namespace
@@ -319,6 +322,87 @@ TEST(CairoDC, RecordingWritesPngAndSvg)
     EXPECT_FALSE(picture.WritePng((folder / "missing" / "a.png").string()));
 }
 
+// The PNG writer is read back by a decoder of its own (Python's zlib, chunk CRCs checked, every
+// row filter undone): the size, the colour type and each pixel must be the image's.
+TEST(CairoDC, PngReadsBackPixelForPixel)
+{
+    const auto folder = std::filesystem::path(std::getenv("QUELLION_HOME")) / "cairo-png";
+    std::filesystem::create_directories(folder);
+    {
+        std::ofstream script(folder / "decode.py");
+        script
+            << "import sys, struct, zlib\n"
+               "data = open(sys.argv[1], 'rb').read()\n"
+               "assert data[:8] == b'\\x89PNG\\r\\n\\x1a\\n'\n"
+               "at, idat = 8, b''\n"
+               "while at < len(data):\n"
+               "    n, kind = struct.unpack('>I4s', data[at:at + 8])\n"
+               "    body = data[at + 8:at + 8 + n]\n"
+               "    assert struct.unpack('>I', data[at + 8 + n:at + 12 + n])[0] == zlib.crc32(kind + body)\n"
+               "    if kind == b'IHDR': w, h, depth, ctype = struct.unpack('>IIBB', body[:10])\n"
+               "    if kind == b'IDAT': idat += body\n"
+               "    at += 12 + n\n"
+               "assert kind == b'IEND' and depth == 8\n"
+               "bpp = 3 if ctype == 2 else 4\n"
+               "raw, rows, prev = zlib.decompress(idat), [], bytearray(w * bpp)\n"
+               "for y in range(h):\n"
+               "    f, line = raw[y * (w * bpp + 1)], bytearray(raw[y * (w * bpp + 1) + 1:(y + 1) * (w * bpp "
+               "+ 1)])\n"
+               "    for i in range(len(line)):\n"
+               "        a = line[i - bpp] if i >= bpp else 0\n"
+               "        b = prev[i]\n"
+               "        c = prev[i - bpp] if i >= bpp else 0\n"
+               "        p = a + b - c\n"
+               "        pr = a if abs(p - a) <= abs(p - b) and abs(p - a) <= abs(p - c) else b if abs(p - b) "
+               "<= abs(p - c) else c\n"
+               "        line[i] = (line[i] + [0, a, b, (a + b) // 2, pr][f]) & 255\n"
+               "    rows.append(line)\n"
+               "    prev = line\n"
+               "print(w, h, ctype)\n"
+               "for y in range(h):\n"
+               "    print(' '.join('%02x%02x%02x%02x' % ((rows[y][x * bpp + 3] if bpp == 4 else 255), "
+               "rows[y][x * bpp], rows[y][x * bpp + 1], rows[y][x * bpp + 2]) for x in range(w)))\n";
+    }
+    for (bool opaque : {true, false}) {
+        SCOPED_TRACE(opaque);
+        CCairoDC image = CCairoDC::Image(37, 23, 1.0);
+        if (opaque) {
+            const CBrush white{BS_SOLID, RGB(255, 255, 255)};
+            image.FillRect(CRect{0, 0, 37, -23}, &white);
+        }
+        image.SelectObject(CBrush{BS_SOLID, RGB(200, 30, 90)});
+        image.Ellipse(3, -3, 20, -20);
+        image.SelectObject(CPen{PS_SOLID, 0, RGB(0, 0, 255)});
+        image.MoveTo(0, -22);
+        image.LineTo(36, 0);
+        image.TextOut(10, -5, "Ab");
+        const auto path = folder / (opaque ? "opaque.png" : "alpha.png");
+        ASSERT_TRUE(image.WritePng(path.string()));
+        const auto out = folder / "pixels.txt";
+        ASSERT_EQ(std::system(("/usr/bin/python3 '" + (folder / "decode.py").string() + "' '" +
+                               path.string() + "' > '" + out.string() + "' 2>&1")
+                                  .c_str()),
+                  0)
+            << ReadAll(out);
+        std::ostringstream expected;
+        expected << "37 23 " << (opaque ? 2 : 6) << "\n";
+        for (int y = 0; y < 23; ++y)
+            for (int x = 0; x < 37; ++x) {
+                uint32_t p = image.Pixel(x, y);
+                const unsigned a = p >> 24;
+                // Stored colours are not premultiplied.
+                if (a != 0xFF) {
+                    const auto un = [&](unsigned c) { return a ? (c * 255 + a / 2) / a : 0; };
+                    p = (a << 24) | (un((p >> 16) & 0xFF) << 16) | (un((p >> 8) & 0xFF) << 8) | un(p & 0xFF);
+                }
+                char hex[9];
+                std::snprintf(hex, sizeof hex, "%08x", p);
+                expected << hex << (x == 36 ? "\n" : " ");
+            }
+        EXPECT_EQ(ReadAll(out), expected.str());
+    }
+}
+
 TEST(CairoDC, PrintoutPassesPdfinfo)
 {
     const auto folder = std::filesystem::path(std::getenv("QUELLION_HOME")) / "cairo-pdf";
@@ -340,6 +424,70 @@ TEST(CairoDC, PrintoutPassesPdfinfo)
     const std::string info = ReadAll(folder / "info.txt");
     EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
     EXPECT_NE(info.find("595.276 x 841.89 pts (A4)"), std::string::npos) << info;
+}
+
+// Small ellipses come from a stamp; each must cover the pixels that filling and stroking its
+// own arc gives (whole-pixel box, no antialiasing, the outline through the outermost pixels).
+TEST(CairoDC, StampedEllipsesKeepThePixelsOfTheirOwnArcs)
+{
+    const struct {
+        int x, y, r, penWidth;
+        COLORREF pen, brush;
+    } marks[] = {{40, -40, 7, 0, RGB(0, 0, 0), RGB(255, 255, 255)},
+                 {71, -44, 7, 0, RGB(0, 0, 0), RGB(255, 255, 255)},
+                 {100, -150, 2, 0, RGB(0, 0, 0), RGB(255, 0, 0)},
+                 {123, -77, 15, 4, RGB(0, 0, 255), RGB(9, 9, 9)},
+                 {160, -120, 7, 0, RGB(0, 0, 0), RGB(255, 255, 255)}};
+    const double unitsPerPixel = 1.795;
+    CCairoDC stamped = CCairoDC::Image(120, 100, unitsPerPixel);
+    cairo_surface_t* own = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 120, 100);
+    cairo_t* cr = cairo_create(own);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    for (int round = 0; round < 2; ++round) // the second round draws from the kept stamps
+        for (const auto& m : marks) {
+            stamped.SelectObject(CPen{PS_SOLID, m.penWidth, m.pen});
+            stamped.SelectObject(CBrush{BS_SOLID, m.brush});
+            stamped.Ellipse(m.x + m.r, m.y + m.r, m.x - m.r, m.y - m.r);
+            const double ax = std::round((m.x - m.r) / unitsPerPixel),
+                         bx = std::round((m.x + m.r) / unitsPerPixel);
+            const double ay = std::round(-(m.y + m.r) / unitsPerPixel),
+                         by = std::round(-(m.y - m.r) / unitsPerPixel);
+            const auto arc = [&](double rx, double ry) {
+                cairo_new_path(cr);
+                cairo_save(cr);
+                cairo_translate(cr, (ax + bx) / 2, (ay + by) / 2);
+                cairo_scale(cr, rx, ry);
+                cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+                cairo_restore(cr);
+            };
+            arc((bx - ax) / 2, (by - ay) / 2);
+            cairo_set_source_rgb(cr, GetRValue(m.brush) / 255.0, GetGValue(m.brush) / 255.0,
+                                 GetBValue(m.brush) / 255.0);
+            cairo_fill(cr);
+            arc((bx - ax - 1) / 2, (by - ay - 1) / 2);
+            const double width = std::max(1.0, std::round(m.penWidth / unitsPerPixel));
+            cairo_set_line_width(cr, width);
+            cairo_set_line_cap(cr, width > 1 ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
+            cairo_set_line_join(cr, width > 1 ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_MITER);
+            cairo_set_source_rgb(cr, GetRValue(m.pen) / 255.0, GetGValue(m.pen) / 255.0,
+                                 GetBValue(m.pen) / 255.0);
+            cairo_stroke(cr);
+        }
+    cairo_surface_flush(own);
+    const unsigned char* data = cairo_image_surface_get_data(own);
+    const int stride = cairo_image_surface_get_stride(own);
+    int differing = 0, painted = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 120; ++x) {
+            uint32_t expected;
+            std::memcpy(&expected, data + y * stride + 4 * x, 4);
+            painted += expected != 0;
+            differing += stamped.Pixel(x, y) != expected;
+        }
+    cairo_destroy(cr);
+    cairo_surface_destroy(own);
+    EXPECT_GT(painted, 100);
+    EXPECT_EQ(differing, 0);
 }
 
 } // namespace

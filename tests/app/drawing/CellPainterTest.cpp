@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -347,6 +348,55 @@ TEST(CellPainter, RenderedTwoCellsShowTheirBandsContoursAndNoHole)
         for (int x = 0; x < 200; ++x)
             background += (image.At(x, y) >> 24) != 0xFF;
     EXPECT_EQ(background, 0);
+}
+
+// A batch fills each level once instead of each polygon: the picture must stay the one that
+// painting polygon by polygon gives, apart from single pixels along shared edges and lines.
+TEST(CellPainter, BatchedCellsPaintThePictureOfOnePolygonAtATime)
+{
+    constexpr int columns = 60, rows = 40;
+    const auto value = [](int i, int j) {
+        return 50.0f + 30.0f * std::sin(i * 0.21f) * std::cos(j * 0.17f) + 20.0f * std::sin((i + j) * 0.07f);
+    };
+    for (int lines : {0, 1}) {
+        SCOPED_TRACE(lines);
+        CColorScale scale(36);
+        scale.SetRange(0.0f, 100.0f, 36);
+        const auto paint = [&](bool batch) {
+            CCairoDC dc = CCairoDC::Image(400, 300, 1.795);
+            CCellPainter painter;
+            painter.colorScale = &scale;
+            painter.contourLines = lines;
+            if (batch)
+                painter.BeginBatch(dc);
+            for (int i = 0; i < columns; ++i)
+                for (int j = 0; j < rows; ++j) {
+                    const CCellCorner cell[4] = {{i * 11, -j * 13, value(i, j)},
+                                                 {i * 11, -(j + 1) * 13, value(i, j + 1)},
+                                                 {(i + 1) * 11, -(j + 1) * 13, value(i + 1, j + 1)},
+                                                 {(i + 1) * 11, -j * 13, value(i + 1, j)}};
+                    painter.DrawQuadCell(dc, cell);
+                }
+            if (batch)
+                painter.EndBatch(dc);
+            return dc;
+        };
+        const CCairoDC one = paint(false), batched = paint(true);
+        // With lines, each cell used to cover part of the lines of the cells before it; in a batch
+        // the lines lie on top of every fill, so a line pixel may be gained, never lost.
+        constexpr uint32_t black = 0xFF000000u;
+        int painted = 0, differing = 0, linesLost = 0;
+        for (int x = 0; x < 400; ++x)
+            for (int y = 0; y < 300; ++y) {
+                const uint32_t before = one.Pixel(x, y), after = batched.Pixel(x, y);
+                painted += before != 0;
+                linesLost += before == black && after != black;
+                differing += before != after && !(lines == 1 && after == black);
+            }
+        EXPECT_EQ(linesLost, 0);
+        EXPECT_GT(painted, 60 * 11 * 40 * 13 / 1.795 / 1.795 * 0.95);
+        EXPECT_LT(differing, painted / 100) << differing << " of " << painted;
+    }
 }
 
 } // namespace

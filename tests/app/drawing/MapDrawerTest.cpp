@@ -307,7 +307,7 @@ struct Band {
 void LegendCalls(const CRecordingDC& dc, std::vector<Band>& bands, std::vector<CRecordingDC::Call>& texts)
 {
     for (const auto& c : dc.Calls()) {
-        if (c.op == CRecordingDC::Op::Rectangle)
+        if (c.op == CRecordingDC::Op::Rectangle && c.brush.style != BS_NULL)
             bands.push_back({{c.args[0], c.args[1], c.args[2], c.args[3]}, c.brush.color});
         if (c.op == CRecordingDC::Op::TextOutString || c.op == CRecordingDC::Op::TextOutChars)
             texts.push_back(c);
@@ -381,6 +381,39 @@ TEST(MapDrawerLegend, ThirtySixLevelsInA300UnitFrameLabelEveryEighthBand)
     texts.clear();
     LegendCalls(depth, bands, texts);
     EXPECT_EQ(texts[texts.size() - 2].text, "Depth");
+}
+
+// A 100 m plan at 1:10,000 is 100 units high: 36 bands of 2 units, far too thin for a label
+// each eighth band. The labels keep apart whatever the frame.
+TEST(MapDrawerLegend, LabelsNeverOverlapInAShortFrame)
+{
+    const struct {
+        double height;
+        size_t labels;
+    } cases[] = {{100.0, 2}, {10.0, 1}, {0.0, 1}, {300.0, 5}, {1440.0, 35}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.height);
+        CGridModel model;
+        CMapDrawing map;
+        map.LoadStandardColorScale(0);
+        CColorScale scale(36);
+        scale.SetRange(100.0f, 460.0f, 36);
+        CRecordingDC dc;
+        int maxX = 0;
+        CMapDrawer(map).DrawColorLegend(dc, model, 0, 100.0, c.height, maxX, scale);
+        std::vector<Band> bands;
+        std::vector<CRecordingDC::Call> texts;
+        LegendCalls(dc, bands, texts);
+        ASSERT_GE(texts.size(), 2u);
+        texts.resize(texts.size() - 2); // the title and the unit
+        EXPECT_EQ(texts.size(), c.labels);
+        EXPECT_EQ(texts[0].text, "100.00");
+        for (size_t i = 1; i < texts.size(); ++i) {
+            // Cells of 35 units from each point downwards, bottom label first.
+            const int gap = texts[i].args[1] - 35 - texts[i - 1].args[1];
+            EXPECT_GE(gap, 0) << texts[i - 1].text << " and " << texts[i].text;
+        }
+    }
 }
 
 TEST(MapDrawerLegend, AScaleWithoutLevelsDrawsNoLegend)

@@ -5,6 +5,7 @@
 #include "geo/georef/GeoReference.h"
 #include "geo/georef/GeoReferenceTestSupport.h"
 #include "model/DataSetTable.h"
+#include "model/GridModel.h"
 #include "platform/SettingsStore.h"
 #include "platform/TextFile.h"
 #include "platform/UserInteraction.h"
@@ -97,8 +98,8 @@ TEST(OrvandelData, StartingAProgramThatLinksTheModelTouchesNoSettings)
 {
     // Static objects are made before main() can choose the settings store: this program, started
     // afresh with a settings root of its own and only listing its tests, must leave it empty.
-    const std::filesystem::path home = std::filesystem::temp_directory_path() /
-                                       ("quellion-static-start-" + std::to_string(::getpid()));
+    const std::filesystem::path home =
+        std::filesystem::temp_directory_path() / ("quellion-static-start-" + std::to_string(::getpid()));
     std::filesystem::remove_all(home);
     std::filesystem::create_directories(home);
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
@@ -297,7 +298,8 @@ TEST(OrvandelData, CollectDistinctX_GivesTheListOfTheRuleForNodesInAnyOrder)
     for (int l = 0; l < 3; ++l) {
         std::vector<float> xs;
         for (int k = 0; k < 1500; ++k)
-            xs.push_back(100.0f - 0.0007f * static_cast<float>(k * (l + 1)) + 0.00031f * static_cast<float>(l));
+            xs.push_back(100.0f - 0.0007f * static_cast<float>(k * (l + 1)) +
+                         0.00031f * static_cast<float>(l));
         lines.push_back(LineOf(xs));
     }
     std::vector<float> rising;
@@ -525,4 +527,28 @@ TEST(DataSetTable, HoldsAHundredDataSetsMadeWhenAskedFor)
     table.count = 100;
     EXPECT_FALSE(table.CanAppend());
     EXPECT_EQ(table.NextDataSet(), nullptr);
+}
+
+// On a fresh profile the data sets seed "Unit" = "m" before the grid model reads it, so the model
+// does not take "ft" from the absent shared unit while the data sets say "m".
+TEST(DataSetTable, TheGridModelIsMadeAfterTheDataSetsSeedTheUnit)
+{
+    CSettingsStore& store = CSettingsStore::Instance();
+    const struct {
+        const char* storedUnit; // null: a fresh profile
+        const char* lengthUnit;
+    } cases[] = {{nullptr, "m"}, {"ft", "ft"}, {"m", "m"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.storedUnit ? c.storedUnit : "(fresh)");
+        store.DeleteKey("SOFTWARE\\Quellion Applications");
+        if (c.storedUnit)
+            WriteProfileString("General", "Unit", c.storedUnit);
+        CDataSetTable table;
+        CGridModel& model = table.EnsureGridModel();
+        EXPECT_EQ(&table.EnsureGridModel(), &model);
+        EXPECT_EQ(model.lengthUnit, c.lengthUnit);
+        EXPECT_EQ(GetProfileString("General", "Unit", ""), c.lengthUnit);
+        delete table.pGridModel;
+    }
+    store.DeleteKey("SOFTWARE\\Quellion Applications");
 }

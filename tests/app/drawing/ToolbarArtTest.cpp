@@ -1,0 +1,126 @@
+#include "app/drawing/ToolbarArt.h"
+
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace
+{
+
+// The toolbar buttons without a stock picture, left to right.
+constexpr int kDrawn[] = {32775, 32776, 32777, 32778, 32779, 32780, 32844, 32845, 32846, 32847,
+                          32781, 32782, 32783, 32830, 32831, 32832, 32833, 32816, 32811, 32843};
+
+int Opaque(const std::vector<uint32_t>& argb)
+{
+    int n = 0;
+    for (uint32_t p : argb)
+        n += (p >> 24) >= 0x80;
+    return n;
+}
+
+TEST(ToolbarArt, EveryOwnButtonHasAPictureThatFillsPartOfItsSquare)
+{
+    for (int id : kDrawn)
+        for (int pixels : {16, 32}) {
+            const std::vector<uint32_t> argb = ToolbarPicture(id, pixels);
+            ASSERT_EQ(argb.size(), static_cast<size_t>(pixels * pixels)) << id;
+            const int opaque = Opaque(argb);
+            // Something to see, and not a filled square.
+            EXPECT_GT(opaque, pixels * pixels / 10) << id << " at " << pixels;
+            EXPECT_LT(opaque, pixels * pixels * 9 / 10) << id << " at " << pixels;
+        }
+}
+
+TEST(ToolbarArt, NoTwoButtonsLookAlike)
+{
+    for (size_t i = 0; i < std::size(kDrawn); ++i)
+        for (size_t j = i + 1; j < std::size(kDrawn); ++j) {
+            const std::vector<uint32_t> a = ToolbarPicture(kDrawn[i], 16), b = ToolbarPicture(kDrawn[j], 16);
+            int differing = 0;
+            for (size_t k = 0; k < a.size(); ++k)
+                differing += a[k] != b[k];
+            EXPECT_GT(differing, 8) << kDrawn[i] << " and " << kDrawn[j];
+        }
+}
+
+// Both scales show the one drawing: the 2x picture with each 2x2 block averaged is the 1x one.
+TEST(ToolbarArt, BothScalesShowTheSameDrawing)
+{
+    for (int id : kDrawn) {
+        const std::vector<uint32_t> small = ToolbarPicture(id, 16), big = ToolbarPicture(id, 32);
+        double difference = 0.0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                int alpha = 0;
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx)
+                        alpha +=
+                            static_cast<int>(big[static_cast<size_t>((2 * y + dy) * 32 + 2 * x + dx)] >> 24);
+                difference +=
+                    std::abs(alpha / 4.0 - static_cast<double>(small[static_cast<size_t>(y * 16 + x)] >> 24));
+            }
+        EXPECT_LT(difference / 256.0, 40.0) << id;
+    }
+}
+
+// Sharp at each scale: most of what is drawn is fully opaque, not a blur of half-covered pixels
+// (straight lines sit on pixel centres; only slanted edges and curves are smoothed, so the
+// pictures of round things are left out).
+TEST(ToolbarArt, EdgesAreCrispAtOneAndTwoTimes)
+{
+    for (int id : {32775, 32776, 32777, 32778, 32781, 32782, 32783, 32830, 32831, 32832, 32833, 32816, 32843})
+        for (int pixels : {16, 32}) {
+            const std::vector<uint32_t> argb = ToolbarPicture(id, pixels);
+            int drawn = 0, solid = 0;
+            for (uint32_t p : argb) {
+                drawn += (p >> 24) != 0;
+                solid += (p >> 24) == 0xff;
+            }
+            EXPECT_GT(solid, drawn / 2) << id << " at " << pixels;
+        }
+}
+
+TEST(ToolbarArt, StockAndUnknownCommandsDrawNothing)
+{
+    for (int id : {0, 57600, 57601, 57607, 32771, 99999})
+        EXPECT_TRUE(ToolbarPicture(id, 16).empty()) << id;
+    EXPECT_TRUE(ToolbarPicture(32779, 0).empty());
+    EXPECT_FALSE(DrawToolbarPicture(nullptr, 32779, 16));
+}
+
+// The picture stays inside the square it is given, at an offset too.
+TEST(ToolbarArt, DrawsOnlyInsideItsSquare)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 48, 48);
+    cairo_t* cr = cairo_create(surface);
+    for (int id : kDrawn) {
+        cairo_save(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        cairo_save(cr);
+        cairo_translate(cr, 16, 16);
+        ASSERT_TRUE(DrawToolbarPicture(cr, id, 16));
+        cairo_restore(cr);
+        cairo_surface_flush(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        int outside = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 48; ++x) {
+                const bool inside = x >= 16 && x < 32 && y >= 16 && y < 32;
+                const uint32_t p = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4);
+                outside += !inside && p != 0;
+            }
+        EXPECT_EQ(outside, 0) << id;
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
+} // namespace

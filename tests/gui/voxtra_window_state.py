@@ -1,0 +1,376 @@
+"""Reads the running program's window through the accessibility bus and screenshots.
+
+    voxtra_window_state.py <pid> <window id> <work folder>
+
+The program has the 4 x 3 x 2 metre model of make_md3_fixture open on a fresh profile: the plan
+(2D mode 0) is shown, 3D is off with the cube as its mode, flat cell colours, grid lines and
+positions on, cell outlines and the colour bar off. Prints a FAIL line for every check that does
+not hold and exits 1 when there was one.
+"""
+
+import struct
+import subprocess
+import sys
+import time
+import warnings
+
+import gi
+
+warnings.simplefilter("ignore", DeprecationWarning)
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+
+pid, window, work = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAIL:", what, flush=True)
+
+
+def app():
+    for _ in range(100):
+        desktop = Atspi.get_desktop(0)
+        for i in range(desktop.get_child_count()):
+            a = desktop.get_child_at_index(i)
+            if a is not None and a.get_process_id() == pid:
+                return a
+        time.sleep(0.1)
+    raise SystemExit("FAIL: the program is not on the accessibility bus")
+
+
+def children(node):
+    return [node.get_child_at_index(i) for i in range(node.get_child_count())]
+
+
+def find_all(node, role=None, name=None):
+    found = []
+    for child in children(node):
+        if child is None:
+            continue
+        if (role is None or child.get_role() == role) and (name is None or child.get_name() == name):
+            found.append(child)
+        found.extend(find_all(child, role, name))
+    return found
+
+
+def has(node, state):
+    return node.get_state_set().contains(state)
+
+
+def state(node):
+    """(kind, ticked, enabled) of a menu row or tool button."""
+    kinds = {
+        Atspi.Role.CHECK_MENU_ITEM: "check",
+        Atspi.Role.RADIO_MENU_ITEM: "radio",
+        Atspi.Role.MENU_ITEM: "plain",
+        Atspi.Role.TOGGLE_BUTTON: "check",
+        Atspi.Role.RADIO_BUTTON: "radio",
+        Atspi.Role.PUSH_BUTTON: "plain",
+    }
+    return (kinds.get(node.get_role(), str(node.get_role())), has(node, Atspi.StateType.CHECKED),
+            has(node, Atspi.StateType.SENSITIVE))
+
+
+def extents(node):
+    e = node.get_component_iface().get_extents(Atspi.CoordType.WINDOW)
+    return e.x, e.y, e.width, e.height
+
+
+def act(node):
+    check(node is not None, "a menu row or button to run is missing")
+    if node is not None:
+        node.get_action_iface().do_action(0)
+
+
+def key(*keys):
+    subprocess.run(["xdotool", "key", *keys], check=False)
+
+
+root = app()
+frame = find_all(root, Atspi.Role.FRAME)[0]
+menubar = find_all(frame, Atspi.Role.MENU_BAR)[0]
+toolbar = find_all(frame, Atspi.Role.TOOL_BAR)[0]
+
+
+def menu(title):
+    return [m for m in children(menubar) if m.get_name() == title][0]
+
+
+def read_menu(title, rows):
+    """Opens a top menu (its rows and submenus are brought up to date as it opens), reads the
+    named rows, closes it. A row is named by its submenu path, "3D > Cube"."""
+    top = menu(title)
+    act(top)
+    time.sleep(0.6)
+    result = {}
+    for row in rows:
+        node = top
+        parts = row.split(" > ")
+        for i, part in enumerate(parts):
+            last = i == len(parts) - 1
+            matches = [c for c in children(node) if c.get_name() == part and
+                       (c.get_role() == Atspi.Role.MENU) != last]
+            node = matches[0] if matches else None
+            if node is None:
+                print("rows of", title, [c.get_name() for c in children(top)], flush=True)
+                break
+        result[row] = state(node) if node is not None else None
+    key("Escape")
+    time.sleep(0.3)
+    return result
+
+
+def expect_rows(title, expected, when):
+    got = read_menu(title, list(expected))
+    for row, wanted in expected.items():
+        check(got[row] == wanted, f"{when}: {title} > {row} is {got[row]}, wanted {wanted}")
+
+
+def tool(name):
+    matches = [b for b in children(toolbar) for b in [b] + children(b) if b.get_name() == name]
+    buttons = [b for b in matches if b.get_role() in
+               (Atspi.Role.PUSH_BUTTON, Atspi.Role.TOGGLE_BUTTON, Atspi.Role.RADIO_BUTTON)]
+    return buttons[0] if buttons else None
+
+
+def expect_tools(expected, when):
+    time.sleep(0.6)  # the toolbar follows the rules at idle time
+    for name, wanted in expected.items():
+        button = tool(name)
+        got = state(button) if button is not None else None
+        check(got == wanted, f"{when}: toolbar button {name} is {got}, wanted {wanted}")
+
+
+C, R, P = "check", "radio", "plain"
+
+# ---- Ticks of the menu rows, as the rules give them for the open model. ----
+expect_rows("View", {
+    "Toolbar": (C, True, True),
+    "Status Bar": (C, True, True),
+    "Velocity model": (C, True, True),
+    "Topography": (C, False, True),
+    "Equi-depth map": (C, False, True),
+    "Show position": (C, True, False),  # on, but there are no points
+    "Show grid line": (C, True, True),
+    "Show scale": (C, False, True),
+    "3D > 3D": (C, False, True),
+    "3D > Cube": (R, True, False),
+    "3D > Cross sections": (R, False, False),
+    "3D > Animation > Horizontal rotation": (C, False, True),
+    "Scale": (P, False, True),
+}, "at start")
+expect_rows("Option", {"m and m/sec": (R, True, False), "ft and ft/sec": (R, False, True)}, "at start")
+
+# ---- Names, tips and ticks of the toolbar buttons. ----
+names = ["New", "Open Strovik file (.geo) or 3D grid model (.md3)...", "Save", "Cut", "Copy", "Paste",
+         "Print...", "About Strovik3D...", "Context help", "Previous slice", "Next slice", "Five slices back",
+         "Five slices on", "Zoom in", "Zoom out", "Horizontal angle up", "Horizontal angle down",
+         "Vertical angle up", "Vertical angle down", "Z plane (horizontal slice)", "Y plane", "X plane",
+         "Flat cell colours", "Colour bands", "Colour bands with contour lines", "Cell outlines",
+         "Show grid line", "Show position", "3D"]
+buttons = [b for item in children(toolbar) for b in [item] + children(item)
+           if b.get_role() in (Atspi.Role.PUSH_BUTTON, Atspi.Role.TOGGLE_BUTTON, Atspi.Role.RADIO_BUTTON)]
+check([b.get_name() for b in buttons] == names, f"toolbar buttons {[b.get_name() for b in buttons]}")
+for b in buttons:
+    check(b.get_description() == b.get_name(), f"tip of {b.get_name()!r} is {b.get_description()!r}")
+
+expect_tools({
+    "Z plane (horizontal slice)": (C, True, False),
+    "Y plane": (C, False, True),
+    "X plane": (C, False, True),
+    "Flat cell colours": (R, True, False),
+    "Colour bands": (R, False, True),
+    "Cell outlines": (C, False, True),
+    "Show grid line": (C, True, True),
+    "3D": (C, False, True),
+    "Zoom in": (P, False, True),
+}, "at start")
+
+# ---- Buttons that leave the bar for its overflow menu are named there, with their ticks. ----
+hidden = [b for b in buttons if not has(b, Atspi.StateType.SHOWING)]
+if hidden:
+    tx, ty, tw, th = extents(toolbar)
+    subprocess.run(["xdotool", "mousemove", "--window", window, str(tx + tw - 21), str(ty + th // 2), "click", "1"],
+                   check=False)
+    time.sleep(0.8)
+    popups = [m for w in children(root) if w.get_role() == Atspi.Role.WINDOW
+              for m in find_all(w, Atspi.Role.MENU) if has(m, Atspi.StateType.SHOWING)]
+    entries = [(e.get_name(), has(e, Atspi.StateType.CHECKED)) for m in popups for e in children(m)]
+    wanted = [(b.get_name(), has(b, Atspi.StateType.CHECKED)) for b in hidden]
+    check(entries == wanted, f"overflow menu {entries}, wanted {wanted}")
+    key("Escape")
+    time.sleep(0.3)
+
+# ---- The ticks follow the commands. ----
+act(tool("Colour bands"))
+expect_tools({"Flat cell colours": (R, False, True), "Colour bands": (R, True, False),
+              "Colour bands with contour lines": (R, False, True)}, "after Colour bands")
+act(tool("Cell outlines"))
+expect_tools({"Cell outlines": (C, True, True)}, "after Cell outlines")
+act(tool("Cell outlines"))
+expect_tools({"Cell outlines": (C, False, True)}, "after Cell outlines twice")
+
+act(tool("3D"))
+expect_tools({"3D": (C, True, True)}, "in 3D")
+expect_rows("View", {"3D > 3D": (C, True, True), "3D > Cube": (R, True, False),
+                     "3D > Cross sections": (R, False, True)}, "in 3D")
+top = menu("View")
+act(top)
+time.sleep(0.6)
+sub = [c for c in children(top) if c.get_name() == "3D" and c.get_role() == Atspi.Role.MENU][0]
+act(([c for c in children(sub) if c.get_name() == "Cross sections"] + [None])[0])
+time.sleep(0.6)
+if has(top, Atspi.StateType.SELECTED) or has(sub, Atspi.StateType.SHOWING):
+    key("Escape")
+    time.sleep(0.3)
+expect_rows("View", {"3D > Cube": (R, False, True), "3D > Cross sections": (R, True, False)},
+            "after Cross sections")
+act(tool("3D"))
+expect_tools({"3D": (C, False, True)}, "after 3D again")
+
+
+# ---- Screenshots. ----
+def shot():
+    """The program's window as rows of 32-bit pixel values."""
+    path = f"{work}/shot.xwd"
+    subprocess.run(["xwd", "-silent", "-id", window, "-out", path], check=True)
+    data = open(path, "rb").read()
+    header = struct.unpack(">25I", data[:100])
+    size, width, height, order, bits, line, colours = (header[0], header[4], header[5], header[7],
+                                                       header[11], header[12], header[19])
+    assert bits == 32, bits
+    start = size + 12 * colours
+    fmt = "<" if order == 0 else ">"
+    return [struct.unpack_from(f"{fmt}{width}I", data, start + y * line) for y in range(height)]
+
+
+def region(pixels, x, y, w, h):
+    return [row[x:x + w] for row in pixels[y:y + h]]
+
+
+# ---- The drawing area scrolls over its whole area. ----
+pane = find_all(frame, Atspi.Role.SCROLL_PANE)
+check(len(pane) == 1, f"{len(pane)} scroll panes")
+bars = find_all(pane[0], Atspi.Role.SCROLL_BAR) if pane else []
+check(len(bars) == 2, f"{len(bars)} scroll bars on the drawing area")
+if pane and len(bars) == 2:
+    px, py, pw, ph = extents(pane[0])
+    # The area without the scroll bars' strips.
+    inner = (px, py, pw - 20, ph - 20)
+    before = region(shot(), *inner)
+    values = [b.get_value_iface() for b in bars]
+    for v in values:
+        check(v.get_maximum_value() > v.get_minimum_value(), "a scroll bar without a range")
+        v.set_current_value(v.get_maximum_value())
+    time.sleep(0.8)
+    for v in values:
+        check(abs(v.get_current_value() - v.get_maximum_value()) < 1e-6,
+              f"scrolled to {v.get_current_value()} of {v.get_maximum_value()}")
+    far = region(shot(), *inner)
+    # The model's plan lies at the area's top-left corner: the far corner is empty paper.
+    colours = {p & 0xffffff for row in far for p in row}
+    check(colours == {0xffffff}, f"the far corner shows {len(colours)} colours, wanted white paper")
+    check(far != before, "the picture did not follow the scroll")
+    # The far edge is the area's: 5000 logical units of 0.1 mm at 1.795 units a pixel make 2786
+    # pixels, scrolled in lines of 50 units (28 pixels); the last line may run past the edge.
+    for v, page in zip(values, (pw, ph)):
+        edge = v.get_maximum_value() * 28 + page
+        check(2786 <= edge <= 2786 + 2 * 28, f"the scroll ends at pixel {edge}, wanted the area's 2786")
+    for v in values:
+        v.set_current_value(v.get_minimum_value())
+    time.sleep(0.8)
+    check(region(shot(), *inner) == before, "back at the start the picture is not the first one")
+
+# ---- The key-state panes of the status bar. ----
+# The pointer stays off the drawing area, which would take panes 1 and 2 for the mouse position.
+subprocess.run(["xdotool", "mousemove", "1270", "1010"], check=False)
+time.sleep(0.3)
+full = shot()
+width, height = len(full[0]), len(full)
+strip = 18  # the status bar's text rows, above the window's bottom edge
+
+
+def changed_columns(a, b):
+    xs = [x for y in range(height - strip - 4, height - 2) for x in range(width) if a[y][x] != b[y][x]]
+    return (min(xs), max(xs)) if xs else None
+
+
+# The virtual display has no scroll-lock indicator, so SCRL cannot be lit here.
+for lock, pane_index in (("Caps_Lock", 1), ("Num_Lock", 2)):
+    key(lock)
+    time.sleep(0.8)
+    lit = shot()
+    key(lock)
+    time.sleep(0.8)
+    dark = shot()
+    span = changed_columns(full, lit)
+    # Panes 1 to 4 are 100 pixels each at the right end (before the size grip).
+    left, right = width - (5 - pane_index) * 100 - 40, width - (4 - pane_index) * 100 - 10
+    check(span is not None and left <= span[0] and span[1] <= right,
+          f"{lock}: the status bar changed in columns {span}, wanted within {left}..{right}")
+    check(changed_columns(full, dark) is None, f"{lock} off again: the status bar did not go back")
+
+# ---- A click picks the model point under the pointer wherever the area is scrolled. ----
+def is_cell(p):
+    """A pixel of a model cell: a saturated colour that is not the waypoints' yellow."""
+    r, g, b = (p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff
+    return max(r, g, b) - min(r, g, b) > 60 and not (r > 200 and g > 200 and b < 80)
+
+
+def is_waypoint(p):
+    r, g, b = (p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff
+    return r > 220 and g > 220 and b < 60
+
+
+def box(pixels, test, area):
+    ax, ay, aw, ah = area
+    points = [(x, y) for y in range(ay, ay + ah) for x in range(ax, ax + aw) if test(pixels[y][x])]
+    if not points:
+        return None
+    xs, ys = [p[0] for p in points], [p[1] for p in points]
+    return min(xs), min(ys), max(xs), max(ys)
+
+
+if pane and len(bars) == 2:
+    for _ in range(3):
+        act(tool("Zoom in"))
+        time.sleep(0.3)
+    # One line right and two down: the plan moves up and left by 28 and 56 pixels.
+    values[0].set_current_value(1)
+    values[1].set_current_value(2)
+    time.sleep(0.8)
+    cells = box(shot(), is_cell, inner)
+    check(cells is not None, "no model cells in the scrolled drawing area")
+    if cells is not None:
+        top = menu("View")
+        act(top)
+        time.sleep(0.6)
+        sub = [c for c in children(top) if c.get_name() == "Extract a 2D section along waypoints"][0]
+        act([c for c in children(sub) if c.get_name() == "Set waypoints"][0])
+        time.sleep(0.6)
+        if has(top, Atspi.StateType.SELECTED) or has(sub, Atspi.StateType.SHOWING):
+            key("Escape")
+            time.sleep(0.3)
+        cx, cy = (cells[0] + cells[2]) // 2, (cells[1] + cells[3]) // 2
+        unpicked = shot()
+        subprocess.run(["xdotool", "mousemove", "--window", window, str(cx), str(cy), "click", "1"], check=False)
+        time.sleep(0.8)
+        picked = shot()
+        # The dot: what turned waypoint yellow with the click (the colour scale has yellows too).
+        dot = None
+        points = [(x, y) for y in range(inner[1], inner[1] + inner[3]) for x in range(inner[0], inner[0] + inner[2])
+                  if picked[y][x] != unpicked[y][x] and is_waypoint(picked[y][x])]
+        if points:
+            dot = (min(p[0] for p in points), min(p[1] for p in points), max(p[0] for p in points),
+                   max(p[1] for p in points))
+        check(dot is not None, f"no waypoint drawn after a click at {cx}, {cy}")
+        if dot is not None:
+            dx, dy = (dot[0] + dot[2]) / 2 - cx, (dot[1] + dot[3]) / 2 - cy
+            check(abs(dx) <= 3 and abs(dy) <= 3, f"the waypoint lies {dx}, {dy} pixels off the click")
+        key("Escape")
+
+sys.exit(1 if failures else 0)
