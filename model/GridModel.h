@@ -31,6 +31,7 @@ class CCamera3D;
 class CDataSetTable;
 class CMapDrawing;
 struct CBedrockParameters;
+class CNearestPointIndex;
 class CGeoReference;
 class CLog;
 class COrvandelData3D;
@@ -205,10 +206,11 @@ public:
     // centres (NZ DZ below the grid top when never). Mode 0: threshold baseValue + slope x depth
     // below the surface; mode 1: the value (z) of the reference point nearest to the column
     // centre in plan (points in model x/y). Either is capped at `maximum`. Trace lines go to
-    // `trace` when given.
+    // `trace` when given. A caller that picks every column passes `nearest`, an index over the
+    // references' x and y, which finds the same point as the scan of every reference.
     void PickBoundaryInColumn(float baseValue, int i, int j, float slope, float maximum, float minimumDepth,
                               CTextWriter* trace, int mode, const CSurveyPoint* references,
-                              int referenceCount);
+                              int referenceCount, const CNearestPointIndex* nearest = nullptr);
     // Model value and boundary pick at the bedrock layer ("sBedrockSoilName") of every log;
     // trace "bedrock_velocity_at_boreholes.txt". The number of logs.
     int BedrockVelocityAtBoreholes(float baseValue, float slope, float maximum, float minimumDepth);

@@ -13,6 +13,7 @@
 #include "model/DataSetTable.h"
 #include "model/GridModel.h"
 #include "model/logs/Log.h"
+#include "model/traveltime/NearestPointIndex.h"
 #include "platform/AtomicFile.h"
 #include "platform/Format.h"
 #include "platform/Paths.h"
@@ -20,6 +21,7 @@
 #include "platform/UserInteraction.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -264,13 +266,24 @@ void OnGetLayerBoundary(CommandContext& context)
 
     const std::vector<CSurveyPoint> points = doc.m_pBedrockExtra->Points();
     const int pickMode = dialog.useOptionalData != 0 && !points.empty() ? 1 : 0;
+    // One index over the points for every column; a point without a place (not a number) is
+    // left to the scan, which the index would not match.
+    std::vector<float> xs, ys;
+    bool placed = true;
+    for (const CSurveyPoint& p : points) {
+        xs.push_back(p.x);
+        ys.push_back(p.y);
+        placed = placed && std::isfinite(p.x) && std::isfinite(p.y);
+    }
+    const CNearestPointIndex index(pickMode == 1 && placed ? xs : std::vector<float>{},
+                                   pickMode == 1 && placed ? ys : std::vector<float>{});
     CTextWriter trace(JoinPath(g_currentFolder, "GetEquiVelocityDepth.txt"));
     for (int i = 0; i < model->NX; ++i)
         for (int j = 0; j < model->NY; ++j)
             model->PickBoundaryInColumn(bedrock.fBedrockVelocity, i, j, bedrock.fBedrockVelocitySlope,
                                         bedrock.fBedrockVelocityMax, bedrock.fMinimumDepth,
                                         trace.IsOpen() ? &trace : nullptr, pickMode, points.data(),
-                                        static_cast<int>(points.size()));
+                                        static_cast<int>(points.size()), index.Empty() ? nullptr : &index);
     trace.Close();
 
     if (!model->soilNames.empty()) {

@@ -2,7 +2,7 @@
 # Starts the real program as the sibling refraction program does: a model file and
 # "GEOMETRY_3D_RANDOM" on its command line and a hand-over block of grid kind (4 x 3 source grid)
 # in shared memory. The import's two messages must come after the main window shows, then the
-# topography is built through its area and cell-size dialogs; the program is then closed through
+# topography step runs through its area and cell-size dialogs; the program is then closed through
 # its question, and the store must hold the shut-down values.
 #   voxtra_first_paint_import.sh <voxtra> <make_md3_fixture>
 set -euo pipefail
@@ -113,20 +113,25 @@ while box=$(wait_window '^Strovik3D$'); do
 done
 [ "$messages" -eq 2 ] || fail "$messages import messages, 2 expected"
 
-# A grid of dimension 3: the topography is built, asking the area and then the cell sizes; both
-# are taken as proposed.
+# A grid of dimension 3: the topography is built. It tells the search area, then asks the area
+# and the cell sizes; both are taken as proposed.
+box=$(wait_window '^Strovik3D$') || fail "no search-area message after the import"
+press "$box" Return
+wait_gone "$box" || fail "the search-area message stayed"
 area=$(wait_window '^Min. and max. area$') || fail "no area dialog after the import"
 press "$area" Return
 size=$(wait_window '^Model size$') || fail "no cell-size dialog after the area"
 press "$size" Return
-# Whatever the builder reports on a block without soundings is answered; the program goes on.
-for _ in 1 2 3; do
-  box=$(timeout 3 bash -c 'until w=$(xdotool search --onlyvisible --name "^Strovik3D$" 2>/dev/null | head -1) && [ -n "$w" ]; do sleep 0.1; done; echo "$w"') || break
-  echo "builder: $(xdotool getwindowname "$box")"
-  press "$box" Return
-  wait_gone "$box" || fail "a builder message stayed"
+# A block without soundings gives the builder no point to grid: it says so once, and the
+# program goes on.
+box=$(wait_window '^Strovik3D$') || fail "no word from the builder"
+press "$box" Return
+wait_gone "$box" || fail "the builder's message stayed"
+[ -f "$work/data/SearchArea.txt" ] || fail "no search-area trace in the data folder"
+for _ in $(seq 1 20); do
+  ! xdotool search --onlyvisible --name '^Strovik3D$' >/dev/null 2>&1 || fail "a further message"
+  sleep 0.1
 done
-[ -f "$work/data/CreateTopography.txt" ] || fail "the topography was not built (no CreateTopography.txt in the data folder)"
 
 # File > Exit, then OK.
 press "$main" alt+f
