@@ -61,7 +61,6 @@ struct Md3Staging {
     int32_t topographyPointCount = 0;
     CColumnMap<float> surface;
     float xmin = 0, ymin = 0, zmin = 0, xmax = 0, ymax = 0, zmax = 0;
-    bool hasColourFlag = false;
     int32_t coloursSet = 0;
     int32_t levelCount = 0;
     std::vector<float> levelValues;
@@ -78,6 +77,7 @@ struct Md3Staging {
     int32_t hasReliability = 0, reliabilityInUse = 0;
     CColumnMap<double> minReliableDepth, maxReliableDepth;
     bool metadataRead = false;
+    bool metadataUnreadable = false; // the model's block then becomes an empty one
     std::string propertyName, propertyUnit;
 };
 
@@ -212,8 +212,7 @@ bool CMd3Parser::Topography()
 {
     if (!Read(m_s.topographyPointCount))
         return Fail("The file ends before the topography.");
-    if (m_s.topographyPointCount < 0)
-        return Fail("The topography point count is negative.");
+    // A count of 0 or below brings no rows.
     m_s.surface.Allocate(m_s.nx, m_s.ny, 0.0f);
     if (m_s.topographyPointCount > 0 && m_s.nx > 0) {
         const uint64_t entries = static_cast<uint64_t>(m_s.nx) * static_cast<uint64_t>(m_s.ny);
@@ -229,7 +228,6 @@ bool CMd3Parser::ColourLevels()
     // The oldest files may end before the colour levels, their last item.
     if (m_s.version <= 0 && m_file.AtEnd())
         return true;
-    m_s.hasColourFlag = true;
     if (!Read(m_s.coloursSet))
         return Fail("The file ends before the colour levels.");
     if (m_s.coloursSet != 1)
@@ -310,13 +308,14 @@ bool CMd3Parser::Metadata()
         m_s.metadataRead = true;
         return true;
     }
-    // A metadata block that does not parse is passed over when the head says where the next
-    // item starts; the model keeps its block then.
-    const int32_t next = m_s.offsets[3];
-    if (m_s.version >= 11 && next >= 0 && static_cast<size_t>(next) >= start &&
-        m_file.Seek(static_cast<size_t>(next)))
+    // A block that is missing (the writer leaves it out for a model without one) or does not
+    // parse costs the model its metadata, not the file. Before version 11 it is the last item;
+    // later the head says where the next one starts.
+    m_s.metadataUnreadable = m_metadata != nullptr;
+    if (m_s.version < 11)
         return true;
-    if (m_metadata == nullptr && m_s.version < 11)
+    const int32_t next = m_s.offsets[3];
+    if (next >= 0 && static_cast<size_t>(next) >= start && m_file.Seek(static_cast<size_t>(next)))
         return true;
     return Fail("The survey metadata block is damaged.");
 }
@@ -511,6 +510,7 @@ int CGridModel::ReadMd3(CBinaryReader& file, CTraveltimeData& data, CMapDrawing&
     data.picks = std::move(s.traveltime.picks);
     data.points = std::move(s.traveltime.points);
     data.framedPointCount = s.traveltime.framedPointCount;
+    data.levelSampleCount = s.traveltime.levelSampleCount;
     data.flaggedPointCount = s.traveltime.flaggedPointCount;
 
     surfaceMap = std::move(s.surface);
@@ -536,18 +536,21 @@ int CGridModel::ReadMd3(CBinaryReader& file, CTraveltimeData& data, CMapDrawing&
     data.frameX = xmin;
     data.frameY = ymin;
 
-    if (s.hasColourFlag) {
-        CColorScale& scale = map.colorScale;
-        scale.coloursSet = s.coloursSet;
-        if (s.coloursSet == 1) {
-            scale.Allocate(s.levelCount);
-            scale.levelValues = std::move(s.levelValues);
-            scale.red = std::move(s.red);
-            scale.green = std::move(s.green);
-            scale.blue = std::move(s.blue);
-            scale.levelsLoaded = 1;
-        }
+    // Levels the file stored stay fixed; without them the drawing spreads the scale over this
+    // model's values, not over whatever levels the scale held before.
+    CColorScale& scale = map.colorScale;
+    scale.coloursSet = s.coloursSet;
+    if (s.coloursSet == 1) {
+        scale.Allocate(s.levelCount);
+        scale.levelValues = std::move(s.levelValues);
+        scale.red = std::move(s.red);
+        scale.green = std::move(s.green);
+        scale.blue = std::move(s.blue);
+        scale.levelsLoaded = 1;
         scale.levelsFixed = 1;
+    } else {
+        scale.levelsLoaded = 0;
+        scale.levelsFixed = 0;
     }
 
     // A file that carries no georeference leaves the model without one.
@@ -601,8 +604,13 @@ int CGridModel::ReadMd3(CBinaryReader& file, CTraveltimeData& data, CMapDrawing&
     reliabilityInUse = hasReliability ? s.reliabilityInUse : 0;
     minReliableDepth = std::move(s.minReliableDepth);
     maxReliableDepth = std::move(s.maxReliableDepth);
-    if (s.metadataRead)
+    if (s.metadataRead) {
         *metadata = *stagedMetadata;
+    } else if (s.metadataUnreadable) {
+        *metadata = CSiteAndDataInformation();
+        *stagedMetadata = *metadata;
+        UI().Message("The survey metadata of this file cannot be read; the model is opened without them.");
+    }
     if (v >= 11) {
         propertyName = std::move(s.propertyName);
         propertyUnit = std::move(s.propertyUnit);

@@ -179,6 +179,7 @@ int ImportDispersionCurveFiles(CVoxtraDoc& doc, const std::vector<std::string>& 
     for (int j = 0; j < n; ++j)
         model.PickElevationAlongLine(*g_dataSetTable.DataSet(j), data);
     data.points.clear();
+    data.levelSampleCount = 0;
     for (const CSurveyPoint& r : data.receivers)
         data.points.push_back({r.x, r.y, r.z, 0});
     data.RecountFlaggedPoints();

@@ -216,12 +216,15 @@ int CGridModel::CreateVelocityModel(const Progress& progress, float threshold, i
         UI().Message("NZ and DZ must be larger than 0. The model was not created.");
         return 0;
     }
+    // This build's samples replace the last build's: kept, they would turn into flagged points
+    // below and the next topography would grid them as elevations.
+    const int64_t keptPoints = data.PointCount() - data.LevelSampleCount();
     const int64_t levelPoints = LevelPointBound(table, setCount);
-    if (data.PointCount() + levelPoints > CTraveltimeData::kMaxPoints) {
+    if (keptPoints + levelPoints > CTraveltimeData::kMaxPoints) {
         UI().Message(
             Sprintf("Too many data points: the traveltime table holds at most %d, the first level would "
                     "bring it to %lld. The model was not created.",
-                    CTraveltimeData::kMaxPoints, static_cast<long long>(data.PointCount() + levelPoints)));
+                    CTraveltimeData::kMaxPoints, static_cast<long long>(keptPoints + levelPoints)));
         return 0;
     }
 
@@ -244,6 +247,7 @@ int CGridModel::CreateVelocityModel(const Progress& progress, float threshold, i
         for (int j = 0; j < NY; ++j)
             firstLevel = std::min(firstLevel, std::max(topIndexMap(i, j), 0));
 
+    data.DropLevelSamples();
     for (CSurveyPoint& p : data.points)
         p.flag = 1;
     data.RecountFlaggedPoints();
@@ -261,7 +265,7 @@ int CGridModel::CreateVelocityModel(const Progress& progress, float threshold, i
                                  threshold, depthsDiffer, maxDepth);
         if (level == 0)
             for (const CSurveyPoint& p : points)
-                data.AppendPoint({p.x, p.y, p.z, 0});
+                data.levelSampleCount += data.AppendPoint({p.x, p.y, p.z, 0}) ? 1 : 0;
         const int status = InterpolateLayer(modelNX, modelNY, DX, DY, result, points.data(),
                                             static_cast<int>(points.size()));
         draw(10, 90, counts);

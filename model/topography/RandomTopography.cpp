@@ -49,6 +49,7 @@ int ReadRandomTopography(const std::string& path, CTraveltimeData& data, bool& t
     data.points = std::move(points);
     data.flaggedPointCount = data.PointCount();
     data.framedPointCount = 0;
+    data.levelSampleCount = 0;
     return data.PointCount();
 }
 

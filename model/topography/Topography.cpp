@@ -111,13 +111,15 @@ int CGridModel::CreateTopographyOr2DData()
         UI().Message("The cell sizes give no grid over this area.");
         return 0;
     }
-    // The receivers and points of this build must fit the record before anything changes.
+    // The receivers and points of this build must fit the record before anything changes. The
+    // last model build's samples are velocities, not elevations: the surface never takes them.
+    const int keptPoints = data.PointCount() - data.LevelSampleCount();
     int64_t picked = 0;
-    if (data.points.empty())
+    if (keptPoints == 0)
         for (int n = 0; n < setCount; ++n)
             if (const COrvandelData3D* set = table.DataSet(n))
                 picked += ReceiversOf(*set);
-    if (picked > CTraveltimeData::kMaxReceivers || data.PointCount() + picked > CTraveltimeData::kMaxPoints) {
+    if (picked > CTraveltimeData::kMaxReceivers || keptPoints + picked > CTraveltimeData::kMaxPoints) {
         UI().Message(
             Sprintf("Too many topography points: the traveltime table holds at most %d. The topography "
                     "was not created.",
@@ -148,6 +150,7 @@ int CGridModel::CreateTopographyOr2DData()
     surfaceRangeCached = 0;
     ClearDistanceMap();
 
+    data.DropLevelSamples();
     data.receivers.clear();
     if (data.points.empty())
         for (int n = 0; n < setCount; ++n)

@@ -72,7 +72,7 @@ void FillCells(CGridModel& model, const std::function<float(int, int, int)>& val
                 model.Value(i, j, k) = value(i, j, k);
 }
 
-float Cone(const CGridModel& model, int i, int j, float slope, float top)
+float Cone(const CGridModel& model, int i, int j, double slope, float top)
 {
     const double dx = i * static_cast<double>(model.DX) - 100.0;
     const double dy = j * static_cast<double>(model.DY) - 80.0;
@@ -130,7 +130,7 @@ int LineOfReceiver(const SurveyLayout& layout, int r)
 
 void CGridModel::GenerateRefractionModel()
 {
-    ResizeModel(*this, 200, 160, 50, 1.0f, [&](int i, int j) { return Cone(*this, i, j, 0.25f, 0.0f); });
+    ResizeModel(*this, 200, 160, 50, 1.0f, [&](int i, int j) { return Cone(*this, i, j, 0.25, 0.0f); });
     FillCells(*this, [&](int i, int j, int k) {
         const float w = static_cast<float>(k) * DZ;
         const float s = surfaceMap(i, j);
@@ -193,8 +193,9 @@ void CGridModel::GenerateTestRefractionModel()
     constexpr int nz = 40;
     constexpr float cell = 2.0f;
     const float height = nz * cell;
+    // The slope is the double 0.4, not 0.4f: with the float, obs.dat's station heights moved.
     ResizeModel(*this, 100, 80, nz, cell,
-                [&](int i, int j) { return flat ? height : Cone(*this, i, j, -0.4f, height); });
+                [&](int i, int j) { return flat ? height : Cone(*this, i, j, -0.4, height); });
     ComputeTopCellIndex();
     FillCells(*this, [&](int i, int j, int k) {
         const float e = height - static_cast<float>(k) * DZ;

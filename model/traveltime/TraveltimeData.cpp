@@ -231,6 +231,19 @@ void CTraveltimeData::RecountFlaggedPoints()
             ++flaggedPointCount;
 }
 
+int CTraveltimeData::LevelSampleCount() const
+{
+    return std::clamp(levelSampleCount, 0, PointCount());
+}
+
+void CTraveltimeData::DropLevelSamples()
+{
+    points.resize(points.size() - static_cast<size_t>(LevelSampleCount()));
+    framedPointCount = std::min(framedPointCount, PointCount());
+    levelSampleCount = 0;
+    RecountFlaggedPoints();
+}
+
 int CTraveltimeData::CollectTraveltimeGeometry(const COrvandelData3D& section, float x0, float y0)
 {
     const double length = static_cast<double>(section.endDistance) - section.startDistance;
@@ -560,5 +573,11 @@ bool CTraveltimeData::ReadFromFile(CBinaryReader& file, int version)
     points = std::move(newPoints);
     framedPointCount = PointCount();
     RecountFlaggedPoints();
+    // A model build flags every point before it 1 and appends its samples with flag 0: the run of
+    // 0 after the last 1. Points all flagged 0 are the topography's own receivers.
+    levelSampleCount = 0;
+    if (flaggedPointCount > 0)
+        while (levelSampleCount < PointCount() && points[points.size() - 1 - levelSampleCount].flag == 0)
+            ++levelSampleCount;
     return true;
 }

@@ -64,6 +64,10 @@ public:
     bool AppendPick(const CPickRecord& pick);
     // Counts the points flagged 1 again.
     void RecountFlaggedPoints();
+    // The level-0 samples that the last model build appended (see levelSampleCount), never more
+    // than the points held; DropLevelSamples removes them.
+    int LevelSampleCount() const;
+    void DropLevelSamples();
 
     // Appends the sources, receivers and picks of a refraction section (one shot per line) with
     // plan positions shifted by (-x0, -y0); picks carry the data-set table's count as their
@@ -111,6 +115,11 @@ public:
     int32_t framedPointCount = 0;
     float frameX = 0.0f;
     float frameY = 0.0f;
+    // The last levelSampleCount points are the level-0 samples of the last model build (flag 0,
+    // z a model value, not an elevation): they mask the model by distance but are no topography
+    // points. Not stored; a model file's reader finds them by their flags. Whoever replaces the
+    // point list otherwise sets it to 0.
+    int32_t levelSampleCount = 0;
     std::vector<LineGeometry> lines;
 };
 

@@ -335,7 +335,7 @@ namespace
 
 // A file of an older version, by hand: a 1 x 1 x 2 model whose items carry marks that show
 // whether they were read. Slowness cells 0.5 and 0.25 for versions up to 8.
-std::string OldFile(int version)
+std::string OldFile(int version, bool withMetadata = true)
 {
     CByteBuilder b;
     if (version >= 0)
@@ -387,7 +387,7 @@ std::string OldFile(int version)
         b.I32(1);
     if (version >= 7)
         b.I32(1).I32(1).F64(1.5).F64(6.5);
-    if (version >= 8) {
+    if (version >= 8 && withMetadata) {
         CGridModel source;
         source.metadata->m_site.m_name = "old site";
         source.metadata->m_survey.m_acquisition.m_furtherText = "FURTHER";
@@ -403,6 +403,9 @@ std::string OldFile(int version)
     }
     return b.Bytes();
 }
+
+const std::string kNoMetadata =
+    "The survey metadata of this file cannot be read; the model is opened without them.";
 
 } // namespace
 
@@ -595,7 +598,6 @@ TEST(GridModelMd3, ReadMd3_RefusesHostileCountsWithoutTouchingTheModel)
         {"negative logs", patched(bytes, item12 + 104, -2)},
         {"sites beyond the label table", patched(bytes, item12 + 108, 12)},
         {"sites beyond the file", patched(bytes, item12 + 108, 1 << 30)},
-        {"negative topography count", patched(bytes, cellsEnd + 4 + 16 + 4 + 32 + 4 + 28 + 4 + 32, -1)},
         {"property name longer than the file", patched(bytes, item22, 1 << 30)},
         {"negative property name", patched(bytes, item22, -4)},
     };
@@ -703,10 +705,98 @@ TEST(GridModelMd3, ADamagedMetadataBlockIsPassedOverThroughTheBlockOffset)
 
     Md3World r;
     r.dataSet.AllocateAll(10, 10, 4);
-    r.model.metadata->m_site.m_name = "kept";
+    r.model.metadata->m_site.m_name = "the previous model's";
     ASSERT_EQ(r.Read(bytes), 11);
-    EXPECT_EQ(r.model.metadata->m_site.m_name, "kept");
+    EXPECT_EQ(r.model.metadata->m_site.m_name, CGridModel().metadata->m_site.m_name); // a new model's
     EXPECT_EQ(r.model.propertyName, "Resistivity");
+    EXPECT_EQ(ui.Messages(),
+              (std::vector<std::string>{"Number of borehole data = 2", "Number of sites = 3", kNoMetadata}));
+}
+
+TEST(GridModelMd3, AMissingOrUnreadableMetadataBlockOpensTheModelWithEmptyMetadataAndSaysSoOnce)
+{
+    CWorkingFolder folder;
+    // Up to version 10 the block is the last item; the writer leaves it out for a model without
+    // one, and so does version 11's, whose head then points past it.
+    const std::string golden = GoldenFile();
+    const struct {
+        const char* what;
+        std::string file;
+        int version;
+    } cases[] = {
+        {"version 8 without the block", OldFile(8, false), 8},
+        {"version 9 without the block", OldFile(9, false), 9},
+        {"version 10 without the block", OldFile(10, false), 10},
+        {"version 8 cut inside the block", OldFile(8).substr(0, OldFile(8, false).size() + 10), 8},
+        {"version 10 cut inside the block", OldFile(10).substr(0, OldFile(10).size() - 3), 10},
+        {"version 11 without the block", golden, 11},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CScriptedUserInteraction ui;
+        Md3World w;
+        w.model.metadata->m_site.m_name = "before";
+        w.model.metadata->m_database.m_databaseName = "db";
+        w.model.propertyName = "kept";
+        ASSERT_EQ(w.Read(c.file), c.version);
+        ASSERT_TRUE(w.model.metadata);
+        EXPECT_EQ(w.model.metadata->m_site.m_name, CGridModel().metadata->m_site.m_name); // a new model's
+        EXPECT_EQ(w.model.metadata->m_database.m_databaseName, "");
+        EXPECT_EQ(ui.Messages(), std::vector<std::string>{kNoMetadata});
+        EXPECT_EQ(w.model.NZ, c.version == 11 ? 1 : 2);
+        EXPECT_EQ(w.model.propertyName, c.version == 11 ? "S-wave velocity" : "kept");
+    }
+}
+
+TEST(GridModelMd3, ANegativeTopographyPointCountBringsNoRows)
+{
+    CWorkingFolder folder;
+    CScriptedUserInteraction ui;
+    // The golden file's count sits after the cell and the four empty traveltime counts.
+    std::string bytes = GoldenFile();
+    const size_t count = 236 + 4 + 16;
+    ASSERT_EQ(At<int32_t>(bytes, count), 0);
+    const int32_t negative = -3;
+    std::memcpy(bytes.data() + count, &negative, 4);
+
+    Md3World r;
+    r.model.metadata.reset();
+    r.model.Allocate(2, 2, 2);
+    ASSERT_EQ(r.Read(bytes), 11);
+    const CGridModel& m = r.model;
+    EXPECT_EQ(m.NX, 1);
+    EXPECT_EQ(m.Value(0, 0, 0), 1500.0f);
+    EXPECT_EQ(m.surfaceMap(0, 0), 0.0f);
+    EXPECT_EQ(m.topIndexMap(0, 0), 0);
+    EXPECT_EQ(m.zmin, -2.0f); // the extent follows the count directly
+    EXPECT_EQ(m.xmax, 5.0f);
+    EXPECT_EQ(m.MaximumDistance, 250.0f);
+    EXPECT_EQ(m.propertyUnit, "m/sec");
+    EXPECT_TRUE(ui.Messages().empty());
+}
+
+TEST(GridModelMd3, ColourLevelsAreFixedOnlyWhenTheFileStoredThem)
+{
+    CWorkingFolder folder;
+    CScriptedUserInteraction ui;
+    Md3World a;
+    FillEveryItem(a);
+    const std::string withLevels = a.Write();
+    a.map.colorScale.coloursSet = 0;
+    const std::string withoutLevels = a.Write();
+
+    Md3World r;
+    r.dataSet.AllocateAll(10, 10, 4);
+    ASSERT_EQ(r.Read(withLevels), 11);
+    const CColorScale& scale = r.map.colorScale;
+    EXPECT_EQ(scale.coloursSet, 1);
+    EXPECT_EQ(scale.levelsFixed, 1);
+    EXPECT_EQ(scale.levelsLoaded, 1);
+    // The next file stored none: the levels of the one before must not stay fixed over it.
+    ASSERT_EQ(r.Read(withoutLevels), 11);
+    EXPECT_EQ(scale.coloursSet, 0);
+    EXPECT_EQ(scale.levelsFixed, 0);
+    EXPECT_EQ(scale.levelsLoaded, 0);
 }
 
 TEST(GridModelMd3, SaveGridModelFileReportsAFailedWriteAndKeepsTheOldFile)

@@ -1,9 +1,14 @@
 #include "model/building/ModelBuilding.h"
 
 #include "foundation/helpers/Settings.h"
+#include "foundation/shell/BedrockParameters.h"
+#include "foundation/shell/Camera3D.h"
 #include "foundation/shell/DlgModelSize.h"
+#include "foundation/shell/DlgXYOrigin.h"
+#include "foundation/shell/MapDrawing.h"
 #include "model/GridModel.h"
 #include "model/ModelTestSupport.h"
+#include "platform/BinaryStream.h"
 #include "platform/SettingsStore.h"
 #include "support/ScriptedUserInteraction.h"
 
@@ -266,6 +271,76 @@ TEST(CreateVelocityModel, RefusesWithoutALateralGridOrWhenTheFirstLevelOverflows
     EXPECT_EQ(g_traveltimeData.points[0].flag, 0);
     ASSERT_EQ(ui.Messages().size(), 2u);
     EXPECT_NE(ui.Messages()[1].find("Too many data points"), std::string::npos);
+}
+
+// "Create topography or 2D data" as the view runs it: points none of which is flagged 1 are no
+// topography points and go first.
+int RebuildTopography(CGridModel& model, CScriptedUserInteraction& ui)
+{
+    CTraveltimeData& data = g_traveltimeData;
+    data.RecountFlaggedPoints();
+    if (data.flaggedPointCount == 0)
+        data.points.clear();
+    ui.AnswerDialogNext([](CDialogRecord& record) {
+        dynamic_cast<CDlgXYOrigin&>(record).edits = {1000.0, 2000.0, 1040.0, 2030.0};
+        return IDOK;
+    });
+    ui.AnswerDialogNext([](CDialogRecord& record) {
+        auto& size = dynamic_cast<CDlgModelSize&>(record);
+        size.edits.DX = size.edits.DY = 10.0f;
+        return IDOK;
+    });
+    return model.CreateTopographyOr2DData();
+}
+
+TEST(CreateVelocityModel, RebuildingTheTopographyAfterAModelBuildGivesTheSameSurfaceEveryTime)
+{
+    // The soundings stand at 100 with values 0.2 below: a surface that took the level-0 samples
+    // would sink towards 0.2. Rebuilt any number of times, and after the model went through a
+    // file, it stays at 100 and the point list does not grow.
+    CFreshRecords fresh;
+    CWorkingFolder folder;
+    CScriptedUserInteraction ui;
+    MakeSites(*g_dataSetTable.DataSet(0));
+    g_dataSetTable.count = 1;
+    CGridModel model;
+    auto expectFlatSurface = [](const CGridModel& m, const char* when) {
+        ASSERT_EQ(m.NX, 4) << when;
+        ASSERT_EQ(m.NY, 3) << when;
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 3; ++j)
+                ASSERT_NEAR(m.surfaceMap(i, j), 100.0f, 1e-3f) << when << " " << i << " " << j;
+    };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(RebuildTopography(model, ui), 1);
+        expectFlatSurface(model, "topography");
+        ui.AnswerDialogNext(ModelSize(4, 2.0f));
+        ASSERT_EQ(model.CreateVelocityModel({}, -1.0e8f, 0, 0.0f), 1);
+        // Four topography points (the soundings' tops, flag 1), then this build's four samples.
+        const CTraveltimeData& data = g_traveltimeData;
+        ASSERT_EQ(data.PointCount(), 8);
+        for (int n = 0; n < 8; ++n) {
+            EXPECT_EQ(data.points[static_cast<size_t>(n)].flag, n < 4 ? 1 : 0) << n;
+            EXPECT_FLOAT_EQ(data.points[static_cast<size_t>(n)].z, n < 4 ? 100.0f : 0.2f) << n;
+        }
+        EXPECT_NEAR(model.Value(2, 1, 0), 0.2f, 1e-4f);
+    }
+
+    CMapDrawing map;
+    COrvandelData3D dataSet;
+    CCamera3D camera;
+    CBedrockParameters bedrock;
+    CBinaryWriter file;
+    ASSERT_EQ(model.WriteMd3(file, g_traveltimeData, map, dataSet, camera, bedrock, 1), 1);
+    g_traveltimeData = CTraveltimeData();
+    CGridModel reopened;
+    CBinaryReader in(file.TakeBytes());
+    ASSERT_EQ(reopened.ReadMd3(in, g_traveltimeData, map, dataSet, camera, bedrock, 0.0f), 11);
+    ASSERT_EQ(g_traveltimeData.PointCount(), 8);
+    ASSERT_EQ(RebuildTopography(reopened, ui), 1);
+    expectFlatSurface(reopened, "reopened");
+    EXPECT_EQ(g_traveltimeData.PointCount(), 4);
 }
 
 TEST(SampleDataSetAtDepth, ShallowerSoundingsDropOutOnlyWhenDepthsDiffer)

@@ -269,6 +269,32 @@ TEST(GenerateTestRefractionModel, ConeSurfaceLiesBelowTheTopAwayFromItsApex)
     EXPECT_FLOAT_EQ(g_traveltimeData.receivers[0].z, static_cast<float>(s)); // (10.5, 40.5) in cell (5, 20)
 }
 
+TEST(GenerateTestRefractionModel, ConeSlopeIsTheDecimalFourTenthsOnEveryColumnAndStation)
+{
+    // A slope of 0.4f (0.4000000059604645) puts about a tenth of the columns one float step off
+    // the cone and the stations' z in obs.dat off in the sixth decimal.
+    CWorkingFolder folder;
+    CFreshRecords fresh;
+    CScriptedUserInteraction ui;
+    ui.AnswerNext(IDNO);
+    CGridModel model;
+    model.GenerateTestRefractionModel();
+    auto cone = [](double x, double y) {
+        const int i = static_cast<int>(x / 2.0), j = static_cast<int>(y / 2.0);
+        return static_cast<float>(
+            80.0 - 0.4 * std::sqrt(std::pow(2.0 * i - 100.0, 2) + std::pow(2.0 * j - 80.0, 2)));
+    };
+    int off = 0;
+    for (int j = 0; j < 80; ++j)
+        for (int i = 0; i < 100; ++i)
+            off += model.surfaceMap(i, j) != cone(2.0 * i, 2.0 * j);
+    EXPECT_EQ(off, 0);
+    for (const auto& r : g_traveltimeData.receivers)
+        ASSERT_EQ(r.z, cone(r.x, r.y)) << r.x << ", " << r.y;
+    for (const auto& s : g_traveltimeData.sources)
+        ASSERT_EQ(s.z, cone(s.x, s.y)) << s.x << ", " << s.y;
+}
+
 TEST(MakeOrvandelFiles, WritesOneSectionFilePerLineWithTheShotsAsLines)
 {
     CWorkingFolder folder;
