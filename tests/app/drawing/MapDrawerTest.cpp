@@ -864,6 +864,33 @@ TEST(DrawMap, BandedCellsHandTheCornersInTheirOrder)
     }
 }
 
+// A generated model leaves the axes as they were; on a fresh profile they span 0 to 0, which drew
+// a frame of nothing with one tick and left the cells outside the picture's extents.
+TEST(DrawMap, AxesThatSpanNothingTakeTheModelsRangesAndTheExtentsHoldTheCells)
+{
+    Fixture f;
+    f.model.Allocate(200, 160, 2);
+    f.model.DX = f.model.DY = 1.0f;
+    f.model.xmin = f.model.xmax = f.model.ymin = f.model.ymax = 0.0f; // never set by the generator
+    f.map.axisSetting.minimum1 = f.map.axisSetting.maximum1 = 0.0f;
+    f.map.axisSetting.minimum2 = f.map.axisSetting.maximum2 = 0.0f;
+    f.map.axisSetting.interval1 = f.map.axisSetting.interval2 = 0.0f;
+    CRecordingDC dc;
+    CAxisSetting drawn;
+    f.Draw(dc, 0, 0, 0, &drawn);
+    EXPECT_EQ(drawn.minimum1, 0.0f);
+    EXPECT_EQ(drawn.maximum1, 200.0f);
+    EXPECT_EQ(drawn.interval1, 20.0f);
+    EXPECT_EQ(drawn.tickCount1, 11);
+    EXPECT_EQ(drawn.maximum2, 160.0f);
+    EXPECT_EQ(drawn.interval2, 16.0f);
+    EXPECT_EQ(drawn.tickCount2, 11);
+    // 1:10,000 is a unit a metre: the cells reach 200 units right of the origin (200, 300) and,
+    // with the model's top at y 0 below the axes' 160, 160 + 160 units below it.
+    EXPECT_GE(f.extentX, 200 + 200);
+    EXPECT_GE(f.extentY, 300 + 160 + 160);
+}
+
 TEST(DrawMap, ForExportNoTextsNoFrameOriginZero)
 {
     Fixture f;
