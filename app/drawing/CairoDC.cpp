@@ -789,9 +789,10 @@ void CCairoDC::FillPolygons(const CPoint* points, const int* counts, int polygon
         if (area < 0.0)
             std::reverse(device.begin(), device.end());
         cairo_move_to(m_cr, device[0].first, device[0].second);
+        // Left open: a fill closes each subpath itself, and an explicit close costs as much as
+        // two more points.
         for (size_t i = 1; i < device.size(); ++i)
             cairo_line_to(m_cr, device[i].first, device[i].second);
-        cairo_close_path(m_cr);
     }
     cairo_set_antialias(m_cr, CAIRO_ANTIALIAS_NONE);
     cairo_set_fill_rule(m_cr, CAIRO_FILL_RULE_WINDING);
