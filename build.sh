@@ -15,10 +15,10 @@ jobs=${JOBS:-$(nproc)}
 # part of the build's own set.
 build_packages=(cmake ninja-build g++ pkg-config libsqlite3-dev libsodium-dev libpugixml-dev
   libxml2-dev libeigen3-dev libbenchmark-dev libcurl4-openssl-dev libcairo2-dev libpango1.0-dev libpng-dev
-  libwxgtk3.2-dev libpcap-dev)
+  libwxgtk3.2-dev libpcap-dev libjpeg62-turbo-dev libgif-dev)
 test_packages=(libgtest-dev libgmock-dev locales libxml2-utils gdal-bin libssl-dev python3-vtk9 python3-ezdxf
   xvfb xauth poppler-utils x11-utils x11-apps xdotool fonts-dejavu-core sqlite3
-  dbus at-spi2-core python3-gi gir1.2-atspi-2.0)
+  dbus at-spi2-core python3-gi gir1.2-atspi-2.0 python3-pil)
 
 install_missing() {
   local missing=()
@@ -55,6 +55,24 @@ run_tests() {
   else
     ctest --test-dir "$dir" --output-on-failure -j "$jobs"
   fi
+}
+
+# Each test program run whole in one process, its tests in a shuffled order, once per fixed seed:
+# a test that leans on what another left behind fails under some order.
+run_shuffled() {
+  local dir=$1 failed=0
+  for t in "$dir"/tests/test_* "$dir"/bin/test_*; do
+    [ -f "$t" ] && [ -x "$t" ] || continue
+    for seed in 1 2 3; do
+      if ! "$t" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 >"$dir/shuffle.log" 2>&1; then
+        echo "$(basename "$t") failed with --gtest_shuffle --gtest_random_seed=$seed:"
+        grep -E '^\[  FAILED  \]|Failure' "$dir/shuffle.log" | head -n 40
+        failed=1
+      fi
+    done
+  done
+  rm -f "$dir/shuffle.log"
+  return $failed
 }
 
 # Each target runs on a copy of its seeds in a temporary folder that is removed however the run
@@ -109,6 +127,11 @@ case "$mode" in
     configure_and_build build
     run_tests build
     ;;
+  shuffle)
+    install_missing "${build_packages[@]}" "${test_packages[@]}"
+    configure_and_build build
+    run_shuffled build
+    ;;
   sanitize)
     install_missing "${build_packages[@]}" "${test_packages[@]}"
     configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DQUELLION_SANITIZE=ON -DQUELLION_BENCH=OFF
@@ -128,7 +151,7 @@ case "$mode" in
     for b in build-release/bench/bench_*; do [ -x "$b" ] && "$b"; done
     ;;
   *)
-    echo "usage: $0 run|test|sanitize|fuzz|bench" >&2
+    echo "usage: $0 run|test|shuffle|sanitize|fuzz|bench" >&2
     exit 2
     ;;
 esac

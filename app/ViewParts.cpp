@@ -4,11 +4,14 @@
 #include "app/commands/ModelEditingCommands.h"
 #include "app/commands/NavigationCommands.h"
 #include "app/commands/PictureExportCommands.h"
+#include "app/commands/TopographyCommands.h"
 #include "app/drawing/MapDrawer.h"
 #include "foundation/shell/MapDrawing.h"
 #include "model/DataSetTable.h"
 #include "model/GridModel.h"
 #include "model/traveltime/TraveltimeData.h"
+#include "platform/UserInteraction.h"
+#include "platform/WorkerPool.h"
 
 #include <algorithm>
 
@@ -85,10 +88,24 @@ int CViewParts::DrawColorLegend(CQuellionDC& dc, int mode2D, int frameWidth, int
                                 const CColorScale& scale)
 {
     const CGridModel* model = g_dataSetTable.pGridModel;
+    // The title names what the 3D picture shows, whatever the 2D display was last.
+    int legendMode = mode2D;
+    switch (ChooseRenderer()) {
+    case Renderer::Topography:
+        legendMode = CVoxtraDoc::Topography;
+        break;
+    case Renderer::Boundary:
+        legendMode = CVoxtraDoc::BedrockMap;
+        break;
+    default:
+        if (legendMode == CVoxtraDoc::Topography || legendMode == CVoxtraDoc::BedrockMap)
+            legendMode = CVoxtraDoc::PlanSlice;
+        break;
+    }
     int right = 0;
     if (model)
         CMapDrawer(*m_document.m_pMapDrawing)
-            .DrawColorLegend(dc, *model, mode2D, frameWidth, frameHeight, right, scale);
+            .DrawColorLegend(dc, *model, legendMode, frameWidth, frameHeight, right, scale);
     return right;
 }
 
@@ -105,6 +122,11 @@ void CViewParts::LoadStandardColorScale(int unitFlag)
 void CViewParts::ImportLogDataFile(const std::string& path)
 {
     ::ImportLogDataFile(m_document, path);
+}
+
+void CViewParts::CreateTopography()
+{
+    ::CreateTopography(m_document);
 }
 
 bool CViewParts::ScreenToModel(CPoint logical, float& x, float& y)
@@ -164,8 +186,7 @@ const CColorScale* CViewParts::SceneColorScale(float nullValue)
     return m_chosenScale;
 }
 
-void CViewParts::Render3D(CQuellionDC& dc, bool forExport, int width, int height, const CColorScale* scale,
-                          float nullValue, int& drawnWidth, int& drawnHeight)
+void CViewParts::PrepareScene(bool forExport, int width, int height, const CColorScale* scale)
 {
     const CGridModel* model = g_dataSetTable.pGridModel;
     const CMapDrawing& map = *m_document.m_pMapDrawing;
@@ -186,7 +207,11 @@ void CViewParts::Render3D(CQuellionDC& dc, bool forExport, int width, int height
         scene.imageHeight = height;
     }
     scene.largestX = scene.largestAbsY = 0;
+}
 
+void CViewParts::RenderScene(CScene3D& scene, CQuellionDC& dc, const CColorScale* scale, float nullValue,
+                             int& drawnWidth, int& drawnHeight) const
+{
     int x = 0, y = 0;
     switch (ChooseRenderer()) {
     case Renderer::None:
@@ -206,6 +231,107 @@ void CViewParts::Render3D(CQuellionDC& dc, bool forExport, int width, int height
     }
     drawnWidth = std::max(drawnWidth, x);
     drawnHeight = std::max(drawnHeight, y);
+}
+
+void CViewParts::Render3D(CQuellionDC& dc, bool forExport, int width, int height, const CColorScale* scale,
+                          float nullValue, int& drawnWidth, int& drawnHeight)
+{
+    PrepareScene(forExport, width, height, scale);
+    RenderScene(m_scene, dc, scale, nullValue, drawnWidth, drawnHeight);
+}
+
+bool CViewParts::RenderTurn(TurnPictures& turn, const std::function<bool(std::size_t)>& finished)
+{
+    // Only the cube's render reads nothing but the model and its own scene; the other renderers
+    // keep distances or column places in the model as they go and run one after another.
+    if (m_scene.threeDMode != 0 || ChooseRenderer() != Renderer::Model)
+        return false;
+    PrepareScene(false, turn.width, turn.height, turn.scale);
+    const CCamera3D& camera = m_scene.Camera();
+    const int n = m_scene.azimuthCount;
+    const int start = camera.azimuthIndex;
+
+    // The angles in the turn's order, which ends where it began; the pictures already held count
+    // as done at once.
+    std::vector<int> angles;
+    std::size_t held = 0;
+    for (int step = 1; step <= n; ++step) {
+        const int index = (start + step) % n;
+        if (m_scene.imageCache.Find(camera.zoomIndex, camera.elevationIndex, index, turn.pixelWidth,
+                                    turn.pixelHeight)) {
+            ++held;
+            turn.drawnWidth = std::max(turn.drawnWidth, turn.width);
+            turn.drawnHeight = std::max(turn.drawnHeight, turn.height);
+        } else {
+            angles.push_back(index);
+        }
+    }
+    if (finished && held > 0 && !finished(held))
+        return true;
+
+    struct Picture {
+        CCairoDC image;
+        int drawnWidth = 0, drawnHeight = 0;
+        int largestX = 0, largestAbsY = 0;
+        bool failed = false;
+    };
+    std::vector<Picture> pictures(angles.size());
+    const unsigned workers = static_cast<unsigned>(std::min<std::size_t>(WorkerCount(), angles.size()));
+    std::vector<std::unique_ptr<CScene3D>> scenes;
+    std::vector<CCellPainter> painters(workers, m_painter);
+    std::vector<std::vector<std::string>> messages(workers);
+    for (unsigned w = 0; w < workers; ++w) {
+        scenes.push_back(std::make_unique<CScene3D>());
+        scenes[w]->CopyRenderSettings(m_scene);
+        scenes[w]->pCellPainter = &painters[w];
+        scenes[w]->pDeferredMessages = &messages[w];
+    }
+    const CColorScale* scale = turn.scale;
+    const float nullValue = turn.nullValue;
+    ParallelFor(
+        angles.size(),
+        [&](std::size_t piece, unsigned worker) {
+            CScene3D& scene = *scenes[worker];
+            scene.Camera().azimuthIndex = angles[piece];
+            scene.ApplyHorizontalIndex();
+            scene.largestX = scene.largestAbsY = 0;
+            Picture& picture = pictures[piece];
+            picture.image = CCairoDC::Image(turn.pixelWidth, turn.pixelHeight, turn.unitsPerPixel);
+            const CBrush window{BS_SOLID, RGB(255, 255, 255)};
+            picture.image.FillRect(CRect{0, 0, turn.width, -turn.height}, &window);
+            try {
+                RenderScene(scene, picture.image, scale, nullValue, picture.drawnWidth, picture.drawnHeight);
+            } catch (const std::exception&) {
+                picture.failed = true;
+            }
+            picture.largestX = scene.largestX;
+            picture.largestAbsY = scene.largestAbsY;
+        },
+        workers, [&](std::size_t done) { return !finished || finished(held + done); });
+
+    for (std::size_t piece = 0; piece < angles.size(); ++piece) {
+        Picture& picture = pictures[piece];
+        if (!picture.image.HasDevice())
+            continue;
+        turn.failed = turn.failed || picture.failed;
+        turn.drawnWidth = std::max({turn.drawnWidth, picture.drawnWidth, turn.width});
+        turn.drawnHeight = std::max({turn.drawnHeight, picture.drawnHeight, turn.height});
+        // The scene's extents are those of the turn's last render, as one render after another
+        // leaves them.
+        m_scene.largestX = picture.largestX;
+        m_scene.largestAbsY = picture.largestAbsY;
+        m_scene.imageCache.Store(camera.zoomIndex, camera.elevationIndex, angles[piece],
+                                 std::move(picture.image));
+    }
+    // Each message once, however many angles met it.
+    std::vector<std::string> shown;
+    for (const std::vector<std::string>& list : messages)
+        for (const std::string& text : list)
+            if (std::find(shown.begin(), shown.end(), text) == shown.end()) {
+                shown.push_back(text);
+                UI().MessageBox(text, "", MessageButtons::Ok, MessageIcon::None);
+            }
+    return true;
 }
 
 IViewParts::Extent CViewParts::SceneExtent()

@@ -27,9 +27,9 @@ public:
     int DrawColorLegend(CQuellionDC& dc, int mode2D, int frameWidth, int frameHeight,
                         const CColorScale& scale) override;
     void LoadStandardColorScale(int unitFlag) override;
-    // The first paint's log import, through the borehole log commands' work. Its topography
-    // step keeps the default until the start test answers the area dialog the builder opens.
+    // The first paint's log import and topography, through the commands' own work.
     void ImportLogDataFile(const std::string& path) override;
+    void CreateTopography() override;
     // Plans only, through the map drawing's axis frame.
     bool ScreenToModel(CPoint logical, float& x, float& y) override;
     // The Up and Down keys: the zoom commands on the document and the view.
@@ -41,6 +41,9 @@ public:
     const CColorScale* SceneColorScale(float nullValue) override;
     void Render3D(CQuellionDC& dc, bool forExport, int width, int height, const CColorScale* scale,
                   float nullValue, int& drawnWidth, int& drawnHeight) override;
+    // The cube's turn on every core, each worker in a scene of its own; the other renderers
+    // answer false and the view renders their angles one by one.
+    bool RenderTurn(TurnPictures& turn, const std::function<bool(std::size_t)>& finished) override;
     Extent SceneExtent() override;
     const CCairoDC* CachedImage(int pixelWidth, int pixelHeight) override;
     void StoreImage(CCairoDC image) override;
@@ -59,6 +62,11 @@ private:
     // The renderer the 3D mode and the model call for.
     enum class Renderer { None, Topography, Boundary, DataSections, Model };
     Renderer ChooseRenderer() const;
+    // Render3D's two halves: the scene takes the map drawing's settings (and, unless exporting,
+    // the size), then a scene with those settings renders with the chosen renderer.
+    void PrepareScene(bool forExport, int width, int height, const CColorScale* scale);
+    void RenderScene(CScene3D& scene, CQuellionDC& dc, const CColorScale* scale, float nullValue,
+                     int& drawnWidth, int& drawnHeight) const;
 
     CVoxtraDoc& m_document;
     CScene3D m_scene;

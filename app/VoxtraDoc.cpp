@@ -5,6 +5,7 @@
 #include "app/dialogs/DlgInvestigationInformation.h"
 #include "app/dialogs/OptionalPointList.h"
 #include "app/drawing/MapDrawer.h"
+#include "app/handover/StrovikLink.h"
 #include "foundation/helpers/Globals.h"
 #include "foundation/helpers/Language.h"
 #include "foundation/helpers/Settings.h"
@@ -208,8 +209,16 @@ bool CVoxtraDoc::LoadGeoFile(const std::string& path)
 
     std::vector<float> xMaximum(100), xMinimum(100), zMaximum(100), zMinimum(100);
     bool read = false;
-    if (m_pGeoData->ReadGeoFile(path, m_pGeoData->m_sectionCount, xMaximum, xMinimum, zMaximum, zMinimum) ==
-        CStrovikData::kRead) {
+    const int result =
+        m_pGeoData->ReadGeoFile(path, m_pGeoData->m_sectionCount, xMaximum, xMinimum, zMaximum, zMinimum);
+    // A grid beyond the capacity has been told by the reader.
+    if (result == CStrovikData::kCannotOpen)
+        UI().Message(Sprintf("Failed to open document.\n%s", path.c_str()));
+    else if (result == CStrovikData::kNotRead)
+        UI().Message(Sprintf("The .geo file cannot be read: it is damaged, incomplete or of a newer version "
+                             "than this program reads. Nothing was loaded.\n%s",
+                             path.c_str()));
+    if (result == CStrovikData::kRead) {
         const int sections = m_pGeoData->m_sectionCount;
         if (sections > CDataSetTable::kMaxDataSets - g_dataSetTable.count) {
             // The table holds 100 data sets: a file that does not fit is refused whole.
@@ -537,17 +546,29 @@ bool CVoxtraDoc::EditAxisSettings()
     pair.nDecimalPlaces = dialog.decimalPlaces;
     m_pMapDrawing->SetAxisSetting(m_iMode2D, pair);
     m_pMapDrawing->axisSetting.valid = 1;
+    // The 3D pictures are sized from the axis settings.
+    if (m_pScene)
+        m_pScene->ClearImageCache();
     return true;
 }
 
 bool CVoxtraDoc::LocateStrovikProgram()
 {
+    // Linux programs carry no ".exe": any file is offered, and only one this user can run is
+    // taken.
     FileDialogRequest request;
     request.initialName = "Strovik.exe";
-    request.filter = "Strovik.exe|Strovik.exe";
-    std::optional<std::string> chosen = UI().FileOpen(request);
-    if (!chosen)
-        return false;
+    request.initialFolder = StrovikInstallFolder();
+    request.filter = "Programs (*)|*";
+    std::optional<std::string> chosen;
+    for (;;) {
+        chosen = UI().FileOpen(request);
+        if (!chosen)
+            return false;
+        if (IsStartableProgram(*chosen))
+            break;
+        UI().Message(*chosen + " is not a program that can be started.");
+    }
     m_strStrovikPath = *chosen;
     WriteProfileString("general", "StrovikString", m_strStrovikPath);
     return true;

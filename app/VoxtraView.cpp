@@ -3,6 +3,7 @@
 #include "app/RecentFiles.h"
 #include "app/StartUp.h"
 #include "app/VoxtraDoc.h"
+#include "app/commands/CommandRegistry.h"
 #include "app/commands/CoordinateCommands.h"
 #include "app/dialogs/DlgProgress.h"
 #include "app/drawing/TextScale.h"
@@ -26,6 +27,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace
 {
@@ -145,7 +147,7 @@ void CVoxtraView::OnDraw(CQuellionDC& dc)
 {
     m_nDrawnWidth = m_nDrawnHeight = 0;
     if (!m_bFirstPaintDone)
-        RunFirstPaintImport();
+        RunCommandWork([this] { RunFirstPaintImport(); });
     DrawModel(dc, 0);
 }
 
@@ -250,6 +252,20 @@ void CVoxtraView::DrawModel(CQuellionDC& dc, int forExport)
     m_parts->SaveMapSettings();
 }
 
+void CVoxtraView::DropStalePictures(int clientWidth, int clientHeight)
+{
+    // Pictures made for another window size, or before the model changed, are no longer valid.
+    const bool resized = m_cachedClientWidth >= 0 &&
+                         (clientWidth != m_cachedClientWidth || clientHeight != m_cachedClientHeight);
+    if (resized || m_document.LoadCount() != m_drawnLoadCount) {
+        m_parts->ClearImageCache();
+        m_bRedraw3D = 1;
+    }
+    m_drawnLoadCount = m_document.LoadCount();
+    m_cachedClientWidth = clientWidth;
+    m_cachedClientHeight = clientHeight;
+}
+
 void CVoxtraView::Draw3D(CQuellionDC& dc, int forExport)
 {
     const int clientWidth = m_window->ClientWidth(), clientHeight = m_window->ClientHeight();
@@ -261,28 +277,29 @@ void CVoxtraView::Draw3D(CQuellionDC& dc, int forExport)
         return;
     const CCairoDC& target = static_cast<const CCairoDC&>(dc);
 
-    // Pictures made for another window size, or before the model changed, are no longer valid.
-    const bool resized = m_cachedClientWidth >= 0 &&
-                         (clientWidth != m_cachedClientWidth || clientHeight != m_cachedClientHeight);
-    if (resized || m_document.LoadCount() != m_drawnLoadCount) {
-        m_parts->ClearImageCache();
-        m_bRedraw3D = 1;
-    }
-    m_drawnLoadCount = m_document.LoadCount();
-    m_cachedClientWidth = clientWidth;
-    m_cachedClientHeight = clientHeight;
+    DropStalePictures(clientWidth, clientHeight);
 
     const CColorScale* scale = m_parts->SceneColorScale(m_fNullValue);
     // The picture in device pixels of the target (the logical size over the pixel scale).
     const double unitsPerPixel = target.UnitsPerPixel();
-    const int pixelsX = std::max(1, static_cast<int>(std::lround(std::abs(width) / unitsPerPixel)));
-    const int pixelsY = std::max(1, static_cast<int>(std::lround(std::abs(height) / unitsPerPixel)));
+    int pixelsX = std::max(1, static_cast<int>(std::lround(std::abs(width) / unitsPerPixel)));
+    int pixelsY = std::max(1, static_cast<int>(std::lround(std::abs(height) / unitsPerPixel)));
+    // An export is the whole picture, not the part the window shows: the same scene around the
+    // same centre on the export's whole image. Such a picture never takes the window's slot.
+    const bool wholeTarget =
+        forExport != 0 && (target.DeviceWidth() > pixelsX || target.DeviceHeight() > pixelsY);
+    if (wholeTarget) {
+        pixelsX = std::max(pixelsX, target.DeviceWidth());
+        pixelsY = std::max(pixelsY, target.DeviceHeight());
+    }
+    const int pictureWidth = wholeTarget ? static_cast<int>(std::lround(pixelsX * unitsPerPixel)) : width;
+    const int pictureHeight = wholeTarget ? static_cast<int>(std::lround(pixelsY * unitsPerPixel)) : height;
     const CCairoDC* cached = m_bRedraw3D == 0 ? m_parts->CachedImage(pixelsX, pixelsY) : nullptr;
     CCairoDC rendered;
     if (!cached) {
         rendered = CCairoDC::Image(pixelsX, pixelsY, unitsPerPixel);
         const CBrush window{BS_SOLID, kWindowColour};
-        rendered.FillRect(CRect{0, 0, std::abs(width), -std::abs(height)}, &window);
+        rendered.FillRect(CRect{0, 0, std::abs(pictureWidth), -std::abs(pictureHeight)}, &window);
         try {
             m_parts->Render3D(rendered, forExport != 0, std::abs(width), std::abs(height), scale,
                               m_fNullValue, m_nDrawnWidth, m_nDrawnHeight);
@@ -292,9 +309,13 @@ void CVoxtraView::Draw3D(CQuellionDC& dc, int forExport)
         const IViewParts::Extent extent = m_parts->SceneExtent();
         m_nDrawnWidth = std::max(m_nDrawnWidth, extent.drawingWidth);
         m_nDrawnHeight = std::max(m_nDrawnHeight, extent.drawingHeight);
+    } else {
+        // A copied picture covers what its render drew: the exports are sized from it.
+        m_nDrawnWidth = std::max(m_nDrawnWidth, std::abs(width));
+        m_nDrawnHeight = std::max(m_nDrawnHeight, std::abs(height));
     }
     const CCairoDC& picture = cached ? *cached : rendered;
-    dc.StretchBlt(0, 0, width, -height, &picture, 0, 0, width, -height, SRCCOPY);
+    dc.StretchBlt(0, 0, pictureWidth, -pictureHeight, &picture, 0, 0, pictureWidth, -pictureHeight, SRCCOPY);
 
     // The colour bar goes on the target, after the copy, so it is never part of a cached picture.
     if (m_document.m_iMode2D != CVoxtraDoc::SurveyGeometry && scale &&
@@ -305,7 +326,7 @@ void CVoxtraView::Draw3D(CQuellionDC& dc, int forExport)
         m_nDrawnWidth = std::max(m_nDrawnWidth, right);
         m_nDrawnHeight = std::max(m_nDrawnHeight, 0);
     }
-    if (!cached) {
+    if (!cached && !wholeTarget) {
         m_parts->StoreImage(std::move(rendered));
         m_bRedraw3D = 0;
     }
@@ -443,16 +464,47 @@ void CVoxtraView::PrerenderRotation()
     const int n = m_parts->HorizontalAngleCount();
     progress.SetRange(0, n);
     progress.SetStep(1);
+
+    // The pictures a paint of the window shows, one per angle of the turn.
+    const int clientWidth = m_window->ClientWidth(), clientHeight = m_window->ClientHeight();
     const float scale = GetImagePixelScale();
-    for (int i = 0; i < n; ++i) {
-        StepHorizontalIndex(1);
-        const int width = m_nDrawnWidth + 250, height = m_nDrawnHeight + 200;
-        CCairoDC image =
-            CCairoDC::Image(static_cast<int>(width / scale), static_cast<int>(height / scale), scale);
-        const CBrush window{BS_SOLID, kWindowColour};
-        image.FillRect(CRect{0, 0, width, -height}, &window);
-        DrawModel(image, 1);
-        progress.StepIt();
+    CCairoDC mapping(nullptr, scale, 0, 0);
+    CRect client{0, 0, clientWidth, clientHeight};
+    mapping.DPtoLP(client);
+    const int width = std::abs(client.right - client.left), height = std::abs(client.top - client.bottom);
+    DropStalePictures(clientWidth, clientHeight);
+    if (m_bRedraw3D == 1)
+        m_parts->ClearImageCache();
+
+    IViewParts::TurnPictures turn;
+    turn.width = width;
+    turn.height = height;
+    turn.pixelWidth = std::max(1, static_cast<int>(std::lround(width / scale)));
+    turn.pixelHeight = std::max(1, static_cast<int>(std::lround(height / scale)));
+    turn.unitsPerPixel = scale;
+    turn.scale = m_parts->SceneColorScale(m_fNullValue);
+    turn.nullValue = m_fNullValue;
+    turn.drawnWidth = m_nDrawnWidth;
+    turn.drawnHeight = m_nDrawnHeight;
+    std::size_t stepped = 0;
+    const bool turned = m_parts->RenderTurn(turn, [&progress, &stepped](std::size_t done) {
+        for (; stepped < done; ++stepped)
+            progress.StepIt();
+        return true;
+    });
+    if (turned) {
+        m_bRedraw3D = 0;
+        m_nDrawnWidth = turn.drawnWidth;
+        m_nDrawnHeight = turn.drawnHeight;
+        if (turn.failed)
+            UI().Message("Error in DrawGridModel");
+    } else {
+        for (int i = 0; i < n; ++i) {
+            StepHorizontalIndex(1);
+            CCairoDC picture = CCairoDC::Image(turn.pixelWidth, turn.pixelHeight, scale);
+            Draw3D(picture, 0);
+            progress.StepIt();
+        }
     }
     progress.DestroyWindow();
     if (m_bRotationTimerSet == 0) {
@@ -473,8 +525,10 @@ void CVoxtraView::OnDestroy()
 
 bool ConfirmOverwrite(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file.is_open())
+    // Without opening it: a FIFO in the way must not hold the window.
+    struct stat st {
+    };
+    if (stat(path.c_str(), &st) != 0)
         return true;
     return UI().AskOkCancel("Are you sure you want to overwrite ?");
 }

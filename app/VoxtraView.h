@@ -12,6 +12,8 @@
 #include "app/drawing/CairoDC.h"
 #include "app/handover/StrovikLink.h"
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -86,6 +88,27 @@ public:
         return nullptr;
     }
     virtual void StoreImage(CCairoDC image) { (void)image; }
+    // A full turn of pictures as a paint renders them: the scene given the window's size (width by
+    // height logical units), each picture pixelWidth by pixelHeight at unitsPerPixel, for every
+    // horizontal angle after the camera's up to its own, into the cache (pictures held there are
+    // kept). The camera is left at its angle; drawnWidth and drawnHeight rise as the paints'
+    // would. `finished` runs on the calling thread with the number of angles done and returns
+    // false to stop. False when these parts leave the turn to the view, which then paints the
+    // angles one by one.
+    struct TurnPictures {
+        int width = 0, height = 0;
+        int pixelWidth = 0, pixelHeight = 0;
+        double unitsPerPixel = 1.0;
+        const CColorScale* scale = nullptr;
+        float nullValue = 0.0f;
+        int drawnWidth = 0, drawnHeight = 0;
+        bool failed = false; // a render threw
+    };
+    virtual bool RenderTurn(TurnPictures& turn, const std::function<bool(std::size_t)>& finished)
+    {
+        (void)turn, (void)finished;
+        return false;
+    }
     virtual void ClearImageCache() {}
     virtual int HorizontalAngleCount() { return 60; }
     // Sets the camera's horizontal angle from the table entry of its (new) index.
@@ -184,6 +207,9 @@ private:
     bool ModelPointAt(CPoint point, float& x, float& y);
     void StopRotation();
     void StepHorizontalIndex(int step);
+    // Drops the cached pictures when the window was resized or the model changed since they were
+    // made.
+    void DropStalePictures(int clientWidth, int clientHeight);
 
     CVoxtraDoc& m_document;
     IViewWindow* m_window;

@@ -16,13 +16,26 @@ template <typename F> double SecondsOf(F&& f)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Times `measured` against `reference` in each iteration; the first (cold) pair is reported
-// apart, the later ones as the ratio of their sums and as the median of the pairs' ratios.
-template <typename M, typename R> void AgainstReference(benchmark::State& state, M&& measured, R&& reference)
+// The median of the values (the mean of the middle two for an even count); 0 when empty.
+inline double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t half = values.size() / 2;
+    return values.size() % 2 == 1 ? values[half] : (values[half - 1] + values[half]) / 2.0;
+}
+
+// Times `measured` against `reference` in each iteration, after `prepare` (untimed); the first
+// (cold) pair is reported apart, the later ones as the ratio of their sums and as the medians of
+// the pairs' times and ratios.
+template <typename M, typename R, typename P>
+void AgainstReference(benchmark::State& state, M&& measured, R&& reference, P&& prepare)
 {
     double coldMeasured = -1.0, coldReference = 0.0, sumMeasured = 0.0, sumReference = 0.0;
-    std::vector<double> ratios, warm;
+    std::vector<double> warmRatios, warmSeconds;
     for (auto _ : state) {
+        prepare();
         const double ref = SecondsOf(reference);
         const double own = SecondsOf(measured);
         state.SetIterationTime(own);
@@ -32,22 +45,23 @@ template <typename M, typename R> void AgainstReference(benchmark::State& state,
         } else {
             sumMeasured += own;
             sumReference += ref;
-            warm.push_back(own);
+            warmSeconds.push_back(own);
             if (ref > 0.0)
-                ratios.push_back(own / ref);
+                warmRatios.push_back(own / ref);
         }
     }
-    const auto median = [](std::vector<double>& v) {
-        std::sort(v.begin(), v.end());
-        return v.size() % 2 == 1 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2.0;
-    };
-    if (!ratios.empty())
-        state.counters["warm_median_ratio"] = median(ratios);
-    if (!warm.empty())
-        state.counters["warm_median_ms"] = median(warm) * 1e3;
+    if (!warmSeconds.empty())
+        state.counters["warm_median_ms"] = Median(warmSeconds) * 1e3;
+    if (!warmRatios.empty())
+        state.counters["warm_median_ratio"] = Median(warmRatios);
     state.counters["cold_ms"] = coldMeasured * 1e3;
     state.counters["cold_ratio_to_reference"] = coldReference > 0.0 ? coldMeasured / coldReference : 0.0;
     state.counters["reference_ms"] = coldReference * 1e3;
     if (sumReference > 0.0)
         state.counters["warm_ratio_to_reference"] = sumMeasured / sumReference;
+}
+
+template <typename M, typename R> void AgainstReference(benchmark::State& state, M&& measured, R&& reference)
+{
+    AgainstReference(state, measured, reference, [] {});
 }

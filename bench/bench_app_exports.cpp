@@ -74,7 +74,7 @@ void SliceExport(benchmark::State& state, bool snapshot)
     const std::string path = TempFolder() + (snapshot ? "/slice.snp" : "/slice.txt");
     auto write = [&] {
         const bool written = snapshot ? ExportSliceSnapshot(c.model, c.data, 0, 10, 0.0f, path)
-                                      : ExportSliceText(c.model, c.data, 0, 10, 0.0f, 0, 0, 0, path);
+                                      : ExportSliceText(c.model, c.data, 0, 10, 0.0f, {}, path);
         if (!written)
             state.SkipWithError("not written");
     };

@@ -1,27 +1,22 @@
 // Drawing through the cairo back end as the cell painters do: 131,072 four-point polygons, each
 // with its own pen and brush, onto a fresh 1600 x 900 image at the screen's 0.1 mm mapping; against
 // the same quadrilaterals filled and outlined with cairo directly in the same run.
-// One rotation tick as the running program meets it: the timer's index step, the paint of the
-// view from the stored 1600 x 900 picture of the new angle and the map settings' save after the
-// drawing (its 13 profile values); against a bare copy of the same picture onto the window.
+// One rotation tick as the running program meets it, after the rotation command's own pre-render
+// of a 200 x 160 x 50 cube in the program's view parts with the default display: the timer's index
+// step, the paint of the view from the stored 1600 x 900 picture of the new angle (with the colour
+// bar drawn on it) and the map settings' save after the drawing; against a bare copy of the same
+// picture onto the window.
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
 #include "app/drawing/CairoDC.h"
-#include "foundation/helpers/Settings.h"
-#include "foundation/shell/MapDrawing.h"
-#include "platform/SettingsStore.h"
-#include "support/ScriptedUserInteraction.h"
 
 #include "BenchTiming.h"
+#include "ViewProgram.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <map>
-#include <tuple>
 #include <vector>
 
 namespace
@@ -104,93 +99,23 @@ void BM_Polygons131072(benchmark::State& state)
 }
 BENCHMARK(BM_Polygons131072)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
-// The scene's cache holding a picture for each of the 60 angles, and the map settings' save as
-// the map drawing writes them.
-class CStoredPictures : public IViewParts
-{
-public:
-    explicit CStoredPictures(CVoxtraDoc& doc) : m_doc(doc) {}
-    const CCairoDC* CachedImage(int, int) override
-    {
-        auto it = m_cache.find(m_doc.Camera().azimuthIndex);
-        return it == m_cache.end() ? nullptr : &it->second;
-    }
-    void StoreImage(CCairoDC image) override
-    {
-        m_cache.insert_or_assign(m_doc.Camera().azimuthIndex, std::move(image));
-    }
-    void Render3D(CQuellionDC& dc, bool, int, int, const CColorScale*, float, int&, int&) override
-    {
-        DrawQuads(dc, 4096);
-    }
-    void SaveMapSettings() override
-    {
-        const CMapDrawing& map = *m_doc.m_pMapDrawing;
-        CSettingsBatch batch;
-        WriteProfileFloat("Scale", map.Scale);
-        WriteProfileFloat("VHRatio", map.VHRatio);
-        const int values[] = {map.bShowGrid,
-                              map.bShowCell,
-                              map.bShowText,
-                              map.bShowPosition,
-                              map.ShowLine,
-                              map.ShowSourceAndReceiver,
-                              map.ShowGeometry,
-                              0,
-                              map.bShowScale,
-                              1,
-                              1};
-        const char* names[] = {"bShowGrid",     "bShowCell",      "bShowText",
-                               "bShowPosition", "ShowLine",       "ShowSourceAndReceiver",
-                               "ShowGeometry",  "iMapColorMode",  "bShowScale",
-                               "ShowBorehole",  "ShowStationName"};
-        for (size_t i = 0; i < std::size(values); ++i)
-            WriteProfileInt("General", names[i], values[i]);
-    }
-    static void DrawQuads(CQuellionDC& dc, size_t count)
-    {
-        for (size_t i = 0; i < count && i < Quads().size(); ++i) {
-            dc.SelectObject(CBrush{BS_SOLID, Quads()[i].colour});
-            dc.Polygon(Quads()[i].corners, 4);
-        }
-    }
-
-private:
-    CVoxtraDoc& m_doc;
-    std::map<int, CCairoDC> m_cache;
-};
-
-class CFixedWindow : public IViewWindow
-{
-public:
-    int ClientWidth() const override { return kWidth; }
-    int ClientHeight() const override { return kHeight; }
-    void Invalidate() override {}
-    int SetTimer(int id, int) override { return id; }
-    void KillTimer(int) override {}
-    void SetStatusPane(int, const std::string&) override {}
-    CRect FrameRect() const override { return {0, 0, kWidth, kHeight}; }
-};
-
 void BM_RotationTick(benchmark::State& state)
 {
-    static CVoxtraDoc* doc = new CVoxtraDoc;
-    static CVoxtraView* view = new CVoxtraView(*doc);
-    static CStoredPictures parts(*doc);
-    static CFixedWindow window;
-    view->SetParts(&parts);
-    view->SetWindow(&window);
-    view->m_bFirstPaintDone = 1;
-    view->m_b3D = 1;
-    doc->m_pMapDrawing->bShowText = 1;
-    view->PrerenderRotation(); // the pictures of all 60 angles, as the rotation command stores them
+    static CViewProgram* program = new CViewProgram(kWidth, kHeight);
+    CViewProgram& p = *program;
+    // The pictures of all 60 angles, as the rotation command stores them before the turn starts.
+    p.view->OnRotation();
     CCairoDC screen = CCairoDC::Image(kWidth, kHeight, GetImagePixelScale());
-    const CCairoDC* picture = parts.CachedImage(screen.DeviceWidth(), screen.DeviceHeight());
+    const CCairoDC* picture = p.parts->CachedImage(screen.DeviceWidth(), screen.DeviceHeight());
+    if (!picture) {
+        state.SkipWithError("the pre-render left no picture for the window");
+        return;
+    }
     AgainstReference(
         state,
         [&] {
-            view->OnTimer(CVoxtraView::kRotationTimer);
-            view->OnDraw(screen);
+            p.view->OnTimer(CVoxtraView::kRotationTimer);
+            p.view->OnDraw(screen);
             benchmark::DoNotOptimize(screen.Pixel(10, 10));
         },
         [&] {
@@ -199,24 +124,13 @@ void BM_RotationTick(benchmark::State& state)
             screen.StretchBlt(0, 0, w, -h, picture, 0, 0, w, -h, SRCCOPY);
             benchmark::DoNotOptimize(screen.Pixel(10, 10));
         });
+    p.view->OnRotation(); // stops the turn
 }
 BENCHMARK(BM_RotationTick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 
 } // namespace
 
-// The store goes to a temporary folder, never the user's own.
 int main(int argc, char** argv)
 {
-    std::string home = (std::filesystem::temp_directory_path() / "quellion-bench-XXXXXX").string();
-    if (mkdtemp(home.data()) == nullptr)
-        return 2;
-    setenv("QUELLION_HOME", home.c_str(), 1);
-    CSettingsStore::Instance().Reopen(CSettingsStore::DefaultPath());
-    CScriptedUserInteraction quiet;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(home, ec);
-    return 0;
+    return RunBenchmarksWithTemporaryHome(argc, argv);
 }

@@ -1,49 +1,52 @@
-// The .md3 model file at the size of a large model: 200 x 160 x 50 cells with a surface, 1,000,000
-// picks and a few thousand survey points, saved with SaveGridModelFile and opened with ReadMd3 as
-// the document does. Reference: copying the same file in the same run (std::filesystem::copy_file).
-// The first save and open are reported apart from the warm ones.
-#include "foundation/shell/BedrockParameters.h"
-#include "foundation/shell/Camera3D.h"
-#include "foundation/shell/MapDrawing.h"
+// The .md3 model file on the program's own path: the document's File Save and File Open of a
+// 200 x 160 x 50 model with a surface, 1,000,000 picks and a few thousand survey points, with the
+// document, view and global records made as the program makes them. Each save writes a file of
+// its own name and the open reads that file back into the program's model. Reference, in the same
+// run and pair by pair: `cp` of a file of the same bytes followed by `fsync` of the copy. The
+// first (cold) pair is reported apart; warm figures are medians of the later pairs.
+#include "app/VoxtraDoc.h"
+#include "app/VoxtraView.h"
 #include "model/DataSetTable.h"
 #include "model/GridModel.h"
-#include "model/GridModelMd3.h"
-#include "model/section/OrvandelData3D.h"
 #include "model/traveltime/TraveltimeData.h"
 #include "platform/AtomicFile.h"
 #include "platform/BinaryStream.h"
 #include "support/ScriptedUserInteraction.h"
 
+#include "BenchTiming.h"
+
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <random>
+#include <string>
 #include <unistd.h>
 
 namespace
 {
 
+struct Program;
+Program& TheProgram();
+
 constexpr int kNX = 200, kNY = 160, kNZ = 50, kPicks = 1000000, kReceivers = 5000, kSources = 200;
 
-struct World {
-    std::string folder;
-    std::string path, copy;
-    CGridModel model;
-    CTraveltimeData data;
-    CMapDrawing map;
-    COrvandelData3D dataSet;
-    CCamera3D camera;
-    CBedrockParameters bedrock;
+struct Program {
     CScriptedUserInteraction ui;
+    CVoxtraDoc doc;
+    CVoxtraView view{doc};
+    std::string folder;
+    std::string reference; // a file of the bytes a save writes, for the copy reference
+    int files = 0;
+    std::string path;
 
-    World()
+    Program()
     {
         std::string tmpl = (std::filesystem::temp_directory_path() / "bench-md3-XXXXXX").string();
         folder = mkdtemp(tmpl.data());
         std::filesystem::current_path(folder);
-        path = folder + "/model.md3";
-        copy = folder + "/copy.md3";
+        CGridModel& model = Model();
         std::mt19937 random(5);
         std::uniform_real_distribution<float> value(300.0f, 3000.0f), x(0.0f, 1000.0f), y(0.0f, 800.0f);
         model.DX = model.DY = 5.0f;
@@ -59,6 +62,7 @@ struct World {
         model.topographyPointCount = kNX * kNY;
         model.xmax = 1000.0f, model.ymax = 800.0f, model.zmax = 100.0f, model.zmin = 50.0f;
         model.MaximumDistance = 1.0e9f;
+        CTraveltimeData& data = g_traveltimeData;
         for (int n = 0; n < kSources; ++n)
             data.AppendSource({x(random), y(random), 100.0f, 0});
         for (int n = 0; n < kReceivers; ++n) {
@@ -69,126 +73,121 @@ struct World {
         for (int n = 0; n < kPicks; ++n)
             data.picks[static_cast<size_t>(n)] = {n % kSources, n % kReceivers, 0.01f * (n % 97), 1, 0, n,
                                                   -1.0f};
-        g_dataSetTable.pGridModel = &model;
+        // The reference's input: the same bytes, written once before any pair is timed.
+        reference = folder + "/reference.md3";
+        if (!doc.WriteModelFile(reference))
+            std::abort();
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(TheProgram().folder, ec);
+        });
     }
-    ~World()
+    static CGridModel& Model() { return *g_dataSetTable.pGridModel; }
+
+    // A new file name for the next pair; the last pair's file goes.
+    void NextPath()
     {
-        g_dataSetTable.pGridModel = nullptr;
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
+        if (!path.empty())
+            std::filesystem::remove(path);
+        path = folder + "/model" + std::to_string(files++) + ".md3";
     }
-    void Save()
+    const std::string& Path() const { return path; }
+    void Save(const std::string& path)
     {
-        if (SaveGridModelFile(path, data, map, dataSet, camera, bedrock, 1) != 1)
+        if (!doc.SaveFile(path))
             std::abort();
     }
-    void Open()
+    void Open(const std::string& path)
     {
-        CBinaryReader file;
-        if (!file.LoadFile(path) || model.ReadMd3(file, data, map, dataSet, camera, bedrock, 0.0f) != 11)
+        if (!doc.OpenFile(path))
             std::abort();
+        ui.Clear();
+    }
+    // `cp` and `fsync` of the copy.
+    void CopyAndSync()
+    {
+        const std::string copy = folder + "/copy.md3";
+        std::filesystem::copy_file(reference, copy, std::filesystem::copy_options::overwrite_existing);
+        const int fd = open(copy.c_str(), O_WRONLY);
+        if (fd < 0 || fsync(fd) != 0)
+            std::abort();
+        close(fd);
     }
 };
 
-World& TheWorld()
+Program& TheProgram()
 {
-    static World w;
-    return w;
+    static Program* p = new Program; // lives as the program's document does
+    return *p;
 }
 
-double g_copySeconds = 0.0;
-
-template <typename F> double Seconds(F&& f)
+void BM_SaveAndOpen(benchmark::State& state)
 {
-    auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    Program& p = TheProgram();
+    AgainstReference(
+        state,
+        [&] {
+            p.Save(p.Path());
+            p.Open(p.Path());
+        },
+        [&] { p.CopyAndSync(); }, [&] { p.NextPath(); });
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(p.reference));
 }
 
-void Timed(benchmark::State& state, void (World::*step)())
+void BM_Save(benchmark::State& state)
 {
-    World& w = TheWorld();
-    double seconds = 0.0;
-    for (auto _ : state) {
-        seconds = Seconds([&] { (w.*step)(); });
-        state.SetIterationTime(seconds);
-    }
-    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(w.path));
-    state.counters["ratio_to_copy"] = g_copySeconds > 0 ? seconds / g_copySeconds : 0.0;
+    Program& p = TheProgram();
+    AgainstReference(
+        state, [&] { p.Save(p.Path()); }, [&] { p.CopyAndSync(); }, [&] { p.NextPath(); });
 }
 
-void SaveCold(benchmark::State& state)
+void BM_Open(benchmark::State& state)
 {
-    Timed(state, &World::Save);
-}
-void OpenCold(benchmark::State& state)
-{
-    Timed(state, &World::Open);
-}
-
-void CopyReference(benchmark::State& state)
-{
-    World& w = TheWorld();
-    for (auto _ : state) {
-        g_copySeconds = Seconds([&] {
-            std::filesystem::copy_file(w.path, w.copy, std::filesystem::copy_options::overwrite_existing);
+    Program& p = TheProgram();
+    // Each open reads a file saved just before, as after a save.
+    AgainstReference(
+        state, [&] { p.Open(p.Path()); }, [&] { p.CopyAndSync(); },
+        [&] {
+            p.NextPath();
+            p.Save(p.Path());
         });
-        state.SetIterationTime(g_copySeconds);
-    }
-    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(w.copy));
 }
 
-// Second references: the same bytes written through the temporary-file path (with its sync) and
-// read whole into memory, so the ratios show what the format itself adds to moving the bytes.
-void WriteBytesReference(benchmark::State& state)
+// The floors of the two halves: the file's bytes written through the temporary-file path (with
+// its sync and rename) and read whole into memory, against the same reference.
+void BM_WriteBytesFloor(benchmark::State& state)
 {
-    World& w = TheWorld();
+    Program& p = TheProgram();
     std::string bytes;
-    ReadWholeFile(w.path, bytes);
-    double seconds = 0.0;
-    for (auto _ : state) {
-        seconds = Seconds([&] {
-            if (!WriteFileAtomically(w.copy, bytes))
+    if (!ReadWholeFile(p.reference, bytes))
+        std::abort();
+    AgainstReference(
+        state,
+        [&] {
+            if (!WriteFileAtomically(p.Path(), bytes))
                 std::abort();
-        });
-        state.SetIterationTime(seconds);
-    }
-    state.counters["ratio_to_copy"] = g_copySeconds > 0 ? seconds / g_copySeconds : 0.0;
+        },
+        [&] { p.CopyAndSync(); }, [&] { p.NextPath(); });
 }
 
-void ReadBytesReference(benchmark::State& state)
+void BM_ReadBytesFloor(benchmark::State& state)
 {
-    World& w = TheWorld();
-    double seconds = 0.0;
-    for (auto _ : state) {
-        seconds = Seconds([&] {
+    Program& p = TheProgram();
+    AgainstReference(
+        state,
+        [&] {
             CBinaryReader file;
-            if (!file.LoadFile(w.path))
+            if (!file.LoadFile(p.reference))
                 std::abort();
-        });
-        state.SetIterationTime(seconds);
-    }
-    state.counters["ratio_to_copy"] = g_copySeconds > 0 ? seconds / g_copySeconds : 0.0;
-}
-
-void Save(benchmark::State& state)
-{
-    Timed(state, &World::Save);
-}
-void Open(benchmark::State& state)
-{
-    Timed(state, &World::Open);
+        },
+        [&] { p.CopyAndSync(); });
 }
 
 } // namespace
 
-// The first save makes the file the copy reference copies; the ratios of the cold runs are to the
-// last copy time known then (none for the first save).
-BENCHMARK(SaveCold)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(CopyReference)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(OpenCold)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(WriteBytesReference)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(ReadBytesReference)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(Save)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(Open)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveAndOpen)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Save)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Open)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteBytesFloor)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadBytesFloor)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -1,31 +1,42 @@
-// "Create model" as the program runs it: 20 refraction sections in the data-set table, the
-// lateral grid of 200 x 160 columns built by "Create topography or 2D data", then 50 levels
-// sampled and gridded. The first call (which also sets up the gridder for the grid) is reported
-// apart; the reference is one level gridded on the same grid, so the ratio reads as "levels'
-// worth of gridding".
-#include "foundation/helpers/NumericArrays.h"
+// "Create model" as a user runs it: 20 refraction sections in the data-set table, the lateral
+// grid built by "Create topography or 2D data", then the Model menu's command through the
+// document and view (the levels sampled and gridded, the distance mask, the classification).
+// Two models: 200 x 160 x 50 and 400 x 320 x 100. The reference is the same command on one
+// thread (QUELLION_THREADS=1) in the same run; each pair runs the reference, then the command on
+// every worker, and the ratio is the median over the pairs. The cold pair comes first, each of
+// its runs starting without the gridder's set-up for the grid; the warm pairs follow.
+#include "app/VoxtraDoc.h"
+#include "app/VoxtraView.h"
+#include "app/commands/ModelBuildingCommands.h"
 #include "foundation/shell/DlgModelSize.h"
 #include "foundation/shell/DlgXYOrigin.h"
 #include "model/DataSetTable.h"
 #include "model/GridModel.h"
+#include "model/gridding/LayerGridding.h"
 #include "model/section/OrvandelData3D.h"
 #include "model/traveltime/TraveltimeData.h"
+#include "platform/WorkerPool.h"
 #include "support/ScriptedUserInteraction.h"
+
+#include "BenchTiming.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <memory>
+#include <string>
+#include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
 
-constexpr float kWidth = 1000.0f, kHeight = 800.0f, kCell = 5.0f;
-constexpr int kSections = 20, kColumns = 100, kNodes = 30, kLevels = 50;
+constexpr float kWidth = 1000.0f, kHeight = 800.0f;
+constexpr int kSections = 20, kColumns = 100, kNodes = 30;
 
 float Surface(float x, float y)
 {
@@ -66,13 +77,16 @@ void MakeSection(COrvandelData3D& set, int s)
     }
 }
 
-struct Survey {
-    std::unique_ptr<CScriptedUserInteraction> ui = std::make_unique<CScriptedUserInteraction>();
-    CGridModel model;
-    std::vector<CSurveyPoint> topographyPoints;
+struct Program {
+    CScriptedUserInteraction ui;
+    CVoxtraDoc doc;
+    CVoxtraView view{doc};
+    CommandContext context{doc, view};
     std::string folder;
+    std::string threads; // QUELLION_THREADS as the run found it
+    bool hadThreads = false;
 
-    Survey()
+    Program()
     {
         std::string tmpl = (std::filesystem::temp_directory_path() / "bench-building-XXXXXX").string();
         folder = mkdtemp(tmpl.data());
@@ -80,100 +94,125 @@ struct Survey {
         for (int s = 0; s < kSections; ++s)
             MakeSection(*g_dataSetTable.DataSet(s), s);
         g_dataSetTable.count = kSections;
-        g_traveltimeData = CTraveltimeData();
-        ui->AnswerDialogNext([](CDialogRecord& record) {
-            dynamic_cast<CDlgXYOrigin&>(record).edits = {0.0, 0.0, kWidth, kHeight};
-            return IDOK;
-        });
-        ui->AnswerDialogNext([](CDialogRecord& record) {
-            auto& size = dynamic_cast<CDlgModelSize&>(record);
-            size.edits.DX = size.edits.DY = kCell;
-            return IDOK;
-        });
-        if (model.CreateTopographyOr2DData() != 1 || model.NX != 200 || model.NY != 160)
-            std::fprintf(stderr, "topography build failed\n");
-        topographyPoints = g_traveltimeData.points;
+        if (const char* t = std::getenv("QUELLION_THREADS")) {
+            threads = t;
+            hadThreads = true;
+        }
     }
-    ~Survey()
+    ~Program()
     {
         std::filesystem::current_path(std::filesystem::temp_directory_path());
         std::filesystem::remove_all(folder);
     }
-    int CreateModel()
+    static CGridModel& Model() { return *g_dataSetTable.pGridModel; }
+
+    // The lateral grid of the topography build with cells of `cell` metres.
+    std::vector<CSurveyPoint> Topography(float cell)
     {
-        g_traveltimeData.points = topographyPoints;
-        g_traveltimeData.framedPointCount = static_cast<int>(topographyPoints.size());
-        ui->AnswerDialogNext([](CDialogRecord& record) {
+        g_traveltimeData = CTraveltimeData();
+        ui.Clear();
+        ui.AnswerDialogNext([](CDialogRecord& record) {
+            dynamic_cast<CDlgXYOrigin&>(record).edits = {0.0, 0.0, kWidth, kHeight};
+            return IDOK;
+        });
+        ui.AnswerDialogNext([cell](CDialogRecord& record) {
             auto& size = dynamic_cast<CDlgModelSize&>(record);
-            size.edits.NZ = kLevels;
+            size.edits.DX = size.edits.DY = cell;
+            return IDOK;
+        });
+        if (Model().CreateTopographyOr2DData() != 1)
+            std::fprintf(stderr, "topography build failed\n");
+        return g_traveltimeData.points;
+    }
+
+    // "Create model" with `levels` levels of 1 m on `workers` threads (0: the run's own setting).
+    void CreateModel(const std::vector<CSurveyPoint>& topography, int levels, int workers)
+    {
+        if (workers > 0)
+            setenv("QUELLION_THREADS", std::to_string(workers).c_str(), 1);
+        else if (hadThreads)
+            setenv("QUELLION_THREADS", threads.c_str(), 1);
+        else
+            unsetenv("QUELLION_THREADS");
+        g_traveltimeData.points = topography;
+        g_traveltimeData.framedPointCount = static_cast<int>(topography.size());
+        ui.Clear();
+        ui.AnswerDialogNext([levels](CDialogRecord& record) {
+            auto& size = dynamic_cast<CDlgModelSize&>(record);
+            size.edits.NZ = levels;
             size.edits.DZ = 1.0f;
             return IDOK;
         });
-        ui->Clear();
-        return model.CreateVelocityModel({}, -1.0e8f, 0, 0.0f);
+        OnCreateModel(context);
     }
 };
 
-Survey& TheSurvey()
+Program& TheProgram()
 {
-    static Survey survey;
-    return survey;
+    static Program* program = new Program;
+    return *program;
 }
 
-double g_levelSeconds = 0.0, g_modelSeconds = 0.0;
-
-void ColdCreateModel(benchmark::State& state)
+double Median(std::vector<double> values)
 {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0.0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+double PeakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void CreateModelOnEveryCore(benchmark::State& state, float cell, int levels)
+{
+    Program& program = TheProgram();
+    const std::vector<CSurveyPoint> topography = program.Topography(cell);
+    CGridModel& model = Program::Model();
+    const int nx = model.NX, ny = model.NY;
+    auto one = [&] { program.CreateModel(topography, levels, 1); };
+    auto every = [&] { program.CreateModel(topography, levels, 0); };
+
+    ReleaseLayerGridding();
+    const double coldOne = SecondsOf(one);
+    ReleaseLayerGridding();
+    const double coldEvery = SecondsOf(every);
+    std::vector<double> own, reference, ratios;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        const int result = TheSurvey().CreateModel(); // the first call on this grid
-        state.SetIterationTime(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        if (result != 1)
-            state.SkipWithError("Create model refused");
+        const double ref = SecondsOf(one);
+        const double t = SecondsOf(every);
+        state.SetIterationTime(t);
+        own.push_back(t);
+        reference.push_back(ref);
+        ratios.push_back(t / ref);
     }
+    if (model.NX != nx || model.NY != ny || model.NZ != levels)
+        state.SkipWithError("Create model did not build the model");
+    state.counters["workers"] = WorkerCount();
+    state.counters["cold_ms"] = coldEvery * 1e3;
+    state.counters["cold_one_thread_ms"] = coldOne * 1e3;
+    state.counters["cold_ratio_to_one_thread"] = coldEvery / coldOne;
+    state.counters["warm_ms"] = Median(own) * 1e3;
+    state.counters["warm_one_thread_ms"] = Median(reference) * 1e3;
+    state.counters["warm_ratio_to_one_thread"] = Median(ratios);
+    state.counters["peak_MB"] = PeakMegabytes();
 }
 
-void OneLevelReference(benchmark::State& state)
+void CreateModel_200x160x50(benchmark::State& state)
 {
-    Survey& survey = TheSurvey();
-    CGridModel& model = survey.model;
-    std::vector<CSurveyPoint> points;
-    for (int s = 0; s < kSections; ++s)
-        model.SampleDataSetAtDepth(*g_dataSetTable.DataSet(s), 10.0f, 1.0f, points, 1000000, -1.0e8f, 0,
-                                   0.0f);
-    CMatrix<float> result = AllocMatrix4(1, model.NX, 1, model.NY);
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(model.InterpolateLayer(model.NX, model.NY, model.DX, model.DY, result,
-                                                        points.data(), static_cast<int>(points.size())));
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        g_levelSeconds = seconds;
-    }
+    CreateModelOnEveryCore(state, 5.0f, 50);
 }
 
-void CreateModel(benchmark::State& state)
+void CreateModel_400x320x100(benchmark::State& state)
 {
-    Survey& survey = TheSurvey();
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        const int result = survey.CreateModel();
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        g_modelSeconds = seconds;
-        if (result != 1)
-            state.SkipWithError("Create model refused");
-    }
-    state.counters["levels"] = kLevels;
-    state.counters["ratio_to_one_level"] = g_levelSeconds > 0 ? g_modelSeconds / g_levelSeconds : 0.0;
+    CreateModelOnEveryCore(state, 2.5f, 100);
 }
 
-BENCHMARK(ColdCreateModel)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(OneLevelReference)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(CreateModel)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(CreateModel_200x160x50)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(CreateModel_400x320x100)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -8,15 +8,19 @@
 //                       outlining the same projected polygons directly;
 //   PaintFromCache      a cached picture copied onto a 1600 x 900 window image as the view copies
 //                       it, against a plain cairo paint of the surface;
-//   PreRender60         the 60 azimuths of a turn rendered and cached once (time and cache memory).
+//   PreRender60         the rotation command's pre-render of the 60 angles through the view, on
+//                       every core, against the same on one thread (and the cache's memory);
+//   ViewRender3D        a paint of the view that renders the cube, against the Cube reference.
 #include "app/drawing/CairoDC.h"
 #include "app/drawing/Scene3D.h"
 #include "foundation/shell/ColorScale.h"
 #include "model/DataSetTable.h"
 #include "model/GridModel.h"
+#include "platform/WorkerPool.h"
 #include "support/RecordingDC.h"
 
 #include "BenchTiming.h"
+#include "ViewProgram.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -24,7 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <random>
+#include <ctime>
 #include <vector>
 
 namespace
@@ -35,29 +39,9 @@ constexpr double kUnitsPerPixel = 1.795;
 const int kLogicalWidth = static_cast<int>(kWidth * kUnitsPerPixel);
 const int kLogicalHeight = static_cast<int>(kHeight * kUnitsPerPixel);
 
-// The model as the program holds one: made once and never released, like the view's.
 CGridModel& Model()
 {
-    static CGridModel* model = [] {
-        auto* m = new CGridModel;
-        m->Allocate(200, 160, 50);
-        m->DX = m->DY = 5.0f;
-        m->DZ = 2.0f;
-        m->xmin = 0, m->xmax = 1000, m->ymin = 0, m->ymax = 800, m->zmin = -100, m->zmax = 0;
-        std::mt19937 rng(7);
-        std::normal_distribution<float> noise(0.0f, 20.0f);
-        for (int i = 0; i < 200; ++i)
-            for (int j = 0; j < 160; ++j)
-                for (int k = 0; k < 50; ++k) {
-                    const float di = i - 100.0f, dj = j - 80.0f, dk = (k - 25.0f) * 2.5f;
-                    const bool hollow = di * di + dj * dj + dk * dk < 40.0f * 40.0f;
-                    m->Value(i, j, k) = hollow ? kMissingValue : 300.0f + 30.0f * k + 2.0f * i + noise(rng);
-                }
-        m->FlagCellsBelowThreshold(0.0f);
-        g_dataSetTable.pGridModel = m;
-        return m;
-    }();
-    return *model;
+    return BenchModel200x160x50();
 }
 
 const CColorScale& Scale()
@@ -259,26 +243,72 @@ void BM_PaintFromCache(benchmark::State& state)
 }
 BENCHMARK(BM_PaintFromCache)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 
+double ProcessCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+// The program's view in 3D over the model, its window 1600 x 900.
+CViewProgram& Program()
+{
+    static CViewProgram* program = new CViewProgram(kWidth, kHeight);
+    return *program;
+}
+
+// What the rotation command does before the turn starts: CVoxtraView::PrerenderRotation on
+// every core, against the same on one thread (QUELLION_THREADS=1).
 void BM_PreRender60(benchmark::State& state)
 {
-    for (auto _ : state) {
-        CScene3D scene;
-        PrepareScene(scene);
-        const double seconds = SecondsOf([&] {
-            for (int a = 0; a < scene.azimuthCount; ++a) {
-                scene.Camera().azimuthIndex = a;
-                scene.ApplyHorizontalIndex();
-                scene.StoreImage(RenderCube(scene));
-            }
-        });
-        state.SetIterationTime(seconds);
-        state.counters["pictures"] = static_cast<double>(scene.imageCache.PictureCount());
-        state.counters["cache_MB"] = static_cast<double>(scene.imageCache.MemoryBytes()) / (1 << 20);
-        state.counters["per_angle_ms"] = seconds * 1e3 / scene.azimuthCount;
-    }
+    CViewProgram& p = Program();
+    CScriptedUserInteraction quiet;
+    // The processor time of the whole process beside the wall time: on a shared machine the
+    // workers may get fewer cores than they are, and this shows what the turn costs in all.
+    std::vector<double> cpuEvery, cpuOne;
+    auto prerender = [&p](const char* threads, std::vector<double>& cpu) {
+        CBenchThreads count(threads);
+        p.parts->ClearImageCache();
+        const double before = ProcessCpuSeconds();
+        p.view->PrerenderRotation();
+        cpu.push_back(ProcessCpuSeconds() - before);
+        p.view->OnKeyDown(CVoxtraView::VK_ESCAPE); // the turn's timer stops
+    };
+    AgainstReference(
+        state, [&] { prerender(nullptr, cpuEvery); }, [&] { prerender("1", cpuOne); });
+    state.counters["cpu_s_every_core_median"] = Median(cpuEvery);
+    state.counters["cpu_s_one_thread_median"] = Median(cpuOne);
+    const CSceneImageCache& cache = p.Scene().imageCache;
+    state.counters["pictures"] = static_cast<double>(cache.PictureCount());
+    state.counters["cache_MB"] = static_cast<double>(cache.MemoryBytes()) / (1 << 20);
+    state.counters["workers"] = static_cast<double>(WorkerCount());
 }
-BENCHMARK(BM_PreRender60)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PreRender60)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+
+// One paint of the 3D view that renders (the picture of a new angle, nothing cached): the view's
+// OnDraw onto the 1600 x 900 window, against cairo filling and outlining the same projected
+// polygons directly.
+void BM_ViewRender3D(benchmark::State& state)
+{
+    CViewProgram& p = Program();
+    CScriptedUserInteraction quiet;
+    CubePolygons();
+    CCairoDC screen = CCairoDC::Image(kWidth, kHeight, kUnitsPerPixel);
+    AgainstReference(
+        state,
+        [&] {
+            p.parts->ClearImageCache();
+            p.view->m_bRedraw3D = 1;
+            p.view->OnDraw(screen);
+            benchmark::DoNotOptimize(screen.Pixel(800, 450));
+        },
+        DrawPolygonsWithCairo);
+}
+BENCHMARK(BM_ViewRender3D)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return RunBenchmarksWithTemporaryHome(argc, argv);
+}

@@ -1,17 +1,25 @@
-// The traveltime record's hot paths at the sizes a large survey reaches: the distance mask of
-// 50,000 points over 200 x 160 columns (reference: the scan of every point for every column),
-// and 1,000,000 picks written to "obs.dat" and matched against a calculated-time file of
-// 1,000,000 triples (references: writing and reading the same number of bytes whole).
+// The traveltime record's hot paths at the sizes a large survey reaches: "Set up maximum
+// distance" over 400 x 320 columns with 50,000 points on half the plan, and 1,000,000 picks
+// written to "obs.dat" and matched against a calculated-time file of 1,000,000 triples (references: writing
+// and reading the same number of bytes whole).
+#include "app/VoxtraDoc.h"
+#include "app/VoxtraView.h"
+#include "app/commands/CommandRegistry.h"
+#include "model/DataSetTable.h"
 #include "model/GridModel.h"
 #include "model/traveltime/TraveltimeData.h"
 #include "platform/AtomicFile.h"
 #include "platform/BinaryStream.h"
+#include "platform/SettingsStore.h"
 #include "support/ScriptedUserInteraction.h"
+
+#include "BenchTiming.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <unistd.h>
@@ -32,55 +40,73 @@ std::string TempFolder()
     return folder;
 }
 
+// "Set up maximum distance" as a user meets it: the command through the command table, on the
+// document and view the program makes, over 400 x 320 x 50 cells after "Create model" with
+// 50,000 survey points covering half the plan (the other half lies far from every point).
+// Reference: one pass writing every cell's masked word, the least any mask does.
+// The settings the command writes go to the benchmark's own folder.
+bool OwnSettings()
+{
+    setenv("QUELLION_HOME", TempFolder().c_str(), 1);
+    CSettingsStore::Instance().Reopen(CSettingsStore::DefaultPath());
+    return true;
+}
+
 struct MaskCase {
-    CGridModel model;
-    CTraveltimeData data;
+    bool settings = OwnSettings();
+    CScriptedUserInteraction ui;
+    CVoxtraDoc doc;
+    CVoxtraView view{doc};
+    CommandContext context{doc, view};
     MaskCase()
     {
+        CGridModel& model = Model();
         model.DX = model.DY = 5.0f;
-        model.Allocate(200, 160, 50); // as after "Create model"
-        model.modelNX = 200;
-        model.modelNY = 160;
+        model.Allocate(400, 320, 50);
+        model.modelNX = 400;
+        model.modelNY = 320;
         model.MaximumDistance = 20.0f;
         std::mt19937 random(3);
-        std::uniform_real_distribution<float> x(0.0f, 1000.0f), y(0.0f, 800.0f);
+        std::uniform_real_distribution<float> x(0.0f, 1000.0f), y(0.0f, 1600.0f);
+        g_traveltimeData.points.clear();
         for (int n = 0; n < kPoints; ++n)
-            data.AppendPoint({x(random), y(random), 50.0f, 0});
+            g_traveltimeData.AppendPoint({x(random), y(random), 50.0f, 0});
     }
+    static CGridModel& Model() { return *g_dataSetTable.pGridModel; }
 };
 
 MaskCase& Mask()
 {
-    static MaskCase c;
-    return c;
+    static MaskCase* c = new MaskCase; // lives as the program's records do
+    return *c;
 }
 
-double g_scanSeconds = 0.0;
-
-void MaskReferenceScan(benchmark::State& state)
+void SetUpMaximumDistanceHalfPlan(benchmark::State& state)
 {
     MaskCase& c = Mask();
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < c.model.NX; ++i)
-            for (int j = 0; j < c.model.NY; ++j)
-                benchmark::DoNotOptimize(c.model.ComputeDistanceToData(i, j, c.data, 10));
-        g_scanSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(g_scanSeconds);
+    const CommandEntry* command = FindCommand(32809);
+    if (!command) {
+        state.SkipWithError("no command 32809");
+        return;
     }
-}
-
-void MaskCellsBeyondMaxDistance(benchmark::State& state)
-{
-    MaskCase& c = Mask();
-    double seconds = 0.0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(c.model.MaskCellsBeyondMaxDistance(c.data));
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(seconds);
-    }
-    state.counters["speedup_over_scan"] = seconds > 0 ? g_scanSeconds / seconds : 0.0;
+    int masked = 0;
+    AgainstReference(
+        state,
+        [&] {
+            c.ui.AnswerDialogNext([](CDialogRecord&) { return IDOK; }); // the shown 20 taken
+            command->run(c.context);
+            masked = c.Model().maskedCellCount;
+        },
+        [&] {
+            CGridModel& model = c.Model();
+            int32_t words = 0;
+            for (int i = 0; i < model.NX; ++i)
+                for (int j = 0; j < model.NY; ++j)
+                    for (int k = 0; k < model.NZ; ++k)
+                        words += model.CellFlags(i, j, k).masked = (i + j + k) & 1;
+            benchmark::DoNotOptimize(words);
+        });
+    state.counters["masked_cells"] = masked;
 }
 
 struct PickCase {
@@ -333,8 +359,7 @@ void ReadObsFileAtCapacity(benchmark::State& state)
         g_obsReadBytesSeconds > 0 ? seconds / g_obsReadBytesSeconds : 0.0;
 }
 
-BENCHMARK(MaskReferenceScan)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(MaskCellsBeyondMaxDistance)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(SetUpMaximumDistanceHalfPlan)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadFileWholeReference)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadCalculatedTraveltimes)
     ->Arg(0)

@@ -3,9 +3,9 @@
 //   IdlePass             every update rule of the two command tables, once each (what the frame
 //                        asks at idle time), against the not-built list's rule lookup for the
 //                        same ids;
-//   CameraStepOnCache    a horizontal angle step with the pictures of all 60 angles in the
-//                        scene's cache, handler and repaint of a 1600 x 900 window, against the
-//                        plain copy of the cached picture;
+//   CameraStepOnCache    a horizontal angle step after the view's own pre-render of a 200 x 160 x 50
+//                        cube (the program's view parts, default display): handler and repaint of a
+//                        1600 x 900 window from the cached picture, against the plain copy of it;
 //   MaximumDistance      "Set up maximum distance" on a 200 x 160 x 50 model with 50,000 points
 //                        (dialog answered, re-mask, reclassify; the points cover half the plan, so the other
 //                        half is masked), against one read of all cells.
@@ -19,15 +19,13 @@
 #include "model/DataSetTable.h"
 #include "model/GridModel.h"
 #include "model/traveltime/TraveltimeData.h"
-#include "platform/SettingsStore.h"
 #include "support/ScriptedUserInteraction.h"
 
 #include "BenchTiming.h"
+#include "ViewProgram.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <random>
 #include <vector>
 
@@ -50,60 +48,16 @@ private:
     CScene3D& m_scene;
 };
 
-// The view's parts over the real scene cache; a render fills the picture with quads.
-class CSceneParts : public IViewParts
-{
-public:
-    explicit CSceneParts(CScene3D& scene) : m_scene(scene) {}
-    const CCairoDC* CachedImage(int width, int height) override { return m_scene.CachedImage(width, height); }
-    void StoreImage(CCairoDC image) override
-    {
-        m_width = image.DeviceWidth();
-        m_height = image.DeviceHeight();
-        m_scene.StoreImage(std::move(image));
-    }
-    void ClearImageCache() override { m_scene.ClearImageCache(); }
-    void ApplyHorizontalIndex() override { m_scene.ApplyHorizontalIndex(); }
-    void Render3D(CQuellionDC& dc, bool, int, int, const CColorScale*, float, int&, int&) override
-    {
-        const CBrush brush{BS_SOLID, RGB(200, 40, 40)};
-        for (int i = 0; i < 400; ++i) {
-            const CPoint quad[4] = {
-                {i * 5, -i * 3}, {i * 5 + 300, -i * 3}, {i * 5 + 300, -i * 3 - 200}, {i * 5, -i * 3 - 200}};
-            dc.SelectObject(brush);
-            dc.Polygon(quad, 4);
-        }
-    }
-
-private:
-    CScene3D& m_scene;
-    int m_width = 0, m_height = 0;
-};
-
-class CFixedWindow : public IViewWindow
-{
-public:
-    int ClientWidth() const override { return kWidth; }
-    int ClientHeight() const override { return kHeight; }
-    void Invalidate() override {}
-    int SetTimer(int id, int) override { return id; }
-    void KillTimer(int) override {}
-    void SetStatusPane(int, const std::string&) override {}
-    CRect FrameRect() const override { return {0, 0, kWidth, kHeight}; }
-};
-
 struct Program {
     CVoxtraDoc* doc = new CVoxtraDoc; // both live as the program's do
     CVoxtraView* view = new CVoxtraView(*doc);
     CScene3D scene;
     CSceneLink link{scene};
-    CSceneParts parts{scene};
-    CFixedWindow window;
+    CBenchWindow window{kWidth, kHeight};
     Program()
     {
         doc->AttachScene(&link);
         SetCommandScene(&scene);
-        view->SetParts(&parts);
         view->SetWindow(&window);
         view->m_bFirstPaintDone = 1;
     }
@@ -140,15 +94,22 @@ BENCHMARK(BM_IdlePass)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iteratio
 
 void BM_CameraStepOnCache(benchmark::State& state)
 {
-    Program& p = TheProgram();
-    CGridModel& model = *g_dataSetTable.pGridModel;
-    model.NX = model.NY = model.NZ = 4;
-    p.view->m_b3D = 1;
-    p.view->PrerenderRotation(); // the pictures of all 60 angles
+    CGridModel* previousModel = g_dataSetTable.pGridModel;
+    // The program's own view parts over a 200 x 160 x 50 cube with the default display.
+    static CViewProgram* program = new CViewProgram(kWidth, kHeight);
+    CViewProgram& p = *program;
+    g_dataSetTable.pGridModel = &BenchModel200x160x50();
+    SetCommandScene(&p.Scene());
+    p.view->PrerenderRotation(); // the pictures of all 60 angles, as the rotation command makes them
+    p.view->OnKeyDown(CVoxtraView::VK_ESCAPE);
     CommandContext context{*p.doc, *p.view};
     const CommandEntry* step = FindCommand(32844);
     CCairoDC screen = CCairoDC::Image(kWidth, kHeight, GetImagePixelScale());
-    const CCairoDC* picture = p.parts.CachedImage(screen.DeviceWidth(), screen.DeviceHeight());
+    const CCairoDC* picture = p.parts->CachedImage(screen.DeviceWidth(), screen.DeviceHeight());
+    if (!step || !picture) {
+        state.SkipWithError("no step command or no pre-rendered picture");
+        return;
+    }
     AgainstReference(
         state,
         [&] {
@@ -162,7 +123,11 @@ void BM_CameraStepOnCache(benchmark::State& state)
             screen.StretchBlt(0, 0, w, -h, picture, 0, 0, w, -h, SRCCOPY);
             benchmark::DoNotOptimize(screen.Pixel(10, 10));
         });
-    model.NX = model.NY = model.NZ = 0;
+    state.counters["pictures"] = static_cast<double>(p.Scene().imageCache.PictureCount());
+    // The other benchmarks run on the stand-in program.
+    p.parts->ClearImageCache();
+    g_dataSetTable.pGridModel = previousModel;
+    SetCommandScene(&TheProgram().scene);
 }
 BENCHMARK(BM_CameraStepOnCache)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 
@@ -216,20 +181,7 @@ BENCHMARK(BM_MaximumDistance)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 
 } // namespace
 
-// The store goes to a temporary folder, never the user's own.
 int main(int argc, char** argv)
 {
-    std::string home = (std::filesystem::temp_directory_path() / "quellion-bench-XXXXXX").string();
-    if (mkdtemp(home.data()) == nullptr)
-        return 2;
-    setenv("QUELLION_HOME", home.c_str(), 1);
-    CSettingsStore::Instance().Reopen(CSettingsStore::DefaultPath());
-    CScriptedUserInteraction ui;
-    g_ui = &ui;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(home, ec);
-    return 0;
+    return RunBenchmarksWithTemporaryHome(argc, argv, &g_ui);
 }

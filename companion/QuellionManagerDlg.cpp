@@ -23,6 +23,14 @@ void Tell(const char* text)
     UI().MessageBox(text, {}, MessageButtons::Ok, MessageIcon::None);
 }
 
+// The program's failure text, then why, on a line of its own.
+void TellFailure(const char* text, SignInResult result)
+{
+    const std::string reason = SignInFailureReason(result);
+    UI().MessageBox(reason.empty() ? std::string(text) : std::string(text) + "\n\n" + reason, {},
+                    MessageButtons::Ok, MessageIcon::None);
+}
+
 } // namespace
 
 CQuellionManagerDlg::CQuellionManagerDlg(std::string dataFolder, IStatusTimer& timer)
@@ -256,7 +264,7 @@ void CQuellionManagerDlg::OnLogInSuiteServer()
         SetAppRegistryProtectedString("sDatabasePassword", m_suitePassword);
         Tell("Successfully logged in Quellion");
     } else {
-        Tell("Unblae to log in Quellion");
+        TellFailure("Unblae to log in Quellion", login.m_result);
     }
 }
 
@@ -269,6 +277,6 @@ void CQuellionManagerDlg::OnLogInPartnerServer()
         SetAppRegistryProtectedString("sDatabasePasswordZAV", m_partnerPassword);
         Tell("Successfully logged in ZAV Geophysical database");
     } else {
-        Tell("Unblae to log in ZAV Geophysical database");
+        TellFailure("Unblae to log in ZAV Geophysical database", partner.m_result);
     }
 }

@@ -138,7 +138,9 @@ std::string CServerClient::PostUsageInformation(const std::string& lastName, con
     }
     post.connectTimeoutMs = m_postConnectTimeoutMs;
     post.totalTimeoutMs = m_postTimeoutMs;
-    const CHttpReply reply = HttpPerform(post);
+    post.requireHttps = true;
+    CHttpReply reply;
+    UI().RunWhileWaiting("Sending usage information...", [&] { reply = HttpPerform(post); });
     for (size_t at = 0; at < reply.body.size(); at += kUsageChunkBytes) {
         std::string text = DecodeUtf8Chunk(std::string_view(reply.body).substr(at, kUsageChunkBytes));
         if (text.find(kUsageAcceptedMarker) != std::string::npos)

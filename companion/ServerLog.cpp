@@ -1,10 +1,15 @@
 #include "companion/ServerLog.h"
 
 #include "platform/Encoding.h"
+#include "platform/Format.h"
 
-CServerLog::CServerLog(const std::string& path)
+CServerLog::CServerLog(const std::string& path) : m_path(path)
 {
     m_file = std::fopen(path.c_str(), "a");
+    if (m_file != nullptr && std::fseek(m_file, 0, SEEK_END) == 0) {
+        const long size = std::ftell(m_file);
+        m_size = size > 0 ? static_cast<size_t>(size) : 0;
+    }
 }
 
 CServerLog::~CServerLog()
@@ -17,10 +22,20 @@ void CServerLog::Write(std::string_view text)
 {
     if (m_file == nullptr)
         return;
-    const std::string utf8 = DecodeUtf8Chunk(text);
+    std::string utf8 = DecodeUtf8Chunk(text.substr(0, kMaxServerLogBytes));
     std::lock_guard lock(m_mutex);
+    if (m_size + utf8.size() > kMaxServerLogBytes) {
+        std::fclose(m_file);
+        const std::string older = m_path + ".1";
+        std::rename(m_path.c_str(), older.c_str());
+        m_file = std::fopen(m_path.c_str(), "a");
+        m_size = 0;
+        if (m_file == nullptr)
+            return;
+    }
     std::fwrite(utf8.data(), 1, utf8.size(), m_file);
     std::fflush(m_file);
+    m_size += utf8.size();
 }
 
 std::string DecodeUtf8Chunk(std::string_view bytes)
@@ -28,4 +43,21 @@ std::string DecodeUtf8Chunk(std::string_view bytes)
     if (IsValidUtf8(bytes))
         return std::string(bytes);
     return Utf16ToUtf8(Utf8ToUtf16(bytes));
+}
+
+std::string LogSafeHead(std::string_view bytes, size_t maxBytes)
+{
+    const std::string text = DecodeUtf8Chunk(bytes.substr(0, maxBytes));
+    std::string safe;
+    safe.reserve(text.size());
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F)
+            safe += Sprintf("\\x%02X", u);
+        else
+            safe += c;
+    }
+    if (bytes.size() > maxBytes)
+        safe += Sprintf(" [... %llu more bytes]", static_cast<unsigned long long>(bytes.size() - maxBytes));
+    return safe;
 }

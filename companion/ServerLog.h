@@ -1,6 +1,8 @@
 // One server client's log file, appended to across runs as UTF-8 text. The client and its
 // monitor's worker threads share it; each Write lands whole and is flushed at once, so lines of
 // two threads never mix and nothing is lost when the process ends with a check still running.
+// The file is bounded: once it would pass kMaxServerLogBytes it becomes "<name>.1" (replacing
+// the one before) and a new file begins, so a server's replies never fill the disk.
 #pragma once
 
 #include <cstdio>
@@ -23,8 +25,19 @@ public:
 
 private:
     std::mutex m_mutex;
+    std::string m_path;
     std::FILE* m_file = nullptr;
+    size_t m_size = 0;
 };
+
+constexpr size_t kMaxServerLogBytes = 1u << 20;
+// How much of a server's reply a log or trace line shows.
+constexpr size_t kLogReplyHeadBytes = 4096;
+
+// What of a server's reply goes into a log or trace: its first `maxBytes` decoded as a chunk is,
+// with every control byte (line ends and NUL included) written as "\xNN", so a reply can neither
+// forge log lines nor grow the log by its size; a longer reply ends in "[... N more bytes]".
+std::string LogSafeHead(std::string_view bytes, size_t maxBytes = kLogReplyHeadBytes);
 
 // The text with every byte that begins no well-formed UTF-8 sequence replaced by U+FFFD: how a
 // reply chunk is decoded before it is searched, traced or logged.

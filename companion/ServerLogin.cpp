@@ -10,21 +10,6 @@
 #include <chrono>
 #include <random>
 
-bool IsHttpsUrl(const std::string& url)
-{
-    static const char kScheme[] = "https://";
-    if (url.size() < sizeof kScheme - 1)
-        return false;
-    for (size_t i = 0; i + 1 < sizeof kScheme; ++i) {
-        char c = url[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != kScheme[i])
-            return false;
-    }
-    return true;
-}
-
 namespace
 {
 
@@ -38,6 +23,20 @@ int Magic()
 
 } // namespace
 
+std::string SignInFailureReason(SignInResult result)
+{
+    switch (result) {
+    case SignInResult::Refused:
+        return "Wrong user name or password.";
+    case SignInResult::NoAnswer:
+        return "The server did not answer.";
+    case SignInResult::NotSecure:
+        return "The sign-in address is not a secure (https) address: nothing was sent.";
+    default:
+        return {};
+    }
+}
+
 CServerLogin::CServerLogin()
 {
     m_baseUrl = kDefaultSuiteServer;
@@ -48,9 +47,14 @@ CServerLogin::CServerLogin()
 
 bool CServerLogin::CheckServerLogin()
 {
-    // A password goes only to a server that proved who it is.
-    if (m_userName.empty() || !IsHttpsUrl(m_checkUrl))
+    m_result = SignInResult::Refused;
+    if (m_userName.empty())
         return false;
+    // A password goes only to a server that proved who it is.
+    if (!IsHttpsUrl(m_checkUrl)) {
+        m_result = SignInResult::NotSecure;
+        return false;
+    }
     CHttpRequest request;
     request.url = m_checkUrl;
     request.method = "POST";
@@ -60,12 +64,21 @@ bool CServerLogin::CheckServerLogin()
                            UrlEncodeText(m_password).c_str(), Magic());
     request.connectTimeoutMs = m_connectTimeoutMs;
     request.totalTimeoutMs = m_totalTimeoutMs;
-    const CHttpReply reply = HttpPerform(request);
-    if (reply.outcome == CHttpReply::Outcome::SendFailed) {
+    request.requireHttps = true;
+    CHttpReply reply;
+    UI().RunWhileWaiting("Signing in to the Quellion server...", [&] { reply = HttpPerform(request); });
+    if (reply.outcome == CHttpReply::Outcome::SendFailed && !reply.timedOut) {
+        m_result = SignInResult::NoAnswer;
         UI().MessageBox("Error in sending request. Check internet connection.", {}, MessageButtons::Ok,
                         MessageIcon::None);
         return false;
     }
-    return reply.outcome == CHttpReply::Outcome::Ok && reply.status == 200 &&
-           PasswordReplyConfirmsUser(reply.body, m_userName);
+    if (reply.outcome != CHttpReply::Outcome::Ok) {
+        m_result = SignInResult::NoAnswer;
+        return false;
+    }
+    if (reply.status != 200 || !PasswordReplyConfirmsUser(reply.body, m_userName, m_password, request.body))
+        return false;
+    m_result = SignInResult::Accepted;
+    return true;
 }

@@ -1,13 +1,29 @@
 // One sign-in to the suite's server, made on the stack for one button press: an HTTPS form post
 // of user name and password to the password check, confirmed by the same rule as the main
-// program's password check (status 200 and a "user" reply naming exactly this user), so a
-// password is kept only after a real sign-in.
+// program's password check (status 200, the user name as a whole word, the request not echoed),
+// so a password is kept only after a real sign-in.
 //
-// The check is always sent over TLS with certificates verified and time-outs set; a check URL
-// that is not https is refused unsent. The password is never written to a message or trace.
+// The check is always sent over TLS with certificates verified and the short requests' bounds,
+// while the window repaints; a check URL that is not https is refused unsent. The password is
+// never written to a message or trace.
 #pragma once
 
+#include "platform/http/HttpClient.h"
+
 #include <string>
+
+// How a sign-in ended, so the user is told "the server did not answer" apart from "wrong user
+// name or password".
+enum class SignInResult {
+    Accepted,
+    Refused,   // the server answered and did not confirm the user
+    NoAnswer,  // nothing came back within the bounds, or the request could not be sent
+    NotSecure, // the sign-in address is not https: nothing was sent
+    NotTried,  // no request was made (no user name, no library); the user has been told
+};
+
+// The line that follows the failure message of a sign-in; empty for Accepted and NotTried.
+std::string SignInFailureReason(SignInResult result);
 
 class CServerLogin
 {
@@ -17,21 +33,19 @@ public:
     // holds "sPasswordURL".
     CServerLogin();
 
-    // True when the server accepted m_userName and m_password. Only a request that cannot be
-    // sent shows a message ("Error in sending request. Check internet connection.").
+    // True when the server accepted m_userName and m_password; m_result says why not. Only a
+    // request that cannot be sent shows a message ("Error in sending request. Check internet
+    // connection.").
     bool CheckServerLogin();
+    SignInResult m_result = SignInResult::Refused;
 
     std::string m_baseUrl;
     std::string m_checkUrl;
     std::string m_userName;
     std::string m_password;
 
-    long m_connectTimeoutMs = 10000;
-    long m_totalTimeoutMs = 60000;
+    long m_connectTimeoutMs = kShortRequestConnectMs;
+    long m_totalTimeoutMs = kShortRequestTotalMs;
 };
-
-// True when the address's scheme is "https" (in any letter case): personal data and passwords go
-// only to such an address.
-bool IsHttpsUrl(const std::string& url);
 
 inline constexpr const char* kDefaultSuiteServer = "https://www.quellion.example";

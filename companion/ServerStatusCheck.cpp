@@ -101,11 +101,12 @@ int CheckStatusPage(const CStatusCheckRequest& request)
     if (reply.status != 200)
         return 0;
     const char* marker = suite ? kSuiteServerMarker : kPartnerServerMarker;
+    const std::string head = LogSafeHead(reply.body);
+    CompanionTrace(head + "\n");
+    Log(request, head + "\n");
     int found = 0;
-    for (size_t at = 0; at < reply.body.size(); at += kMainChunkBytes) {
+    for (size_t at = 0; at < reply.body.size() && found == 0; at += kMainChunkBytes) {
         const std::string text = DecodeUtf8Chunk(std::string_view(reply.body).substr(at, kMainChunkBytes));
-        CompanionTrace(text + "\n");
-        Log(request, text + "\n");
         if (text.find(marker) != std::string::npos)
             found = 1;
     }
@@ -146,12 +147,14 @@ int CheckSecureStatusPage(const CStatusCheckRequest& request)
     for (size_t at = 0; at < reply.body.size(); at += kSecureChunkBytes) {
         const std::string_view piece = std::string_view(reply.body).substr(at, kSecureChunkBytes);
         const std::string decoded = DecodeUtf8Chunk(piece);
-        CompanionTrace(Sprintf("receive data : length=%d [", static_cast<int>(piece.size())) + decoded +
-                       "]\n");
+        // Only the first piece's head: a reply of megabytes is not copied to the output.
+        CompanionTrace(Sprintf("receive data : length=%d [", static_cast<int>(piece.size())) +
+                       (at == 0 ? LogSafeHead(piece) : std::string("...")) + "]\n");
         text += decoded;
     }
-    CompanionTrace(text + "\n");
-    Log(request, text + "\n");
+    const std::string head = LogSafeHead(text);
+    CompanionTrace(head + "\n");
+    Log(request, head + "\n");
     return text.find(kSuiteServerMarker) != std::string::npos ? 1 : 0;
 }
 

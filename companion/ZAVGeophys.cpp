@@ -2,6 +2,7 @@
 
 #include "companion/CompanionTrace.h"
 #include "companion/ReplyText.h"
+#include "companion/ServerLog.h"
 #include "foundation/helpers/Settings.h"
 #include "platform/Encoding.h"
 #include "platform/Format.h"
@@ -151,8 +152,14 @@ void CZAVGeophys::SelectServer()
 
 bool CZAVGeophys::CheckPassword()
 {
+    m_result = SignInResult::NotTried;
     const bool php = m_serverMode == 0 || m_serverMode == 1;
     const std::string signIn = m_apiUrl + (php ? "/password_check.php" : "/password_check");
+    // The library would post the password to this address.
+    if (!IsHttpsUrl(signIn)) {
+        m_result = SignInResult::NotSecure;
+        return false;
+    }
     void* library = LoadProgramLibrary(m_library);
     if (library == nullptr) {
         UI().MessageBox(Sprintf("Unable to load %s\n", m_library.c_str()), {}, MessageButtons::Ok,
@@ -167,19 +174,40 @@ bool CZAVGeophys::CheckPassword()
         const std::u16string user = Utf8ToUtf16(m_userName);
         const std::u16string password = Utf8ToUtf16(m_password);
         const std::u16string url = Utf8ToUtf16(signIn);
-        const std::string reply = ReplyText(get(user.c_str(), password.c_str(), url.c_str(), u""));
-        const std::vector<CZAVRecord> records = ParseReply(reply, "result", "", "");
-        return !records.empty() && !records.front().empty() && records.front().front() == "1";
+        // The library's text lives on the thread that called it: copied there.
+        bool replied = false;
+        std::string reply;
+        UI().RunWhileWaiting("Signing in to the ZAV Geophysical database...", [&] {
+            const char16_t* answer = get(user.c_str(), password.c_str(), url.c_str(), u"");
+            replied = answer != nullptr;
+            reply = ReplyText(answer);
+        });
+        if (!replied) {
+            m_result = SignInResult::NoAnswer;
+            return false;
+        }
+        m_result = SignInResult::Refused;
+        // A reply cut short, "{\"result\":\"1" say, is no answer of the server's.
+        const size_t last = reply.find_last_not_of(" \t\r\n");
+        if (last == std::string::npos || (reply[last] != '}' && reply[last] != ']'))
+            return false;
+        const std::vector<CZAVRecord> records = ParseReply(reply, "result", "", "", 1);
+        if (records.empty() || records.front().empty() || records.front().front() != "1")
+            return false;
+        m_result = SignInResult::Accepted;
+        return true;
     } catch (...) {
         CompanionTrace("Unable to connect to the ZAV database\n");
+        m_result = SignInResult::NoAnswer;
         return false;
     }
 }
 
 std::vector<CZAVRecord> CZAVGeophys::ParseReply(std::string_view reply, const std::string& name1,
-                                                const std::string& name2, const std::string& name3)
+                                                const std::string& name2, const std::string& name3,
+                                                size_t maxRecords)
 {
-    CompanionTrace(reply);
+    CompanionTrace(LogSafeHead(reply));
     CompanionTrace("\n(" + name1 + ") (" + name2 + ") (" + name3 + ")\n");
     std::vector<CZAVRecord> records;
     if (name1.empty())
@@ -196,7 +224,7 @@ std::vector<CZAVRecord> CZAVGeophys::ParseReply(std::string_view reply, const st
         return std::min(reply.size(), at + name.size() + 2);
     };
     size_t pos = 0;
-    for (;;) {
+    while (records.size() < maxRecords) {
         const size_t at = first.Next(pos);
         if (at == std::string_view::npos)
             break;

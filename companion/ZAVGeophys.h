@@ -5,9 +5,14 @@
 // the library's.
 //
 // Replies are lists of "name":value items; ParseReply turns them into records of up to three
-// values. The password is kept in memory for the object's life only and never traced.
+// values, reading the reply in place. The password is kept in memory for the object's life only,
+// never traced, and sent only to an https address; the user waits for the library's answer in
+// front of a window that repaints.
 #pragma once
 
+#include "companion/ServerLogin.h"
+
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,11 +45,15 @@ public:
     // Addresses and SSL flag for the server mode; stores the base address as "ZAVDB_URL". In
     // mode 2 an address already stored as "ZAVDB_URL" (the advanced options' entry) is the base.
     void SelectServer();
+    // True when the reply is whole (it ends with its closing brace or bracket) and its first
+    // "result" is exactly "1"; m_result says why not.
     bool CheckPassword();
     // One record per occurrence of name1, each holding the values of name1 and, when given and
-    // found in order after it, of name2 and name3. Any reply gives a list, never an exception.
+    // found in order after it, of name2 and name3; at most maxRecords of them. Any reply gives a
+    // list, never an exception.
     static std::vector<CZAVRecord> ParseReply(std::string_view reply, const std::string& name1,
-                                              const std::string& name2, const std::string& name3);
+                                              const std::string& name2, const std::string& name3,
+                                              size_t maxRecords = SIZE_MAX);
     // The reply of one request through the library; empty when there is none.
     std::string RequestViaLibrary(const std::string& requestName, const std::string& query, int binary);
 
@@ -75,6 +84,7 @@ public:
 
     // The library's file name in the program's folder (tests name others).
     std::string m_library = "libKALVO_DLL.so";
+    SignInResult m_result = SignInResult::Refused;
 };
 
 // Deployment settings of the three server modes.

@@ -1,12 +1,16 @@
 // Our stand-in for the outside upload library KALVO_DLL, loaded at run time by both programs.
 // Texts in and out are zero-terminated UTF-16. A returned text belongs to the library and stays
-// valid until the next call on the same thread; null means no reply (the request failed).
-// Requests go through the platform's HTTP layer, so certificates are always checked.
+// valid until the next call on the same thread; null means no reply (the request failed, was
+// refused or did not end within its bounds).
+// Requests go through the platform's HTTP layer, so certificates are always checked. Sign-ins
+// carry a password: they go only to https addresses, are bounded like every short request and
+// keep at most kSignInReplyBytes of reply; only the upload of files has the long bound.
 
 #include "platform/Encoding.h"
 #include "platform/http/HttpClient.h"
 #include "platform/http/UrlEncode.h"
 
+#include <atomic>
 #include <string>
 
 #define KALVO_EXPORT extern "C" __attribute__((visibility("default")))
@@ -15,8 +19,12 @@ namespace
 {
 
 const char* const kAgent = "KALVO_DLL";
-constexpr long kConnectTimeoutMs = 10000;
-constexpr long kTotalTimeoutMs = 300000;
+// A sign-in's answer is a few items; a page of megabytes is no answer of a sign-in.
+constexpr size_t kSignInReplyBytes = 1u << 20;
+
+// The short requests' bounds; tests shorten them through KalvoSetTestHooks.
+std::atomic<long> g_shortConnectMs{kShortRequestConnectMs};
+std::atomic<long> g_shortTotalMs{kShortRequestTotalMs};
 
 std::string Text(const char16_t* text)
 {
@@ -55,15 +63,18 @@ CHttpRequest Request(const std::string& url, const char* method)
     request.url = url;
     request.method = method;
     request.userAgent = kAgent;
-    request.connectTimeoutMs = kConnectTimeoutMs;
-    request.totalTimeoutMs = kTotalTimeoutMs;
+    request.connectTimeoutMs = g_shortConnectMs;
+    request.totalTimeoutMs = g_shortTotalMs;
     return request;
 }
 
 // The sign-in's form fields; each request carries them, so nothing is kept between calls.
-CHttpRequest SignedInPost(const std::string& url, const char16_t* user, const char16_t* password)
+CHttpRequest SignedInPost(const std::string& url, const char16_t* user, const char16_t* password,
+                          size_t maxReplyBytes = kSignInReplyBytes)
 {
     CHttpRequest request = Request(url, "POST");
+    request.requireHttps = true;
+    request.maxReplyBytes = maxReplyBytes;
     request.headers = {"Content-type: application/x-www-form-urlencoded"};
     request.body = "username=" + UrlEncodeText(Text(user)) + "&password=" + UrlEncodeText(Text(password));
     return request;
@@ -83,6 +94,8 @@ KALVO_EXPORT const char16_t* UploadTwoFiles(const char16_t* addressWithQuery, co
                                             const char16_t* secondPath)
 {
     CHttpRequest request = Request(Text(addressWithQuery), "POST");
+    request.connectTimeoutMs = kUploadConnectMs;
+    request.totalTimeoutMs = kUploadTotalMs;
     request.files = {{"file1", Text(firstPath)}, {"file2", Text(secondPath)}};
     return Answer(HttpPerform(request));
 }
@@ -98,7 +111,7 @@ KALVO_EXPORT const char16_t* HttpZAVGet(const char16_t* user, const char16_t* pa
     CHttpReply signIn = HttpPerform(SignedInPost(Text(signInUrl), user, password));
     if (signIn.outcome != CHttpReply::Outcome::Ok || signIn.status != 200)
         return nullptr;
-    return Answer(HttpPerform(SignedInPost(request, user, password)));
+    return Answer(HttpPerform(SignedInPost(request, user, password, kMaxHttpReplyBytes)));
 }
 
 // As HttpZAVGet, for a file: the request's reply bytes, one in each unit of the returned text.
@@ -111,5 +124,14 @@ KALVO_EXPORT const char16_t* HttpZAVGetBinary(const char16_t* user, const char16
     const std::string request = Text(requestUrl);
     if (request.empty())
         return BinaryAnswer(signIn);
-    return BinaryAnswer(HttpPerform(SignedInPost(request, user, password)));
+    return BinaryAnswer(HttpPerform(SignedInPost(request, user, password, kMaxHttpReplyBytes)));
+}
+
+// For tests that run their own servers: the certificate file trusted in place of the system's
+// store (null or empty: the store) and the short requests' bounds (0: the usual ones).
+KALVO_EXPORT void KalvoSetTestHooks(const char16_t* trustFile, long connectMs, long totalMs)
+{
+    SetHttpExtraTrustFile(Text(trustFile));
+    g_shortConnectMs = connectMs > 0 ? connectMs : kShortRequestConnectMs;
+    g_shortTotalMs = totalMs > 0 ? totalMs : kShortRequestTotalMs;
 }

@@ -9,6 +9,7 @@
 #include "model/logs/Log.h"
 #include "survey/metadata/SiteAndDataInformation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -101,10 +102,16 @@ void CGridModel::Allocate(int nx, int ny, int nz)
 void CGridModel::InstallCells(int nx, int ny, int nz, std::vector<float>&& values)
 {
     try {
-        // Release first, so that the old and the new flag blocks are never held together.
-        m_flags.clear();
-        m_flags.shrink_to_fit();
-        m_flags.resize(values.size());
+        if (m_flags.size() == values.size()) {
+            // A grid of the same cell count (a model opened or built again) clears the block it
+            // has: a fresh one costs a page fault per 4 KiB of its tens of megabytes.
+            std::fill(m_flags.begin(), m_flags.end(), CGridCellFlags{});
+        } else {
+            // Release first, so that the old and the new flag blocks are never held together.
+            m_flags.clear();
+            m_flags.shrink_to_fit();
+            m_flags.resize(values.size());
+        }
     } catch (const std::bad_alloc&) {
         AllocationFailure();
     }

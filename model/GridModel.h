@@ -31,6 +31,7 @@ class CCamera3D;
 class CDataSetTable;
 class CMapDrawing;
 struct CBedrockParameters;
+class CNearestPointIndex;
 class CGeoReference;
 class CLog;
 class COrvandelData3D;
@@ -134,7 +135,8 @@ public:
     // Per column, i outermost: 1 where ComputeDistanceToData of the same kind exceeds `maximum`,
     // answered through buckets of the maximum's size without measuring the distance itself (the
     // distance map is left alone).
-    std::vector<uint8_t> FindColumnsBeyondDistance(const CTraveltimeData& data, int kind, float maximum) const;
+    std::vector<uint8_t> FindColumnsBeyondDistance(const CTraveltimeData& data, int kind,
+                                                   float maximum) const;
     // A distance map of this grid with every entry -1.
     void ClearDistanceMap();
     // Masks the cells of every column farther than MaximumDistance from the record's points
@@ -173,8 +175,13 @@ public:
     int ReadAftFile(const std::string& path);
 
     // Model building (model/building). `Progress` draws a line of text at logical (x, y) of the
-    // view; it may be empty.
-    using Progress = std::function<void(int x, int y, const std::string& text)>;
+    // view, and counts the levels as they are gridded: first (0, total) once the model size is
+    // chosen, then after each level (or while a level runs long) the number finished. Both are
+    // called on the caller's thread and either may be empty.
+    struct Progress {
+        std::function<void(int x, int y, const std::string& text)> draw;
+        std::function<void(int finished, int total)> levels;
+    };
     // "Create model" for at least one data set of g_dataSetTable; 1 built, 0 cancelled or
     // refused.
     int CreateVelocityModel(const Progress& progress, float threshold, int depthsDiffer, float maxDepth);
@@ -202,9 +209,11 @@ public:
     // centres (NZ DZ below the grid top when never). Mode 0: threshold baseValue + slope x depth
     // below the surface; mode 1: the value (z) of the reference point nearest to the column
     // centre in plan (points in model x/y). Either is capped at `maximum`. Trace lines go to
-    // `trace` when given.
+    // `trace` when given. A caller that picks every column passes `nearest`, an index over the
+    // references' x and y, which finds the same point as the scan of every reference.
     void PickBoundaryInColumn(float baseValue, int i, int j, float slope, float maximum, float minimumDepth,
-                              CTextWriter* trace, int mode, const CSurveyPoint* references, int referenceCount);
+                              CTextWriter* trace, int mode, const CSurveyPoint* references,
+                              int referenceCount, const CNearestPointIndex* nearest = nullptr);
     // Model value and boundary pick at the bedrock layer ("sBedrockSoilName") of every log;
     // trace "bedrock_velocity_at_boreholes.txt". The number of logs.
     int BedrockVelocityAtBoreholes(float baseValue, float slope, float maximum, float minimumDepth);
@@ -223,8 +232,9 @@ public:
     int ExportText(const std::string& path) const;
     // Reads such a file back into the grid as it stands: each line's value goes to the cell whose
     // centre its x, y and z lie in; lines that do not read as four numbers or lie outside the
-    // grid are skipped, and cells no line names keep their values. The number of cells set, or
-    // -1 when the file cannot be opened.
+    // grid are skipped, and cells no line names keep their values. The number of cells set; -1
+    // when the file cannot be opened, -2 when its last line has no line end (a file cut short),
+    // with no cell changed.
     int ImportText(const std::string& path);
     // AVS UCD: the cell corners as nodes and the cells as hexahedra with their values (and, with
     // reliable depths in use, a reliability flag); nodes in the projected plane of the
@@ -302,7 +312,7 @@ public:
     int32_t sliceYZ = 0, sliceXZ = 0, slicePlan = 0; // current slices of YZSection, XZSection, PlanSlice
     int32_t bShowElevationForBedrock = 0;
     std::unique_ptr<CSiteAndDataInformation> metadata;
-    std::vector<std::unique_ptr<CLog>> logs; // at most kMaxLogs, no empty slots
+    std::vector<std::unique_ptr<CLog>> logs;   // at most kMaxLogs, no empty slots
     std::vector<std::string> soilNames;        // at most kMaxSoilNames, kept sorted
     std::vector<std::string> soilExplanations; // at most kMaxSoilNames
     std::string sBedrockSoilName;

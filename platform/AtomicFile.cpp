@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <new>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,7 +21,8 @@ std::string SaveTarget(const std::string& path)
 {
     std::string target = path;
     for (int hops = 0; hops < 40; ++hops) { // the kernel's own limit for links in a row
-        struct stat st{};
+        struct stat st {
+        };
         if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
             return target;
         std::error_code ec;
@@ -50,7 +52,8 @@ CAtomicFileWriter::CAtomicFileWriter(std::string path) : m_path(std::move(path))
     // Keep the permissions a plain create would give (mkstemp makes 0600).
     mode_t mask = umask(0);
     umask(mask);
-    struct stat st{};
+    struct stat st {
+    };
     if (stat(m_target.c_str(), &st) == 0)
         fchmod(fd, st.st_mode & 07777);
     else
@@ -64,7 +67,10 @@ CAtomicFileWriter::CAtomicFileWriter(std::string path) : m_path(std::move(path))
     m_temp = tmpl;
 }
 
-CAtomicFileWriter::~CAtomicFileWriter() { Abandon(); }
+CAtomicFileWriter::~CAtomicFileWriter()
+{
+    Abandon();
+}
 
 bool CAtomicFileWriter::Write(const void* data, size_t size)
 {
@@ -108,41 +114,136 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes)
     return w.Write(bytes) && w.Commit();
 }
 
+int OpenRegularFile(const std::string& path, FileReadResult& result, size_t* size)
+{
+    // Non-blocking so that opening a FIFO with no writer returns at once; the type is then
+    // checked on the descriptor itself, so nothing can be swapped in between.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        switch (errno) {
+        case ENOENT:
+        case ENOTDIR:
+        case ELOOP:
+        case ENAMETOOLONG:
+            result = FileReadResult::Missing;
+            break;
+        case ENXIO: // a socket, or a device without a driver
+        case ENODEV:
+            result = FileReadResult::NotAFile;
+            break;
+        default:
+            result = FileReadResult::Unreadable;
+        }
+        return -1;
+    }
+    struct stat st {
+    };
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        result = FileReadResult::NotAFile;
+        return -1;
+    }
+    int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        result = FileReadResult::Unreadable;
+        return -1;
+    }
+    if (size != nullptr)
+        *size = static_cast<size_t>(st.st_size);
+    result = FileReadResult::Ok;
+    return fd;
+}
+
+std::FILE* OpenRegularFileStream(const std::string& path, FileReadResult& result, size_t maxBytes)
+{
+    size_t size = 0;
+    int fd = OpenRegularFile(path, result, &size);
+    if (fd < 0)
+        return nullptr;
+    if (size > maxBytes) {
+        ::close(fd);
+        result = FileReadResult::TooLarge;
+        return nullptr;
+    }
+    std::FILE* f = fdopen(fd, "rb");
+    if (f == nullptr) {
+        ::close(fd);
+        result = FileReadResult::Unreadable;
+    }
+    return f;
+}
+
+FileReadResult ReadWholeFileChecked(const std::string& path, std::string& bytes, size_t maxBytes)
+{
+    FileReadResult result = FileReadResult::Ok;
+    size_t expected = 0;
+    int fd = OpenRegularFile(path, result, &expected);
+    if (fd < 0)
+        return result;
+    // The size first: a file above the limit is refused before anything is allocated, and one
+    // that fits is read into a block of its own size. Files that report no size (/proc) and
+    // files that grow meanwhile go on in pieces, up to the same limit.
+    std::string out;
+    if (expected > maxBytes)
+        result = FileReadResult::TooLarge;
+    try {
+        if (result == FileReadResult::Ok && expected > 0) {
+            out.resize(expected);
+            size_t got = 0;
+            while (got < expected) {
+                ssize_t n = ::read(fd, out.data() + got, expected - got);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0)
+                    result = FileReadResult::Unreadable;
+                if (n <= 0)
+                    break;
+                got += static_cast<size_t>(n);
+            }
+            out.resize(got);
+        }
+        char buf[65536];
+        while (result == FileReadResult::Ok) {
+            ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                result = FileReadResult::Unreadable;
+            if (n <= 0)
+                break;
+            if (out.size() + static_cast<size_t>(n) > maxBytes) {
+                result = FileReadResult::TooLarge;
+                break;
+            }
+            out.append(buf, static_cast<size_t>(n));
+        }
+    } catch (const std::bad_alloc&) {
+        result = FileReadResult::NoMemory;
+    } catch (const std::length_error&) {
+        result = FileReadResult::NoMemory;
+    }
+    ::close(fd);
+    if (result == FileReadResult::Ok)
+        bytes = std::move(out);
+    return result;
+}
+
 bool ReadWholeFile(const std::string& path, std::string& bytes, size_t maxBytes)
 {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr)
-        return false;
-    // The size first: a file above the limit is refused before anything is allocated, and one
-    // that fits is read into a block of its own size. Files that report no size (pipes, /proc)
-    // and files that grow meanwhile go on in pieces.
-    struct stat st{};
-    size_t expected = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
-    std::string out;
-    bool ok = expected <= maxBytes;
-    if (ok && expected > 0) {
-        try {
-            out.resize(expected);
-        } catch (const std::bad_alloc&) {
-            ok = false;
-        }
-        if (ok)
-            out.resize(std::fread(out.data(), 1, expected, f));
+    return ReadWholeFileChecked(path, bytes, maxBytes) == FileReadResult::Ok;
+}
+
+std::string FileReadProblem(const std::string& path, FileReadResult result)
+{
+    switch (result) {
+    case FileReadResult::TooLarge:
+        return "The file \"" + path + "\" is too large for a file of its kind; it was not read.";
+    case FileReadResult::NotAFile:
+        return "\"" + path + "\" is not a regular file; it was not read.";
+    case FileReadResult::NoMemory:
+        return "There is not enough memory to read \"" + path + "\".";
+    default:
+        return {};
     }
-    char buf[65536];
-    while (ok && !std::ferror(f) && !std::feof(f)) {
-        size_t n = std::fread(buf, 1, sizeof buf, f);
-        if (n == 0)
-            break;
-        if (out.size() + n > maxBytes) {
-            ok = false;
-            break;
-        }
-        out.append(buf, n);
-    }
-    ok = ok && !std::ferror(f);
-    std::fclose(f);
-    if (ok)
-        bytes = std::move(out);
-    return ok;
 }

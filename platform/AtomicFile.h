@@ -35,5 +35,31 @@ private:
 
 // Whole-file helpers.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+// Why a file was not read. Only regular files are read: a FIFO, a device or a folder is refused
+// before anything waits on it, and no size is trusted beyond `maxBytes`.
+enum class FileReadResult {
+    Ok,
+    Missing,    // no such file, or a path that cannot lead to one (a loop, a file used as a folder)
+    NotAFile,   // a FIFO, a device, a socket or a folder
+    TooLarge,   // above the bound the caller gave
+    NoMemory,   // the bytes did not fit in memory
+    Unreadable, // permission or I/O error
+};
+
+// Opens `path` for reading without waiting and only when it is a regular file; the descriptor
+// (blocking again) or -1 with the reason. `size` is the size fstat reported.
+int OpenRegularFile(const std::string& path, FileReadResult& result, size_t* size = nullptr);
+// The same as a stdio stream, refused above `maxBytes` as it stands when opened.
+std::FILE* OpenRegularFileStream(const std::string& path, FileReadResult& result,
+                                 size_t maxBytes = size_t(1) << 32);
+
+// Reads the whole file; `bytes` is changed only on success.
+FileReadResult ReadWholeFileChecked(const std::string& path, std::string& bytes,
+                                    size_t maxBytes = size_t(1) << 32);
+// What to tell the user when a file was refused for what it is (too large, not a file, no memory);
+// empty for the other results, which each reader words in its own way.
+std::string FileReadProblem(const std::string& path, FileReadResult result);
+
 // False when the file cannot be opened or read; `maxBytes` bounds what is accepted.
 bool ReadWholeFile(const std::string& path, std::string& bytes, size_t maxBytes = size_t(1) << 32);

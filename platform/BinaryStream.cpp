@@ -24,14 +24,23 @@ void CBinaryWriter::WriteBytes(const void* data, size_t size)
     m_pos += size;
 }
 
-void CBinaryWriter::WriteUtf16(std::string_view text) { WriteBytes(Utf8ToUtf16LeBytes(text)); }
+void CBinaryWriter::WriteUtf16(std::string_view text)
+{
+    WriteBytes(Utf8ToUtf16LeBytes(text));
+}
 
-bool CBinaryWriter::SaveToFile(const std::string& path) const { return WriteFileAtomically(path, m_data); }
+bool CBinaryWriter::SaveToFile(const std::string& path) const
+{
+    return WriteFileAtomically(path, m_data);
+}
 
-bool CBinaryReader::LoadFile(const std::string& path, size_t maxBytes)
+bool CBinaryReader::LoadFile(const std::string& path, size_t maxBytes, FileReadResult* why)
 {
     std::string bytes;
-    if (!ReadWholeFile(path, bytes, maxBytes))
+    const FileReadResult result = ReadWholeFileChecked(path, bytes, maxBytes);
+    if (why != nullptr)
+        *why = result;
+    if (result != FileReadResult::Ok)
         return false;
     m_data = std::move(bytes);
     m_pos = 0;

@@ -9,9 +9,12 @@
 #include <string_view>
 #include <type_traits>
 
+enum class FileReadResult;
+
 static_assert(std::endian::native == std::endian::little, "the suite's files are little-endian");
 
-class CBinaryWriter {
+class CBinaryWriter
+{
 public:
     size_t Position() const { return m_pos; }
     size_t Size() const { return m_data.size(); }
@@ -46,12 +49,13 @@ private:
     size_t m_pos = 0;
 };
 
-class CBinaryReader {
+class CBinaryReader
+{
 public:
     CBinaryReader() = default;
     explicit CBinaryReader(std::string bytes) : m_data(std::move(bytes)) {}
-    // False when the file cannot be read (or is larger than maxBytes).
-    bool LoadFile(const std::string& path, size_t maxBytes = size_t(1) << 32);
+    // False when the file cannot be read (or is larger than maxBytes); `why` says which.
+    bool LoadFile(const std::string& path, size_t maxBytes = size_t(1) << 32, FileReadResult* why = nullptr);
 
     size_t Position() const { return m_pos; }
     size_t Size() const { return m_data.size(); }

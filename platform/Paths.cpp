@@ -1,5 +1,6 @@
 #include "platform/Paths.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -112,8 +113,9 @@ bool PreparePrivateFolder(const std::string& folder, bool create)
     struct stat st {
     };
     bool ok = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && OnlyUserCanWrite(st);
+    // On a read-only mount the rights cannot change, and nobody can write there either.
     if (ok && (st.st_mode & 07777) != 0700)
-        ok = fchmod(fd, 0700) == 0;
+        ok = fchmod(fd, 0700) == 0 || errno == EROFS;
     close(fd);
     return ok;
 }

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -117,33 +118,40 @@ struct CFileId {
     ino_t ino = 0;
 };
 
-// Makes the file ours and private before SQLite opens it; SQLite gives its -wal and -shm files
-// the mode of the database file. In a folder that others could write, any of the three may have
-// been put there by someone else, so such a folder is refused. Opened without waiting, so that a
-// FIFO in its place cannot hold the open.
-bool PrepareFile(const std::string& path, CFileId& id)
-{
-    size_t sep = FindLastSeparator(path);
-    if (sep != std::string::npos && sep > 0 && !PreparePrivateFolder(path.substr(0, sep), true))
-        return false;
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    struct stat st {
-    };
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid();
-    if (ok && (st.st_mode & 07777) != 0600)
-        ok = fchmod(fd, 0600) == 0;
-    ::close(fd);
-    id = {st.st_dev, st.st_ino};
-    return ok;
-}
-
 bool Exists(const std::string& path)
 {
     struct stat st {
     };
     return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Makes the file ours and private before SQLite opens it; SQLite gives its -wal and -shm files
+// the mode of the database file. In a folder that others could write, any of the three may have
+// been put there by someone else, so such a folder is refused. Opened without waiting, so that a
+// FIFO in its place cannot hold the open.
+// A store that exists but cannot be written (a read-only mount, a file without write permission
+// or one made immutable) is opened for reading: `readOnly` then says so.
+bool PrepareFile(const std::string& path, CFileId& id, bool& readOnly)
+{
+    readOnly = false;
+    size_t sep = FindLastSeparator(path);
+    if (sep != std::string::npos && sep > 0 && !PreparePrivateFolder(path.substr(0, sep), true))
+        return false;
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EROFS || errno == EACCES || errno == EPERM)) {
+        fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        readOnly = fd >= 0;
+    }
+    if (fd < 0)
+        return false;
+    struct stat st {
+    };
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid();
+    if (ok && !readOnly && (st.st_mode & 07777) != 0600)
+        ok = fchmod(fd, 0600) == 0;
+    ::close(fd);
+    id = {st.st_dev, st.st_ino};
+    return ok;
 }
 
 // Moves a damaged store file, with its log, aside under a name with the date and time, so that a
@@ -240,7 +248,7 @@ public:
             return;
         // The last connection to close checkpoints by itself; this one may not be the last (the
         // other program may hold the file), so the log is copied back and emptied here.
-        if (m_opened && !m_broken)
+        if (m_opened && !m_broken && !m_readOnly)
             sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
         sqlite3_close_v2(m_db);
     }
@@ -257,22 +265,22 @@ public:
                                        COpenFailure& failure)
     {
         failure = {};
-        if (path.empty() || !PrepareFile(path, failure.file))
+        bool readOnly = false;
+        if (path.empty() || !PrepareFile(path, failure.file, readOnly))
             return nullptr;
-        auto impl = std::make_unique<CImpl>();
-        int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW;
-        if (sqlite3_open_v2(path.c_str(), &impl->m_db, flags, nullptr) != SQLITE_OK)
-            return nullptr;
-        sqlite3_extended_result_codes(impl->m_db, 1);
-        impl->m_busyTimeout = std::chrono::milliseconds(busyTimeoutMs);
-        sqlite3_busy_handler(impl->m_db, WaitWhileBusy, impl.get());
-        if (!impl->Configure() || (verify && !impl->Healthy()) || !impl->Prepare()) {
-            failure.damaged = impl->m_damaged;
-            return nullptr;
-        }
-        impl->m_opened = true;
+        if (!readOnly)
+            return OpenAs(path, SQLITE_OPEN_READWRITE, false, busyTimeoutMs, verify, failure);
+        // Read-only, the log's index is shared where it can be; where even that cannot be made (a
+        // read-only mount) the file is read as it stands, which nobody can change meanwhile.
+        std::unique_ptr<CImpl> impl =
+            OpenAs(path, SQLITE_OPEN_READONLY, true, busyTimeoutMs, verify, failure);
+        if (!impl && !failure.damaged)
+            impl = OpenAs(ImmutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, true, busyTimeoutMs,
+                          verify, failure);
         return impl;
     }
+
+    bool ReadOnly() const { return m_readOnly; }
 
     bool Broken() const { return m_broken; }
     // True once SQLite found the file damaged or no database.
@@ -312,6 +320,8 @@ public:
     // begins with the batch's first write).
     template <class F> bool Write(F&& body, bool batched)
     {
+        if (m_readOnly)
+            return false;
         if (batched && InTransaction() && Clock::now() - m_batchBegun > kBatchHold) {
             if (!Commit())
                 return false;
@@ -380,6 +390,14 @@ public:
         return true;
     }
 
+    bool HasSubkeys(const std::string& path)
+    {
+        CStatementUse s(m_statements[kHasSubkeys]);
+        BindText(s, 1, path + '\\');
+        BindText(s, 2, path + ']');
+        return Step(s) == SQLITE_ROW;
+    }
+
     std::optional<CSettingValue> GetValue(const std::string& key, std::string_view name, size_t maxBytes)
     {
         CStatementUse s(m_statements[kGetValue]);
@@ -438,6 +456,41 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
+    static std::unique_ptr<CImpl> OpenAs(const std::string& name, int flags, bool readOnly, int busyTimeoutMs,
+                                         bool verify, COpenFailure& failure)
+    {
+        auto impl = std::make_unique<CImpl>();
+        impl->m_readOnly = readOnly;
+        if (sqlite3_open_v2(name.c_str(), &impl->m_db, flags | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK)
+            return nullptr;
+        sqlite3_extended_result_codes(impl->m_db, 1);
+        impl->m_busyTimeout = std::chrono::milliseconds(busyTimeoutMs);
+        sqlite3_busy_handler(impl->m_db, WaitWhileBusy, impl.get());
+        if (!impl->Configure() || (verify && !impl->Healthy()) || !impl->Prepare()) {
+            // A store that cannot be written is never moved aside: that would need writing too.
+            failure.damaged = impl->m_damaged && !readOnly;
+            return nullptr;
+        }
+        impl->m_opened = true;
+        return impl;
+    }
+
+    // "file:<path>?immutable=1", the path's reserved characters escaped.
+    static std::string ImmutableUri(const std::string& path)
+    {
+        std::string uri = "file:";
+        for (unsigned char c : path) {
+            if (std::isalnum(c) || std::strchr("/-_.~", c) != nullptr) {
+                uri += static_cast<char>(c);
+            } else {
+                char hex[4];
+                std::snprintf(hex, sizeof hex, "%%%02X", c);
+                uri += hex;
+            }
+        }
+        return uri + "?immutable=1";
+    }
+
     // SQLite's busy handler: waits for another connection's lock in even, short steps up to the
     // time-out, so that a writer gets in during the pauses a long batch leaves (SQLite's own wait
     // sleeps ever longer and misses them).
@@ -461,6 +514,7 @@ private:
         kSetValue,
         kDeleteValue,
         kEnumValues,
+        kHasSubkeys,
         kCount
     };
 
@@ -560,7 +614,7 @@ private:
     bool Configure()
     {
         // Reading the schema first also tells a damaged or foreign file (SQLITE_NOTADB) at once.
-        if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=NORMAL"))
+        if (!m_readOnly && (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=NORMAL")))
             return false;
         sqlite3_stmt* stmt = nullptr;
         int rc = sqlite3_prepare_v2(m_db, "SELECT count(*) FROM sqlite_master WHERE name IN ('keys','vals')",
@@ -575,6 +629,9 @@ private:
         sqlite3_finalize(stmt);
         if (rc != SQLITE_ROW)
             return false;
+        // A store that cannot be written is read only in the present form.
+        if (m_readOnly)
+            return present && !ValuesLackRowNumbers();
         if (!present)
             return Write([this] { return Exec(kSchema); }, false);
         if (!ValuesLackRowNumbers())
@@ -596,6 +653,7 @@ private:
              " ON CONFLICT(key, name) DO UPDATE SET type = excluded.type, data = excluded.data"),
             "DELETE FROM vals WHERE key = ?1 AND name = ?2",
             "SELECT name, " + values + " FROM vals WHERE key = ?1 ORDER BY name",
+            "SELECT 1 FROM keys WHERE path > ?1 AND path < ?2 LIMIT 1",
         };
         for (int i = 0; i < kCount; ++i) {
             int rc = sqlite3_prepare_v3(m_db, sql[i].c_str(), -1, SQLITE_PREPARE_PERSISTENT, &m_statements[i],
@@ -610,6 +668,7 @@ private:
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_statements[kCount] = {};
     bool m_opened = false;
+    bool m_readOnly = false;
     bool m_broken = false;
     bool m_damaged = false;
     Clock::duration m_busyTimeout{};
@@ -673,6 +732,13 @@ CSettingsStore::CImpl* CSettingsStore::Connection()
             m_impl = CImpl::Open(m_path, m_busyTimeoutMs, false, failure);
         if (m_impl)
             m_verifyOnOpen = false;
+        if (m_impl && m_impl->ReadOnly() && !m_readOnlyReported) {
+            std::fputs(("The settings store " + m_path +
+                        " cannot be written; settings are read from it, but changes will not be kept.\n")
+                           .c_str(),
+                       stderr);
+            m_readOnlyReported = true;
+        }
     }
     return m_impl.get();
 }
@@ -687,6 +753,14 @@ bool CSettingsStore::IsOpen() const
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return m_impl != nullptr && !m_impl->Broken();
+}
+
+bool CSettingsStore::IsReadOnly()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    CAtEnd after([this] { AfterUse(); });
+    CImpl* db = Connection();
+    return db != nullptr && db->ReadOnly();
 }
 
 bool CSettingsStore::IsAvailable()
@@ -732,6 +806,19 @@ bool CSettingsStore::DeleteKey(std::string_view keyPath)
     CAtEnd after([this] { AfterUse(); });
     CImpl* db = Connection();
     return db != nullptr && db->Write([&] { return db->DeleteKey(*key); }, m_batchDepth > 0);
+}
+
+bool CSettingsStore::DeleteKeyWithoutSubkeys(std::string_view keyPath)
+{
+    std::optional<std::string> key = NormalizeKeyPath(keyPath);
+    if (!key)
+        return false;
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    CAtEnd after([this] { AfterUse(); });
+    CImpl* db = Connection();
+    return db != nullptr &&
+           db->Write([&] { return db->KeyExists(*key) && !db->HasSubkeys(*key) && db->DeleteKey(*key); },
+                     m_batchDepth > 0);
 }
 
 std::optional<CSettingValue> CSettingsStore::GetValue(std::string_view keyPath, std::string_view name,

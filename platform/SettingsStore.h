@@ -12,7 +12,8 @@
 // Every call is safe from several threads, and two processes may write at once (WAL, busy
 // timeout and retries). A store file that is no database or a damaged one is moved aside as
 // "settings.db.damaged-<YYYYMMDD-HHMMSS>" and a fresh store started, which standard error tells
-// once. A store that cannot be opened or stays locked behaves as an empty store that ignores
+// once. A store that can only be read is read, and refuses changes (IsReadOnly). A store that
+// cannot be opened or stays locked behaves as an empty store that ignores
 // writes: no call throws, nothing crashes, and the next call tries again.
 #pragma once
 
@@ -67,6 +68,9 @@ public:
     const std::string& Path() const { return m_path; }
     // True when the file is open and usable now (tries to open it).
     bool IsAvailable();
+    // True when the file can only be read (a read-only mount, no right to write it): settings read
+    // as stored, every change is refused, and standard error says so once. Tries to open it.
+    bool IsReadOnly();
     // True when a connection is open now; never opens one. Nothing opens the file before the
     // first call that reads or writes it.
     bool IsOpen() const;
@@ -76,6 +80,9 @@ public:
     bool CreateKey(std::string_view keyPath);
     // The key, its values and all its subkeys.
     bool DeleteKey(std::string_view keyPath);
+    // The key and its values, only when it has no subkeys (as the registry deletes one key);
+    // false, with nothing deleted, when it has some or does not exist.
+    bool DeleteKeyWithoutSubkeys(std::string_view keyPath);
 
     // Absent when the key or value does not exist, the store is unusable, or a text or binary
     // value holds more than `maxBytes` (at most kMaxValueBytes) bytes; such a value is refused
@@ -109,6 +116,7 @@ private:
     bool m_closeAfterUse = false;
     bool m_verifyOnOpen = false;
     bool m_damageReported = false;
+    bool m_readOnlyReported = false;
 };
 
 // Groups many writes into one transaction: the writes of a batch cost one commit, not one each.

@@ -4,11 +4,19 @@
 #include "platform/Encoding.h"
 #include "platform/Format.h"
 
+#include <algorithm>
 #include <cstdarg>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <new>
+#include <stdexcept>
 
 CTextWriter::CTextWriter() = default;
 
-CTextWriter::CTextWriter(const std::string& path, TextEncoding encoding) { Open(path, encoding); }
+CTextWriter::CTextWriter(const std::string& path, TextEncoding encoding)
+{
+    Open(path, encoding);
+}
 
 CTextWriter::~CTextWriter() = default;
 
@@ -23,7 +31,10 @@ bool CTextWriter::Open(const std::string& path, TextEncoding encoding)
     return IsOpen();
 }
 
-bool CTextWriter::IsOpen() const { return m_file != nullptr; }
+bool CTextWriter::IsOpen() const
+{
+    return m_file != nullptr;
+}
 
 void CTextWriter::Write(std::string_view text)
 {
@@ -75,37 +86,107 @@ bool CTextWriter::Close()
     return ok;
 }
 
-bool CLineReader::Open(const std::string& path, TextDecoding decoding)
+CLineReader::CLineReader() = default;
+
+CLineReader::~CLineReader()
 {
-    std::string bytes;
+    if (m_stream != nullptr)
+        std::fclose(m_stream);
+}
+
+bool CLineReader::Open(const std::string& path, TextDecoding decoding, size_t maxBytes, FileReadResult* why)
+{
     m_open = false;
-    if (!ReadWholeFile(path, bytes))
-        return false;
-    switch (decoding) {
-    case TextDecoding::Raw:
-        m_text = std::move(bytes);
-        break;
-    case TextDecoding::Cp932:
-        m_text = Cp932ToUtf8(bytes);
-        break;
-    case TextDecoding::UnicodeText:
-        m_text = DecodeUnicodeText(bytes);
-        break;
+    if (m_stream != nullptr) {
+        std::fclose(m_stream);
+        m_stream = nullptr;
     }
+    m_text.clear();
+    m_text.shrink_to_fit();
     m_pos = 0;
-    m_open = true;
-    return true;
+    m_decoding = decoding;
+    FileReadResult result = FileReadResult::Ok;
+    if (decoding != TextDecoding::UnicodeText) {
+        m_stream = OpenRegularFileStream(path, result, maxBytes);
+        m_budget = maxBytes;
+        m_streamEnded = false;
+        m_streamEndsInsideALine = false;
+        struct stat st{};
+        char last = '\n';
+        if (m_stream != nullptr && fstat(fileno(m_stream), &st) == 0 && st.st_size > 0 &&
+            pread(fileno(m_stream), &last, 1, st.st_size - 1) == 1)
+            m_streamEndsInsideALine = last != '\n';
+    } else {
+        std::string bytes;
+        result = ReadWholeFileChecked(path, bytes, maxBytes);
+        try {
+            if (result == FileReadResult::Ok)
+                m_text = DecodeUnicodeText(bytes);
+        } catch (const std::bad_alloc&) {
+            result = FileReadResult::NoMemory;
+        } catch (const std::length_error&) {
+            result = FileReadResult::NoMemory;
+        }
+    }
+    if (why != nullptr)
+        *why = result;
+    m_open = result == FileReadResult::Ok;
+    return m_open;
 }
 
 void CLineReader::SetText(std::string text)
 {
+    if (m_stream != nullptr) {
+        std::fclose(m_stream);
+        m_stream = nullptr;
+    }
     m_text = std::move(text);
     m_pos = 0;
     m_open = true;
 }
 
+bool CLineReader::ReadStreamLine(std::string& line)
+{
+    // m_text holds bytes read ahead from m_pos on; refill until a line end or the end of the file.
+    size_t end = m_text.find('\n', m_pos);
+    while (end == std::string::npos && !m_streamEnded) {
+        if (m_pos > 0) {
+            m_text.erase(0, m_pos);
+            m_pos = 0;
+        }
+        char buf[65536];
+        const size_t want = std::min(sizeof buf, m_budget);
+        const size_t n = want == 0 ? 0 : std::fread(buf, 1, want, m_stream);
+        if (n == 0) {
+            // A file that grew past its bound since it was opened ends at the bound.
+            m_streamEnded = true;
+            break;
+        }
+        m_budget -= n;
+        const size_t from = m_text.size();
+        m_text.append(buf, n);
+        end = m_text.find('\n', from);
+    }
+    if (m_pos >= m_text.size())
+        return false;
+    size_t next = end == std::string::npos ? m_text.size() : end + 1;
+    if (end == std::string::npos)
+        end = m_text.size();
+    if (end > m_pos && m_text[end - 1] == '\r')
+        --end;
+    const std::string_view bytes(m_text.data() + m_pos, end - m_pos);
+    if (m_decoding == TextDecoding::Cp932)
+        line = Cp932ToUtf8(bytes);
+    else
+        line.assign(bytes);
+    m_pos = next;
+    return true;
+}
+
 bool CLineReader::ReadLine(std::string& line)
 {
+    if (m_stream != nullptr && m_open)
+        return ReadStreamLine(line);
     if (!m_open || m_pos >= m_text.size())
         return false;
     size_t end = m_text.find('\n', m_pos);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 class CAtomicFileWriter;
+enum class FileReadResult;
 
 enum class TextEncoding {
     Cp932, // the suite's 8-bit files
@@ -15,7 +16,8 @@ enum class TextEncoding {
 };
 
 // Writes through a temporary file that replaces the target on Close().
-class CTextWriter {
+class CTextWriter
+{
 public:
     CTextWriter();
     explicit CTextWriter(const std::string& path, TextEncoding encoding = TextEncoding::Cp932);
@@ -46,17 +48,38 @@ enum class TextDecoding {
 };
 
 // Reads a file, or a text in memory, line by line; the line end (LF or CR LF) is not part of a line.
-class CLineReader {
+// Raw and CP932 files are read as a stream, so a file costs its longest line, not its size (no
+// CP932 trail byte is an LF, so lines split before decoding); UTF-16 text is read whole.
+class CLineReader
+{
 public:
-    CLineReader() = default;
-    bool Open(const std::string& path, TextDecoding decoding = TextDecoding::Cp932);
+    CLineReader();
+    ~CLineReader();
+    CLineReader(const CLineReader&) = delete;
+    CLineReader& operator=(const CLineReader&) = delete;
+    // False when the file is not a readable regular file of at most `maxBytes`, or its text did
+    // not fit in memory; `why` (when given) says which.
+    bool Open(const std::string& path, TextDecoding decoding = TextDecoding::Cp932,
+              size_t maxBytes = size_t(1) << 32, FileReadResult* why = nullptr);
     void SetText(std::string text); // already decoded (UTF-8)
     bool IsOpen() const { return m_open; }
     // False at the end of the text. A last line without a line end is still a line.
     bool ReadLine(std::string& line);
+    // True when the last line has no line end: a file of line-ended records that was cut short.
+    bool EndsInsideALine() const
+    {
+        return m_stream != nullptr ? m_streamEndsInsideALine : !m_text.empty() && m_text.back() != '\n';
+    }
 
 private:
-    std::string m_text;
+    bool ReadStreamLine(std::string& line);
+
+    std::string m_text; // the whole text, or the stream's bytes read ahead
     size_t m_pos = 0;
     bool m_open = false;
+    std::FILE* m_stream = nullptr;
+    TextDecoding m_decoding = TextDecoding::Raw;
+    size_t m_budget = 0; // bytes the stream may still deliver
+    bool m_streamEnded = false;
+    bool m_streamEndsInsideALine = false; // the file's last byte, as it was opened
 };

@@ -1,6 +1,12 @@
 #include "platform/UserInteraction.h"
 
+#include "platform/AtomicFile.h"
+
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <exception>
+#include <thread>
 
 namespace
 {
@@ -69,4 +75,40 @@ std::vector<std::string> IUserInteraction::FileOpenMultiple(const FileDialogRequ
 {
     std::optional<std::string> one = FileOpen(request);
     return one ? std::vector<std::string>{*one} : std::vector<std::string>{};
+}
+
+void IUserInteraction::RunWhileWaiting(const std::string& what, const std::function<void()>& work)
+{
+    (void)what;
+    work();
+}
+
+void RunOnWorkerThread(const std::function<void()>& work, const std::function<void()>& meanwhile)
+{
+    std::atomic<bool> done{false};
+    std::exception_ptr error;
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+    });
+    while (!done) {
+        if (meanwhile)
+            meanwhile();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    worker.join();
+    if (error)
+        std::rethrow_exception(error);
+}
+
+bool TellFileReadProblem(const std::string& path, FileReadResult result)
+{
+    const std::string problem = FileReadProblem(path, result);
+    if (!problem.empty())
+        UI().Message(problem);
+    return !problem.empty();
 }

@@ -67,6 +67,10 @@ public:
     virtual std::vector<std::string> FileOpenMultiple(const FileDialogRequest& request);
     // Shows the record's dialog; IDOK only after the record's Validate accepted it.
     virtual int RunDialog(CDialogRecord& record) = 0;
+    // A wait the user sits through (a request to a server): `work` runs on a worker thread while
+    // the window repaints and says `what`; returns when the work has ended, rethrowing what it
+    // threw. The work must not talk to the user. Without a window it runs in place.
+    virtual void RunWhileWaiting(const std::string& what, const std::function<void()>& work);
 
     // Conveniences over MessageBox.
     void Message(const std::string& text, const std::string& caption = {});
@@ -74,7 +78,17 @@ public:
     bool AskOkCancel(const std::string& text, const std::string& caption = {});
 };
 
+// Runs `work` on a worker thread and calls `meanwhile` on the calling thread every few
+// milliseconds until it has ended (a window implementation pumps its events there); rethrows
+// what the work threw.
+void RunOnWorkerThread(const std::function<void()>& work, const std::function<void()>& meanwhile);
+
 IUserInteraction& UI();
 // Installs the process's implementation (not owned); nullptr restores the console default.
 // Returns the implementation installed before (nullptr for the default).
 IUserInteraction* SetUI(IUserInteraction* ui);
+
+enum class FileReadResult;
+// Says through UI() why a file was refused when it was refused for what it is (too large, not a
+// regular file, out of memory); true when something was said.
+bool TellFileReadProblem(const std::string& path, FileReadResult result);

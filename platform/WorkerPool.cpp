@@ -25,7 +25,7 @@ unsigned WorkerCount()
 }
 
 void ParallelFor(std::size_t count, const std::function<void(std::size_t, unsigned)>& piece, unsigned workers,
-                 const std::function<bool(std::size_t)>& finished)
+                 const std::function<bool(std::size_t)>& finished, std::chrono::milliseconds pulse)
 {
     if (count == 0)
         return;
@@ -81,10 +81,15 @@ void ParallelFor(std::size_t count, const std::function<void(std::size_t, unsign
         std::unique_lock<std::mutex> lock(mutex);
         for (;;)
         {
-            changed.wait(lock, [&] { return ended != reported || running == 0; });
+            const auto moved = [&] { return ended != reported || running == 0; };
+            bool pulsed = false;
+            if (finished && pulse.count() > 0)
+                pulsed = !changed.wait_for(lock, pulse, moved);
+            else
+                changed.wait(lock, moved);
             const std::size_t now = ended;
             const bool done = running == 0;
-            if (finished && now != reported)
+            if (finished && (now != reported || pulsed))
             {
                 lock.unlock();
                 if (!finished(now))

@@ -5,6 +5,7 @@
 // took which piece. QUELLION_THREADS=1 (or any positive count) fixes the number of workers.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 
@@ -16,7 +17,10 @@ unsigned WorkerCount();
 // and returns when all have ended. An exception thrown by a piece stops the handing out of new
 // pieces and is rethrown here once every running piece has ended. `finished`, when given, is
 // called on the calling thread after each piece ends, with the number ended so far; it may
-// repaint a progress window and returns false to stop handing out pieces (cancel).
+// repaint a progress window and returns false to stop handing out pieces (cancel). With a
+// positive `pulse` it is also called, with the count unchanged, whenever that long has passed
+// without a piece ending, so that a window stays responsive while single pieces run long.
 void ParallelFor(std::size_t count, const std::function<void(std::size_t index, unsigned worker)>& piece,
                  unsigned workers = 0,
-                 const std::function<bool(std::size_t finishedCount)>& finished = nullptr);
+                 const std::function<bool(std::size_t finishedCount)>& finished = nullptr,
+                 std::chrono::milliseconds pulse = std::chrono::milliseconds(0));

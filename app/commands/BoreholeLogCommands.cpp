@@ -93,7 +93,8 @@ int ImportLogDataFile(CVoxtraDoc& doc, const std::string& path)
     CGridModel* model = g_dataSetTable.pGridModel;
     if (model == nullptr)
         return 0;
-    if (!std::filesystem::is_regular_file(path)) {
+    std::error_code error; // the path comes from another program: a loop or a bad folder is no file
+    if (!std::filesystem::is_regular_file(path, error)) {
         UI().Message(Sprintf("The borehole log file \"%s\" cannot be read.", path.c_str()));
         return 0;
     }

@@ -1,7 +1,10 @@
 #include "app/commands/CommandRegistry.h"
 
 #include "app/commands/AllCommands.h"
+#include "platform/UserInteraction.h"
 
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 std::span<const CommandEntry> AllCommands()
@@ -21,4 +24,19 @@ const CommandEntry* FindCommand(int id)
         if (entry.id == id)
             return &entry;
     return nullptr;
+}
+
+bool RunCommandWork(const std::function<void()>& work)
+{
+    bool exhausted = false;
+    try {
+        work();
+    } catch (const std::bad_alloc&) {
+        exhausted = true;
+    } catch (const std::length_error&) { // a size past what a container can hold
+        exhausted = true;
+    }
+    if (exhausted)
+        UI().Message(kOutOfMemory);
+    return !exhausted;
 }

@@ -29,3 +29,9 @@ struct CommandEntry {
 // an earlier one has is never reached.
 std::span<const CommandEntry> AllCommands();
 const CommandEntry* FindCommand(int id);
+
+// Runs the work of one command: memory running out on the way is the message kOutOfMemory, not an
+// abort. Readers stage what they read and change the model only when it is complete, so the model
+// and documents stay as they were. False when memory ran out.
+bool RunCommandWork(const std::function<void()>& work);
+inline constexpr const char* kOutOfMemory = "There is not enough memory to complete this command.";

@@ -12,6 +12,7 @@
 #include "foundation/shell/MapDrawing.h"
 #include "model/GridModel.h"
 #include "model/traveltime/TraveltimeData.h"
+#include "platform/AtomicFile.h"
 #include "platform/Format.h"
 #include "platform/TextFile.h"
 #include "platform/UserInteraction.h"
@@ -208,15 +209,24 @@ void OpenContourFile(CommandContext& context)
     if (!path)
         return;
     CLineReader reader;
-    if (!reader.Open(*path, TextDecoding::Raw))
+    FileReadResult why{};
+    // A few dozen levels of colour and value: a megabyte is far more than any such file.
+    if (!reader.Open(*path, TextDecoding::Raw, size_t(1) << 20, &why)) {
+        if (!TellFileReadProblem(*path, why))
+            UI().Message(Sprintf("The contour file \"%s\" cannot be read.", path->c_str()));
         return;
+    }
     std::string text, line;
     while (reader.ReadLine(line)) {
         text += line;
         text += '\n';
     }
-    if (!ReadContourLevels(text, CurrentScale(context)))
+    if (!ReadContourLevels(text, CurrentScale(context))) {
+        UI().Message(Sprintf("The contour file \"%s\" holds no colour levels: it needs a level count of at "
+                             "least 2 and as many lines of level, red, green and blue.",
+                             path->c_str()));
         return;
+    }
     // The cached 3D pictures have the old colours.
     Redraw3D(context);
     Repaint(context);
@@ -259,6 +269,8 @@ void SetUnit(CommandContext& context, int unit)
 {
     CommandModel().iUnit = unit;
     context.doc.ApplyUnitSettings();
+    // The axis settings the 3D pictures are drawn from changed units.
+    Redraw3D(context);
     Repaint(context);
 }
 

@@ -5,6 +5,7 @@
 #include "app/commands/ModelFileCommands.h"
 #include "app/dialogs/DlgInterpolation.h"
 #include "app/dialogs/DlgModelStatus.h"
+#include "app/dialogs/DlgProgress.h"
 #include "app/drawing/MapDrawer.h"
 #include "model/DataSetTable.h"
 #include "model/building/ModelBuilding.h"
@@ -20,12 +21,6 @@ namespace
 CGridModel& Model()
 {
     return *g_dataSetTable.pGridModel;
-}
-
-CGridModel::Progress& Progress()
-{
-    static CGridModel::Progress progress;
-    return progress;
 }
 
 ModelBuilders& Builders()
@@ -56,12 +51,6 @@ void RunModelStatus(CommandContext& context, void (CGridModel::*create)(int))
 
 } // namespace
 
-CGridModel::Progress SetModelBuildingProgress(CGridModel::Progress progress)
-{
-    std::swap(Progress(), progress);
-    return progress;
-}
-
 void SetModelBuilders(ModelBuilders builders)
 {
     Builders() = std::move(builders);
@@ -85,10 +74,26 @@ void OnCreateModel(CommandContext& context)
                                  double(maximum)));
             depthsDiffer = 1;
         }
+        // The builder's lines go into the progress window, which opens once the model size is
+        // chosen and its dialog has closed, counts the levels as they are gridded and closes
+        // after the last.
+        CDlgProgress window;
+        const CGridModel::Progress progress{
+            [&window](int, int, const std::string& text) { window.SetText(text); },
+            [&window](int finished, int total) {
+                if (!window.IsShown()) {
+                    window.SetRange(0, total);
+                    window.SetStep(1);
+                    window.Create();
+                }
+                window.SetPos(finished);
+                if (finished >= total)
+                    window.DestroyWindow(); // before the builder's closing messages
+            }};
         if (Builders().velocityModel)
-            Builders().velocityModel(Progress(), kMissingValue, depthsDiffer, maximum);
+            Builders().velocityModel(progress, kMissingValue, depthsDiffer, maximum);
         else
-            model.CreateVelocityModel(Progress(), kMissingValue, depthsDiffer, maximum);
+            model.CreateVelocityModel(progress, kMissingValue, depthsDiffer, maximum);
     }
     // Also after a cancelled build: the display follows whatever the model now holds.
     CVoxtraDoc& doc = context.doc;

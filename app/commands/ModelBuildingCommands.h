@@ -7,10 +7,6 @@
 
 #include <span>
 
-// Where "Create model" shows the builder's progress lines; the window layer installs it, and
-// without it the lines go nowhere. Returns the one installed before.
-CGridModel::Progress SetModelBuildingProgress(CGridModel::Progress progress);
-
 // The builder "Create model" calls; tests put a fake here. Empty restores the model's own.
 struct ModelBuilders {
     std::function<int()> gradientStartModel;

@@ -1,8 +1,8 @@
 #include "app/commands/ModelEditingCommands.h"
 
 #include "app/VoxtraDoc.h"
-#include "app/commands/ModelFileCommands.h"
 #include "app/VoxtraView.h"
+#include "app/commands/ModelFileCommands.h"
 #include "app/dialogs/DlgEquiVelocityDepth.h"
 #include "app/dialogs/DlgFloatInput.h"
 #include "app/dialogs/OptionalPointList.h"
@@ -13,12 +13,15 @@
 #include "model/DataSetTable.h"
 #include "model/GridModel.h"
 #include "model/logs/Log.h"
+#include "model/traveltime/NearestPointIndex.h"
+#include "platform/AtomicFile.h"
 #include "platform/Format.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 #include "platform/UserInteraction.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -124,8 +127,12 @@ bool ModifyCellsToAvs30(CGridModel& model, float threshold)
 int ExtractDataAtPoints(const CGridModel& model, const std::string& inputPath, const std::string& outputPath)
 {
     CLineReader input;
-    if (!input.Open(inputPath))
+    FileReadResult why{};
+    // Read as a stream, line by line: the bound only keeps a runaway file out.
+    if (!input.Open(inputPath, TextDecoding::Cp932, size_t(1) << 30, &why)) {
+        TellFileReadProblem(inputPath, why);
         return -1;
+    }
     CTextWriter output;
     if (!output.Open(outputPath))
         return -1;
@@ -237,7 +244,8 @@ void OnGetLayerBoundary(CommandContext& context)
     if (!model->soilNames.empty()) {
         dialog.soilNamesAvailable = 1;
         dialog.soilNames = &model->soilNames;
-        const auto found = std::find(model->soilNames.begin(), model->soilNames.end(), model->sBedrockSoilName);
+        const auto found =
+            std::find(model->soilNames.begin(), model->soilNames.end(), model->sBedrockSoilName);
         dialog.soilNameIndex =
             found == model->soilNames.end() ? 0 : static_cast<int32_t>(found - model->soilNames.begin());
     }
@@ -258,18 +266,29 @@ void OnGetLayerBoundary(CommandContext& context)
 
     const std::vector<CSurveyPoint> points = doc.m_pBedrockExtra->Points();
     const int pickMode = dialog.useOptionalData != 0 && !points.empty() ? 1 : 0;
+    // One index over the points for every column; a point without a place (not a number) is
+    // left to the scan, which the index would not match.
+    std::vector<float> xs, ys;
+    bool placed = true;
+    for (const CSurveyPoint& p : points) {
+        xs.push_back(p.x);
+        ys.push_back(p.y);
+        placed = placed && std::isfinite(p.x) && std::isfinite(p.y);
+    }
+    const CNearestPointIndex index(pickMode == 1 && placed ? xs : std::vector<float>{},
+                                   pickMode == 1 && placed ? ys : std::vector<float>{});
     CTextWriter trace(JoinPath(g_currentFolder, "GetEquiVelocityDepth.txt"));
     for (int i = 0; i < model->NX; ++i)
         for (int j = 0; j < model->NY; ++j)
             model->PickBoundaryInColumn(bedrock.fBedrockVelocity, i, j, bedrock.fBedrockVelocitySlope,
                                         bedrock.fBedrockVelocityMax, bedrock.fMinimumDepth,
                                         trace.IsOpen() ? &trace : nullptr, pickMode, points.data(),
-                                        static_cast<int>(points.size()));
+                                        static_cast<int>(points.size()), index.Empty() ? nullptr : &index);
     trace.Close();
 
     if (!model->soilNames.empty()) {
-        const size_t index = static_cast<size_t>(std::clamp<int32_t>(
-            dialog.soilNameIndex, 0, static_cast<int32_t>(model->soilNames.size()) - 1));
+        const size_t index = static_cast<size_t>(
+            std::clamp<int32_t>(dialog.soilNameIndex, 0, static_cast<int32_t>(model->soilNames.size()) - 1));
         model->sBedrockSoilName = model->soilNames[index];
         WriteProfileString("General", "sBedrockSoilName", model->sBedrockSoilName);
     }

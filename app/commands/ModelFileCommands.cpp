@@ -55,12 +55,6 @@ bool HasCells(const CGridModel* model)
     return model && model->NX >= 1 && model->NY >= 1 && model->NZ >= 1;
 }
 
-bool DataSetZeroHasGeoReference()
-{
-    const COrvandelData3D* first = g_dataSetTable.DataSet(0);
-    return first && first->geoReference;
-}
-
 // The UCD coordinate choice is offered only where plane-rectangular zones exist.
 bool InPlaneRectangularArea(double latitude, double longitude)
 {
@@ -78,6 +72,15 @@ bool OnUpdateModelCells(const CGridModel* model)
 {
     return HasCells(model);
 }
+
+bool OnUpdateUcdExports()
+{
+    const COrvandelData3D* first = g_dataSetTable.DataSet(0);
+    return first && first->geoReference;
+}
+
+const char* const kUcdNeedsGeoReference =
+    "No UCD file was written: the first data set has no georeference to place the model.";
 
 bool WriteNoHeaderFile(const CGridModel& model, const std::string& path)
 {
@@ -171,7 +174,12 @@ void OnOpenTextFormat(CommandContext& context)
     const std::optional<std::string> path = AskOpen("*.txt", kTextFilter);
     if (!path)
         return;
-    if (Model().ImportText(*path) < 0)
+    const int set = Model().ImportText(*path);
+    if (set == -2)
+        UI().Message(Sprintf("The text file ends inside a line: it is incomplete, and the model was not "
+                             "changed.\n%s",
+                             path->c_str()));
+    if (set < 0)
         return;
     context.view.m_bRedraw3D = 1;
     context.doc.UpdateAllViews();
@@ -183,8 +191,10 @@ void OnSaveModelUcd(CommandContext&)
     if (!path)
         return;
     COrvandelData3D* first = g_dataSetTable.DataSet(0);
-    if (!first || !first->geoReference)
+    if (!first || !first->geoReference) {
+        UI().Message(kUcdNeedsGeoReference);
         return;
+    }
     if (first->geoReference->HasValidCorners() != 1) {
         UI().Message("Unable to save UCD file.");
         return;
@@ -255,7 +265,7 @@ std::span<const CommandEntry> ModelFileCommands()
         {32912, OnOpenTextFormat, rule(OnUpdateModelCells)},
         {32880, OnSaveModelUcd,
          [](const CommandContext&) {
-             return CommandState{DataSetZeroHasGeoReference(), false};
+             return CommandState{OnUpdateUcdExports(), false};
          }},
         {32801, OnSaveNoHeaderFile, rule(OnUpdateModelCells)},
         {32915, OnDefaultValue, {}},

@@ -14,6 +14,10 @@ class CGridModel;
 // a grid with cells (NX, NY and NZ at least 1).
 bool OnUpdateGridCommands(const CGridModel* model);
 bool OnUpdateModelCells(const CGridModel* model);
+// The UCD files place the model through data set 0's georeference: both exports need it.
+bool OnUpdateUcdExports();
+// What a UCD export says when it was reached without that georeference.
+extern const char* const kUcdNeedsGeoReference;
 
 // Writes every cell as a little-endian float32, x fastest, then y, then depth from the top, in
 // one write. False when the file could not be written whole.

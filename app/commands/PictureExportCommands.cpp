@@ -4,6 +4,7 @@
 #include "app/VoxtraView.h"
 #include "app/drawing/Cadxy.h"
 #include "app/drawing/CairoDC.h"
+#include "app/drawing/ImageFiles.h"
 #include "app/drawing/Scene3D.h"
 #include "foundation/helpers/Globals.h"
 #include "geo/georef/GeoReference.h"
@@ -18,8 +19,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
-#include <cstdint>
 #include <filesystem>
 
 namespace
@@ -79,7 +78,8 @@ void OnSaveKml(CommandContext& context)
     }
     // One logical unit per pixel, unless a side would pass the limit: then fewer pixels for the
     // same drawing.
-    const double unitsPerPixel = std::max(1.0, static_cast<double>(std::max(width, height)) / kMaxKmlImageSide);
+    const double unitsPerPixel =
+        std::max(1.0, static_cast<double>(std::max(width, height)) / kMaxKmlImageSide);
     const int pixelsX = std::max(1, static_cast<int>(width / unitsPerPixel));
     const int pixelsY = std::max(1, static_cast<int>(height / unitsPerPixel));
     CVoxtraView& view = context.view;
@@ -102,7 +102,8 @@ void OnSaveKml(CommandContext& context)
     const CGeoReference* global = context.doc.m_pGlobalGeoReference.get();
     // The topography builder alone makes the global georeference, whatever the .geo flag says.
     if (context.doc.m_bGeoUtm == 1 && HasFourCorners(global)) {
-        box = {global->corners[CGeoReference::BottomLeft]->latitude, global->corners[CGeoReference::TopLeft]->latitude,
+        box = {global->corners[CGeoReference::BottomLeft]->latitude,
+               global->corners[CGeoReference::TopLeft]->latitude,
                global->corners[CGeoReference::BottomLeft]->longitude,
                global->corners[CGeoReference::BottomRight]->longitude, 0.0};
     } else {
@@ -127,53 +128,6 @@ ClipboardPictureSink& Sink()
     return sink;
 }
 
-std::string LowerExtension(const std::string& path)
-{
-    const size_t dot = path.find_last_of('.');
-    const size_t separator = path.find_last_of("/\\");
-    if (dot == std::string::npos || (separator != std::string::npos && dot < separator))
-        return {};
-    std::string extension = path.substr(dot);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
-}
-
-void PutLittleEndian(std::string& out, uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-// A 32-bit BI_RGB bitmap, rows bottom-up, of the image's pixels.
-std::string BmpBytes(const CCairoDC& image)
-{
-    const uint32_t width = static_cast<uint32_t>(image.DeviceWidth());
-    const uint32_t height = static_cast<uint32_t>(image.DeviceHeight());
-    const uint32_t pixelBytes = width * height * 4;
-    std::string out;
-    out.reserve(54 + pixelBytes);
-    out += "BM";
-    PutLittleEndian(out, 54 + pixelBytes, 4);
-    PutLittleEndian(out, 0, 4);
-    PutLittleEndian(out, 54, 4);
-    PutLittleEndian(out, 40, 4);
-    PutLittleEndian(out, width, 4);
-    PutLittleEndian(out, height, 4);
-    PutLittleEndian(out, 1, 2);
-    PutLittleEndian(out, 32, 2);
-    PutLittleEndian(out, 0, 4); // BI_RGB
-    PutLittleEndian(out, pixelBytes, 4);
-    PutLittleEndian(out, 3780, 4); // 96 dpi
-    PutLittleEndian(out, 3780, 4);
-    PutLittleEndian(out, 0, 4);
-    PutLittleEndian(out, 0, 4);
-    for (int y = static_cast<int>(height) - 1; y >= 0; --y)
-        for (int x = 0; x < static_cast<int>(width); ++x)
-            PutLittleEndian(out, image.Pixel(x, y), 4); // B, G, R, A in memory order
-    return out;
-}
-
 void OnCopyToClipboard(CommandContext& context)
 {
     CVoxtraView& view = context.view;
@@ -181,8 +135,9 @@ void OnCopyToClipboard(CommandContext& context)
     const CPictureFrame frame = ClipboardFrame(view.m_nDrawnWidth, view.m_nDrawnHeight);
     const float scale = GetImagePixelScale();
     // 0.01 mm to logical units of 0.1 mm, then to pixels.
-    CCairoDC picture = CCairoDC::Recording(static_cast<int>(static_cast<float>(frame.width / 10) / scale),
-                                           static_cast<int>(static_cast<float>(frame.height / 10) / scale), scale);
+    CCairoDC picture =
+        CCairoDC::Recording(static_cast<int>(static_cast<float>(frame.width / 10) / scale),
+                            static_cast<int>(static_cast<float>(frame.height / 10) / scale), scale);
     if (!picture.HasDevice())
         return;
     view.DrawModel(picture, 1);
@@ -193,7 +148,8 @@ void OnCopyToClipboard(CommandContext& context)
 void OnSaveDisplayImage(CommandContext& context)
 {
     FileDialogRequest request;
-    request.filter = "Portable Network Graphic file (PNG)|*.png|JPEG file|*.jpg|Bitmap file|*.bmp|GIF file|*.gif";
+    request.filter =
+        "Portable Network Graphic file (PNG)|*.png|JPEG file|*.jpg|Bitmap file|*.bmp|GIF file|*.gif";
     request.initialName = "*.png";
     const std::optional<std::string> path = UI().FileSave(request);
     if (path)
@@ -258,23 +214,34 @@ CPictureFrame ClipboardFrame(int drawnWidth, int drawnHeight)
 
 bool SaveDisplayImage(CVoxtraView& view, const std::string& path, bool report)
 {
-    const std::string extension = LowerExtension(path);
-    if (extension != ".png" && extension != ".bmp") {
+    const std::optional<ImageFileFormat> format = ImageFileFormatOf(path);
+    if (!format) {
         if (report)
-            UI().Message(Sprintf("Unable to write %s: only PNG and BMP images can be written", path.c_str()));
+            UI().Message(Sprintf("Unable to write %s: only PNG, JPEG, BMP and GIF images can be written",
+                                 path.c_str()));
         return false;
     }
     const float scale = GetImagePixelScale();
-    const CImagePixels pixels = DisplayImagePixels(view.m_nDrawnWidth, view.m_nDrawnHeight, scale);
     view.m_bExporting = 1;
-    CCairoDC image = CCairoDC::Image(pixels.width, pixels.height, scale);
-    bool written = false;
-    if (image.HasDevice()) {
+    CCairoDC image;
+    // A 3D render reaches as far as the whole picture does, which may be past the extent the
+    // image was sized from (the window shows only a part): then the image is made again at the
+    // size that render reported.
+    for (int pass = 0; pass < 2; ++pass) {
+        const CImagePixels pixels = DisplayImagePixels(view.m_nDrawnWidth, view.m_nDrawnHeight, scale);
+        image = CCairoDC::Image(pixels.width, pixels.height, scale);
+        if (!image.HasDevice())
+            break;
         const CBrush window{BS_SOLID, RGB(255, 255, 255)};
         image.FillRect(CRect{0, 0, view.m_nDrawnWidth + 250, -(view.m_nDrawnHeight + 200)}, &window);
         view.DrawModel(image, 1);
-        written = WriteFileAtomically(path, extension == ".png" ? image.PngBytes() : BmpBytes(image));
+        const CImagePixels reached = DisplayImagePixels(view.m_nDrawnWidth, view.m_nDrawnHeight, scale);
+        if (view.m_b3D != 1 || (reached.width <= pixels.width && reached.height <= pixels.height))
+            break;
     }
+    bool written = false;
+    if (image.HasDevice())
+        written = WriteFileAtomically(path, ImageFileBytes(image, *format));
     view.m_bExporting = 0;
     if (!written && report)
         UI().Message(Sprintf("Unable to write %s", path.c_str()));
@@ -285,7 +252,14 @@ std::string FreeKmlImagePath(const std::string& folder, const std::string& base,
 {
     href = base + ".png";
     std::string path = JoinPath(folder, href);
-    for (int k = 0; std::filesystem::exists(path); ++k) {
+    // A name is taken by anything there, a dangling or looping link too; a path that cannot be
+    // looked at ends the search, and the write then reports it.
+    auto taken = [](const std::string& candidate) {
+        std::error_code error;
+        const auto status = std::filesystem::symlink_status(candidate, error);
+        return !error && status.type() != std::filesystem::file_type::not_found;
+    };
+    for (int k = 0; taken(path); ++k) {
         href = Sprintf("%s-%d.png", base.c_str(), k);
         path = JoinPath(folder, href);
     }
@@ -306,12 +280,16 @@ std::span<const CommandEntry> PictureExportCommands()
 {
     static const CommandEntry entries[] = {
         {ID_COPY_TO_CLIPBOARD, OnCopyToClipboard,
-         [](const CommandContext&) { return CommandState{OnUpdateGridPresent(g_dataSetTable.pGridModel), false}; }},
+         [](const CommandContext&) {
+             return CommandState{OnUpdateGridPresent(g_dataSetTable.pGridModel), false};
+         }},
         {ID_SAVE_DISPLAY_IMAGE, OnSaveDisplayImage, {}},
         {ID_SAVE_DXF, OnSaveDxf, SaveDxfState},
         {ID_SAVE_KML, OnSaveKml, SaveKmlState},
         {ID_SAVE_3D_IMAGES, OnSave3DDisplayImages,
-         [](const CommandContext& context) { return CommandState{context.view.m_b3D == 1, false}; }},
+         [](const CommandContext& context) {
+             return CommandState{context.view.m_b3D == 1, false};
+         }},
     };
     return entries;
 }

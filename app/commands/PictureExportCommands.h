@@ -26,9 +26,10 @@ struct CPictureFrame {
 };
 CPictureFrame ClipboardFrame(int drawnWidth, int drawnHeight);
 
-// Draws the display into an image and writes it as PNG or BMP by the path's extension, through a
-// temporary file. False, with the old file kept, when the extension names no format written
-// here or the write fails; `report` says so in a message.
+// Draws the display into an image and writes it as PNG, JPEG, BMP or GIF by the path's extension,
+// through a temporary file. In 3D the image holds the whole picture, also where it reaches past the
+// window. False, with the old file kept, when the extension names no format written here or the
+// write fails; `report` says so in a message.
 bool SaveDisplayImage(CVoxtraView& view, const std::string& path, bool report = true);
 
 // What the toolkit does with the clipboard picture: puts the PNG and SVG bytes on the clipboard,

@@ -2,6 +2,7 @@
 
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
+#include "app/commands/CoordinateCommands.h"
 #include "app/commands/ModelFileCommands.h"
 #include "app/dialogs/DlgExportAsciiData.h"
 #include "app/dialogs/DlgSelectCoordinate.h"
@@ -88,8 +89,8 @@ void OnSaveSliceText(CommandContext& context)
     dialog.unit1 = dialog.unit2 = model->lengthUnit;
     dialog.areaMode = 0;
     const CGeoReference* reference = FirstDataSetGeoReference();
-    const bool latLonShown = reference && reference->HasValidCorners() == 1 && m != CVoxtraDoc::YPlane &&
-                             m != CVoxtraDoc::XPlane;
+    const bool latLonShown =
+        reference && reference->HasValidCorners() == 1 && m != CVoxtraDoc::YPlane && m != CVoxtraDoc::XPlane;
     dialog.latitudeLongitudeAvailable = latLonShown ? 1 : 0;
     dialog.withLatitudeLongitude = GetProfileInt("General", "EXPORT_LATLON", 0);
     if (dialog.DoModal() != IDOK)
@@ -98,15 +99,29 @@ void OnSaveSliceText(CommandContext& context)
     if (model->NX <= 0 || model->NY <= 0)
         return;
     // A stored choice counts only where the box was offered.
-    const int latLon = latLonShown && dialog.withLatitudeLongitude != 0 ? 1 : 0;
+    const bool latLon = latLonShown && dialog.withLatitudeLongitude != 0;
+    LatLonConversion toLatLon;
+    if (latLon && dialog.areaMode != 1) {
+        // The status bar's conversion: model to world through the georeference, then to degrees.
+        const int unit = model->iUnit;
+        toLatLon = [unit](double x, double y, double& latitude, double& longitude) {
+            return LocalXYToLatLong(x, y, latitude, longitude, unit) == 1;
+        };
+        double latitude = 0.0, longitude = 0.0;
+        if (!toLatLon(model->xmin, model->ymin, latitude, longitude)) {
+            UI().Message("Latitude and longitude need the model placed by a georeference with a UTM zone "
+                         "(set the corners' latitude and longitude first); nothing was written.");
+            return;
+        }
+    }
     const Slice slice = ExportedSlice(context, *model);
     const bool written =
         dialog.areaMode == 1
-            ? ExportSliceTextOnGrid(*model, g_traveltimeData, slice.mode, context.view.m_nSlice, slice.threshold,
-                                    dialog.start1, dialog.end1, dialog.start2, dialog.end2, dialog.gridSize1,
-                                    dialog.gridSize2, *path)
-            : ExportSliceText(*model, g_traveltimeData, slice.mode, context.view.m_nSlice, slice.threshold, latLon,
-                              model->iUnit, context.doc.m_iUtmZone, *path);
+            ? ExportSliceTextOnGrid(*model, g_traveltimeData, slice.mode, context.view.m_nSlice,
+                                    slice.threshold, dialog.start1, dialog.end1, dialog.start2, dialog.end2,
+                                    dialog.gridSize1, dialog.gridSize2, *path)
+            : ExportSliceText(*model, g_traveltimeData, slice.mode, context.view.m_nSlice, slice.threshold,
+                              toLatLon, *path);
     if (written)
         TellSaved(*path);
     else
@@ -137,8 +152,12 @@ void OnSaveSliceUcd(CommandContext& context)
         return;
     CGridModel* model = g_dataSetTable.pGridModel;
     const CGeoReference* first = FirstDataSetGeoReference();
-    if (!model || !first)
+    if (!model)
         return;
+    if (!first) {
+        UI().Message(kUcdNeedsGeoReference);
+        return;
+    }
     if (first->HasValidCorners() != 1) {
         UI().Message("Unable to save UCD file.");
         return;
@@ -178,7 +197,11 @@ std::span<const CommandEntry> SliceExportCommands()
     static const CommandEntry entries[] = {
         {32814, OnSaveSliceText, gridRule},
         {32822, OnSaveSliceSnapshot, gridRule},
-        {32906, OnSaveSliceUcd, gridRule},
+        {32906, OnSaveSliceUcd,
+         [](const CommandContext&) {
+             return CommandState{OnUpdateGridCommands(g_dataSetTable.pGridModel) && OnUpdateUcdExports(),
+                                 false};
+         }},
     };
     return entries;
 }

@@ -2,6 +2,7 @@
 
 #include "app/VoxtraDoc.h"
 #include "app/dialogs/DlgFloatInput.h"
+#include "app/dialogs/DlgProgress.h"
 #include "app/drawing/MapDrawer.h"
 #include "foundation/helpers/Globals.h"
 #include "foundation/helpers/TopographyBuffer.h"
@@ -51,7 +52,16 @@ void OnOpenGriddedTopography(CommandContext& context)
     if (model == nullptr)
         return;
     CTopographyBuffer buffer;
-    ReadGriddedTopography(*model, model->xmin, model->ymin, {}, buffer);
+    // The reader's lines go into the progress window, opened at the first, after the file dialog.
+    CDlgProgress window;
+    const CGridModel::Progress progress{[&window](int, int, const std::string& text) {
+                                            window.SetText(text);
+                                            if (!window.IsShown())
+                                                window.Create();
+                                        },
+                                        {}};
+    ReadGriddedTopography(*model, model->xmin, model->ymin, progress, buffer);
+    window.DestroyWindow();
     context.doc.UpdateAllViews();
 }
 

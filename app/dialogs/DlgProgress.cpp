@@ -1,5 +1,7 @@
 #include "app/dialogs/DlgProgress.h"
 
+#include <algorithm>
+
 namespace
 {
 
@@ -59,6 +61,20 @@ int CDlgProgress::StepIt()
     }
     Refresh();
     return before;
+}
+
+int CDlgProgress::SetPos(int position)
+{
+    const int before = m_position;
+    m_position = std::clamp(position, std::min(m_lower, m_upper), std::max(m_lower, m_upper));
+    Refresh();
+    return before;
+}
+
+void CDlgProgress::SetText(const std::string& text)
+{
+    m_text = text;
+    Refresh();
 }
 
 void CDlgProgress::Refresh()

@@ -1,8 +1,9 @@
 // "Now calculating !" (template 161): a text across the top and a progress bar below it, no
-// buttons, shown modelessly while a long loop runs on the user-interface thread. The record keeps
-// the bar's range, step and position; a window registered by the GUI shows it and is repainted at
-// every change, so the bar moves without a running message loop. Without a registered window
-// (tests, no display) the record alone counts.
+// buttons, shown while long work runs, either in a loop on the user-interface thread or on worker
+// threads whose progress reaches the record on that thread. The record keeps the text and the
+// bar's range, step and position; a window registered by the GUI shows it and is repainted at
+// every change, so the bar moves without a running message loop, and while it is shown the other
+// windows take no input. Without a registered window (tests, no display) the record alone counts.
 #pragma once
 
 #include "platform/UserInteraction.h"
@@ -46,6 +47,10 @@ public:
     void SetStep(int step);
     // Returns the position before the step.
     int StepIt();
+    // Moves the bar to `position`, kept within the range; returns the position before.
+    int SetPos(int position);
+    // Shows `text` across the top.
+    void SetText(const std::string& text);
     int Lower() const { return m_lower; }
     int Upper() const { return m_upper; }
     int Step() const { return m_step; }

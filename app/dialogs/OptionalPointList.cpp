@@ -1,5 +1,6 @@
 #include "app/dialogs/OptionalPointList.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Format.h"
 
 #include <algorithm>
@@ -12,9 +13,8 @@
 namespace
 {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
+// Some ten million points of x, y and value: well past any survey, far short of memory.
+constexpr size_t kMaxPointListBytes = size_t(256) << 20;
 
 } // namespace
 
@@ -51,17 +51,8 @@ int COptionalPointList::Import(const std::string& path)
     // meanwhile cannot overrun them.
     std::string text;
     {
-        std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-        if (!file)
+        if (!ReadWholeFile(path, text, kMaxPointListBytes))
             return 0;
-        std::error_code error;
-        const auto size = std::filesystem::file_size(path, error);
-        if (!error)
-            text.reserve(size);
-        char buffer[1 << 16];
-        size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
-            text.append(buffer, got);
     }
     size_t reads = 0;
     ForEachRead(text, [&reads](std::string_view) { ++reads; });

@@ -18,6 +18,12 @@ CEyePoint ComputeEyePoint(double eyeDistance, double azimuth, double elevation)
     return eye;
 }
 
+CViewAngles::CViewAngles(double eyeDistance, double azimuth, double elevation)
+    : eye(ComputeEyePoint(eyeDistance, azimuth, elevation)), cosAzimuth(std::cos(azimuth)),
+      sinAzimuth(std::sin(azimuth)), cosElevation(std::cos(elevation)), sinElevation(std::sin(elevation))
+{
+}
+
 namespace
 {
 
@@ -41,7 +47,7 @@ CDrawingElement::CDrawingElement(std::string elementName, float projection)
 }
 
 void CDrawingElement::Draw(CQuellionDC&, int&, int&) {}
-void CDrawingElement::Project(double, double, double) {}
+void CDrawingElement::Project(const CViewAngles&) {}
 void CDrawingElement::MapToScreen(const CScreenTransform&) {}
 void CDrawingElement::ComputeCentroid() {}
 
@@ -59,14 +65,14 @@ void CDrawingElement::ComputeEyeDistance(float eyeX, float eyeY, float eyeZ)
     eyeDistance = std::sqrt(static_cast<double>(dx * dx + dy * dy + dz * dz));
 }
 
-bool CDrawingElement::ProjectPoint(const float p[3], double R, double a, double e, float& sx, float& sy) const
+bool CDrawingElement::ProjectPoint(const float p[3], const CViewAngles& view, float& sx, float& sy) const
 {
-    const CEyePoint eye = ComputeEyePoint(R, a, e);
+    const CEyePoint& eye = view.eye;
     const float k = static_cast<float>(projectionDistance / 10.0);
     const double dx = static_cast<float>(p[0] - eye.x);
     const double dy = static_cast<float>(p[1] - eye.y);
     const double dz = static_cast<float>(p[2] - eye.z);
-    const double ca = std::cos(a), sa = std::sin(a), ce = std::cos(e), se = std::sin(e);
+    const double ca = view.cosAzimuth, sa = view.sinAzimuth, ce = view.cosElevation, se = view.sinElevation;
     const double along = -ca * ce * dx - sa * ce * dy - se * dz;
     const double depth = along / k;
     sx = static_cast<float>((-sa * dx + ca * dy) / depth);
@@ -83,10 +89,10 @@ CLine3D::CLine3D(std::string elementName, float projection)
 {
 }
 
-void CLine3D::Project(double R, double a, double e)
+void CLine3D::Project(const CViewAngles& view)
 {
-    const bool first = ProjectPoint(P1.data(), R, a, e, S1.x, S1.y);
-    const bool second = ProjectPoint(P2.data(), R, a, e, S2.x, S2.y);
+    const bool first = ProjectPoint(P1.data(), view, S1.x, S1.y);
+    const bool second = ProjectPoint(P2.data(), view, S2.x, S2.y);
     visible = first && second;
 }
 
@@ -155,10 +161,10 @@ void CLine3D::Draw(CQuellionDC& dc, int& largestX, int& largestAbsY)
 
 CAxisSegment3D::CAxisSegment3D(float projection) : CLine3D("AxisSegment", projection) {}
 
-void CAxisSegment3D::Project(double R, double a, double e)
+void CAxisSegment3D::Project(const CViewAngles& view)
 {
-    CLine3D::Project(R, a, e);
-    const bool tick = ProjectPoint(P3.data(), R, a, e, S3.x, S3.y);
+    CLine3D::Project(view);
+    const bool tick = ProjectPoint(P3.data(), view, S3.x, S3.y);
     visible = visible && tick;
 }
 
@@ -211,16 +217,16 @@ void CAxisSegment3D::Draw(CQuellionDC& dc, int&, int&)
 
 CPolygon3D::CPolygon3D(float projection, int count)
     : CDrawingElement("Polygon", projection), vertexCount(std::max(count, 0)),
-      vertices(static_cast<size_t>(vertexCount)), projected(static_cast<size_t>(vertexCount))
+      vertices(vertexCount), projected(vertexCount)
 {
 }
 
-void CPolygon3D::Project(double R, double a, double e)
+void CPolygon3D::Project(const CViewAngles& view)
 {
     visible = true;
     for (int n = 0; n < vertexCount; ++n) {
         const float p[3] = {vertices[n].x, vertices[n].y, vertices[n].z};
-        if (!ProjectPoint(p, R, a, e, projected[n].x, projected[n].y))
+        if (!ProjectPoint(p, view, projected[n].x, projected[n].y))
             visible = false;
         projected[n].value = vertices[n].value;
     }
@@ -250,7 +256,14 @@ void CPolygon3D::Draw(CQuellionDC& dc, int& largestX, int& largestAbsY)
 {
     if (!visible || vertexCount == 0)
         return;
-    std::vector<CPoint> points(static_cast<size_t>(vertexCount));
+    // The scene's quads need no allocation of their own.
+    CPoint few[8];
+    std::vector<CPoint> many;
+    CPoint* points = few;
+    if (vertexCount > 8) {
+        many.resize(static_cast<size_t>(vertexCount));
+        points = many.data();
+    }
     for (int n = 0; n < vertexCount; ++n) {
         points[n] = {ToUnits(projected[n].x), ToUnits(projected[n].y)};
         WidenExtents(static_cast<float>(points[n].x), static_cast<float>(points[n].y), largestX, largestAbsY);
@@ -269,7 +282,7 @@ void CPolygon3D::Draw(CQuellionDC& dc, int& largestX, int& largestAbsY)
         oldPen = dc.SelectStockObject(NULL_PEN);
     const CBrush oldBrush = dc.SelectObject(CBrush{BS_SOLID, fillColor});
     dc.SetPolyFillMode(ALTERNATE);
-    dc.Polygon(points.data(), vertexCount);
+    dc.Polygon(points, vertexCount);
     RestoreObject(dc, oldPen);
     dc.SelectObject(oldBrush);
 }

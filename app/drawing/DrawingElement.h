@@ -22,6 +22,13 @@ struct CEyePoint {
 };
 CEyePoint ComputeEyePoint(double eyeDistance, double azimuth, double elevation);
 
+// What every point's projection takes from the camera, worked out once for a whole render.
+struct CViewAngles {
+    CViewAngles(double eyeDistance, double azimuth, double elevation);
+    CEyePoint eye;
+    double cosAzimuth, sinAzimuth, cosElevation, sinElevation;
+};
+
 // Screen transform: x := x * xScale + xOffset, y := y * yScale + yOffset.
 struct CScreenTransform {
     float xScale = 1.0f;
@@ -41,7 +48,11 @@ public:
     CDrawingElement& operator=(const CDrawingElement&) = delete;
 
     virtual void Draw(CQuellionDC& dc, int& largestX, int& largestAbsY);
-    virtual void Project(double eyeDistance, double azimuth, double elevation);
+    void Project(double eyeDistance, double azimuth, double elevation)
+    {
+        Project(CViewAngles(eyeDistance, azimuth, elevation));
+    }
+    virtual void Project(const CViewAngles& view);
     virtual void MapToScreen(const CScreenTransform& transform);
     virtual void ComputeCentroid();
     virtual void TransformPoint(const CScreenTransform& transform, float& x, float& y) const;
@@ -59,8 +70,7 @@ public:
 
 protected:
     // One point's screen position; false when the point has no picture.
-    bool ProjectPoint(const float p[3], double eyeDistance, double azimuth, double elevation, float& sx,
-                      float& sy) const;
+    bool ProjectPoint(const float p[3], const CViewAngles& view, float& sx, float& sy) const;
     bool visible = true;
 };
 
@@ -75,7 +85,8 @@ public:
     explicit CLine3D(float projection = 3000.0f);
 
     void Draw(CQuellionDC& dc, int& largestX, int& largestAbsY) override;
-    void Project(double eyeDistance, double azimuth, double elevation) override;
+    using CDrawingElement::Project;
+    void Project(const CViewAngles& view) override;
     void MapToScreen(const CScreenTransform& transform) override;
     void ComputeCentroid() override;
     void ComputeEyeDistance(float eyeX, float eyeY, float eyeZ) override;
@@ -100,11 +111,36 @@ public:
     explicit CAxisSegment3D(float projection = 3000.0f);
 
     void Draw(CQuellionDC& dc, int& largestX, int& largestAbsY) override;
-    void Project(double eyeDistance, double azimuth, double elevation) override;
+    using CDrawingElement::Project;
+    void Project(const CViewAngles& view) override;
     void MapToScreen(const CScreenTransform& transform) override;
 
     std::array<float, 3> P3{};
     CScreenPoint S3;
+};
+
+// A polygon's points: up to four (every quad of the scene) held in place, more on the heap, so a
+// display element of a cube costs one allocation, not three.
+template <typename T> class CPolygonPoints
+{
+public:
+    explicit CPolygonPoints(int count) : m_count(static_cast<size_t>(count))
+    {
+        if (m_count > m_inline.size())
+            m_heap.resize(m_count);
+    }
+    T* begin() { return m_count > m_inline.size() ? m_heap.data() : m_inline.data(); }
+    T* end() { return begin() + m_count; }
+    const T* begin() const { return m_count > m_inline.size() ? m_heap.data() : m_inline.data(); }
+    const T* end() const { return begin() + m_count; }
+    size_t size() const { return m_count; }
+    T& operator[](size_t n) { return begin()[n]; }
+    const T& operator[](size_t n) const { return begin()[n]; }
+
+private:
+    size_t m_count;
+    std::array<T, 4> m_inline{};
+    std::vector<T> m_heap;
 };
 
 class CPolygon3D : public CDrawingElement
@@ -125,13 +161,14 @@ public:
     explicit CPolygon3D(float projection = 3000.0f, int count = 4);
 
     void Draw(CQuellionDC& dc, int& largestX, int& largestAbsY) override;
-    void Project(double eyeDistance, double azimuth, double elevation) override;
+    using CDrawingElement::Project;
+    void Project(const CViewAngles& view) override;
     void MapToScreen(const CScreenTransform& transform) override;
     void ComputeCentroid() override;
 
     int vertexCount = 4;
-    std::vector<Vertex> vertices;
-    std::vector<ProjectedPoint> projected;
+    CPolygonPoints<Vertex> vertices;
+    CPolygonPoints<ProjectedPoint> projected;
     int colorMode = 0;                    // 0 flat; 1 or 2 banded through the painter
     CCellPainter* pCellPainter = nullptr; // not owned
 };

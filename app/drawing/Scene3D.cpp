@@ -109,6 +109,33 @@ void CScene3D::SaveOptions() const
     WriteProfileInt("General", "3D_bTransparentNumber", bTransparentNumber);
 }
 
+void CScene3D::CopyRenderSettings(const CScene3D& other)
+{
+    pColorScale = other.pColorScale;
+    transform = other.transform;
+    xMin = other.xMin, xMax = other.xMax, xMinOffset = other.xMinOffset, xMaxOffset = other.xMaxOffset;
+    yMin = other.yMin, yMax = other.yMax, yMinOffset = other.yMinOffset, yMaxOffset = other.yMaxOffset;
+    zMin = other.zMin, zMax = other.zMax, zMaxOffset = other.zMaxOffset, zMinOffset = other.zMinOffset;
+    eyeDistance = other.eyeDistance;
+    colorMode = other.colorMode;
+    pAxisSetting = other.pAxisSetting;
+    bShowAxisNumber = other.bShowAxisNumber;
+    bTransparentNumber = other.bTransparentNumber;
+    pLegendColorScale = other.pLegendColorScale;
+    *pCamera = *other.pCamera;
+    azimuthCount = other.azimuthCount, elevationCount = other.elevationCount, zoomCount = other.zoomCount;
+    azimuthTable = other.azimuthTable;
+    elevationTable = other.elevationTable;
+    zoomTable = other.zoomTable;
+    threeDMode = other.threeDMode;
+    pCellPainter = other.pCellPainter;
+    imageWidth = other.imageWidth, imageHeight = other.imageHeight;
+    verticalExaggeration = other.verticalExaggeration;
+    hx = other.hx, hy = other.hy, hz = other.hz;
+    sliceX = other.sliceX, sliceY = other.sliceY, sliceZ = other.sliceZ;
+    maximumDistance = other.maximumDistance;
+}
+
 COLORREF CScene3D::ColorOf(float value) const
 {
     return pColorScale ? pColorScale->GetColor(value) : RGB(255, 255, 255);
@@ -166,9 +193,10 @@ void CScene3D::RunRender(CQuellionDC& dc, const std::function<void()>& addPolygo
     addPolygons();
 
     const double R = pCamera->eyeDistance, a = pCamera->azimuth, e = pCamera->elevation;
+    const CViewAngles view(R, a, e);
     for (int n = 0; n < pDrawingList->Count(); ++n) {
         CDrawingElement* element = pDrawingList->Element(n);
-        element->Project(R, a, e);
+        element->Project(view);
         element->MapToScreen(transform);
     }
     pDrawingList->Project(R, a, e);
@@ -220,7 +248,11 @@ void CScene3D::DrawModel(CQuellionDC& dc, const CColorScale* scale, float thresh
                 try {
                     AddCubeFaces(threshold);
                 } catch (const std::exception&) {
-                    UI().MessageBox("Error in Draw3D_Model_Cube", "", MessageButtons::Ok, MessageIcon::None);
+                    if (pDeferredMessages)
+                        pDeferredMessages->push_back("Error in Draw3D_Model_Cube");
+                    else
+                        UI().MessageBox("Error in Draw3D_Model_Cube", "", MessageButtons::Ok,
+                                        MessageIcon::None);
                 }
             } else if (threeDMode == 1) {
                 AddCrossSections(threshold);

@@ -37,6 +37,8 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 class CAxisSetting3D;
 class CColorScale;
@@ -71,6 +73,11 @@ public:
     bool StoreImage(CCairoDC image);
     // Profile "General": "3D_bShowAxisNumber", "3D_bTransparentNumber".
     void SaveOptions() const;
+    // Everything a render reads from `other` (box, offsets, camera, tables, options, sizes and
+    // the pointers to the settings it renders with), so that this scene renders other's picture at
+    // another angle; its own cache, display list and extents are left alone. A worker of the
+    // rotation's pre-render renders in one such scene of its own.
+    void CopyRenderSettings(const CScene3D& other);
 
     // The picture of the current 3D mode; the two extents of this render.
     void Render(CQuellionDC& dc, const CColorScale* scale, float threshold, int* renderedX = nullptr,
@@ -126,6 +133,9 @@ public:
     int sliceX = 0, sliceY = 0, sliceZ = 0;
     int largestX = 0, largestAbsY = 0;
     float maximumDistance = 1.0e7f;
+    // When set, a render's messages are kept here instead of shown: a render on a worker thread
+    // leaves them for the window's thread.
+    std::vector<std::string>* pDeferredMessages = nullptr;
 
 private:
     // Steps 2 to 10 of every render around the render's own box and polygons.

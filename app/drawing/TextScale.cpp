@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
-CFont g_labelFont;
-CFont g_labelFontArial;
+thread_local CFont g_labelFont;
+thread_local CFont g_labelFontArial;
 
 namespace
 {

@@ -7,10 +7,12 @@
 
 #include <string_view>
 
+// One pair per thread, so that pictures drawn at once on several threads (the rotation's
+// pre-render) never share the records the routines change.
 // Japanese texts: height 40, Shift-JIS, fixed pitch roman, the device's default face.
-extern CFont g_labelFont;
+extern thread_local CFont g_labelFont;
 // Every other language: height 40, ANSI, fixed pitch roman, "Arial".
-extern CFont g_labelFontArial;
+extern thread_local CFont g_labelFontArial;
 
 class CTextScale
 {

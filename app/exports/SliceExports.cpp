@@ -127,11 +127,11 @@ bool FindSliceCell(const CGridModel& model, int m, float x, float y, int& u, int
 
 } // namespace
 
-bool ExportSliceText(const CGridModel& model, const CTraveltimeData& data, int m, int s, float t, int latLon,
-                     int unitFlag, int utmZone, const std::string& path)
+bool ExportSliceText(const CGridModel& model, const CTraveltimeData& data, int m, int s, float t,
+                     const LatLonConversion& toLatLon, const std::string& path)
 {
-    const bool geographic = latLon == 1 && !IsVertical(m);
-    if (!IsReadableSlice(model, m, s) || (geographic && (utmZone < 1 || utmZone > 60)))
+    const bool geographic = toLatLon && !IsVertical(m);
+    if (!IsReadableSlice(model, m, s))
         return false;
     CTextWriter out;
     if (!out.Open(path))
@@ -140,7 +140,6 @@ bool ExportSliceText(const CGridModel& model, const CTraveltimeData& data, int m
     const bool masked = m == CGridModel::PlanSlice || m == CGridModel::SurfaceElevationMap ||
                         m == CGridModel::BelowSurfaceSlice || m == CGridModel::LayerBoundaryMap;
     const CDistanceMask mask(model, data, m, masked);
-    const CGeoTools geo(unitFlag == 1 ? 1 : 0);
     for (int i = 0; i < grid.n1; ++i) {
         const float a = ColumnCoordinate(model, m, i);
         for (int j = 0; j < grid.n2; ++j) {
@@ -151,8 +150,10 @@ bool ExportSliceText(const CGridModel& model, const CTraveltimeData& data, int m
                 continue;
             const float b = RowCoordinate(model, m, j);
             if (geographic) {
+                // Through the model's georeference: x and y are the model's own, not a projection's.
                 double longitude = 0.0, latitude = 0.0;
-                geo.UtmToLatLon(a, b, utmZone, longitude, latitude);
+                if (!toLatLon(a, b, latitude, longitude))
+                    return false;
                 out.Printf("%.8lf\t%.8lf\t%f\n", latitude, longitude, static_cast<double>(v));
             } else {
                 out.Printf("%f\t%f\t%f\n", static_cast<double>(a), static_cast<double>(b),

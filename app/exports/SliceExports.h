@@ -16,17 +16,22 @@
 // size writes nothing.
 #pragma once
 
+#include <functional>
 #include <string>
 
 class CGridModel;
 class CTraveltimeData;
 
+// Model x, y (the model's length unit) to latitude and longitude in degrees; false when the point
+// cannot be placed.
+using LatLonConversion = std::function<bool(double x, double y, double& latitude, double& longitude)>;
+
 // "x y v" per non-empty cell, column by column, each column from the top row (ymax, or the grid
-// top for the vertical planes) down. latLon 1 writes latitude and longitude in place of x and y
-// for the plan-type modes, the two taken as UTM easting and northing of utmZone (1..60; another
-// zone writes nothing), in feet when unitFlag is 1. Distance mask: modes 0, -1, 3 and -3.
-bool ExportSliceText(const CGridModel& model, const CTraveltimeData& data, int m, int s, float t, int latLon,
-                     int unitFlag, int utmZone, const std::string& path);
+// top for the vertical planes) down. With a conversion, the plan-type modes write latitude and
+// longitude in place of x and y; a point it cannot place writes nothing at all. Distance mask:
+// modes 0, -1, 3 and -3.
+bool ExportSliceText(const CGridModel& model, const CTraveltimeData& data, int m, int s, float t,
+                     const LatLonConversion& toLatLon, const std::string& path);
 
 // "x y v" at the centres of a grid over the area (x0..x1, y0..y1) in cells of dx x dy, column by
 // column from y1 down: the value of the slice cell or map entry holding each point. Points outside

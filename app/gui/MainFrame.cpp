@@ -450,6 +450,11 @@ void CMainFrame::OnAbout()
 
 void CMainFrame::OnCommand(wxCommandEvent& event)
 {
+    RunCommandWork([&] { RunMenuCommand(event); });
+}
+
+void CMainFrame::RunMenuCommand(wxCommandEvent& event)
+{
     const int id = CommandOf(event.GetId());
     if (const CommandEntry* entry = FindCommand(id); entry && TheView()) {
         CommandContext context{m_document, *TheView()};

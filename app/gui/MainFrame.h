@@ -42,6 +42,7 @@ private:
     void ShowDocumentTitle(const std::string& path);
 
     void OnCommand(wxCommandEvent& event);
+    void RunMenuCommand(wxCommandEvent& event);
     void OnUpdateUI(wxUpdateUIEvent& event);
     void ShowState(wxUpdateUIEvent& event, int id, const CommandState& state);
     void ShowKeyStates();

@@ -5,6 +5,7 @@
 #include "app/ViewParts.h"
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
+#include "app/commands/CommandRegistry.h"
 #include "app/gui/MainFrame.h"
 #include "app/gui/VoxtraWxView.h"
 #include "app/gui/WxUserInteraction.h"
@@ -38,7 +39,10 @@ public:
     bool OnOpenDocument(const wxString& filename) override
     {
         CVoxtraDoc* doc = TheDocument();
-        if (!doc || !doc->OpenFile(std::string(filename.utf8_str())))
+        bool opened = false;
+        if (doc)
+            RunCommandWork([&] { opened = doc->OpenFile(std::string(filename.utf8_str())); });
+        if (!opened)
             return false;
         SetFilename(filename, true);
         Modify(false);

@@ -5,6 +5,7 @@
 #include <wx/app.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
+#include <wx/progdlg.h>
 
 namespace
 {
@@ -124,11 +125,11 @@ std::optional<std::string> CWxUserInteraction::FileOpen(const FileDialogRequest&
 
 std::vector<std::string> CWxUserInteraction::FileOpenMultiple(const FileDialogRequest& request)
 {
-    wxFileDialog dialog(
-        Parent(), wxString::FromUTF8(request.title), wxString::FromUTF8(request.initialFolder),
-        wxString::FromUTF8(request.initialName),
-        request.filter.empty() ? wxString("*") : wxString::FromUTF8(ToWxFilter(request.filter)),
-        wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE);
+    wxFileDialog dialog(Parent(), wxString::FromUTF8(request.title),
+                        wxString::FromUTF8(request.initialFolder), wxString::FromUTF8(request.initialName),
+                        request.filter.empty() ? wxString("*")
+                                               : wxString::FromUTF8(ToWxFilter(request.filter)),
+                        wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE);
     std::vector<std::string> paths;
     if (dialog.ShowModal() != wxID_OK)
         return paths;
@@ -153,4 +154,11 @@ int CWxUserInteraction::RunDialog(CDialogRecord& record)
     }
     record.OnInitDialog();
     return view(Parent(), record);
+}
+
+void CWxUserInteraction::RunWhileWaiting(const std::string& what, const std::function<void()>& work)
+{
+    wxProgressDialog progress("Strovik3D", wxString::FromUTF8(what), 100, Parent(),
+                              wxPD_APP_MODAL | wxPD_ELAPSED_TIME);
+    RunOnWorkerThread(work, [&progress] { progress.Pulse(); });
 }

@@ -14,6 +14,8 @@ public:
     std::vector<std::string> FileOpenMultiple(const FileDialogRequest& request) override;
     // Calls the record's OnInitDialog, then the view registered for its template.
     int RunDialog(CDialogRecord& record) override;
+    // A modal progress window that pulses, so the main window repaints during the wait.
+    void RunWhileWaiting(const std::string& what, const std::function<void()>& work) override;
 };
 
 // "Desc|*.txt|All Files (*.*)|*.*" with each "*.*" pattern as "*", which on this system matches

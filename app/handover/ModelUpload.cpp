@@ -22,7 +22,9 @@ int SignInForUpload(CGeophysicalDatabase& client, const SignInDialog& dialog)
     client.m_userName = userName;
     client.m_password = password;
     if (client.CheckPassword() == 0) {
-        UI().Message("You have no authority to upload data.");
+        // A request that failed has said so already: one message, not a second about authority.
+        if (client.m_lastCheck == CGeophysicalDatabase::CheckResult::Refused)
+            UI().Message("You have no authority to upload data.");
         return 0;
     }
     client.m_userName = userName;
@@ -78,13 +80,15 @@ bool UploadCurrentModel(CModelUpload& in)
     choice.signedIn = 1;
     choice.openToPublic = client->m_public;
 
+    // Any reply goes on to the dialog, also one that lists no user; no reply has said why.
+    int received = 0;
     try {
-        client->FetchUsers();
+        received = client->FetchUsers();
     } catch (const std::exception&) {
         UI().Message("Error in getting user list");
         return false;
     }
-    if (client->m_userCount <= 0)
+    if (received <= 0)
         return false;
     choice.openToPublic = client->m_public;
     if (!in.dialogs.chooseDatabase || !in.dialogs.chooseDatabase(*client, choice))

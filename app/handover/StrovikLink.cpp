@@ -1,13 +1,16 @@
 #include "app/handover/StrovikLink.h"
 
-#include "platform/ProcessLauncher.h"
 #include "app/handover/StrovikBlock.h"
 #include "platform/Paths.h"
+#include "platform/ProcessLauncher.h"
 #include "platform/SharedMemory.h"
 #include "platform/UserInteraction.h"
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+
+#include <unistd.h>
 
 namespace
 {
@@ -41,6 +44,26 @@ const std::array<std::string, 4>& StrovikFallbackPaths()
         ToLocalProgramPath("c:\\Program Files (x86)\\Lumbarest\\Strovik.exe"),
     };
     return paths;
+}
+
+std::string StrovikInstallFolder()
+{
+    std::string first;
+    for (const std::string& program : StrovikFallbackPaths()) {
+        const std::string folder = program.substr(0, FindLastSeparator(program));
+        if (first.empty())
+            first = folder;
+        std::error_code ec;
+        if (std::filesystem::is_directory(folder, ec))
+            return folder;
+    }
+    return first;
+}
+
+bool IsStartableProgram(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec) && ::access(path.c_str(), X_OK) == 0;
 }
 
 const std::vector<std::string>& StrovikArguments()

@@ -21,6 +21,11 @@ inline constexpr const char* kStrovikFlatFileName = "Strovik_flat_file_new.geo";
 std::string ToLocalProgramPath(const std::string& path);
 // The four install places, in the order they are tried, in local form.
 const std::array<std::string, 4>& StrovikFallbackPaths();
+// The folder the user is first shown when asked where the program lies: the first install
+// place's folder that exists, else the first one's.
+std::string StrovikInstallFolder();
+// A regular file this user may run.
+bool IsStartableProgram(const std::string& path);
 // The program's arguments after argv[0]: the fixed command line split at its blanks.
 const std::vector<std::string>& StrovikArguments();
 // The data folder that an empty current folder becomes (stands in for "C:\Data").

@@ -4,6 +4,7 @@
 #include "geo/georef/GeoReference.h"
 #include "interchange/geofile/StrovikData.h"
 #include "model/GridModel.h"
+#include "platform/AtomicFile.h"
 #include "platform/Format.h"
 #include "platform/TextFile.h"
 #include "platform/UserInteraction.h"
@@ -14,8 +15,12 @@
 int ReadWaypointFile(const std::string& path, CGridModel& model)
 {
     CLineReader file;
-    if (!file.Open(path, TextDecoding::Raw))
+    FileReadResult why{};
+    // kMaxWaypoints lines of two numbers.
+    if (!file.Open(path, TextDecoding::Raw, size_t(1) << 20, &why)) {
+        TellFileReadProblem(path, why);
         return -1;
+    }
     model.waypointCount = 0;
     std::string line;
     while (model.waypointCount < CGridModel::kMaxWaypoints && file.ReadLine(line)) {

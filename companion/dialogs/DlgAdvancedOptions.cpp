@@ -47,7 +47,8 @@ void CDlgAdvancedOptions::OnRestoreDefaultSettings()
     CSettingsStore& store = CSettingsStore::Instance();
     for (const char* program : kPrograms)
         for (const char* section : {"General", "Recent File List"})
-            store.DeleteKey(std::string("Software\\Quellion Applications\\") + program + "\\" + section);
+            store.DeleteKeyWithoutSubkeys(std::string("Software\\Quellion Applications\\") + program + "\\" +
+                                          section);
     for (const char* name : {"CurrentFolderPath", "Language", "LanguageRegister", "UnitRegister"})
         store.DeleteValue(kSharedKey, name);
 }

@@ -21,8 +21,8 @@ public:
     bool IsPartnerButtonShown() const { return m_partnerUse == 1; }
 
     void OnSetting();
-    // Asks first; then deletes the other programs' profile keys and four shared values, ignoring
-    // every failure. Voxtra's profile and all other values stay.
+    // Asks first; then deletes the other programs' profile keys that have no subkeys and four
+    // shared values, ignoring every failure. Voxtra's profile and all other values stay.
     void OnRestoreDefaultSettings();
     // "ZAVDB_URL" through a text input, stored on OK only.
     void OnSetUpPartnerDatabase();

@@ -3,10 +3,13 @@
 #include "companion/QuellionManagerDlg.h"
 #include "companion/ServerLogin.h"
 
+#include <wx/dcmemory.h>
+#include <wx/iconbndl.h>
 #include <wx/statline.h>
 #include <wx/timer.h>
 #include <wx/wx.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -31,6 +34,27 @@ std::string SiteName()
     if (size_t scheme = host.find("://"); scheme != std::string::npos)
         host = host.substr(scheme + 3);
     return host.substr(0, host.find('/'));
+}
+
+// The program's icon (128): a drawn badge at the two sizes a window manager asks for.
+wxIconBundle ProgramIcons()
+{
+    wxIconBundle icons;
+    for (int size : {16, 32, 48}) {
+        wxBitmap bitmap(size, size, 32);
+        {
+            wxMemoryDC dc(bitmap);
+            dc.SetBackground(wxBrush(wxColour(24, 72, 128)));
+            dc.Clear();
+            dc.SetPen(wxPen(wxColour(255, 255, 255), std::max(1, size / 12)));
+            dc.SetBrush(wxBrush(wxColour(232, 160, 32)));
+            dc.DrawCircle(size / 2, size / 2, size * 3 / 8);
+        }
+        wxIcon icon;
+        icon.CopyFromBitmap(bitmap);
+        icons.AddIcon(icon);
+    }
+    return icons;
 }
 
 class CManagerWindow : public wxDialog
@@ -107,6 +131,8 @@ public:
         signInBox->Add(Button(signIn, D::kLogInSuite, "Log in"), 0, wxALL, 3);
         m_partnerRadio = new wxRadioButton(signIn, D::kPrimaryPartner, "ZAV");
         m_controls[D::kPrimaryPartner] = m_partnerRadio;
+        // The two radio buttons are one group: the partner's follows the suite's in tab order.
+        m_partnerRadio->MoveAfterInTabOrder(m_suiteRadio);
         signInBox->Add(m_partnerRadio, 0, wxALL, 3);
         auto* partnerGrid = new wxFlexGridSizer(2, 4, 4);
         partnerGrid->AddGrowableCol(1);
@@ -118,6 +144,7 @@ public:
 
         top->Add(online, 1, wxEXPAND | wxALL, 6);
         SetSizerAndFit(top);
+        SetIcons(ProgramIcons());
 
         Bind(wxEVT_BUTTON, &CManagerWindow::OnButton, this);
         Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& e) { Command(e.GetId()); });
@@ -150,9 +177,13 @@ public:
             changed = changed || control->IsShown() != shown;
             control->Show(shown);
         }
-        // The window follows what is shown.
-        if (changed)
+        // The window follows what is shown; the sizers place the rows again even when the
+        // window's size comes out the same, or a row shown again lies over its neighbour.
+        if (changed) {
+            Layout();
             Fit();
+            Layout();
+        }
     }
     void Command(int id)
     {

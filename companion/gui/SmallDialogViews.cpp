@@ -23,6 +23,9 @@ std::string Utf8(const wxString& text)
     return std::string(text.utf8_str());
 }
 
+// The advanced options' own "OK" (the program's id 2, the toolkit's cancel id being taken by Esc).
+constexpr int kAdvancedOptionsOk = 2;
+
 int Result(int wxResult)
 {
     return wxResult == wxID_OK ? IDOK : IDCANCEL;
@@ -58,7 +61,9 @@ int ShowAdvancedOptions(wxWindow* parent, CDialogRecord& record)
     // No system menu under GTK: the About box is reached from here.
     auto* about = new wxButton(&dialog, CDlgAdvancedOptions::kAbout, "About Brannock");
     auto* ssl = new wxCheckBox(&dialog, CDlgAdvancedOptions::kUseSsl, "Use SSL to access to server");
-    auto* ok = new wxButton(&dialog, wxID_CANCEL, "OK");
+    // Not the toolkit's cancel id: Esc and the close box would press a button of that id, and
+    // this one takes the box.
+    auto* ok = new wxButton(&dialog, kAdvancedOptionsOk, "OK");
     for (wxWindow* w : std::initializer_list<wxWindow*>{setting, restore, partner, about, ssl, ok})
         sizer->Add(w, 0, wxEXPAND | wxALL, 5);
     dialog.SetSizerAndFit(sizer);
@@ -73,6 +78,14 @@ int ShowAdvancedOptions(wxWindow* parent, CDialogRecord& record)
         options.m_useSsl = ssl->GetValue() ? 1 : 0;
         dialog.EndModal(wxID_CANCEL);
     });
+    dialog.SetEscapeId(wxID_NONE);
+    dialog.Bind(wxEVT_CHAR_HOOK, [&dialog](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE)
+            dialog.EndModal(wxID_CANCEL);
+        else
+            event.Skip();
+    });
+    dialog.Bind(wxEVT_CLOSE_WINDOW, [&dialog](wxCloseEvent&) { dialog.EndModal(wxID_CANCEL); });
     return Result(dialog.ShowModal());
 }
 

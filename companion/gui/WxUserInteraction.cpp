@@ -4,6 +4,7 @@
 
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
+#include <wx/progdlg.h>
 #include <wx/wx.h>
 
 namespace
@@ -95,4 +96,11 @@ int CWxUserInteraction::RunDialog(CDialogRecord& record)
         return IDCANCEL;
     record.OnInitDialog();
     return view(Parent(), record);
+}
+
+void CWxUserInteraction::RunWhileWaiting(const std::string& what, const std::function<void()>& work)
+{
+    wxProgressDialog progress(kBrannockTitle, Wx(what), 100, Parent(), wxPD_APP_MODAL | wxPD_ELAPSED_TIME);
+    progress.SetName("BrannockWait");
+    RunOnWorkerThread(work, [&progress] { progress.Pulse(); });
 }

@@ -367,14 +367,17 @@ int ImportBoringXml(const std::string& path, CBoringXmlData& data, int traceNumb
     data.samples.clear();
     data.layers.clear();
     std::string bytes;
-    const bool readable = ReadWholeFile(path, bytes);
+    // One boring: kMaxSamples samples and kMaxLayers layers, with their texts.
+    const FileReadResult why = ReadWholeFileChecked(path, bytes, size_t(64) << 20);
+    const bool readable = why == FileReadResult::Ok;
     const bool version4 = readable && IsVersion4(bytes);
 
     CTextWriter trace(JoinPath(g_currentFolder, Sprintf("OpenXMLFile_%d.txt", traceNumber)));
     trace.Close();
 
     if (!readable || !DtdBesideFile(path, bytes)) {
-        UI().Message(kLoadFailed);
+        if (!TellFileReadProblem(path, why))
+            UI().Message(kLoadFailed);
         return 0;
     }
     bytes.clear();

@@ -2,6 +2,7 @@
 
 #include "foundation/helpers/Settings.h"
 #include "interchange/standardxml/StandardXmlModel.h"
+#include "platform/AtomicFile.h"
 #include "platform/Encoding.h"
 #include "platform/Format.h"
 #include "platform/Paths.h"
@@ -17,6 +18,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace
 {
@@ -41,7 +43,29 @@ CHttpReply PostForm(const std::string& address, const std::string& body, long co
     request.body = body;
     request.connectTimeoutMs = connectTimeoutMs;
     request.totalTimeoutMs = totalTimeoutMs;
-    return HttpPerform(request);
+    request.requireHttps = true;
+    CHttpReply reply;
+    UI().RunWhileWaiting("Waiting for the database server...", [&] { reply = HttpPerform(request); });
+    return reply;
+}
+
+// The two failures that have their own words: an address that is not https (nothing was sent)
+// and a server that did not answer in time. True when the reply was one of them and was told.
+bool ToldNotSentOrNoAnswer(const CHttpReply& reply, const std::string& address)
+{
+    if (reply.outcome == CHttpReply::Outcome::NotSecure) {
+        UI().MessageBox(Sprintf("Nothing was sent to %s: user names and passwords go only to a secure "
+                                "(https) address.",
+                                address.c_str()),
+                        {}, MessageButtons::Ok, MessageIcon::Error);
+        return true;
+    }
+    if (reply.timedOut) {
+        UI().MessageBox("The database server did not answer. Check internet connection and try again.", {},
+                        MessageButtons::Ok, MessageIcon::Warning);
+        return true;
+    }
+    return false;
 }
 
 void ShowConnectionException(const CHttpReply& reply)
@@ -133,6 +157,8 @@ int PostFormAndReadUntil(const std::string& address, const std::string& body, co
 {
     reply.clear();
     CHttpReply answer = PostForm(address, body, connectTimeoutMs, totalTimeoutMs);
+    if (ToldNotSentOrNoAnswer(answer, address))
+        return 0;
     if (answer.outcome == CHttpReply::Outcome::SendFailed) {
         UI().MessageBox(kSendError, {}, MessageButtons::Ok, MessageIcon::None);
         return 0;
@@ -181,6 +207,8 @@ int CGeophysicalDatabase::FetchProjects(int userDatabaseId)
 {
     const std::string body = Sprintf("%s=%d", UrlEncodeText("user_id").c_str(), userDatabaseId);
     CHttpReply answer = PostForm(m_projectsAddress, body, m_connectTimeoutMs, m_totalTimeoutMs);
+    if (ToldNotSentOrNoAnswer(answer, m_projectsAddress))
+        return 0;
     if (answer.outcome == CHttpReply::Outcome::SendFailed) {
         UI().MessageBox(kSendError, {}, MessageButtons::Ok, MessageIcon::None);
         return 0;
@@ -206,11 +234,15 @@ int CGeophysicalDatabase::ParseProjects(const std::string& reply)
 
 int CGeophysicalDatabase::CheckPassword()
 {
+    m_lastCheck = CheckResult::Refused;
     if (m_userName.empty())
         return 0;
     const std::string body = Sprintf("username=%s&password=%s", UrlEncodeText(m_userName).c_str(),
                                      UrlEncodeText(m_password).c_str());
     CHttpReply answer = PostForm(m_passwordCheckAddress, body, m_connectTimeoutMs, m_totalTimeoutMs);
+    m_lastCheck = CheckResult::Failed;
+    if (ToldNotSentOrNoAnswer(answer, m_passwordCheckAddress))
+        return 0;
     if (answer.outcome == CHttpReply::Outcome::SendFailed) {
         UI().MessageBox(kSendError, {}, MessageButtons::Ok, MessageIcon::None);
         return 0;
@@ -219,37 +251,61 @@ int CGeophysicalDatabase::CheckPassword()
         ShowConnectionException(answer);
         return 0;
     }
-    if (answer.status != 200)
+    m_lastCheck = CheckResult::Refused;
+    if (answer.status != 200 || !PasswordReplyConfirmsUser(answer.body, m_userName, m_password, body))
         return 0;
-    return PasswordReplyConfirmsUser(answer.body, m_userName) ? 1 : 0;
+    m_lastCheck = CheckResult::Accepted;
+    return 1;
 }
 
-bool PasswordReplyConfirmsUser(const std::string& reply, const std::string& userName)
+namespace
 {
-    if (userName.empty())
+
+// ASCII letters, digits and "_" make words; anything else (blanks, marks, tags, non-ASCII text
+// such as a honorific after the name) parts them.
+bool IsWordByte(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+// An occurrence of `word` that no word byte continues on either side where the word itself
+// begins or ends with one.
+bool HoldsWholeWord(std::string_view text, std::string_view word)
+{
+    if (word.empty())
         return false;
-    try {
-        CXmlDocument document;
-        document.LoadString(reply);
-        pugi::xml_node root = document.document.document_element();
-        if (!document.LoadError().empty() || root.empty() || std::string(root.name()) != "user")
-            return false;
-        std::string confirmed;
-        return CXmlElement(&document, root).ReadChildText("user_name", confirmed) == 1 &&
-               confirmed == userName;
-    } catch (const CXmlException&) {
-        return false;
+    for (size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) {
+        const size_t end = at + word.size();
+        const bool startFree = at == 0 || !IsWordByte(word.front()) || !IsWordByte(text[at - 1]);
+        const bool endFree = end == text.size() || !IsWordByte(word.back()) || !IsWordByte(text[end]);
+        if (startFree && endFree)
+            return true;
     }
+    return false;
+}
+
+} // namespace
+
+bool PasswordReplyConfirmsUser(std::string_view reply, const std::string& userName,
+                               const std::string& password, const std::string& sentBody)
+{
+    if (userName.empty() || !HoldsWholeWord(reply, userName))
+        return false;
+    if (!sentBody.empty() && reply.find(sentBody) != std::string_view::npos)
+        return false;
+    return !HoldsWholeWord(reply, password) && !HoldsWholeWord(reply, UrlEncodeText(password));
 }
 
 int CGeophysicalDatabase::UploadModel(const std::string& modelPath, const std::string& siteName,
                                       const std::string& application, const std::string& method,
                                       const std::string& headerPath, int publicServer)
 {
-    std::error_code ec;
-    const bool readable = std::ifstream(modelPath, std::ios::binary).is_open();
-    const std::uintmax_t size = readable ? std::filesystem::file_size(modelPath, ec) : 0;
-    if (!readable || ec) {
+    FileReadResult opened = FileReadResult::Ok;
+    size_t size = 0;
+    const int fd = OpenRegularFile(modelPath, opened, &size);
+    if (fd >= 0)
+        close(fd);
+    if (fd < 0) {
         UI().MessageBox("The model file cannot be read: " + modelPath, {}, MessageButtons::Ok,
                         MessageIcon::Error);
         return 0;
@@ -264,6 +320,13 @@ int CGeophysicalDatabase::UploadModel(const std::string& modelPath, const std::s
                                             : GetProfileString(kGeneral, "sGeophysicalDatabaseTestServer",
                                                                kDefaultDatabaseTestServer) +
                                                   "/Quellion/GeophysicalDatabase/registration_md3.php";
+    if (!IsHttpsUrl(address)) {
+        UI().MessageBox(Sprintf("Nothing was sent to %s: the model and its survey information go only to a "
+                                "secure (https) address.",
+                                address.c_str()),
+                        {}, MessageButtons::Ok, MessageIcon::Error);
+        return 0;
+    }
     const int userId = m_users[static_cast<size_t>(m_selectedUser)]->m_databaseId;
     const int projectId = m_projects[static_cast<size_t>(m_selectedProject)]->m_databaseId;
     const std::string site = CutUtf8Bytes(siteName.substr(0, siteName.find('\0')), 1023);
@@ -284,16 +347,23 @@ int CGeophysicalDatabase::UploadModel(const std::string& modelPath, const std::s
                         MessageButtons::Ok, MessageIcon::Error);
         return 0;
     }
-    httpRequest(Utf8ToUtf16(m_siteRoot + "/Quellion/get_status.php").c_str());
-    const char16_t* answer = uploadTwoFiles(Utf8ToUtf16(address).c_str(), Utf8ToUtf16(modelPath).c_str(),
-                                            Utf8ToUtf16(headerPath).c_str());
-    if (answer == nullptr) {
+    // The library's texts live on the thread that called it: copied there.
+    bool replied = false;
+    std::u16string replyUnits;
+    UI().RunWhileWaiting("Uploading the model to the database...", [&] {
+        httpRequest(Utf8ToUtf16(m_siteRoot + "/Quellion/get_status.php").c_str());
+        const char16_t* answer = uploadTwoFiles(Utf8ToUtf16(address).c_str(), Utf8ToUtf16(modelPath).c_str(),
+                                                Utf8ToUtf16(headerPath).c_str());
+        replied = answer != nullptr;
+        if (replied)
+            replyUnits = answer;
+    });
+    if (!replied) {
         // No reply at all (refused, unreachable, an error status): not an empty success.
         UI().MessageBox("The model was not uploaded: the server gave no reply.", {}, MessageButtons::Ok,
                         MessageIcon::Error);
         return 0;
     }
-    const std::u16string replyUnits(answer);
     const std::string reply = Utf16ToUtf8(replyUnits);
     UI().MessageBox(reply, {}, MessageButtons::Ok, MessageIcon::None);
     CTextWriter trace;

@@ -3,18 +3,22 @@
 // upload library (libKALVO_DLL.so from the program's own folder).
 //
 // Requests are form posts with the agent "HTTP Post Test App" over the platform's HTTP layer
-// (certificates always checked, time-outs always set). Replies are read whole and parsed through
-// the XML layer; a reply that does not parse, or lists an entry without its id or name, leaves
-// the list as it was. The password is kept only through the protected settings helpers and is
-// never written to a message, log or trace.
+// (certificates always checked, time-outs always set), sent only to https addresses: an address
+// of another scheme is refused with a message and nothing is sent. The user waits for each in
+// front of a window that repaints. Replies are read whole and parsed through the XML layer; a
+// reply that does not parse, or lists an entry without its id or name, leaves the list as it
+// was. The password is kept only through the protected settings helpers and is never written to
+// a message, log or trace.
 #pragma once
 
 #include "interchange/database/ProjectName.h"
 #include "interchange/database/UserName.h"
+#include "platform/http/HttpClient.h"
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CSiteAndDataInformation;
@@ -37,7 +41,7 @@ public:
     int FetchProjects(int userDatabaseId);
     // The project count, or -1 (list unchanged) when the reply is not a project list.
     int ParseProjects(const std::string& reply);
-    // 1 when the server confirmed the user name and password, else 0.
+    // 1 when the server confirmed the user name and password, else 0; m_lastCheck says why.
     int CheckPassword();
     // Characters of the server's reply; 0 when nothing was sent.
     int UploadModel(const std::string& modelPath, const std::string& siteName, const std::string& application,
@@ -59,9 +63,16 @@ public:
     std::string m_userName;
     std::string m_password;
 
+    enum class CheckResult {
+        Accepted,
+        Refused, // the server answered and did not confirm the user
+        Failed,  // no answer (or the address is not https); the user has been told
+    };
+    CheckResult m_lastCheck = CheckResult::Refused;
+
     // Bounds of every form post; a server that does not answer ends the request at the total.
-    long m_connectTimeoutMs = 10000;
-    long m_totalTimeoutMs = 60000;
+    long m_connectTimeoutMs = kShortRequestConnectMs;
+    long m_totalTimeoutMs = kShortRequestTotalMs;
     // The upload library's file name in the program's folder (tests name one that is absent).
     std::string m_uploadLibrary = "libKALVO_DLL.so";
 };
@@ -74,11 +85,15 @@ inline constexpr const char* kDefaultDatabaseTestServer = "https://localhost";
 // has none) in `reply`; returns its length in characters, 0 after a status other than 200 or a
 // request that could not be sent (each with its message).
 int PostFormAndReadUntil(const std::string& address, const std::string& body, const std::string& terminator,
-                         std::string& reply, long connectTimeoutMs = 10000, long totalTimeoutMs = 60000);
+                         std::string& reply, long connectTimeoutMs = kShortRequestConnectMs,
+                         long totalTimeoutMs = kShortRequestTotalMs);
 
-// True when the password check's reply confirms the user: an XML document whose root "user"
-// holds a "user_name" equal to `userName` (exact, case-sensitive). An empty name never is.
-bool PasswordReplyConfirmsUser(const std::string& reply, const std::string& userName);
+// True when a status-200 reply of the password check confirms the user: it holds `userName` as
+// a whole word (exact, case-sensitive) and does not echo the request, that is, it holds neither
+// the password (as sent or form-encoded) as a whole word nor the form body `sentBody`, so a
+// server or proxy that mirrors what it got signs nobody in. An empty name never is confirmed.
+bool PasswordReplyConfirmsUser(std::string_view reply, const std::string& userName,
+                               const std::string& password, const std::string& sentBody);
 
 // Writes the model file "temp.md3" (through `writeModelFile`, which gets the path and returns
 // whether the file was written) and the header file "header_info.xml" into `folder`, and gives

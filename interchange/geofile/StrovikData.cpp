@@ -1,6 +1,7 @@
 #include "interchange/geofile/StrovikData.h"
 
 #include "platform/Archive.h"
+#include "platform/AtomicFile.h"
 #include "platform/BinaryStream.h"
 #include "platform/Format.h"
 #include "platform/UserInteraction.h"
@@ -142,10 +143,14 @@ bool ReadRecord(CArchive& ar, int version, CSection& section, CStrovikData::Sect
     }
     st.markers = std::move(kept);
 
+    // Version 19 has read the section blocks already: the inline entries fill the flags and logs
+    // those brought, whose other fields (elevation, latitude, soil layers, ...) stay.
+    const bool blocksRead = version == 19;
     ar >> section.m_flagSpare;
     const int32_t flags = ar.ReadCount(CSection::kMaxFlags, 9, "inline flag count");
     if (flags > 0) {
-        std::vector<CFlag> read(static_cast<size_t>(flags));
+        std::vector<CFlag> read = blocksRead ? section.m_flags : std::vector<CFlag>{};
+        read.resize(static_cast<size_t>(flags));
         for (CFlag& flag : read) {
             ar >> flag.m_text >> flag.m_distance >> flag.m_poleLength;
         }
@@ -154,7 +159,8 @@ bool ReadRecord(CArchive& ar, int version, CSection& section, CStrovikData::Sect
     const int32_t logs = ar.ReadCount(CSection::kMaxLogs, 4, "inline log count");
     ar >> section.m_logSpare;
     if (logs > 0) {
-        std::vector<CLog> read(static_cast<size_t>(logs));
+        std::vector<CLog> read = blocksRead ? section.m_logs : std::vector<CLog>{};
+        read.resize(static_cast<size_t>(logs));
         for (CLog& log : read) {
             ar >> log.m_text >> log.m_name;
             const int32_t samples = ar.Get<int32_t>();
@@ -393,8 +399,14 @@ int CStrovikData::ReadGeoFile(const std::string& path, int start, std::span<floa
                               std::span<float> xMinimum, std::span<float> zMaximum, std::span<float> zMinimum)
 {
     CBinaryReader file;
-    if (!file.LoadFile(path))
-        return kNotRead;
+    FileReadResult why{};
+    // kMaxFileSections sections of kMaxLevels levels, kMaxMarkers markers and kMaxPolylines lines:
+    // some megabytes at most. Why a file was refused for what it is comes before the caller's
+    // own word that it could not be opened.
+    if (!file.LoadFile(path, size_t(64) << 20, &why)) {
+        TellFileReadProblem(path, why);
+        return kCannotOpen;
+    }
     return ReadGeoFile(file, start, xMaximum, xMinimum, zMaximum, zMinimum);
 }
 

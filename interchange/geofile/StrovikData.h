@@ -54,6 +54,7 @@ public:
     static constexpr int kRead = 0;
     static constexpr int kNotRead = 1;       // unknown version, damaged or truncated: nothing changed
     static constexpr int kGridTooLarge = -1; // a grid beyond the capacity: nothing changed
+    static constexpr int kCannotOpen = 2;    // the path names no file that can be read: nothing changed
 
     struct Level {
         float value = 0.0f;

@@ -9,16 +9,26 @@
 #include "model/DataSetTable.h"
 #include "model/GridModel.h"
 #include "model/TruncateToInt.h"
+#include "model/gridding/LayerGridding.h"
 #include "model/section/OrvandelData3D.h"
 #include "model/traveltime/TraveltimeData.h"
 #include "platform/Format.h"
 #include "platform/TextFile.h"
 #include "platform/UserInteraction.h"
+#include "platform/WorkerPool.h"
 
+#include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <limits>
+#include <memory>
+#include <mutex>
 
 namespace
 {
+
+// How often the window hears from a build while no level ends.
+constexpr std::chrono::milliseconds kProgressPulse(50);
 
 // Points one level can give at most: a point per site or per section column.
 int64_t LevelPointBound(CDataSetTable& table, int count)
@@ -61,7 +71,7 @@ void AccumulateOverlap(float layerTop, double& sum, double& weight, float layerB
 bool PenetrationDepthRange(CDataSetTable& table, int count, float& minimum, float& maximum)
 {
     bool any = false;
-    float lo = 0.0f, hi = 0.0f;
+    float lo = 0.0f, hi = 0.0f, largest = 0.0f;
     for (int s = 0; s < count; ++s) {
         const COrvandelData3D* set = table.DataSet(s);
         if (set == nullptr || set->layerCount < 1)
@@ -71,13 +81,19 @@ bool PenetrationDepthRange(CDataSetTable& table, int count, float& minimum, floa
             if (!set->gridNodeElevation.Contains(c, 0) ||
                 !set->gridNodeElevation.Contains(c, set->layerCount - 1))
                 continue;
-            const float depth =
-                set->gridNodeElevation.Get(c, 0) - set->gridNodeElevation.Get(c, set->layerCount - 1);
+            const float top = set->gridNodeElevation.Get(c, 0);
+            const float bottom = set->gridNodeElevation.Get(c, set->layerCount - 1);
+            const float depth = top - bottom;
+            largest = std::max({largest, std::fabs(top), std::fabs(bottom)});
             lo = any ? std::min(lo, depth) : depth;
             hi = any ? std::max(hi, depth) : depth;
             any = true;
         }
     }
+    // Soundings of one depth at different elevations give depths a few float steps apart;
+    // within the elevations' rounding they are one depth.
+    if (any && hi - lo <= 4.0f * std::numeric_limits<float>::epsilon() * largest)
+        lo = hi;
     if (any) {
         minimum = lo;
         maximum = hi;
@@ -85,10 +101,24 @@ bool PenetrationDepthRange(CDataSetTable& table, int count, float& minimum, floa
     return any;
 }
 
-bool CGridModel::SampleDataSetAtDepth(const COrvandelData3D& set, float depth, float dz,
-                                      std::vector<CSurveyPoint>& points, size_t capacity, float threshold,
-                                      int depthsDiffer, float maxDepth) const
+namespace
 {
+
+// What sampling a level reads of the grid model, so that levels can be sampled on worker
+// threads.
+struct LevelFrame {
+    float xmin;
+    float ymin;
+    int valueColumn;
+};
+
+// SampleDataSetAtDepth on a data set whose column plan positions are computed; reads only.
+bool SampleAtDepth(const COrvandelData3D& set, const LevelFrame& frame, float depth, float dz,
+                   std::vector<CSurveyPoint>& points, size_t capacity, float threshold, int depthsDiffer,
+                   float maxDepth)
+{
+    const float xmin = frame.xmin, ymin = frame.ymin;
+    const int valueColumn = frame.valueColumn;
     const int layers = set.layerCount;
     auto window = [&](float top, float& windowTop, float& windowBottom) {
         windowBottom = top - depth + 0.5f * dz;
@@ -138,8 +168,6 @@ bool CGridModel::SampleDataSetAtDepth(const COrvandelData3D& set, float depth, f
         return true;
     }
 
-    auto& plan = const_cast<COrvandelData3D&>(set); // the plan positions are a cache of the data set
-    plan.ComputeColumnXY(0);
     for (int c = 0; c < set.gridColumnCount; ++c) {
         const size_t a = static_cast<size_t>(c), b = a + 1;
         CSurveyPoint p;
@@ -164,12 +192,25 @@ bool CGridModel::SampleDataSetAtDepth(const COrvandelData3D& set, float depth, f
     return true;
 }
 
+} // namespace
+
+bool CGridModel::SampleDataSetAtDepth(const COrvandelData3D& set, float depth, float dz,
+                                      std::vector<CSurveyPoint>& points, size_t capacity, float threshold,
+                                      int depthsDiffer, float maxDepth) const
+{
+    if (set.dimension != 3)
+        const_cast<COrvandelData3D&>(set).ComputeColumnXY(
+            0); // the plan positions are a cache of the data set
+    return SampleAtDepth(set, LevelFrame{xmin, ymin, valueColumn}, depth, dz, points, capacity, threshold,
+                         depthsDiffer, maxDepth);
+}
+
 int CGridModel::CreateVelocityModel(const Progress& progress, float threshold, int depthsDiffer,
                                     float maxDepth)
 {
     auto draw = [&](int x, int y, const std::string& text) {
-        if (progress)
-            progress(x, y, text);
+        if (progress.draw)
+            progress.draw(x, y, text);
     };
     CTraveltimeData& data = g_traveltimeData;
     CDataSetTable& table = g_dataSetTable;
@@ -217,7 +258,8 @@ int CGridModel::CreateVelocityModel(const Progress& progress, float threshold, i
         return 0;
     }
     // This build's samples replace the last build's: kept, they would turn into flagged points
-    // below and the next topography would grid them as elevations.
+    // below and the next topography would grid them as elevations. The .md3 point list so holds
+    // one build's samples, no longer every build's.
     const int64_t keptPoints = data.PointCount() - data.LevelSampleCount();
     const int64_t levelPoints = LevelPointBound(table, setCount);
     if (keptPoints + levelPoints > CTraveltimeData::kMaxPoints) {
@@ -240,7 +282,6 @@ int CGridModel::CreateVelocityModel(const Progress& progress, float threshold, i
     valueColumn = first->doubleGridFlag == 1 ? size.uncertaintyChoice : 0;
 
     ComputeTopCellIndex();
-    CMatrix<float> result = AllocMatrix4(1, NX, 1, NY);
     Allocate(NX, NY, NZ); // every cell starts missing, so cells above the top stay so
     int firstLevel = NZ;
     for (int i = 0; i < NX; ++i)
@@ -253,34 +294,112 @@ int CGridModel::CreateVelocityModel(const Progress& progress, float threshold, i
     data.RecountFlaggedPoints();
     const bool framed = data.framedPointCount == data.PointCount();
 
-    std::vector<CSurveyPoint> points;
-    points.reserve(static_cast<size_t>(levelPoints));
-    std::vector<int> failed;
-    int levels = 0;
-    for (int level = firstLevel; level < NZ; ++level) {
+    // The levels are sampled and gridded on worker threads, which only read the data sets: their
+    // plan positions are computed here, once.
+    for (int s = 0; s < setCount; ++s)
+        table.DataSet(s)->ComputeColumnXY(s);
+    const LevelFrame frame{xmin, ymin, valueColumn};
+    const size_t capacity = static_cast<size_t>(levelPoints);
+    auto sample = [&](int level, std::vector<CSurveyPoint>& points) {
         const float depth = static_cast<float>(level - firstLevel + 1) * DZ;
         points.clear();
         for (int s = 0; s < setCount; ++s)
-            SampleDataSetAtDepth(*table.DataSet(s), depth, DZ, points, static_cast<size_t>(levelPoints),
-                                 threshold, depthsDiffer, maxDepth);
-        if (level == 0)
-            for (const CSurveyPoint& p : points)
-                data.levelSampleCount += data.AppendPoint({p.x, p.y, p.z, 0}) ? 1 : 0;
-        const int status = InterpolateLayer(modelNX, modelNY, DX, DY, result, points.data(),
-                                            static_cast<int>(points.size()));
-        draw(10, 90, counts);
-        ++levels;
-        if (status < 0) {
-            failed.push_back(level + 1);
-            continue; // its cells stay missing
-        }
-        for (int i = 0; i < NX; ++i)
-            for (int j = 0; j < NY; ++j) {
-                const int64_t k = static_cast<int64_t>(topIndexMap(i, j)) + level;
-                if (k >= 0 && k < NZ)
-                    Value(i, j, static_cast<int>(k)) = result[i + 1][j + 1];
-            }
+            SampleAtDepth(*table.DataSet(s), frame, depth, DZ, points, capacity, threshold, depthsDiffer,
+                          maxDepth);
+    };
+    if (firstLevel == 0) {
+        std::vector<CSurveyPoint> points;
+        sample(0, points);
+        for (const CSurveyPoint& p : points)
+            data.levelSampleCount += data.AppendPoint({p.x, p.y, p.z, 0}) ? 1 : 0;
     }
+
+    const int levelCount = NZ - firstLevel;
+    const unsigned workers = static_cast<unsigned>(
+        std::clamp<int64_t>(static_cast<int64_t>(WorkerCount()), 1, std::max(levelCount, 1)));
+    // Each worker keeps its own gridder and solver across the levels it takes, and the process
+    // keeps them for the next build on this grid. A level's result waits in one of at most two
+    // buffers per worker until this thread writes it into the cells: the cells are written here
+    // only, where the window may read them between levels.
+    const std::vector<LayerGridding*> gridding = ProcessLayerGriddings(workers);
+    std::vector<std::vector<CSurveyPoint>> workerPoints(workers);
+    struct Finished {
+        int level;
+        int status;
+        std::vector<float> values;
+    };
+    std::mutex mutex;
+    std::condition_variable bufferFreed;
+    std::vector<std::vector<float>> spare;
+    size_t buffers = 0;
+    const size_t maxBuffers = 2 * static_cast<size_t>(workers);
+    std::vector<Finished> finished;
+    const int nx = modelNX, ny = modelNY;
+    const float dx = DX, dy = DY, alpha = Iterpolation_alpha, pm1 = Iterpolation_pm1, pm2 = Iterpolation_pm2;
+
+    auto level = [&](size_t index, unsigned worker) {
+        const int L = firstLevel + static_cast<int>(index);
+        std::vector<CSurveyPoint>& points = workerPoints[worker];
+        sample(L, points);
+        LayerGridding& layer = *gridding[worker];
+        const int status = GridLayerPoints(layer, nx, ny, dx, dy, alpha, pm1, pm2, points.data(),
+                                           static_cast<int>(points.size()));
+        std::vector<float> values;
+        if (status >= 0) {
+            std::unique_lock<std::mutex> lock(mutex);
+            bufferFreed.wait(lock, [&] { return !spare.empty() || buffers < maxBuffers; });
+            if (!spare.empty()) {
+                values = std::move(spare.back());
+                spare.pop_back();
+            } else {
+                ++buffers;
+            }
+            lock.unlock();
+            values.swap(layer.values); // the gridder's next result goes into the spare buffer
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        finished.push_back({L, status, std::move(values)});
+    };
+
+    std::vector<int> failed;
+    int levels = 0;
+    auto write = [&] {
+        std::vector<Finished> now;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            now.swap(finished);
+        }
+        for (Finished& f : now) {
+            ++levels;
+            draw(10, 90, counts);
+            if (f.status < 0) {
+                failed.push_back(f.level + 1);
+                continue; // its cells stay missing
+            }
+            for (int i = 0; i < NX; ++i)
+                for (int j = 0; j < NY; ++j) {
+                    const int64_t k = static_cast<int64_t>(topIndexMap(i, j)) + f.level;
+                    if (k >= 0 && k < NZ)
+                        Value(i, j, static_cast<int>(k)) = f.values[static_cast<size_t>(i) * ny + j];
+                }
+            std::lock_guard<std::mutex> lock(mutex);
+            spare.push_back(std::move(f.values));
+            bufferFreed.notify_one();
+        }
+    };
+    if (progress.levels)
+        progress.levels(0, levelCount);
+    ParallelFor(
+        static_cast<size_t>(std::max(levelCount, 0)), level, workers,
+        [&](size_t count) {
+            write();
+            if (progress.levels)
+                progress.levels(static_cast<int>(count), levelCount);
+            return true;
+        },
+        kProgressPulse);
+    write();
+    std::sort(failed.begin(), failed.end());
     if (framed)
         data.framedPointCount = data.PointCount();
     zmin = zmax - static_cast<float>(levels) * DZ;

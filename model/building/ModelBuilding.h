@@ -9,6 +9,7 @@ void AccumulateOverlap(float layerTop, double& sum, double& weight, float layerB
                        float windowBottom, float value);
 
 // Over the first value-column-count grid columns of the first `count` data sets, the smallest
-// and largest first-node elevation minus node elevation at index layer count - 1. False, with
-// the outputs unchanged, when there is no such column.
+// and largest first-node elevation minus node elevation at index layer count - 1; both the
+// largest when they differ only by the elevations' float rounding. False, with the outputs
+// unchanged, when there is no such column.
 bool PenetrationDepthRange(CDataSetTable& table, int count, float& minimum, float& maximum);

@@ -5,8 +5,10 @@
 #include "geo/coordinates/PlaneRectangular.h"
 #include "geo/georef/GeoReference.h"
 #include "model/GridModel.h"
+#include "platform/AtomicFile.h"
 #include "platform/Format.h"
 #include "platform/TextFile.h"
+#include "platform/UserInteraction.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,8 +76,18 @@ int CGridModel::ExportText(const std::string& path) const
 int CGridModel::ImportText(const std::string& path)
 {
     CLineReader in;
-    if (!in.Open(path, TextDecoding::Raw))
+    FileReadResult why{};
+    // One line per cell of the model it fills, none longer than some hundred characters.
+    const size_t cells = static_cast<size_t>(std::max(NX, 0)) * static_cast<size_t>(std::max(NY, 0)) *
+                         static_cast<size_t>(std::max(NZ, 0));
+    if (!in.Open(path, TextDecoding::Raw, (size_t(1) << 20) + cells * 128, &why)) {
+        TellFileReadProblem(path, why);
         return -1;
+    }
+    // Every line of the writer ends with a line end: without one the file was cut, and its last
+    // value may be cut too.
+    if (in.EndsInsideALine())
+        return -2;
     const int nx = std::min(NX, AllocatedNX()), ny = std::min(NY, AllocatedNY()),
               nz = std::min(NZ, AllocatedNZ());
     // The index of the cell a centre coordinate lies in, or -1 outside [0, n).

@@ -1,6 +1,8 @@
 #include "model/geosection/Model2D.h"
 
+#include "foundation/helpers/Globals.h"
 #include "platform/Archive.h"
+#include "platform/Paths.h"
 #include "platform/TextFile.h"
 #include "platform/UserInteraction.h"
 
@@ -231,7 +233,7 @@ int CModel2D::FindTopSurface()
     std::vector<const Edge*> active;
     size_t next = 0;
 
-    CTextWriter trace("FindSurface.txt");
+    CTextWriter trace(JoinPath(g_currentFolder, "FindSurface.txt"));
     std::vector<int32_t> list;
     const int nodeCount = static_cast<int>(m_meshNodes.size());
     for (int c = 0; c < n; ++c) {

@@ -78,7 +78,7 @@ public:
     float GetTopAt(float x, int* node0 = nullptr, int* node1 = nullptr) const;
     // Walks x from the extent's minimum in steps of 0.1 and collects the node indices of the top
     // edges, ascending and unique, as GetTopAt gives them; traces to "FindSurface.txt" in the
-    // working folder. The number of top-surface nodes.
+    // current data folder. The number of top-surface nodes.
     int FindTopSurface();
 
     int32_t m_geologicalItemsPresent = 0;

@@ -2,53 +2,65 @@
 #include "model/GridModel.h"
 
 #include "foundation/helpers/NumericArrays.h"
-#include "model/gridding/GridInterpolation.h"
 #include "model/gridding/LayerGridding.h"
-#include "model/gridding/SparseNormalSolver.h"
 #include "model/traveltime/SurveyPoint.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace
 {
 
-// Kept across calls: every level of a model is gridded on the same grid, so the solver's grid
-// set-up is done for the first level and reused for the others (it is rebuilt when the grid or
-// the penalties change), and the gridder's working memory (the equations, the solver's levels
-// and vectors, the result) is sized and first touched once rather than for every level.
-struct LayerGridding {
-    CSparseNormalSolver solver;
-    CGridInterpolation gridder;
-    std::vector<float> values;
-};
-
-// A plain pointer, so that a grid model released at process exit never finds it destroyed.
-LayerGridding* g_layer = nullptr;
+// One for each worker of the last build, the first also the process's own. A plain pointer, so
+// that a grid model released at process exit never finds it destroyed.
+std::vector<std::unique_ptr<LayerGridding>>* g_layers = nullptr;
 
 } // namespace
 
-void ReleaseLayerGridding() noexcept
+std::vector<LayerGridding*> ProcessLayerGriddings(unsigned count)
 {
-    delete g_layer;
-    g_layer = nullptr;
+    if (g_layers == nullptr)
+        g_layers = new std::vector<std::unique_ptr<LayerGridding>>;
+    std::vector<std::unique_ptr<LayerGridding>>& layers = *g_layers;
+    const size_t n = std::max<size_t>(count, 1);
+    layers.resize(n); // workers beyond the count give their memory back
+    std::vector<LayerGridding*> result;
+    for (std::unique_ptr<LayerGridding>& layer : layers) {
+        if (!layer)
+            layer = std::make_unique<LayerGridding>();
+        result.push_back(layer.get());
+    }
+    return result;
 }
 
-int CGridModel::InterpolateLayer(int nx, int ny, float dx, float dy, CMatrix<float>& result,
-                                 const CSurveyPoint* points, int pointCount)
+LayerGridding& ProcessLayerGridding()
 {
-    // Another grid: the old one's memory goes before the new one's is taken.
-    if (g_layer != nullptr && (g_layer->gridder.m_nx != nx || g_layer->gridder.m_ny != ny))
-        ReleaseLayerGridding();
-    if (g_layer == nullptr)
-        g_layer = new LayerGridding;
-    LayerGridding& layer = *g_layer;
+    if (g_layers == nullptr || g_layers->empty())
+        return *ProcessLayerGriddings(1).front();
+    return *g_layers->front();
+}
+
+void ReleaseLayerGridding() noexcept
+{
+    delete g_layers;
+    g_layers = nullptr;
+}
+
+int GridLayerPoints(LayerGridding& layer, int nx, int ny, float dx, float dy, float alpha, float pm1,
+                    float pm2, const CSurveyPoint* points, int pointCount)
+{
     CGridInterpolation& g = layer.gridder;
+    if (g.m_nx != nx || g.m_ny != ny) {
+        layer.solver.Release();
+        g = CGridInterpolation();
+        layer.values = std::vector<float>();
+    }
 
     g.m_x.clear();
     g.m_y.clear();
     g.m_value.clear();
-    // Missing values (-1e8), infinite values (one would turn the whole level into NaN) and points
-    // without a position are not gridded.
+    // An infinite value would turn the whole level into NaN.
     if (points != nullptr)
         for (int p = 0; p < pointCount; ++p) {
             const CSurveyPoint& point = points[p];
@@ -60,28 +72,34 @@ int CGridModel::InterpolateLayer(int nx, int ny, float dx, float dy, CMatrix<flo
             }
         }
     g.SetGrid(nx, ny, dx, dy);
-    g.m_alpha = Iterpolation_alpha;
-    g.m_pm1 = Iterpolation_pm1;
-    g.m_pm2 = Iterpolation_pm2;
+    g.m_alpha = alpha;
+    g.m_pm1 = pm1;
+    g.m_pm2 = pm2;
     g.m_outputMode = CGridInterpolation::kPlain;
     g.m_solver = CGridInterpolation::Solver::Sparse;
     g.m_status = 0;
     g.m_sparseSolver = &layer.solver;
+    g.Interpolate(layer.values);
+    return g.m_status;
+}
 
+int CGridModel::InterpolateLayer(int nx, int ny, float dx, float dy, CMatrix<float>& result,
+                                 const CSurveyPoint* points, int pointCount)
+{
     // The result matrix must hold [1..nx][1..ny].
     const bool fits = nx >= 1 && ny >= 1 && result.RowLow() <= 1 && result.RowHigh() >= nx &&
                       result.ColLow() <= 1 && result.ColHigh() >= ny;
-    if (!fits)
-        g.m_nx = 0; // refused below, with the gridder's message
-    std::vector<float>& values = layer.values;
-    g.Interpolate(values);
-    const int status = g.m_status;
+    LayerGridding& layer = ProcessLayerGridding();
+    // A result that does not fit is refused by the gridder, with its message.
+    const int status = GridLayerPoints(layer, fits ? nx : 0, ny, dx, dy, Iterpolation_alpha, Iterpolation_pm1,
+                                       Iterpolation_pm2, points, pointCount);
     if (!fits) {
         ReleaseLayerGridding();
         return status;
     }
     if (status < 0)
         return status;
+    const std::vector<float>& values = layer.values;
     for (int i = 1; i <= nx; ++i) {
         auto row = result[i];
         for (int j = 1; j <= ny; ++j)

@@ -3,6 +3,7 @@
 #include "foundation/helpers/Globals.h"
 #include "model/GridModel.h"
 #include "model/logs/Log.h"
+#include "platform/AtomicFile.h"
 #include "platform/BinaryStream.h"
 #include "platform/Format.h"
 #include "platform/Paths.h"
@@ -24,7 +25,13 @@ int ReadLogDataFile(CGridModel& model, const std::string& path)
 {
     CBinaryReader file;
     int32_t count = 0;
-    if (!file.LoadFile(path) || !file.ReadInt32(count) || count <= 0)
+    FileReadResult why{};
+    // kMaxLogs logs of kMaxSamples samples and kMaxLayers layers are some megabytes.
+    if (!file.LoadFile(path, size_t(64) << 20, &why)) {
+        TellFileReadProblem(path, why);
+        return 0;
+    }
+    if (!file.ReadInt32(count) || count <= 0)
         return 0;
     if (count > CGridModel::kMaxLogs) {
         UI().Message(Sprintf("The borehole log file holds %d logs; only the first %d are read.", count,

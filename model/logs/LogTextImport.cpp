@@ -1,9 +1,11 @@
 // The borehole text file of a log.
 #include "model/logs/Log.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Encoding.h"
 #include "platform/Format.h"
 #include "platform/TextFile.h"
+#include "platform/UserInteraction.h"
 
 #include <array>
 #include <string_view>
@@ -65,8 +67,12 @@ float ReadFloat(const std::string& token)
 bool CLog::ImportText(const std::string& path)
 {
     CLineReader file;
-    if (!file.Open(path, TextDecoding::Cp932))
+    FileReadResult why{};
+    // kMaxSamples and kMaxLayers lines and a few keys.
+    if (!file.Open(path, TextDecoding::Cp932, size_t(4) << 20, &why)) {
+        TellFileReadProblem(path, why);
         return false;
+    }
     m_layers.clear();
     m_elevation = -1.0e8;
 

@@ -1,5 +1,6 @@
 // The average-value and layer-boundary maps derived from a finished model.
 #include "model/GridModel.h"
+#include "model/traveltime/NearestPointIndex.h"
 #include "model/traveltime/SurveyPoint.h"
 #include "platform/TextFile.h"
 
@@ -45,7 +46,8 @@ void CGridModel::CalculateAverageVelocity(float depth)
 
 void CGridModel::PickBoundaryInColumn(float baseValue, int i, int j, float slope, float maximum,
                                       float minimumDepth, CTextWriter* trace, int mode,
-                                      const CSurveyPoint* references, int referenceCount)
+                                      const CSurveyPoint* references, int referenceCount,
+                                      const CNearestPointIndex* nearest)
 {
     if (i < 0 || i >= NX || j < 0 || j >= NY)
         return;
@@ -65,13 +67,18 @@ void CGridModel::PickBoundaryInColumn(float baseValue, int i, int j, float slope
             return;
         }
         const double cx = xmin + (i + 0.5) * DX, cy = ymin + (j + 0.5) * DY;
-        double nearest = 0.0;
-        for (int n = 0; n < referenceCount; ++n) {
-            const double dx = references[n].x - cx, dy = references[n].y - cy;
-            const double d2 = dx * dx + dy * dy;
-            if (n == 0 || d2 < nearest) {
-                nearest = d2;
-                threshold = references[n].z;
+        const int found = nearest != nullptr ? nearest->NearestPoint(cx, cy) : -1;
+        if (found >= 0 && found < referenceCount) {
+            threshold = references[found].z;
+        } else {
+            double best = 0.0;
+            for (int n = 0; n < referenceCount; ++n) {
+                const double dx = references[n].x - cx, dy = references[n].y - cy;
+                const double d2 = dx * dx + dy * dy;
+                if (n == 0 || d2 < best) {
+                    best = d2;
+                    threshold = references[n].z;
+                }
             }
         }
     }

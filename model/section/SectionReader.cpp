@@ -613,8 +613,12 @@ int COrvandelDataN::ReadSectionFile(const std::string& path)
 {
     g_sectionName.clear();
     std::string bytes;
-    if (!ReadWholeFile(path, bytes))
+    // kMaxBorings borings, kMaxNodeLocations nodes and their records per section.
+    const FileReadResult why = ReadWholeFileChecked(path, bytes, size_t(256) << 20);
+    if (why != FileReadResult::Ok) {
+        TellFileReadProblem(path, why);
         return -1;
+    }
     return ReadSectionBytes(bytes);
 }
 

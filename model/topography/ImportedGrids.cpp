@@ -2,6 +2,7 @@
 
 #include "foundation/helpers/TopographyBuffer.h"
 #include "model/section/SectionScanner.h"
+#include "platform/AtomicFile.h"
 #include "platform/BinaryStream.h"
 #include "platform/Format.h"
 #include "platform/TextFile.h"
@@ -40,8 +41,8 @@ int ReadGriddedTopography(CGridModel& model, float& xOrigin, float& yOrigin,
                           const CGridModel::Progress& progress, CTopographyBuffer& buffer)
 {
     auto draw = [&](int x, int y, const std::string& text) {
-        if (progress)
-            progress(x, y, text);
+        if (progress.draw)
+            progress.draw(x, y, text);
     };
     const int unchanged = model.NX * model.NY;
     FileDialogRequest request;
@@ -51,8 +52,11 @@ int ReadGriddedTopography(CGridModel& model, float& xOrigin, float& yOrigin,
     if (!path)
         return unchanged;
     CLineReader file;
-    if (!file.Open(*path, TextDecoding::Raw)) {
-        UI().Message("The topography file could not be opened.");
+    FileReadResult why{};
+    // At most kMaxGridPositions columns and rows of numbers.
+    if (!file.Open(*path, TextDecoding::Raw, size_t(64) << 20, &why)) {
+        if (!TellFileReadProblem(*path, why))
+            UI().Message("The topography file could not be opened.");
         return unchanged;
     }
     buffer.Clear();
@@ -133,8 +137,13 @@ int ReadGriddedTopography(CGridModel& model, float& xOrigin, float& yOrigin,
 int CGridModel::ReadAftFile(const std::string& path)
 {
     CBinaryReader file;
-    if (!file.LoadFile(path)) {
-        UI().Message("The aft file could not be opened.");
+    FileReadResult why{};
+    // A record of 16 bytes for each cell of the model at most.
+    const size_t cells = static_cast<size_t>(std::max(NX, 0)) * static_cast<size_t>(std::max(NY, 0)) *
+                         static_cast<size_t>(std::max(NZ, 0));
+    if (!file.LoadFile(path, (size_t(1) << 20) + cells * 16, &why)) {
+        if (!TellFileReadProblem(path, why))
+            UI().Message("The aft file could not be opened.");
         return 0;
     }
     struct Record {

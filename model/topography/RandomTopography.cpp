@@ -2,6 +2,7 @@
 
 #include "model/traveltime/TraveltimeData.h"
 #include "platform/AtomicFile.h"
+#include "platform/UserInteraction.h"
 
 #include <cctype>
 #include <charconv>
@@ -32,8 +33,12 @@ int ReadRandomTopography(const std::string& path, CTraveltimeData& data, bool& t
 {
     truncated = false;
     std::string text;
-    if (!ReadWholeFile(path, text))
+    // kMaxPoints points of three numbers, with room for a file that goes on past them.
+    const FileReadResult why = ReadWholeFileChecked(path, text, size_t(64) << 20);
+    if (why != FileReadResult::Ok) {
+        TellFileReadProblem(path, why);
         return -1;
+    }
     std::vector<CSurveyPoint> points;
     size_t pos = 0;
     CSurveyPoint p;
@@ -57,8 +62,12 @@ int Read2DTextData(const std::string& path, std::vector<std::array<float, 3>>& p
 {
     points.clear();
     std::string text;
-    if (!ReadWholeFile(path, text))
+    // kMax2DTextPoints lines, with room for a file that goes on past them.
+    const FileReadResult why = ReadWholeFileChecked(path, text, size_t(16) << 20);
+    if (why != FileReadResult::Ok) {
+        TellFileReadProblem(path, why);
         return -1;
+    }
     size_t begin = 0;
     while (begin < text.size() && points.size() < static_cast<size_t>(kMax2DTextPoints)) {
         size_t end = text.find('\n', begin);

@@ -19,6 +19,9 @@ CTraveltimeData g_traveltimeData;
 namespace
 {
 
+// kMaxPicks picks of source, receiver and time, with the stations: well under a gigabyte.
+constexpr size_t kMaxTraveltimeTextBytes = size_t(1) << 30;
+
 // Finds the first (lowest-index) point within 1.0 in x and in y (both strictly) of a position,
 // in buckets of one unit: such a point lies in the bucket of the position or a neighbouring one.
 class CStationLookup
@@ -391,8 +394,10 @@ bool CTraveltimeData::WriteObsFile(const std::string& path) const
 int CTraveltimeData::ReadObsFile(const std::string& path)
 {
     std::string text;
-    if (!ReadWholeFile(path, text)) {
-        UI().Message(Sprintf("The obs file \"%s\" cannot be read.", path.c_str()));
+    const FileReadResult why = ReadWholeFileChecked(path, text, kMaxTraveltimeTextBytes);
+    if (why != FileReadResult::Ok) {
+        if (!TellFileReadProblem(path, why))
+            UI().Message(Sprintf("The obs file \"%s\" cannot be read.", path.c_str()));
         return -1;
     }
     CTripleScanner scan(text);
@@ -474,7 +479,9 @@ int CTraveltimeData::ReadCalculatedTraveltimes(const std::string& path, int writ
     const int64_t limit = static_cast<int64_t>(SourceCount()) * ReceiverCount();
     std::vector<Triple> triples;
     std::string text;
-    if (ReadWholeFile(path, text)) {
+    const FileReadResult why = ReadWholeFileChecked(path, text, kMaxTraveltimeTextBytes);
+    TellFileReadProblem(path, why);
+    if (why == FileReadResult::Ok) {
         CTripleScanner scan(text);
         // The shortest triple, "1 1 1\n", takes 6 bytes.
         triples.reserve(

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -25,6 +26,7 @@ void GlobalInit()
 
 struct Sink {
     std::string* body;
+    size_t limit;
     bool tooLarge = false;
 };
 
@@ -32,7 +34,7 @@ size_t Collect(char* data, size_t size, size_t count, void* user)
 {
     Sink& sink = *static_cast<Sink*>(user);
     const size_t bytes = size * count;
-    const size_t room = kMaxHttpReplyBytes - sink.body->size();
+    const size_t room = sink.limit - std::min(sink.limit, sink.body->size());
     if (bytes > room) {
         sink.body->append(data, room);
         sink.tooLarge = true;
@@ -60,10 +62,30 @@ void SetHttpExtraTrustFile(const std::string& caFile)
     g_trustFile = caFile;
 }
 
+bool IsHttpsUrl(std::string_view url)
+{
+    static constexpr std::string_view kScheme = "https://";
+    if (url.size() < kScheme.size())
+        return false;
+    for (size_t i = 0; i < kScheme.size(); ++i) {
+        char c = url[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != kScheme[i])
+            return false;
+    }
+    return true;
+}
+
 CHttpReply HttpPerform(const CHttpRequest& request)
 {
-    GlobalInit();
     CHttpReply reply;
+    if (request.requireHttps && !IsHttpsUrl(request.url)) {
+        reply.outcome = CHttpReply::Outcome::NotSecure;
+        reply.errorText = "the address is not a secure (https) address";
+        return reply;
+    }
+    GlobalInit();
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
     if (!curl) {
         reply.errorText = "the HTTP library could not be started";
@@ -71,11 +93,11 @@ CHttpReply HttpPerform(const CHttpRequest& request)
     }
     CURL* c = curl.get();
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    Sink sink{&reply.body};
+    Sink sink{&reply.body, std::min(request.maxReplyBytes, kMaxHttpReplyBytes)};
 
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, request.requireHttps ? "https" : "http,https");
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -83,8 +105,9 @@ CHttpReply HttpPerform(const CHttpRequest& request)
     if (std::string trust = TrustFile(); !trust.empty())
         curl_easy_setopt(c, CURLOPT_CAINFO, trust.c_str());
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS,
-                     request.connectTimeoutMs > 0 ? request.connectTimeoutMs : 10000L);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, request.totalTimeoutMs > 0 ? request.totalTimeoutMs : 60000L);
+                     request.connectTimeoutMs > 0 ? request.connectTimeoutMs : kShortRequestConnectMs);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS,
+                     request.totalTimeoutMs > 0 ? request.totalTimeoutMs : kShortRequestTotalMs);
     curl_easy_setopt(c, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Collect);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
@@ -138,6 +161,7 @@ CHttpReply HttpPerform(const CHttpRequest& request)
         return reply;
     }
     reply.errorText = errorBuffer[0] != '\0' ? std::string(errorBuffer) : curl_easy_strerror(code);
+    reply.timedOut = code == CURLE_OPERATION_TIMEDOUT;
     if (sink.tooLarge)
         reply.outcome = CHttpReply::Outcome::TooLarge;
     else if (sent == 0)

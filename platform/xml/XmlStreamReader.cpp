@@ -1,5 +1,6 @@
 #include "platform/xml/XmlStreamReader.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Encoding.h"
 #include "platform/xml/XmlEncoding.h"
 
@@ -271,9 +272,10 @@ bool XmlReadStream(const std::string& path, IXmlStreamHandler& handler, std::str
     static std::once_flag initialised;
     std::call_once(initialised, [] { xmlInitParser(); });
 
-    std::unique_ptr<std::FILE, CFileClose> file(std::fopen(path.c_str(), "rb"));
+    FileReadResult opened = FileReadResult::Ok;
+    std::unique_ptr<std::FILE, CFileClose> file(OpenRegularFileStream(path, opened));
     if (!file) {
-        problem = "the file cannot be read";
+        problem = opened == FileReadResult::NotAFile ? "it is not a regular file" : "the file cannot be read";
         return false;
     }
     std::vector<char> piece(kPiece);

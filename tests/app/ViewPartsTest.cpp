@@ -1,18 +1,33 @@
 #include "app/ViewParts.h"
 
+#include "app/StartUp.h"
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
 #include "app/commands/NavigationCommands.h"
+#include "app/commands/PictureExportCommands.h"
 #include "app/drawing/MapDrawer.h"
+#include "foundation/helpers/Globals.h"
+#include "foundation/helpers/Settings.h"
 #include "foundation/shell/MapDrawing.h"
 #include "model/DataSetTable.h"
 #include "model/GridModel.h"
+#include "model/ModelTestSupport.h"
+#include "model/section/OrvandelData3D.h"
+#include "support/RecordingDC.h"
 #include "support/ScriptedUserInteraction.h"
+
+#include <cairo.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -46,6 +61,26 @@ std::vector<uint32_t> Pixels(const CCairoDC& image)
         for (int x = 0; x < image.DeviceWidth(); ++x)
             pixels.push_back(image.Pixel(x, y));
     return pixels;
+}
+
+// A PNG file as cairo's own reader decodes it.
+CCairoDC ReadPng(const std::string& path)
+{
+    cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
+    const int width = cairo_image_surface_get_width(surface),
+              height = cairo_image_surface_get_height(surface);
+    CCairoDC image = CCairoDC::Image(std::max(width, 1), std::max(height, 1), 1.0);
+    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS && image.HasDevice()) {
+        cairo_t* cr = image.Cairo();
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_set_source_surface(cr, surface, 0, 0);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    }
+    cairo_surface_destroy(surface);
+    return image;
 }
 
 size_t NonWhite(const std::vector<uint32_t>& pixels)
@@ -161,6 +196,215 @@ TEST_F(ViewParts, Draw3DRendersTheModelOnceThenCopiesTheCachedPicture)
     view->OnDraw(third);
     EXPECT_NE(Pixels(third), rendered);
     EXPECT_EQ(parts.Scene().imageCache.PictureCount(), 1u);
+}
+
+TEST_F(ViewParts, ExportOfACopiedPictureIsAsLargeAsTheRenderedOne)
+{
+    CWorkingFolder folder;
+    // A paint that renders, then one that copies the cached picture; each exports.
+    CImagePixels sizes[2];
+    for (CImagePixels& size : sizes) {
+        CCairoDC screen = Screen();
+        view->OnDraw(screen);
+        ASSERT_TRUE(SaveDisplayImage(*view, folder.File("a.png")));
+        const CCairoDC image = ReadPng(folder.File("a.png"));
+        size = {image.DeviceWidth(), image.DeviceHeight()};
+    }
+    EXPECT_EQ(parts.Scene().imageCache.PictureCount(), 1u);
+    // At least the 160 x 120 pixel window plus the margins of 250 x 200 units at 1.795 units a
+    // pixel: 160 + 139, 120 + 111.
+    EXPECT_GE(sizes[0].width, 299);
+    EXPECT_GE(sizes[0].height, 231);
+    EXPECT_EQ(sizes[1].width, sizes[0].width);
+    EXPECT_EQ(sizes[1].height, sizes[0].height);
+}
+
+TEST_F(ViewParts, ExportHoldsTheWholePictureWhereItPassesTheWindow)
+{
+    // Close enough that the cube reaches well below the window's bottom.
+    CCamera3D& camera = parts.Scene().Camera();
+    const int windowHeight = static_cast<int>(120 * GetImagePixelScale());
+    CCairoDC screen = Screen();
+    for (int zoom = 10; zoom < CScene3D::kZoomCount; ++zoom) {
+        camera.zoomIndex = zoom;
+        camera.zoom = static_cast<float>(parts.Scene().zoomTable[zoom]);
+        screen = Screen();
+        view->OnDraw(screen);
+        if (view->m_nDrawnHeight > windowHeight + 100)
+            break;
+    }
+    ASSERT_GT(view->m_nDrawnHeight, windowHeight + 100) << "the set-up must reach past the window";
+    const size_t held = parts.Scene().imageCache.PictureCount();
+    CWorkingFolder folder;
+    ASSERT_TRUE(SaveDisplayImage(*view, folder.File("a.png")));
+    const CCairoDC image = ReadPng(folder.File("a.png"));
+    ASSERT_GT(image.DeviceWidth(), 160);
+    ASSERT_GT(image.DeviceHeight(), 120);
+    // Inside the window the export is the screen's picture.
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 160; ++x)
+            ASSERT_EQ(image.Pixel(x, y), screen.Pixel(x, y)) << x << ", " << y;
+    // Below the window the cube goes on, and it ends inside the image: the last row and column
+    // are the window colour.
+    size_t below = 0;
+    for (int y = 120; y < image.DeviceHeight(); ++y)
+        for (int x = 0; x < image.DeviceWidth(); ++x)
+            below += image.Pixel(x, y) != kWhite;
+    EXPECT_GT(below, 500u);
+    for (int x = 0; x < image.DeviceWidth(); ++x)
+        EXPECT_EQ(image.Pixel(x, image.DeviceHeight() - 1), kWhite) << x;
+    for (int y = 0; y < image.DeviceHeight(); ++y)
+        EXPECT_EQ(image.Pixel(image.DeviceWidth() - 1, y), kWhite) << y;
+    // The export's render never takes the window's cached picture.
+    EXPECT_EQ(parts.Scene().imageCache.PictureCount(), held);
+    ASSERT_NE(parts.Scene().CachedImage(160, 120), nullptr);
+    camera.zoomIndex = 10;
+    camera.zoom = static_cast<float>(parts.Scene().zoomTable[10]);
+}
+
+TEST_F(ViewParts, ThreeDColourBarIsTitledByWhatTheSceneShows)
+{
+    CMapDrawing& map = *Document().m_pMapDrawing;
+    map.Property = "Velocity";
+    map.PropertyUnit = "m/s";
+    const struct {
+        int mode2D;
+        int threeDMode;
+        const char* title;
+    } cases[] = {
+        {CVoxtraDoc::Topography, 0, "Velocity"}, // the cube after the 2D topography
+        {CVoxtraDoc::BedrockMap, 1, "Velocity"}, {CVoxtraDoc::PlanSlice, 0, "Velocity"},
+        {CVoxtraDoc::PlanSlice, 3, "Elevation"}, {CVoxtraDoc::XPlane, 4, "Depth"},
+    };
+    for (const auto& c : cases) {
+        parts.Scene().threeDMode = c.threeDMode;
+        CRecordingDC dc;
+        parts.DrawColorLegend(dc, c.mode2D, 300, 200, map.colorScale);
+        // Of the three titles only the expected one is written.
+        std::vector<std::string> titles;
+        for (const CRecordingDC::Call& call : dc.Calls())
+            if (call.text == "Velocity" || call.text == "Elevation" || call.text == "Depth")
+                titles.push_back(call.text);
+        EXPECT_EQ(titles, std::vector<std::string>{c.title}) << c.mode2D << " " << c.threeDMode;
+    }
+}
+
+// QUELLION_THREADS for the life of the object, then what it was.
+class CThreadCount
+{
+public:
+    explicit CThreadCount(const char* count)
+    {
+        if (const char* previous = std::getenv("QUELLION_THREADS"))
+            m_previous = previous;
+        setenv("QUELLION_THREADS", count, 1);
+    }
+    ~CThreadCount()
+    {
+        if (m_previous)
+            setenv("QUELLION_THREADS", m_previous->c_str(), 1);
+        else
+            unsetenv("QUELLION_THREADS");
+    }
+
+private:
+    std::optional<std::string> m_previous;
+};
+
+TEST_F(ViewParts, PrerenderOnEveryCoreGivesTheOneThreadPicturesAndAPaintsOwn)
+{
+    CMapDrawing& map = *Document().m_pMapDrawing;
+    map.iMapColorMode = 2; // bands and contour lines: the painter's work on every worker
+    SetValues(900.0f, 2100.0f);
+    CCamera3D& camera = parts.Scene().Camera();
+    camera.azimuthIndex = 17;
+    auto turn = [&](const char* threads) {
+        CThreadCount count(threads);
+        parts.ClearImageCache();
+        view->PrerenderRotation();
+        view->OnKeyDown(CVoxtraView::VK_ESCAPE); // the timer it started
+        std::vector<std::vector<uint32_t>> pictures;
+        for (int a = 0; a < 60; ++a) {
+            const CCairoDC* picture =
+                parts.Scene().imageCache.Find(camera.zoomIndex, camera.elevationIndex, a, 160, 120);
+            pictures.push_back(picture ? Pixels(*picture) : std::vector<uint32_t>{});
+        }
+        return pictures;
+    };
+    const auto one = turn("1");
+    const int drawnWidth = view->m_nDrawnWidth, drawnHeight = view->m_nDrawnHeight;
+    const auto many = turn("4");
+    EXPECT_EQ(camera.azimuthIndex, 17); // once round
+    EXPECT_EQ(parts.Scene().imageCache.PictureCount(), 60u);
+    for (int a = 0; a < 60; ++a) {
+        ASSERT_FALSE(one[a].empty()) << a;
+        EXPECT_GT(NonWhite(one[a]), 500u) << a;
+        EXPECT_EQ(many[a], one[a]) << "angle " << a;
+    }
+    // Each differs from its neighbour: the angles were really stepped.
+    EXPECT_NE(one[3], one[4]);
+    EXPECT_GE(view->m_nDrawnWidth, drawnWidth);
+    EXPECT_GE(view->m_nDrawnHeight, drawnHeight);
+
+    // The picture a paint renders itself at one of the angles is the pre-rendered one.
+    camera.azimuthIndex = 42;
+    parts.ApplyHorizontalIndex();
+    parts.ClearImageCache();
+    CCairoDC screen = Screen();
+    view->OnDraw(screen);
+    EXPECT_EQ(Pixels(screen), many[42]);
+    camera.azimuthIndex = 0;
+    parts.ApplyHorizontalIndex();
+}
+
+TEST_F(ViewParts, TurnCountsItsAnglesOnTheCallingThreadAndKeepsHeldPictures)
+{
+    CThreadCount count("3");
+    // Two angles are held already: they are counted at once and not rendered again.
+    CCairoDC screen = Screen();
+    view->OnDraw(screen);
+    view->OnTimer(CVoxtraView::kRotationTimer);
+    view->OnDraw(screen);
+    view->OnTimer(CVoxtraView::kRotationTimer);
+    ASSERT_EQ(parts.Scene().imageCache.PictureCount(), 2u);
+    const CCamera3D& camera = parts.Scene().Camera();
+    const CCairoDC* held =
+        parts.Scene().imageCache.Find(camera.zoomIndex, camera.elevationIndex, 1, 160, 120);
+    ASSERT_NE(held, nullptr);
+
+    IViewParts::TurnPictures turn;
+    turn.width = parts.Scene().imageWidth;
+    turn.height = parts.Scene().imageHeight;
+    turn.pixelWidth = 160;
+    turn.pixelHeight = 120;
+    turn.unitsPerPixel = GetImagePixelScale();
+    turn.scale = parts.SceneColorScale(-1.0e8f);
+    std::vector<std::size_t> counts;
+    const std::thread::id caller = std::this_thread::get_id();
+    bool elsewhere = false;
+    ASSERT_TRUE(parts.RenderTurn(turn, [&](std::size_t done) {
+        elsewhere = elsewhere || std::this_thread::get_id() != caller;
+        counts.push_back(done);
+        return true;
+    }));
+    EXPECT_FALSE(elsewhere);
+    ASSERT_FALSE(counts.empty());
+    EXPECT_EQ(counts.front(), 2u);
+    EXPECT_EQ(counts.back(), 60u);
+    EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
+    EXPECT_EQ(parts.Scene().imageCache.PictureCount(), 60u);
+    EXPECT_EQ(parts.Scene().imageCache.Find(camera.zoomIndex, camera.elevationIndex, 1, 160, 120), held);
+    EXPECT_FALSE(turn.failed);
+    EXPECT_GE(turn.drawnWidth, turn.width);
+    EXPECT_GE(turn.drawnHeight, turn.height);
+    EXPECT_EQ(parts.Scene().Camera().azimuthIndex, 2);
+
+    // Renderers that keep state in the model as they go leave the turn to the view.
+    parts.Scene().threeDMode = 1;
+    EXPECT_FALSE(parts.RenderTurn(turn, {}));
+    parts.Scene().threeDMode = 0;
+    parts.Scene().Camera().azimuthIndex = 0;
+    parts.ApplyHorizontalIndex();
 }
 
 TEST_F(ViewParts, RotationStepsTheScenesCameraAndCachesEachAngle)
@@ -304,4 +548,35 @@ TEST_F(ViewParts, UpAndDownKeysStepTheThreeDZoomThroughTheZoomCommands)
     parts.ZoomOut();
     EXPECT_EQ(camera.zoomIndex, 4);
     SetTheView(before);
+}
+
+// A hand-over in random geometry with no sibling program: the first paint builds the topography
+// through the command's own builder, which opens the area dialog.
+TEST_F(ViewParts, FirstPaintAfterARandomHandOverBuildsTheTopography)
+{
+    CWorkingFolder folder;
+    const std::string savedFolder = g_currentFolder;
+    g_currentFolder = folder.File("");
+    SetAppRegistryString("LOG_FILE_NAME", "");
+    COrvandelData3D& data = *g_dataSetTable.DataSet(0);
+    data.sharedBlock.Close();
+    data.mapped = 0;
+    data.geoReference.reset();
+    data.dimension = 2;
+    CVoxtraView fresh(Document());
+    fresh.SetParts(&parts);
+    fresh.m_handOverBlockName = "/OrvandelData-viewparts-" + std::to_string(::getpid()); // none there
+    std::vector<std::string> dialogs;
+    ui.AnswerDialogNext([&](CDialogRecord& record) {
+        dialogs.push_back(record.Caption());
+        return IDCANCEL;
+    });
+    g_geometryMode = 2;
+    CRecordingDC dc;
+    fresh.OnDraw(dc);
+    EXPECT_EQ(dialogs, std::vector<std::string>{"Min. and max. area"});
+    EXPECT_EQ(g_geometryMode, 0);
+    data.sharedBlock.Close();
+    data.mapped = 0;
+    g_currentFolder = savedFolder;
 }

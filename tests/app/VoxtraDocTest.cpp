@@ -12,13 +12,17 @@
 #include "model/geosection/Section.h"
 #include "model/section/OrvandelData3D.h"
 #include "platform/SettingsStore.h"
+#include "support/FreshSettings.h"
 #include "support/ScriptedUserInteraction.h"
 #include "survey/metadata/SiteAndDataInformation.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -392,6 +396,43 @@ TEST_F(Document, OpenGeo_ATruncatedFileConvertsNothing)
     EXPECT_EQ(doc->m_nGeoSections, 0);
 }
 
+TEST_F(Document, OpenGeo_AFileThatCannotBeReadSaysSoOnceAndLoadsNothing)
+{
+    // One section already loaded: none of these may add to it or take it away.
+    ASSERT_TRUE(doc->OpenFile(GeoFile("first.geo", 1)));
+    const std::string whole = ReadBytes(GeoFile("whole.geo", 2));
+    WriteBytes(folder.File("cut.geo"), whole.substr(0, whole.size() / 2));
+    WriteBytes(folder.File("empty.geo"), "");
+    WriteBytes(folder.File("locked.geo"), whole);
+    chmod(folder.File("locked.geo").c_str(), 0);
+    fs::create_directory(folder.File("folder.geo"));
+    const std::string damaged =
+        "The .geo file cannot be read: it is damaged, incomplete or of a newer version "
+        "than this program reads. Nothing was loaded.\n";
+    const struct {
+        const char* name;
+        std::string message;
+    } cases[] = {
+        {"cut.geo", damaged},
+        {"empty.geo", damaged},
+        {"missing.geo", "Failed to open document.\n"},
+        {"locked.geo", "Failed to open document.\n"},
+        {"folder.geo", "Failed to open document.\n"},
+    };
+    const bool asRoot = access(folder.File("locked.geo").c_str(), R_OK) == 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (asRoot && std::string(c.name) == "locked.geo")
+            continue; // the permission cannot lock out this user
+        ui.Clear();
+        EXPECT_FALSE(doc->OpenFile(folder.File(c.name)));
+        EXPECT_EQ(ui.Messages(), std::vector<std::string>{c.message + folder.File(c.name)});
+        EXPECT_EQ(g_dataSetTable.count, 1);
+        EXPECT_EQ(g_dataSetTable.DataSet(0)->gridColumnCount, 2);
+    }
+    chmod(folder.File("locked.geo").c_str(), 0600);
+}
+
 TEST_F(Document, WriteSearchAreaFile_ThreeDimensionalSoundingsTraceAndExtent)
 {
     COrvandelData3D& set = *g_dataSetTable.DataSet(0);
@@ -480,15 +521,62 @@ TEST_F(Document, EditAxisSettings_ThePairOfTheModeAndARefusedInterval)
     EXPECT_EQ(axes.tickCount1, 3);
 }
 
-TEST_F(Document, LocateStrovikProgram_OkStoresThePathCancelKeepsIt)
+TEST_F(Document, EditAxisSettings_OkDropsTheThreeDPicturesCancelKeepsThem)
 {
-    ui.AnswerFileNext(std::string("/opt/quellion/Strovik.exe"));
+    FillModel();
+    CountingScene scene;
+    doc->AttachScene(&scene);
+    ui.AnswerDialogNext([](CDialogRecord&) { return IDCANCEL; });
+    EXPECT_FALSE(doc->EditAxisSettings());
+    EXPECT_EQ(scene.cleared, 0);
+    ui.AnswerDialogNext([](CDialogRecord& r) {
+        auto& d = static_cast<CDlgAxis&>(r);
+        d.edits.axis[0] = {"Distance", "m", 0, 0, 0.0f, 10.0f, 1.0f};
+        d.edits.axis[1] = {"Depth", "m", 0, 0, -10.0f, 0.0f, 2.5f};
+        return IDOK;
+    });
+    EXPECT_TRUE(doc->EditAxisSettings());
+    EXPECT_EQ(scene.cleared, 1);
+    doc->AttachScene(nullptr);
+}
+
+// The dialog offers every file from the install folder and takes only a file the user can run:
+// a text file or a folder is refused with a message and asked again.
+TEST_F(Document, LocateStrovikProgram_OffersProgramsFromTheInstallFolderAndTakesOnlyOneThatRuns)
+{
+    const std::string program = folder.File("strovik");
+    const std::string text = folder.File("notes.txt");
+    std::ofstream(program) << "#!/bin/sh\n";
+    std::ofstream(text) << "x";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    std::filesystem::permissions(text,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    CFreshSettings settings;
+
+    ui.AnswerFileNext(text);
+    ui.AnswerFileNext(folder.File(""));
+    ui.AnswerFileNext(program);
     EXPECT_TRUE(doc->LocateStrovikProgram());
-    EXPECT_EQ(doc->m_strStrovikPath, "/opt/quellion/Strovik.exe");
-    EXPECT_EQ(GetProfileString("General", "StrovikString", ""), "/opt/quellion/Strovik.exe");
-    EXPECT_FALSE(doc->LocateStrovikProgram());
-    EXPECT_EQ(doc->m_strStrovikPath, "/opt/quellion/Strovik.exe");
-    WriteProfileString("General", "StrovikString", "c:\\Program Files (x86)\\Quellion\\Strovik.exe");
+    EXPECT_EQ(doc->m_strStrovikPath, program);
+    EXPECT_EQ(GetProfileString("General", "StrovikString", ""), program);
+    EXPECT_EQ(ui.Messages(),
+              (std::vector<std::string>{text + " is not a program that can be started.",
+                                        folder.File("") + " is not a program that can be started."}));
+    ASSERT_FALSE(ui.Records().empty());
+    const FileDialogRequest& request = ui.Records()[0].request;
+    std::error_code ec;
+    const std::string expectedFolder = std::filesystem::is_directory("/opt/Quellion", ec) ? "/opt/Quellion"
+                                       : std::filesystem::is_directory("/opt/Lumbarest", ec)
+                                           ? "/opt/Lumbarest"
+                                           : "/opt/Quellion";
+    EXPECT_EQ(request.initialFolder, expectedFolder);
+    EXPECT_EQ(request.filter.substr(request.filter.find('|')), "|*");
+
+    ui.Clear();
+    ui.AnswerFileNext(text);
+    EXPECT_FALSE(doc->LocateStrovikProgram()); // refused, then cancelled
+    EXPECT_EQ(doc->m_strStrovikPath, program);
+    EXPECT_EQ(ui.Messages().size(), 1u);
 }
 
 TEST_F(Document, EditInvestigationInformation_StoresTheTextsAndTheirDefaults)

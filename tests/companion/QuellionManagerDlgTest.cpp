@@ -28,7 +28,7 @@ protected:
         ForgetProfile();
         WriteProfileStringValue("sQuellionServer", "https://127.0.0.1:1");
         WriteProfileStringValue("sSecureStatusHost", "127.0.0.1:1");
-        SetAppRegistryString("ZAVDB_URL", "http://127.0.0.1:1");
+        SetAppRegistryString("ZAVDB_URL", "https://127.0.0.1:1");
         std::error_code ec;
         std::filesystem::remove_all(TemporalDataFolder(), ec);
     }
@@ -200,7 +200,8 @@ TEST_F(ManagerDialog, SuiteSignInStoresOnlyAfterTheServerAccepted)
     dialog->m_suitePassword = "pw";
     server.AnswerNext(200, "<user><user_name>someone</user_name></user>");
     dialog->OnCommand(CQuellionManagerDlg::kLogInSuite);
-    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Unblae to log in Quellion"});
+    EXPECT_EQ(ui.Messages(),
+              std::vector<std::string>{"Unblae to log in Quellion\n\nWrong user name or password."});
     EXPECT_EQ(Stored("sDatabaseUsername"), "<absent>");
     EXPECT_EQ(Stored("sDatabasePassword"), "<absent>");
 
@@ -224,7 +225,9 @@ TEST_F(ManagerDialog, PartnerSignInStoresOnlyAfterTheLibraryAccepted)
     dialog->m_partnerPassword = "zpw";
     answer(Utf8ToUtf16("{\"result\":\"0\"}").c_str(), 0);
     dialog->OnCommand(CQuellionManagerDlg::kLogInPartner);
-    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Unblae to log in ZAV Geophysical database"});
+    EXPECT_EQ(ui.Messages(),
+              std::vector<std::string>{
+                  "Unblae to log in ZAV Geophysical database\n\nWrong user name or password."});
     EXPECT_EQ(Stored("sDatabaseUsernameZAV"), "<absent>");
     EXPECT_EQ(Stored("sDatabasePasswordZAV"), "<absent>");
 
@@ -235,6 +238,43 @@ TEST_F(ManagerDialog, PartnerSignInStoresOnlyAfterTheLibraryAccepted)
     std::string password;
     EXPECT_TRUE(GetAppRegistryProtectedString("sDatabasePasswordZAV", password));
     EXPECT_EQ(password, "zpw");
+}
+
+TEST_F(ManagerDialog, SignInFailuresSayWhetherTheServerAnsweredOrNothingWasSent)
+{
+    void* library = LoadProgramLibrary("libScriptedKalvo.so");
+    ASSERT_NE(library, nullptr);
+    auto answer =
+        reinterpret_cast<void (*)(const char16_t*, int)>(FindLibraryExport(library, "ScriptedKalvoAnswer"));
+    auto count = reinterpret_cast<int (*)()>(FindLibraryExport(library, "ScriptedKalvoCallCount"));
+    auto dialog = Dialog();
+    dialog->m_partnerUser = "zed";
+    dialog->m_partnerPassword = "zpw";
+    answer(nullptr, 1); // the library's null: no reply within its bounds
+    dialog->OnCommand(CQuellionManagerDlg::kLogInPartner);
+    EXPECT_EQ(ui.Messages().back(),
+              "Unblae to log in ZAV Geophysical database\n\nThe server did not answer.");
+
+    // A partner address typed in the advanced options as plain http: the library is not called.
+    SetAppRegistryString("ZAVDB_URL", "http://127.0.0.1:1");
+    answer(Utf8ToUtf16("{\"result\":\"1\"}").c_str(), 0);
+    dialog->OnCommand(CQuellionManagerDlg::kLogInPartner);
+    EXPECT_EQ(count(), 0);
+    EXPECT_EQ(ui.Messages().back(),
+              "Unblae to log in ZAV Geophysical database\n\nThe sign-in address is not a "
+              "secure (https) address: nothing was sent.");
+    EXPECT_EQ(Stored("sDatabaseUsernameZAV"), "<absent>");
+
+    CFakeHttpServer plain;
+    plain.AnswerNext(200, "<user><user_name>bob</user_name></user>");
+    WriteProfileStringValue("sQuellionServer", plain.BaseUrl());
+    dialog->m_suiteUser = "bob";
+    dialog->m_suitePassword = "pw";
+    dialog->OnCommand(CQuellionManagerDlg::kLogInSuite);
+    EXPECT_TRUE(plain.Requests().empty());
+    EXPECT_EQ(ui.Messages().back(), "Unblae to log in Quellion\n\nThe sign-in address is not a secure "
+                                    "(https) address: nothing was sent.");
+    EXPECT_EQ(Stored("sDatabaseUsername"), "<absent>");
 }
 
 TEST_F(ManagerDialog, AdvancedOptionsAreTakenOnCancelOnlyAndAboutIsReachedThroughThem)
@@ -287,7 +327,7 @@ TEST_F(ManagerDialog, EachClientsTimerStepsOnlyThatClient)
     auto dialog = Dialog();
     dialog->OnInitDialog();
     ASSERT_NE(dialog->PartnerClient(), nullptr);
-    EXPECT_EQ(dialog->PartnerClient()->ServerUrl(), "http://127.0.0.1:1");
+    EXPECT_EQ(dialog->PartnerClient()->ServerUrl(), "https://127.0.0.1:1");
     EXPECT_EQ(timer.started, (std::vector<std::pair<unsigned, unsigned>>{{1, 5000}, {2, 5000}}));
     Settle(*dialog);
 

@@ -91,32 +91,62 @@ TEST_F(ServerLogin, PostsTheEncodedFormWithItsOneHeader)
     EXPECT_TRUE(ui.Messages().empty());
 }
 
-TEST_F(ServerLogin, OnlyAStatus200ReplyNamingTheUserSignsIn)
+TEST_F(ServerLogin, AStatus200ReplyNamingTheUserAsAWordAndNotEchoingTheRequestSignsIn)
 {
     const struct {
         const char* user;
+        const char* password;
         int status;
         const char* reply;
         bool expected;
     } cases[] = {
-        {"bob", 200, "<user><user_id>5</user_id><user_name>bob</user_name></user>", true},
-        {"bob", 200, "<user><user_name>Bob</user_name></user>", false},
-        {"Bob", 200, "<user><user_name>bob</user_name></user>", false},
-        {"bob", 200, "<html>Unknown user bob</html>", false},
-        {"bob", 200, "unknown user bob", false},
-        {"bob", 500, "<user><user_name>bob</user_name></user>", false},
-        {"bob", 200, "", false},
-        {"bob", 200, "\xFF\xFE<user><user_name>bob", false},
+        {"bob", "pw", 200, "<user><user_id>5</user_id><user_name>bob</user_name></user>", true},
+        // The form the servers were told about: the name anywhere in the reply.
+        {"bob", "pw", 200, "<html>Welcome, bob!</html>", true},
+        {"bob", "pw", 200, "bob", true},
+        {"bob", "pw", 200, "bob\xE3\x81\x95\xE3\x82\x93", true},
+        {"a.b@c", "pw", 200, "signed in: a.b@c.", true},
+        {"bob", "pw", 200, "bob pwd", true},
+        {"bob", "pw", 200, "<user><user_name>Bob</user_name></user>", false},
+        {"Bob", "pw", 200, "<user><user_name>bob</user_name></user>", false},
+        {"bob", "pw", 200, "bobby is signed in", false},
+        {"bob", "pw", 200, "user_bob", false},
+        {"bob", "pw", 500, "<user><user_name>bob</user_name></user>", false},
+        {"bob", "pw", 200, "", false},
+        // Replies that mirror the request sign nobody in, whatever the password.
+        {"bob", "wrong", 200, "You sent: username=bob&password=wrong", false},
+        {"bob", "wrong", 200, "{\"username\":\"bob\",\"password\":\"wrong\"}", false},
+        {"bob", "p w:1", 200, "user bob password p+w%3A1", false},
+        {"bob", "p w:1", 200, "user bob password p w:1", false},
     };
     size_t sent = 0;
     for (const auto& c : cases) {
         server.AnswerNext(c.status, c.reply);
-        EXPECT_EQ(Login(c.user, "pw").CheckServerLogin(), c.expected)
-            << c.user << " " << c.status << " " << c.reply;
+        CServerLogin login = Login(c.user, c.password);
+        EXPECT_EQ(login.CheckServerLogin(), c.expected) << c.user << " " << c.status << " " << c.reply;
+        EXPECT_EQ(login.m_result, c.expected ? SignInResult::Accepted : SignInResult::Refused) << c.reply;
         ++sent;
     }
     EXPECT_EQ(server.Requests().size(), sent);
     EXPECT_TRUE(ui.Messages().empty());
+}
+
+TEST_F(ServerLogin, ServerThatNeverAnswersEndsAtTheBoundAsNoAnswer)
+{
+    server.AnswerNext(CFakeHttpServer::Answer{200, "", true});
+    CServerLogin login = Login("bob", "pw");
+    login.m_totalTimeoutMs = 700;
+    EXPECT_FALSE(login.CheckServerLogin());
+    EXPECT_EQ(login.m_result, SignInResult::NoAnswer);
+    EXPECT_EQ(SignInFailureReason(login.m_result), "The server did not answer.");
+    EXPECT_TRUE(ui.Messages().empty());
+}
+
+TEST(ServerLoginBounds, ShortRequestsWaitAtMostHalfAMinute)
+{
+    CServerLogin login;
+    EXPECT_EQ(login.m_connectTimeoutMs, 15000);
+    EXPECT_EQ(login.m_totalTimeoutMs, 30000);
 }
 
 TEST_F(ServerLogin, EmptyUserNameNeverSignsInAndSendsNothing)
@@ -154,7 +184,9 @@ TEST_F(ServerLogin, PlainHttpCheckUrlIsRefusedUnsent)
     CFakeHttpServer plain;
     plain.AnswerNext(200, "<user><user_name>bob</user_name></user>");
     WriteProfileStringValue("sPasswordURL", plain.BaseUrl() + "/password_check.php");
-    EXPECT_FALSE(Login("bob", "pw").CheckServerLogin());
+    CServerLogin login = Login("bob", "pw");
+    EXPECT_FALSE(login.CheckServerLogin());
+    EXPECT_EQ(login.m_result, SignInResult::NotSecure);
     WriteProfileStringValue("sPasswordURL", "HTTP://127.0.0.1:1/password_check.php");
     EXPECT_FALSE(Login("bob", "pw").CheckServerLogin());
     EXPECT_TRUE(plain.Requests().empty());

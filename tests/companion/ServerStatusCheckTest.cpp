@@ -1,4 +1,5 @@
 #include "companion/ServerStatusCheck.h"
+#include "companion/ServerLog.h"
 
 #include "companion/CompanionProfile.h"
 #include "companion/CompanionTestSupport.h"
@@ -299,4 +300,72 @@ TEST_F(StatusCheck, LargeReplyIsReadToItsLastPiece)
     ASSERT_TRUE(settled);
     EXPECT_EQ(Connected(2), "1");
     EXPECT_TRUE(IsValidUtf8(Log(*client)));
+}
+
+TEST_F(StatusCheck, ReplyIsLoggedAsABoundedHeadWithItsControlBytesEscaped)
+{
+    // A page without the marker, of megabytes, carrying a forged log line and a NUL.
+    std::string body = "<p>\nResponse = 1 nRetry = 1\n\x01\x7F";
+    body.push_back('\0');
+    body += std::string(3u << 20, 'x');
+    partner.AnswerNext(200, body);
+    auto client = Client(partner.BaseUrl(), 2);
+    testing::internal::CaptureStdout();
+    client->StartConnectionCheck(1, 0);
+    const bool settled = Settled(*client, 2);
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(settled);
+    const std::string log = Log(*client);
+    EXPECT_LT(log.size(), 2 * kLogReplyHeadBytes + 2048);
+    EXPECT_LT(out.size(), 2 * kLogReplyHeadBytes + 4096);
+    EXPECT_EQ(log.find("\nResponse = 1"), std::string::npos) << log.substr(0, 400);
+    EXPECT_NE(log.find("<p>\\x0AResponse = 1 nRetry = 1\\x0A\\x01\\x7F\\x00xxx"), std::string::npos);
+    EXPECT_EQ(log.find('\0'), std::string::npos);
+    EXPECT_NE(log.find(" [... " + std::to_string(body.size() - kLogReplyHeadBytes) + " more bytes]\n"),
+              std::string::npos);
+}
+
+TEST(ServerLog, LogFileIsBoundedByTurningOverToItsOlderCopy)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "brannock-turn-XXXXXX").string();
+    const std::string folder = mkdtemp(pattern.data());
+    const std::string path = folder + "/QuellionServerLog.txt";
+    const std::string line(1000, 'a');
+    {
+        CServerLog log(path);
+        for (int i = 0; i < 3000; ++i)
+            log.Write(line + "\n");
+    }
+    // A new run appends to what the last one left and turns over the same way.
+    {
+        CServerLog log(path);
+        for (int i = 0; i < 1500; ++i)
+            log.Write(line + "\n");
+    }
+    std::error_code ec;
+    EXPECT_LE(std::filesystem::file_size(path, ec), kMaxServerLogBytes);
+    EXPECT_LE(std::filesystem::file_size(path + ".1", ec), kMaxServerLogBytes);
+    EXPECT_GT(std::filesystem::file_size(path + ".1", ec), kMaxServerLogBytes - 2000);
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, 2u);
+    std::filesystem::remove_all(folder, ec);
+}
+
+TEST(ServerLog, SafeHeadOfAReply)
+{
+    const struct {
+        std::string bytes;
+        size_t max;
+        std::string expected;
+    } cases[] = {
+        {"plain text", 100, "plain text"},        {"a\r\nb\tc", 100, "a\\x0D\\x0Ab\\x09c"},
+        {std::string("x\0y", 3), 100, "x\\x00y"}, {"abcdef", 4, "abcd [... 2 more bytes]"},
+        {"\xFF ok", 100, "\xEF\xBF\xBD ok"},      {"", 100, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LogSafeHead(c.bytes, c.max), c.expected) << c.bytes;
 }

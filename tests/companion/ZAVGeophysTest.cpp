@@ -5,6 +5,7 @@
 #include "platform/ProgramLibrary.h"
 #include "platform/SettingsStore.h"
 #include "support/FakeHttpServer.h"
+#include "support/KalvoTestHooks.h"
 #include "support/ScriptedUserInteraction.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +145,11 @@ TEST_F(ZAVGeophys, SignInReplyDecidesByTheFirstResult)
         {"result", false},
         {"{\"result\":99999999999999999999}", false},
         {"", false},
+        // Cut short: no closing brace, whatever the value read so far.
+        {"{\"result\":\"1", false},
+        {"{\"result\":1", false},
+        {"{\"result\":\"1\"", false},
+        {" [{\"result\":\"1\"}]\r\n", true},
     };
     for (const auto& c : cases) {
         library.Reply(c.reply);
@@ -162,13 +168,15 @@ TEST_F(ZAVGeophys, SignInPassesUserPasswordAndUrlsInOrder)
     EXPECT_EQ(library.Call(0),
               (std::vector<std::string>{"HttpZAVGet", "an n\xE6\x97\xA5", "p:w",
                                         std::string(kZAVPartnerServer) + "/geophys/api/password_check", ""}));
+    // The local test server is plain http: its sign-in is refused before the library is called.
     library.Reply("{\"result\":\"1\"}");
-    CZAVGeophys local("", "", 0);
-    local.m_library = "libScriptedKalvo.so";
-    EXPECT_TRUE(local.CheckPassword());
-    EXPECT_EQ(library.Call(0),
-              (std::vector<std::string>{"HttpZAVGet", "", "",
-                                        std::string(kZAVLocalServer) + "/password_check.php", ""}));
+    for (int mode : {0, 1}) {
+        CZAVGeophys local("", "", mode);
+        local.m_library = "libScriptedKalvo.so";
+        EXPECT_FALSE(local.CheckPassword());
+        EXPECT_EQ(local.m_result, SignInResult::NotSecure);
+        EXPECT_EQ(library.count(), 0);
+    }
 }
 
 TEST_F(ZAVGeophys, LibraryThatIsMissingLacksTheExportOrThrowsGivesFalse)
@@ -193,6 +201,14 @@ TEST_F(ZAVGeophys, LibraryThatIsMissingLacksTheExportOrThrowsGivesFalse)
     EXPECT_NE(testing::internal::GetCapturedStdout().find("Unable to connect to the ZAV database\n"),
               std::string::npos);
     EXPECT_TRUE(ui.Messages().empty());
+}
+
+TEST_F(ZAVGeophys, ParseReplyStopsAtTheRecordsAskedFor)
+{
+    const std::string reply = "{\"a\":\"1\",\"a\":\"2\",\"a\":3}";
+    EXPECT_EQ(CZAVGeophys::ParseReply(reply, "a", "", "", 1), std::vector<CZAVRecord>{{"1"}});
+    EXPECT_EQ(CZAVGeophys::ParseReply(reply, "a", "", "", 2), (std::vector<CZAVRecord>{{"1"}, {"2"}}));
+    EXPECT_EQ(CZAVGeophys::ParseReply(reply, "a", "", "").size(), 3u);
 }
 
 TEST_F(ZAVGeophys, ParseReplyTakesEachRecordsNamesInOrder)
@@ -275,7 +291,9 @@ TEST_F(ZAVGeophys, ListRequestsFormTheirUrlsAndFillTheLists)
 
 TEST_F(ZAVGeophys, SignInEndToEndThroughTheUploadLibraryAndAServer)
 {
-    CFakeHttpServer server;
+    CFakeHttpServer server(true);
+    CKalvoTestHooks hooks(server.CertificateFile(), 0, 0);
+    ASSERT_TRUE(hooks.Ready());
     server.AnswerNext(200, "{\"result\":\"1\"}");
     server.AnswerNext(403, "{\"result\":\"1\"}");
     SetAppRegistryString("ZAVDB_URL", server.BaseUrl());
@@ -290,7 +308,9 @@ TEST_F(ZAVGeophys, SignInEndToEndThroughTheUploadLibraryAndAServer)
 
 TEST_F(ZAVGeophys, FileRequestThroughTheUploadLibraryKeepsItsBytes)
 {
-    CFakeHttpServer server;
+    CFakeHttpServer server(true);
+    CKalvoTestHooks hooks(server.CertificateFile(), 0, 0);
+    ASSERT_TRUE(hooks.Ready());
     server.AnswerNext(200, "{\"result\":\"1\"}");
     server.AnswerNext(200, "PK\x03\x04\xFF\x80 end");
     SetAppRegistryString("ZAVDB_URL", server.BaseUrl());
@@ -301,4 +321,59 @@ TEST_F(ZAVGeophys, FileRequestThroughTheUploadLibraryKeepsItsBytes)
     EXPECT_EQ(
         RequestHead(server.Requests()[1]).rfind("POST /get_geophysics_file?geophys_id=12 HTTP/1.1\r\n", 0),
         0u);
+}
+
+TEST_F(ZAVGeophys, PlainHttpPartnerAddressReceivesNothing)
+{
+    CFakeHttpServer plain;
+    plain.AnswerNext(200, "{\"result\":\"1\"}");
+    plain.AnswerNext(200, "{\"result\":\"1\"}");
+    SetAppRegistryString("ZAVDB_URL", plain.BaseUrl());
+    CZAVGeophys client("ann", "pw", 2);
+    EXPECT_FALSE(client.CheckPassword());
+    EXPECT_EQ(client.m_result, SignInResult::NotSecure);
+
+    // The library itself refuses to post a password to such an address.
+    using GetFn = const char16_t* (*)(const char16_t*, const char16_t*, const char16_t*, const char16_t*);
+    auto get =
+        reinterpret_cast<GetFn>(FindLibraryExport(LoadProgramLibrary("libKALVO_DLL.so"), "HttpZAVGet"));
+    ASSERT_NE(get, nullptr);
+    EXPECT_EQ(get(u"ann", u"pw", Utf8ToUtf16(plain.BaseUrl() + "/password_check").c_str(), u""), nullptr);
+    EXPECT_TRUE(plain.Requests().empty());
+}
+
+TEST_F(ZAVGeophys, SilentPartnerServerEndsAtTheShortBoundAsNoAnswer)
+{
+    CFakeHttpServer server(true);
+    CKalvoTestHooks hooks(server.CertificateFile(), 500, 800);
+    ASSERT_TRUE(hooks.Ready());
+    server.AnswerNext(CFakeHttpServer::Answer{200, "", true});
+    SetAppRegistryString("ZAVDB_URL", server.BaseUrl());
+    CZAVGeophys client("ann", "pw", 2);
+    EXPECT_FALSE(client.CheckPassword());
+    EXPECT_EQ(client.m_result, SignInResult::NoAnswer);
+    EXPECT_TRUE(ui.Messages().empty());
+}
+
+TEST_F(ZAVGeophys, SignInReplyOfMegabytesIsNoSignIn)
+{
+    std::string items;
+    while (items.size() < (2u << 20))
+        items += "\"result\":\"0\",";
+    CFakeHttpServer server(true);
+    CKalvoTestHooks hooks(server.CertificateFile(), 0, 0);
+    ASSERT_TRUE(hooks.Ready());
+    server.AnswerNext(200, "{\"result\":\"1\"," + items + "\"end\":0}");
+    SetAppRegistryString("ZAVDB_URL", server.BaseUrl());
+    CZAVGeophys client("ann", "pw", 2);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(client.CheckPassword());
+    testing::internal::GetCapturedStdout();
+
+    // Through a library that hands the whole reply over, only its first record is read and the
+    // trace shows only the reply's head.
+    library.Reply("{\"result\":\"1\"," + items + "\"end\":0}");
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(Client().CheckPassword());
+    EXPECT_LT(testing::internal::GetCapturedStdout().size(), 16384u);
 }

@@ -28,8 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (p == nullptr)
             std::abort();
 
-    if (PasswordReplyConfirmsUser(reply, "") ||
-        (PasswordReplyConfirmsUser(reply, "bob") && reply.find("bob") == std::string::npos))
+    const std::string body = "username=bob&password=pw";
+    if (PasswordReplyConfirmsUser(reply, "", "pw", body) ||
+        (PasswordReplyConfirmsUser(reply, "bob", "pw", body) &&
+         (reply.find("bob") == std::string::npos || reply.find(body) != std::string::npos)))
         std::abort();
     ui.Clear();
     return 0;

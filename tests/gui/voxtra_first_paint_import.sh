@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Starts the real program as the sibling refraction program does: a model file and
 # "GEOMETRY_3D_RANDOM" on its command line and a hand-over block of grid kind (4 x 3 source grid)
-# in shared memory. The import's two messages must come after the main window shows; the program
-# is then closed through its question, and the store must hold the shut-down values.
+# in shared memory. The import's two messages must come after the main window shows, then the
+# topography step runs through its area and cell-size dialogs; the program is then closed through
+# its question, and the store must hold the shut-down values.
 #   voxtra_first_paint_import.sh <voxtra> <make_md3_fixture>
 set -euo pipefail
 voxtra=$1
@@ -32,11 +33,12 @@ mkdir -p "$QUELLION_HOME" "$work/data"
 model="$work/data/model.md3"
 "$make_fixture" "$model"
 
-# The block: status word 3 (corners and grid), NX 4, NY 3, everything else zero; the user's own,
-# written by nobody else.
+# The block: status word 3 (corners and grid), NX 4, NY 3, grid cells of 5 x 5, everything else
+# zero; the user's own, written by nobody else.
 (umask 077 && : >"$block")
 truncate -s 69213080 "$block"
 printf '\003\000\000\000\004\000\000\000\003\000\000\000' | dd of="$block" conv=notrunc status=none
+printf '\000\000\240\100\000\000\240\100' | dd of="$block" bs=1 seek=88 conv=notrunc status=none
 
 fail() {
   echo "FAIL: $*"
@@ -110,8 +112,24 @@ while box=$(wait_window '^Strovik3D$'); do
   [ "$messages" -lt 2 ] || break
 done
 [ "$messages" -eq 2 ] || fail "$messages import messages, 2 expected"
+
+# A grid of dimension 3: the topography is built. It tells the search area, then asks the area
+# and the cell sizes; both are taken as proposed.
+box=$(wait_window '^Strovik3D$') || fail "no search-area message after the import"
+press "$box" Return
+wait_gone "$box" || fail "the search-area message stayed"
+area=$(wait_window '^Min. and max. area$') || fail "no area dialog after the import"
+press "$area" Return
+size=$(wait_window '^Model size$') || fail "no cell-size dialog after the area"
+press "$size" Return
+# A block without soundings gives the builder no point to grid: it says so once, and the
+# program goes on.
+box=$(wait_window '^Strovik3D$') || fail "no word from the builder"
+press "$box" Return
+wait_gone "$box" || fail "the builder's message stayed"
+[ -f "$work/data/SearchArea.txt" ] || fail "no search-area trace in the data folder"
 for _ in $(seq 1 20); do
-  ! xdotool search --onlyvisible --name '^Strovik3D$' >/dev/null 2>&1 || fail "a third message"
+  ! xdotool search --onlyvisible --name '^Strovik3D$' >/dev/null 2>&1 || fail "a further message"
   sleep 0.1
 done
 

@@ -78,6 +78,9 @@ private:
                 set->geoReference.reset();
                 set->columnPlanX.clear();
                 set->columnPlanY.clear();
+                set->columnXYComputed = 0;
+                set->startDistance = set->endDistance = 0.0f;
+                set->startX = set->startY = set->endX = set->endY = 0.0f;
             }
         g_dataSetTable.count = 0;
     }

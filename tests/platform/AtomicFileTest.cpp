@@ -9,6 +9,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -261,6 +262,63 @@ TEST(ReadWholeFile, ReadsWholeFilesIntoOneBlockOfTheirSize)
     std::string status;
     ASSERT_TRUE(ReadWholeFile("/proc/self/status", status));
     EXPECT_NE(status.find("VmRSS"), std::string::npos);
+}
+
+TEST(ReadWholeFile, RefusesWhatIsNotARegularFileWithoutWaiting)
+{
+    const std::string folder = Folder("hostile");
+    const std::string file = JoinPath(folder, "plain.txt");
+    ASSERT_TRUE(WriteFileAtomically(file, "abc"));
+    const std::string fifo = JoinPath(folder, "pipe.grd");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string loop = JoinPath(folder, "loop.txt");
+    std::filesystem::create_symlink("loop.txt", loop);
+    const std::string longName = JoinPath(folder, std::string(300, 'n'));
+    struct Case {
+        std::string path;
+        FileReadResult expected;
+    } cases[] = {
+        {fifo, FileReadResult::NotAFile},        // a FIFO with no writer must not hold the read
+        {"/dev/zero", FileReadResult::NotAFile}, // endless and sizeless
+        {"/dev/null", FileReadResult::NotAFile},
+        {folder, FileReadResult::NotAFile},
+        {loop, FileReadResult::Missing},
+        {JoinPath(file, "inner.txt"), FileReadResult::Missing}, // a file used as a folder
+        {longName, FileReadResult::Missing},
+        {JoinPath(folder, "absent.txt"), FileReadResult::Missing},
+        {file, FileReadResult::Ok},
+    };
+    alarm(20); // a read that waits for ever ends the run instead of hanging it
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.substr(0, 80));
+        std::string bytes = "kept";
+        EXPECT_EQ(ReadWholeFileChecked(c.path, bytes), c.expected);
+        EXPECT_EQ(bytes, c.expected == FileReadResult::Ok ? "abc" : "kept");
+        FileReadResult why = FileReadResult::Ok;
+        std::FILE* f = OpenRegularFileStream(c.path, why);
+        EXPECT_EQ(why, c.expected);
+        EXPECT_EQ(f != nullptr, c.expected == FileReadResult::Ok);
+        if (f != nullptr)
+            std::fclose(f);
+    }
+    alarm(0);
+}
+
+TEST(ReadWholeFile, RefusesASparseHugeFileBeforeAllocating)
+{
+    const std::string path = JoinPath(Folder("huge"), "huge.txt");
+    ASSERT_EQ(truncate(path.c_str(), 0), -1); // absent
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    ASSERT_EQ(truncate(path.c_str(), off_t(3) << 30), 0); // 3 GiB of holes, no disk
+    std::string bytes = "kept";
+    EXPECT_EQ(ReadWholeFileChecked(path, bytes, size_t(1) << 20), FileReadResult::TooLarge);
+    EXPECT_EQ(bytes, "kept");
+    FileReadResult why = FileReadResult::Ok;
+    EXPECT_EQ(OpenRegularFileStream(path, why, size_t(1) << 20), nullptr);
+    EXPECT_EQ(why, FileReadResult::TooLarge);
+    std::filesystem::remove(path);
 }
 
 } // namespace

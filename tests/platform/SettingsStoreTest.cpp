@@ -11,8 +11,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <linux/fs.h>
+#include <optional>
 #include <string>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -152,6 +157,24 @@ TEST(SettingsStore, DeleteKeyTakesItsSubkeysButNoKeyThatMerelySharesItsPrefix)
     }
     // Deleting what is not there is no error.
     EXPECT_TRUE(store.DeleteKey("A\\B"));
+}
+
+TEST(SettingsStore, DeleteKeyWithoutSubkeysLeavesAKeyThatHasSome)
+{
+    CSettingsStore store(JoinPath(TestFolder(), "settings.db"));
+    for (const char* key : {"P\\Q", "P\\Q\\R", "P\\QS", "P\\Q]x"})
+        ASSERT_TRUE(store.SetValue(key, "v", CSettingValue::Text(key)));
+    EXPECT_FALSE(store.DeleteKeyWithoutSubkeys("p\\q"));
+    EXPECT_TRUE(store.GetValue("P\\Q", "v").has_value());
+    EXPECT_TRUE(store.GetValue("P\\Q\\R", "v").has_value());
+    // A key whose names merely share the prefix are no subkeys of it.
+    EXPECT_TRUE(store.DeleteKeyWithoutSubkeys("P\\Q\\R"));
+    EXPECT_FALSE(store.KeyExists("P\\Q\\R"));
+    EXPECT_TRUE(store.DeleteKeyWithoutSubkeys("P\\Q"));
+    EXPECT_FALSE(store.KeyExists("P\\Q"));
+    EXPECT_TRUE(store.GetValue("P\\QS", "v").has_value());
+    EXPECT_TRUE(store.GetValue("P\\Q]x", "v").has_value());
+    EXPECT_FALSE(store.DeleteKeyWithoutSubkeys("P\\Absent"));
 }
 
 TEST(SettingsStore, CreateKeyMakesTheParentsAndDeleteValueLeavesTheKey)
@@ -851,6 +874,96 @@ TEST(SettingsStore, AStoreOfTheEarlierFormKeepsItsValues)
     EXPECT_EQ(RawRows(path, "SELECT count(*) FROM vals WHERE rowid > 0"), std::vector<std::string>{"3"});
     EXPECT_EQ(RawRows(path, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"),
               (std::vector<std::string>{"keys", "vals"}));
+}
+
+} // namespace
+
+namespace
+{
+
+// Sets or clears the immutable flag, which even root cannot write past; false where the file
+// system or the process's rights do not allow it.
+bool SetImmutable(const std::string& path, bool on)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// A store at `path` holding a text and a dword, closed (and checkpointed) again.
+void FillStore(const std::string& path)
+{
+    CSettingsStore store(path);
+    ASSERT_TRUE(store.SetValue(kKey, "Saved", CSettingValue::Text("sign-in")));
+    ASSERT_TRUE(store.SetValue(kKey, "Count", CSettingValue::Dword(7)));
+}
+
+// What a store that can only be read must do: read as stored, refuse every change, say so once.
+void ExpectReadableButUnchangeable(const std::string& path)
+{
+    CSettingsStore store(path);
+    ::testing::internal::CaptureStderr();
+    std::optional<CSettingValue> saved = store.GetValue(kKey, "Saved");
+    std::optional<CSettingValue> count = store.GetValue(kKey, "Count");
+    EXPECT_TRUE(store.IsReadOnly());
+    EXPECT_FALSE(store.SetValue(kKey, "Saved", CSettingValue::Text("changed")));
+    EXPECT_FALSE(store.DeleteValue(kKey, "Count"));
+    EXPECT_FALSE(store.CreateKey(std::string(kKey) + "\\New"));
+    EXPECT_TRUE(store.CreateKey(kKey)); // already there
+    std::optional<CSettingValue> after = store.GetValue(kKey, "Saved");
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(saved && count && after);
+    EXPECT_EQ(saved->data, "sign-in");
+    EXPECT_EQ(count->dword, 7u);
+    EXPECT_EQ(after->data, "sign-in");
+    EXPECT_EQ(store.EnumValues(kKey).size(), 2u);
+    const std::string line = "The settings store " + path +
+                             " cannot be written; settings are read from it, but changes will not be kept.\n";
+    EXPECT_EQ(said, line);
+}
+
+TEST(SettingsStore, AnImmutableStoreIsReadAndRefusesChanges)
+{
+    const std::string path = JoinPath(TestFolder(), "settings.db");
+    FillStore(path);
+    if (!SetImmutable(path, true))
+        GTEST_SKIP() << "the file system does not take the immutable flag here";
+    {
+        struct Clear {
+            std::string path;
+            ~Clear() { SetImmutable(path, false); }
+        } clear{path};
+        ExpectReadableButUnchangeable(path);
+    }
+    CSettingsStore store(path);
+    EXPECT_FALSE(store.IsReadOnly());
+    EXPECT_TRUE(store.SetValue(kKey, "Saved", CSettingValue::Text("changed")));
+}
+
+TEST(SettingsStore, AStoreOnAReadOnlyMountIsReadAndRefusesChanges)
+{
+    const std::string folder = TestFolder();
+    const std::string source = JoinPath(folder, "source"), mounted = JoinPath(folder, "mounted");
+    ASSERT_TRUE(EnsureFolder(source));
+    ASSERT_TRUE(EnsureFolder(mounted));
+    FillStore(JoinPath(source, "settings.db"));
+    if (mount(source.c_str(), mounted.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "no right to mount here";
+    if (mount(nullptr, mounted.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+        umount(mounted.c_str());
+        GTEST_SKIP() << "no right to remount read-only here";
+    }
+    struct Unmount {
+        std::string path;
+        ~Unmount() { umount(path.c_str()); }
+    } unmount{mounted};
+    ExpectReadableButUnchangeable(JoinPath(mounted, "settings.db"));
 }
 
 } // namespace

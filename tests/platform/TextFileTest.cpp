@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,49 @@ TEST(LineReader, DecodesFilesAsAsked)
     EXPECT_FALSE(missing.IsOpen());
     std::string line;
     EXPECT_FALSE(missing.ReadLine(line));
+}
+
+TEST(LineReader, StreamsLinesAcrossReadPiecesAndKeepsToItsBound)
+{
+    // Lines of lengths around the reader's 64 KiB pieces, with either line end, and a last line
+    // without one; each line is its own length in letters.
+    const size_t lengths[] = {0, 1, 65535, 65536, 65537, 3, 200000, 2};
+    std::string text;
+    std::vector<std::string> expected;
+    for (size_t n = 0; n < std::size(lengths); ++n) {
+        std::string line(lengths[n], static_cast<char>('a' + n));
+        expected.push_back(line);
+        text += line;
+        if (n + 1 < std::size(lengths))
+            text += n % 2 == 0 ? "\r\n" : "\n";
+    }
+    const std::string path = JoinPath(HomeFolder(), "stream.txt");
+    ASSERT_TRUE(WriteFileAtomically(path, text));
+    for (TextDecoding decoding : {TextDecoding::Raw, TextDecoding::Cp932}) {
+        CLineReader reader;
+        ASSERT_TRUE(reader.Open(path, decoding));
+        std::vector<std::string> lines;
+        std::string line;
+        while (reader.ReadLine(line))
+            lines.push_back(line);
+        EXPECT_EQ(lines, expected);
+    }
+    CLineReader reader;
+    FileReadResult why = FileReadResult::Ok;
+    EXPECT_FALSE(reader.Open(path, TextDecoding::Raw, text.size() - 1, &why));
+    EXPECT_EQ(why, FileReadResult::TooLarge);
+    std::string line;
+    EXPECT_FALSE(reader.ReadLine(line));
+    EXPECT_FALSE(reader.Open("/dev/zero", TextDecoding::Raw, size_t(1) << 20, &why));
+    EXPECT_EQ(why, FileReadResult::NotAFile);
+    // CP932 text decodes per line: "日本" is 93 FA 96 7B.
+    ASSERT_TRUE(WriteFileAtomically(path, "\x93\xFA\x96\x7B\r\nx"));
+    ASSERT_TRUE(reader.Open(path, TextDecoding::Cp932));
+    ASSERT_TRUE(reader.ReadLine(line));
+    EXPECT_EQ(line, "\xE6\x97\xA5\xE6\x9C\xAC");
+    ASSERT_TRUE(reader.ReadLine(line));
+    EXPECT_EQ(line, "x");
+    EXPECT_FALSE(reader.ReadLine(line));
 }
 
 } // namespace

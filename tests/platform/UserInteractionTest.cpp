@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -158,3 +161,33 @@ TEST(ConsoleUserInteraction, QuestionsTakeTheirSafeAnswer)
 }
 
 } // namespace
+
+TEST(RunOnWorkerThread, WorkRunsOffTheCallingThreadWhileItKeepsBeingCalled)
+{
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<bool> release{false};
+    std::thread::id ranOn;
+    int meanwhile = 0;
+    RunOnWorkerThread(
+        [&] {
+            ranOn = std::this_thread::get_id();
+            while (!release)
+                std::this_thread::yield();
+        },
+        [&] {
+            // The caller stays free while the work runs: it ends the work itself.
+            if (++meanwhile == 3)
+                release = true;
+        });
+    EXPECT_NE(ranOn, caller);
+    EXPECT_GE(meanwhile, 3);
+    EXPECT_THROW(RunOnWorkerThread([] { throw std::runtime_error("lost"); }, nullptr), std::runtime_error);
+}
+
+TEST(ConsoleUserInteraction, WaitRunsTheWorkInPlace)
+{
+    const std::thread::id caller = std::this_thread::get_id();
+    std::thread::id ranOn;
+    UI().RunWhileWaiting("waiting", [&] { ranOn = std::this_thread::get_id(); });
+    EXPECT_EQ(ranOn, caller);
+}

@@ -4,11 +4,11 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <cstdlib>
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 TEST(WorkerPool, EveryPieceRunsOnceOnAWorkerBelowTheCount)
@@ -94,4 +94,30 @@ TEST(WorkerPool, EnvironmentFixesTheWorkerCount)
         setenv("QUELLION_THREADS", saved.c_str(), 1);
     else
         unsetenv("QUELLION_THREADS");
+}
+
+TEST(WorkerPool, APulseReachesTheCallingThreadWhileAPieceRunsLong)
+{
+    // The piece ends only once the calling thread has heard three pulses (or after 10 s, when
+    // there are none).
+    std::atomic<int> pulses{0};
+    std::vector<std::size_t> reports;
+    ParallelFor(
+        1,
+        [&](std::size_t, unsigned) {
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (pulses.load() < 3 && std::chrono::steady_clock::now() < limit)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        },
+        1,
+        [&](std::size_t finished) {
+            if (finished == 0)
+                ++pulses;
+            reports.push_back(finished);
+            return true;
+        },
+        std::chrono::milliseconds(5));
+    EXPECT_GE(pulses.load(), 3);
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back(), 1u);
 }

@@ -56,7 +56,7 @@ std::optional<std::string> CScriptedUserInteraction::FileOpen(const FileDialogRe
         m_files.erase(m_files.begin());
     }
     m_records.push_back(
-        {Record::Kind::FileOpen, request.title, {}, MessageButtons::Ok, path ? IDOK : IDCANCEL});
+        {Record::Kind::FileOpen, request.title, {}, MessageButtons::Ok, path ? IDOK : IDCANCEL, request});
     return path;
 }
 
@@ -68,7 +68,7 @@ std::optional<std::string> CScriptedUserInteraction::FileSave(const FileDialogRe
         m_files.erase(m_files.begin());
     }
     m_records.push_back(
-        {Record::Kind::FileSave, request.title, {}, MessageButtons::Ok, path ? IDOK : IDCANCEL});
+        {Record::Kind::FileSave, request.title, {}, MessageButtons::Ok, path ? IDOK : IDCANCEL, request});
     return path;
 }
 

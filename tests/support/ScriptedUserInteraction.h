@@ -20,6 +20,7 @@ public:
         std::string caption; // message caption
         MessageButtons buttons = MessageButtons::Ok;
         int result = 0;
+        FileDialogRequest request; // what a file dialog was asked to offer
     };
     using DialogScript = std::function<int(CDialogRecord&)>;
 

@@ -1,9 +1,12 @@
-// The modeless wx window of the progress record: the text across the top, the bar below, no
-// buttons. The loop that steps the bar runs on the user-interface thread, so each change lets
-// the toolkit repaint (paint and layout events only, never the user's input) before it returns.
+// The wx window of the progress record: the text across the top, the bar below, no buttons.
+// The work runs on the user-interface thread or has that thread wait for it, so each change lets
+// the toolkit repaint and answer before it returns. While the window is shown every other window
+// is disabled: the user's input reaches none of them until the work has ended, so nothing else
+// touches the model meanwhile.
 #include "app/dialogs/DlgProgress.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <wx/app.h>
 #include <wx/dialog.h>
@@ -11,6 +14,7 @@
 #include <wx/gauge.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/utils.h>
 
 namespace
 {
@@ -30,26 +34,34 @@ public:
         sizer->Add(m_gauge, 0, wxLEFT | wxRIGHT | wxBOTTOM | wxEXPAND, 8);
         m_dialog->SetSizerAndFit(sizer);
         m_dialog->CentreOnParent();
+        m_disabler = std::make_unique<wxWindowDisabler>(m_dialog);
         m_dialog->Show();
         m_gauge->SetFocus();
     }
     ~CProgressWindow() override
     {
+        m_disabler.reset();
         m_dialog->Hide();
         m_dialog->Destroy();
     }
     void Refresh(const CDlgProgress& record) override
     {
-        m_text->SetLabel(wxString::FromUTF8(record.m_text));
+        const wxString text = wxString::FromUTF8(record.m_text);
+        if (text != m_text->GetLabel()) {
+            m_text->SetLabel(text);
+            m_dialog->Fit(); // the builder's counts take two lines
+        }
         const int span = record.Upper() - record.Lower();
         m_gauge->SetRange(span > 0 ? span : 1);
         m_gauge->SetValue(std::clamp(record.Position() - record.Lower(), 0, span > 0 ? span : 1));
         m_dialog->Update();
+        // Input goes only to this window, which takes none; timers wait for the work to end.
         if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
-            loop->YieldFor(wxEVT_CATEGORY_UI);
+            loop->YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_USER_INPUT);
     }
 
 private:
+    std::unique_ptr<wxWindowDisabler> m_disabler;
     wxDialog* m_dialog;
     wxStaticText* m_text;
     wxGauge* m_gauge;

@@ -8,10 +8,14 @@
 #include "model/logs/Log.h"
 #include "platform/BinaryStream.h"
 #include "platform/Format.h"
+#include "platform/Paths.h"
 #include "platform/SharedMemory.h"
 #include "support/ScriptedUserInteraction.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
 
 namespace
 {
@@ -184,6 +188,32 @@ TEST_F(BoreholeLogCommands_, ImportLogDataFile_CountsAndBadFilesLeaveTheLogs)
     ui.Clear();
     EXPECT_EQ(ImportLogDataFile(doc, folder.File("missing.bin")), 0);
     EXPECT_EQ(ui.Messages().size(), 1u);
+}
+
+TEST_F(BoreholeLogCommands_, ImportLogDataFile_HostilePathsAreAMessageNotAnAbort)
+{
+    // Paths handed over by another program: each must be refused with the message, never thrown.
+    const std::string loop = folder.File("loop.bin");
+    std::filesystem::create_symlink("loop.bin", loop);
+    const std::string plain = folder.File("plain.bin");
+    WriteBytes(plain, "x");
+    const std::string fifo = folder.File("pipe.bin");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string paths[] = {
+        loop,
+        JoinPath(loop, "logs.bin"),                  // through a loop
+        JoinPath(plain, "logs.bin"),                 // a file used as a folder
+        folder.File(std::string(300, 'n') + ".bin"), // a name too long
+        fifo,
+    };
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path.substr(0, 80));
+        ui.Clear();
+        EXPECT_EQ(ImportLogDataFile(doc, path), 0);
+        ASSERT_EQ(ui.Messages().size(), 1u);
+        EXPECT_EQ(ui.Messages()[0], Sprintf("The borehole log file \"%s\" cannot be read.", path.c_str()));
+        EXPECT_TRUE(g_dataSetTable.pGridModel->logs.empty());
+    }
 }
 
 } // namespace

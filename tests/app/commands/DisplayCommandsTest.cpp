@@ -1,5 +1,7 @@
 #include "app/commands/DisplayCommands.h"
 
+#include "app/drawing/MapDrawer.h"
+
 #include "app/commands/ViewCommandFixture.h"
 #include "app/dialogs/DlgContour.h"
 #include "app/dialogs/DlgFloatInput.h"
@@ -265,6 +267,12 @@ TEST_F(DisplayCommands, ReliabilityAndUnitsFollowTheModel)
     EXPECT_TRUE(State(32872).enabled);
     Run(32872);
     EXPECT_EQ(model().lengthUnit, "m");
+    // The 3D pictures carry the axis units: each switch renders them anew.
+    for (int id : {32873, 32872}) {
+        FillCache();
+        Run(id);
+        EXPECT_TRUE(Redrawn()) << id;
+    }
 
     EXPECT_FALSE(State(32805).enabled);
     SetGrid(1, 1, 0);
@@ -409,6 +417,42 @@ TEST_F(DisplayCommands, SetupContourFillsTheModesScaleFromTheRamp)
     }
 }
 
+TEST_F(DisplayCommands, AModelFileWithoutStoredLevelsGetsAScaleOverItsOwnValues)
+{
+    // A 40..760 m/s model saved without colour levels, opened after a file whose levels 1..35
+    // stayed fixed: the first paint spreads the scale over 40..760 and Setup contour proposes it.
+    SetGrid(4, 3, 2);
+    model().Allocate(4, 3, 2);
+    model().modelNX = 4, model().modelNY = 3, model().modelNZ = 2;
+    model().DX = model().DY = model().DZ = 1.0f;
+    model().xmax = 4, model().ymax = 3, model().zmax = 0, model().zmin = -2;
+    for (int n = 0; n < 24; ++n)
+        model().Values()[n] = 40.0f + 720.0f * static_cast<float>(n) / 23.0f;
+    CColorScale& scale = doc.m_pMapDrawing->colorScale;
+    scale.coloursSet = 0;
+    const std::string path = WriteFile("nolevels.md3", "");
+    ASSERT_TRUE(doc.WriteModelFile(path));
+    scale.SetRange(1, 35, 36);
+    scale.levelsFixed = scale.levelsLoaded = 1;
+    ASSERT_TRUE(doc.OpenFile(path));
+
+    int columns = 0, rows = 0;
+    float columnSize = 0.0f, rowSize = 0.0f;
+    model().GetSliceGridSize(doc.m_iMode2D, columns, rows, columnSize, rowSize);
+    CMapDrawer(*doc.m_pMapDrawing).GetColorScale(doc.m_iMode2D, columns, rows, model(), -1.0e8f);
+    float proposedMinimum = 0.0f, proposedMaximum = 0.0f;
+    ui.AnswerDialogNext([&](CDialogRecord& r) {
+        auto& d = static_cast<CDlgContour&>(r);
+        proposedMinimum = d.edits.minimum;
+        proposedMaximum = d.edits.maximum;
+        return IDCANCEL;
+    });
+    Run(32799);
+    EXPECT_FLOAT_EQ(proposedMinimum, 40.0f);
+    EXPECT_FLOAT_EQ(proposedMaximum, 760.0f);
+    EXPECT_EQ(scale.levelsFixed, 0);
+}
+
 TEST_F(DisplayCommands, SetupContourPicksTheScaleOfTheModeAndRefusesWhatItCannotHold)
 {
     doc.m_iMode2D = -3;
@@ -497,17 +541,32 @@ TEST_F(DisplayCommands, OpenContourFileLoadsTheModesScaleAndRedraws)
     EXPECT_TRUE(Redrawn());
     EXPECT_EQ(repaints, 1);
 
-    // A count of 1, a file that cannot be read, a cancelled dialog: nothing changes, nothing shows.
+    // A damaged file, one that cannot be read, a cancelled dialog: nothing changes, and the first
+    // two say why in one message.
     const std::string one = WriteFile("one.txt", "1\n5 1 1 1\n");
-    for (std::optional<std::string> chosen :
-         {std::optional<std::string>(one), std::optional<std::string>(path + ".absent"),
-          std::optional<std::string>()}) {
+    const std::string words = WriteFile("words.txt", "levels\n100 0 0 255\n");
+    const std::string folder = path + ".d";
+    std::filesystem::create_directory(folder);
+    const std::string damaged = "\" holds no colour levels: it needs a level count of at least 2 and as many "
+                                "lines of level, red, green and blue.";
+    const struct {
+        std::optional<std::string> chosen;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {one, {"The contour file \"" + one + damaged}},
+        {words, {"The contour file \"" + words + damaged}},
+        {path + ".absent", {"The contour file \"" + path + ".absent\" cannot be read."}},
+        {folder, {"The contour file \"" + folder + "\" cannot be read."}},
+        {std::nullopt, {}},
+    };
+    for (const auto& c : cases) {
         FillCache();
         ui.Clear();
-        ui.AnswerFileNext(chosen);
+        ui.AnswerFileNext(c.chosen);
         Run(32817);
         EXPECT_EQ(topography.n, 3);
-        EXPECT_TRUE(ui.Messages().empty());
+        EXPECT_FLOAT_EQ(topography.levelValues[1], 200.0f);
+        EXPECT_EQ(ui.Messages(), c.messages);
         EXPECT_FALSE(Redrawn());
     }
     EXPECT_EQ(repaints, 1);

@@ -3,6 +3,7 @@
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
 #include "app/dialogs/DlgInterpolation.h"
+#include "app/dialogs/DlgProgress.h"
 #include "foundation/shell/MapDrawing.h"
 #include "model/DataSetTable.h"
 #include "model/GridModel.h"
@@ -138,6 +139,40 @@ TEST_F(ModelBuildingCommands, PenetrationDepthsDecideTheMessageAndTheFlag)
     }
 }
 
+// Soundings all 30 m deep, tops and bottoms as a site file gives them: in float the depths
+// come out 29.999998, 30.000002 and 30 (worked by hand from the float neighbours of the
+// elevations), one depth shown "30.0 30.0" if compared exactly.
+TEST_F(ModelBuildingCommands, OneDepthAtDifferentElevationsIsNoDifference)
+{
+    const struct {
+        std::vector<std::pair<float, float>> topBottom;
+        std::vector<std::string> messages;
+        int differ;
+        float maxDepth;
+    } cases[] = {
+        {{{50.1f, 20.1f}, {58.9f, 28.9f}, {100.3f, 70.3f}}, {}, 0, 30.0f},
+        {{{50.1f, 20.1f}, {58.9f, 28.8f}, {100.3f, 70.3f}},
+         {"Minimum and maximum penetration depths 30.0 30.1"},
+         1,
+         30.1f},
+    };
+    for (const auto& c : cases) {
+        ui.Clear();
+        calls.clear();
+        DataSet(0, 3, std::vector<float>(c.topBottom.size(), 0.0f));
+        for (size_t k = 0; k < c.topBottom.size(); ++k) {
+            g_dataSetTable.DataSet(0)->gridNodeElevation(int(k), 0) = c.topBottom[k].first;
+            g_dataSetTable.DataSet(0)->gridNodeElevation(int(k), 2) = c.topBottom[k].second;
+        }
+        g_dataSetTable.count = 1;
+        OnCreateModel(context);
+        EXPECT_EQ(ui.Messages(), c.messages);
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].depthsDiffer, c.differ);
+        EXPECT_NEAR(calls[0].maxDepth, c.maxDepth, 1e-4);
+    }
+}
+
 TEST_F(ModelBuildingCommands, NoEntryMeansNoMessageAndFlagZero)
 {
     DataSet(0, 0, {});
@@ -212,6 +247,72 @@ TEST_F(ModelBuildingCommands, InterpolationStoresOnlyOnOk)
     m.Iterpolation_pm1 = 0.5f;
     m.Iterpolation_alpha = 32.0f;
     m.SaveSettings();
+}
+
+// What a progress window was shown: its text and bar at each repaint, and whether it was open
+// while the builder asked for the model size or gave its closing message.
+struct ProgressSeen {
+    std::vector<std::string> texts;
+    std::vector<int> positions;
+    std::vector<int> uppers;
+    int windows = 0;
+    int open = 0;
+};
+
+class CRecordingWindow : public IProgressWindow
+{
+public:
+    explicit CRecordingWindow(ProgressSeen& seen) : m_seen(seen)
+    {
+        ++m_seen.windows;
+        ++m_seen.open;
+    }
+    ~CRecordingWindow() override { --m_seen.open; }
+    void Refresh(const CDlgProgress& record) override
+    {
+        m_seen.texts.push_back(record.m_text);
+        m_seen.positions.push_back(record.Position());
+        m_seen.uppers.push_back(record.Upper());
+    }
+
+private:
+    ProgressSeen& m_seen;
+};
+
+TEST_F(ModelBuildingCommands, TheBuildShowsItsLinesAndLevelsInAProgressWindowAfterTheSizeDialog)
+{
+    ProgressSeen seen;
+    RegisterProgressWindow([&seen](const CDlgProgress&) { return std::make_unique<CRecordingWindow>(seen); });
+    int openAtSize = -1, openAtMessage = -1;
+    // The builder as the model's own runs: its first line, the size dialog, three levels, each
+    // with the counts line, and a closing message.
+    SetModelBuilders({{}, [&](const CGridModel::Progress& progress, float, int, float) {
+                          progress.draw(10, 90, "Creating velocity model !");
+                          openAtSize = seen.open;
+                          progress.levels(0, 3);
+                          for (int level = 1; level <= 3; ++level) {
+                              progress.draw(10, 90, "Number of data (receiver) = 7");
+                              progress.levels(level, 3);
+                          }
+                          openAtMessage = seen.open;
+                          UI().Message("# of modified cells = 0");
+                          Lateral(4, 3, 5, 2.0f);
+                          return 1;
+                      }});
+    DataSet(0, 2, {10});
+    g_dataSetTable.count = 1;
+    OnCreateModel(context);
+    RegisterProgressWindow(nullptr);
+
+    EXPECT_EQ(openAtSize, 0) << "no window while the size is asked for";
+    EXPECT_EQ(openAtMessage, 0) << "closed after the last level";
+    EXPECT_EQ(seen.windows, 1);
+    EXPECT_EQ(seen.open, 0);
+    const std::string counts = "Number of data (receiver) = 7";
+    EXPECT_EQ(seen.texts, (std::vector<std::string>{"Creating velocity model !", "Creating velocity model !",
+                                                    counts, counts, counts, counts, counts, counts}));
+    EXPECT_EQ(seen.positions, (std::vector<int>{0, 0, 0, 1, 1, 2, 2, 3}));
+    EXPECT_EQ(seen.uppers, std::vector<int>(8, 3));
 }
 
 } // namespace

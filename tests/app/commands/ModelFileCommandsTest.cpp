@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -179,7 +180,7 @@ TEST_F(ModelFileCommands, TextOpenSkipsLinesOutsideTheGridOrUnreadable)
         << "101.5 201.5 48.5 8\n"   // (1,1,1)
         << "junk\n"
         << std::string(5000, '7') << "\n" // no four numbers
-        << "101.5 200.5 49.5";            // (1,0,0) without a line end: no value
+        << "101.5 200.5 49.5\n";          // (1,0,0) with three numbers: no value
     ui.AnswerFileNext(Path("in.txt"));
     OnOpenTextFormat(context);
     CGridModel& m = Model();
@@ -187,6 +188,54 @@ TEST_F(ModelFileCommands, TextOpenSkipsLinesOutsideTheGridOrUnreadable)
     EXPECT_EQ(m.Value(1, 1, 1), 8.0f);
     EXPECT_EQ(m.Value(1, 0, 0), 2.0f);
     EXPECT_EQ(m.Value(0, 1, 1), 111.0f);
+}
+
+TEST_F(ModelFileCommands, TextOpenOfAFileCutShortSaysSoAndChangesNoCell)
+{
+    MakeModel(2, 3, 4); // 24 cells
+    CGridModel& m = Model();
+    ui.AnswerFileNext(Path("whole.txt"));
+    OnSaveTextFormat(context);
+    const std::string whole = ReadAll(folder / "whole.txt");
+    // Every line "%.6f %.6f %.6f %.6f" + CR LF; 24 of them.
+    ASSERT_EQ(std::count(whole.begin(), whole.end(), '\n'), 24);
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 4; ++k)
+                m.Value(i, j, k) = -5.0f;
+    const std::vector<float> before(m.Values(), m.Values() + m.CellCount());
+    const size_t lineEnd = whole.find('\n');
+    const struct {
+        const char* what;
+        size_t size;
+    } cuts[] = {
+        {"inside the first number", 3},
+        {"inside the first value", lineEnd - 4},
+        {"between CR and LF", lineEnd},
+        {"half the file", whole.size() / 2 + 1},
+        {"the last byte missing", whole.size() - 1},
+    };
+    for (const auto& cut : cuts) {
+        SCOPED_TRACE(cut.what);
+        ASSERT_NE(whole[cut.size - 1], '\n');
+        std::ofstream(folder / "cut.txt", std::ios::binary) << whole.substr(0, cut.size);
+        ui.Clear();
+        ui.AnswerFileNext(Path("cut.txt"));
+        OnOpenTextFormat(context);
+        EXPECT_EQ(std::vector<float>(m.Values(), m.Values() + m.CellCount()), before);
+        ASSERT_EQ(ui.Messages().size(), 1u);
+        EXPECT_EQ(ui.Messages()[0], "The text file ends inside a line: it is incomplete, and the model was "
+                                    "not changed.\n" +
+                                        Path("cut.txt"));
+    }
+    // Cut at a line end the file is a shorter one: its lines are read.
+    std::ofstream(folder / "lines.txt", std::ios::binary) << whole.substr(0, lineEnd + 1);
+    ui.Clear();
+    ui.AnswerFileNext(Path("lines.txt"));
+    OnOpenTextFormat(context);
+    EXPECT_TRUE(ui.Messages().empty());
+    EXPECT_EQ(m.Value(0, 0, 0), 1.0f);
+    EXPECT_EQ(m.Value(0, 0, 1), -5.0f);
 }
 
 TEST_F(ModelFileCommands, TextSaveThatCannotBeWrittenSaysSo)
@@ -340,6 +389,25 @@ TEST_F(ModelUcd, AsksForTheCoordinatesOnlyInThePlaneRectangularArea)
     for (const auto& record : ui.Records())
         EXPECT_NE(record.kind, CScriptedUserInteraction::Record::Kind::Dialog);
     EXPECT_EQ(ReadAll(folder / "b.inp").substr(0, 18), "# Strovik3D to UCD");
+}
+
+TEST_F(ModelUcd, WithoutAGeoreferenceTheCommandIsOffAndSaysWhyNothingWasWritten)
+{
+    MakeModel(2, 2, 2);
+    g_dataSetTable.DataSet(0)->geoReference.reset();
+    const CommandEntry* entry = nullptr;
+    for (const CommandEntry& e : ::ModelFileCommands())
+        if (e.id == 32880)
+            entry = &e;
+    ASSERT_NE(entry, nullptr);
+    EXPECT_FALSE(entry->update(context).enabled);
+    ui.AnswerFileNext(Path("a.inp"));
+    OnSaveModelUcd(context);
+    EXPECT_FALSE(fs::exists(folder / "a.inp"));
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{kUcdNeedsGeoReference});
+
+    Georeference(52.0, 10.0);
+    EXPECT_TRUE(entry->update(context).enabled);
 }
 
 TEST_F(ModelUcd, NoCornersOrAnUnwritableFileSaysUnable)

@@ -5,19 +5,19 @@
 #include "foundation/helpers/Globals.h"
 #include "geo/georef/GeoReference.h"
 #include "model/DataSetTable.h"
-#include "model/section/OrvandelData3D.h"
 #include "model/GridModel.h"
+#include "model/section/OrvandelData3D.h"
 #include "support/ScriptedUserInteraction.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <vector>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -138,7 +138,7 @@ TEST_F(PictureExportCommands, DisplayImageIsWrittenAsPngOrBmpBySize)
 
 TEST_F(PictureExportCommands, ImageFailuresSaySoAndKeepTheOldFile)
 {
-    const fs::path old = m_folder / "old.jpg";
+    const fs::path old = m_folder / "old.tif";
     std::ofstream(old, std::ios::binary) << "old";
     EXPECT_FALSE(SaveDisplayImage(m_view, old.string()));
     EXPECT_EQ(ReadBytes(old), "old");
@@ -153,7 +153,8 @@ TEST_F(PictureExportCommands, DxfExportWritesAClosedDrawingWithExtentsTo300)
     m_ui.AnswerFileNext((m_folder / "plan.dxf").string());
     RunCommand(m_context, 32917);
     const std::string dxf = ReadBytes(m_folder / "plan.dxf");
-    EXPECT_NE(dxf.find("$EXTMAX\r\n 10\r\n 300.000000\r\n 20\r\n 300.000000\r\n"), std::string::npos) << dxf.substr(0, 400);
+    EXPECT_NE(dxf.find("$EXTMAX\r\n 10\r\n 300.000000\r\n 20\r\n 300.000000\r\n"), std::string::npos)
+        << dxf.substr(0, 400);
     const std::string end = "ENDSEC\r\n 0\r\nEOF\r\n";
     ASSERT_GE(dxf.size(), end.size());
     EXPECT_EQ(dxf.substr(dxf.size() - end.size()), end);
@@ -243,6 +244,31 @@ TEST_F(PictureExportCommands, KmlImageTakesTheFirstFreeName)
     std::ofstream(m_folder / "test-0.png") << "x";
     EXPECT_EQ(FreeKmlImagePath(m_folder.string(), "test", href), (m_folder / "test-1.png").string());
     EXPECT_EQ(href, "test-1.png");
+}
+
+TEST_F(PictureExportCommands, KmlImageNameSurvivesHostilePaths)
+{
+    const fs::path loop = m_folder / "loop";
+    fs::create_symlink("loop", loop);
+    const std::string longFolder = (m_folder / std::string(300, 'n')).string();
+    struct Case {
+        std::string folder;
+        std::string expectedHref; // the caller's write then reports a folder that cannot be used
+    } cases[] = {
+        {loop.string(), "test.png"},
+        {longFolder, "test.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder.substr(0, 80));
+        std::string href;
+        EXPECT_NO_THROW(FreeKmlImagePath(c.folder, "test", href));
+        EXPECT_EQ(href, c.expectedHref);
+    }
+    // A name held by a link that leads nowhere (or to itself) is not free.
+    fs::create_symlink("test.png", m_folder / "test.png");
+    fs::create_symlink("absent.png", m_folder / "test-0.png");
+    std::string href;
+    EXPECT_EQ(FreeKmlImagePath(m_folder.string(), "test", href), (m_folder / "test-1.png").string());
 }
 
 class KmlExport : public PictureExportCommands

@@ -2,6 +2,7 @@
 
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
+#include "app/commands/ModelFileCommands.h"
 #include "app/dialogs/DlgExportAsciiData.h"
 #include "app/dialogs/DlgSelectCoordinate.h"
 #include "foundation/helpers/Settings.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -97,7 +99,10 @@ protected:
         g_dataSetTable.DataSet(0)->geoReference = std::move(reference);
     }
 
-    std::string Saved(const fs::path& path) const { return "Current section/map was saved in " + path.string(); }
+    std::string Saved(const fs::path& path) const
+    {
+        return "Current section/map was saved in " + path.string();
+    }
 
     CScriptedUserInteraction ui;
     CommandContext context;
@@ -143,6 +148,95 @@ TEST_F(SliceCommands, SliceTextShowsTheBoxForAPlanOfAGeoreferencedSetAndStoresTh
     OnSaveSliceText(context);
     EXPECT_EQ(GetProfileInt("General", "EXPORT_LATLON", 1), 0);
     EXPECT_EQ(ReadBytes(path), "5.000000\t5.000000\t7.000000\r\n");
+}
+
+// A plan of 2 x 2 cells of 500 x 400 m whose model (0, 0) lies on UTM zone 54 easting 317000,
+// northing 3874000 (near 35 N 139 E), the model's axes along the grid's. Corners and expected
+// points are PROJ's (GDAL 3.6.2):
+//   printf '317000 3874000\n...' | gdaltransform -s_srs EPSG:32654 -t_srs EPSG:4326
+// Each cell centre is written as its latitude and longitude.
+TEST_F(SliceCommands, SliceTextLatitudeLongitudePlacesTheCellsThroughTheGeoreference)
+{
+    CGridModel& model = Model();
+    model.Allocate(2, 2, 1);
+    model.xmin = 0.0f, model.xmax = 1000.0f, model.ymin = 0.0f, model.ymax = 800.0f;
+    model.DX = 500.0f, model.DY = 400.0f, model.DZ = 10.0f;
+    model.zmax = 100.0f, model.zmin = 90.0f;
+    model.MaximumDistance = 1.0e9f;
+    model.iUnit = 0;
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j)
+            model.Value(i, j, 0) = float(10 * i + j);
+    auto reference = std::make_unique<CGeoReference>();
+    reference->EnsureCornerPoints();
+    const struct {
+        int corner;
+        double latitude, longitude;
+    } corners[] = {
+        {CGeoReference::BottomLeft, 34.9920664547699, 138.994891720586},  // 317000 3874000
+        {CGeoReference::BottomRight, 34.9922468938268, 139.005842687603}, // 318000 3874000
+        {CGeoReference::TopLeft, 34.9992759824473, 138.994715799778},     // 317000 3874800
+        {CGeoReference::TopRight, 34.9994564695507, 139.005667726036},    // 318000 3874800
+    };
+    for (const auto& c : corners) {
+        reference->corners[size_t(c.corner)]->latitude = c.latitude;
+        reference->corners[size_t(c.corner)]->longitude = c.longitude;
+    }
+    // As "Set corner latitude/longitude" places them.
+    reference->CornersToUtm(0);
+    reference->SetCornerModelPoints(0.0, 1000.0, 0.0, 800.0, 0);
+    g_dataSetTable.DataSet(0)->geoReference = std::move(reference);
+    ui.Clear();
+
+    const fs::path path = folder / "plan-ll.txt";
+    ui.AnswerFileNext(path.string());
+    ui.AnswerDialogNext([](CDialogRecord& record) {
+        auto& dialog = dynamic_cast<CDlgExportAsciiData&>(record);
+        EXPECT_EQ(dialog.latitudeLongitudeAvailable, 1);
+        dialog.edits.withLatitudeLongitude = 1;
+        return IDOK;
+    });
+    OnSaveSliceText(context);
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{Saved(path)});
+    const struct {
+        double latitude, longitude;
+        float value;
+    } expected[] = {
+        {34.9975188127239, 138.99749769831, 1.0f},   // x 250, y 600: 317250 3874600
+        {34.9939140428671, 138.99758553881, 0.0f},   // x 250, y 200: 317250 3874200
+        {34.9976090502699, 139.002973541526, 11.0f}, // x 750, y 600: 317750 3874600
+        {34.9940042684014, 139.003061142216, 10.0f}, // x 750, y 200: 317750 3874200
+    };
+    std::istringstream lines(ReadBytes(path));
+    std::string line;
+    for (const auto& e : expected) {
+        ASSERT_TRUE(std::getline(lines, line));
+        double latitude = 0, longitude = 0;
+        float value = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%lf\t%lf\t%f", &latitude, &longitude, &value), 3) << line;
+        EXPECT_NEAR(latitude, e.latitude, 1e-7) << line; // about a centimetre
+        EXPECT_NEAR(longitude, e.longitude, 1e-7) << line;
+        EXPECT_EQ(value, e.value);
+    }
+    EXPECT_FALSE(std::getline(lines, line));
+}
+
+// Corners without a projection (no UTM zone) cannot place a point: the choice is refused with a
+// message and no file is written.
+TEST_F(SliceCommands, SliceTextLatitudeLongitudeWithoutAZoneWritesNothingAndSaysSo)
+{
+    Build(1);
+    GiveDataSetCorners(35.0, 139.0);
+    const fs::path path = folder / "plan-ll.txt";
+    ui.AnswerFileNext(path.string());
+    ui.AnswerDialogNext([](CDialogRecord& record) {
+        dynamic_cast<CDlgExportAsciiData&>(record).edits.withLatitudeLongitude = 1;
+        return IDOK;
+    });
+    OnSaveSliceText(context);
+    EXPECT_FALSE(fs::exists(path));
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_NE(ui.Messages()[0].find("nothing was written"), std::string::npos);
 }
 
 TEST_F(SliceCommands, SliceTextOfAModelWithoutLevelsExportsItsTopography)
@@ -219,8 +313,10 @@ TEST_F(SliceCommands, SliceUcdNeedsTheFirstDataSetsCorners)
     Build(1);
     const fs::path path = folder / "slice.inp";
     ui.AnswerFileNext(path.string());
-    OnSaveSliceUcd(context); // no georeference: nothing at all
-    EXPECT_TRUE(ui.Messages().empty());
+    OnSaveSliceUcd(context); // no georeference: no file, and the reason
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{kUcdNeedsGeoReference});
+    EXPECT_FALSE(fs::exists(path));
+    ui.Clear();
 
     g_dataSetTable.DataSet(0)->geoReference = std::make_unique<CGeoReference>();
     ui.AnswerFileNext(path.string());
@@ -256,12 +352,19 @@ TEST_F(SliceCommands, SliceUcdAsksForTheCoordinatesOnlyInThePlaneRectangularArea
     EXPECT_FALSE(fs::exists(path));
 }
 
-TEST_F(SliceCommands, UpdateRulesNeedALateralGrid)
+TEST_F(SliceCommands, UpdateRulesNeedALateralGridAndTheUcdFileAGeoreference)
 {
-    for (const int n : {0, 1}) {
-        Model().Allocate(n, 1, 0);
-        for (const CommandEntry& entry : SliceExportCommands())
-            EXPECT_EQ(entry.update(context).enabled, n == 1) << entry.id;
+    for (const bool georeferenced : {false, true}) {
+        if (georeferenced)
+            GiveDataSetCorners(35.0, 139.0);
+        for (const int n : {0, 1}) {
+            Model().Allocate(n, 1, 0);
+            for (const CommandEntry& entry : SliceExportCommands()) {
+                const bool needsReference = entry.id == 32906;
+                EXPECT_EQ(entry.update(context).enabled, n == 1 && (georeferenced || !needsReference))
+                    << entry.id << " georeferenced " << georeferenced;
+            }
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
 #include "app/dialogs/DlgFloatInput.h"
+#include "app/dialogs/DlgProgress.h"
 #include "foundation/helpers/Globals.h"
 #include "foundation/shell/DlgModelSize.h"
 #include "foundation/shell/DlgXYOrigin.h"
@@ -222,4 +223,33 @@ TEST_F(TopographyCommands_, CreateTopography_WithoutGlobalCoordinatesCautionsAnd
     EXPECT_EQ(ui.Messages().back(), "Caution : no global coordinate information");
     EXPECT_FALSE(doc.m_pGlobalGeoReference);
     EXPECT_EQ(repaints, 0);
+}
+
+namespace
+{
+
+class CTextWindow : public IProgressWindow
+{
+public:
+    explicit CTextWindow(std::vector<std::string>& texts) : m_texts(texts) {}
+    void Refresh(const CDlgProgress& record) override { m_texts.push_back(record.m_text); }
+
+private:
+    std::vector<std::string>& m_texts;
+};
+
+} // namespace
+
+TEST_F(TopographyCommands_, OpenGriddedTopography_ShowsTheReadersLinesInTheProgressWindow)
+{
+    WriteBytes(folder.File("grid.txt"), "100 0 1\n100 10 2\n100 20 3\n105 0 4\n105 10 5\n105 20 6\n");
+    std::vector<std::string> texts;
+    RegisterProgressWindow([&texts](const CDlgProgress&) { return std::make_unique<CTextWindow>(texts); });
+    ui.AnswerFileNext(folder.File("grid.txt"));
+    Run(32786);
+    RegisterProgressWindow(nullptr);
+    EXPECT_EQ(texts, (std::vector<std::string>{"# of X positions = 3 # of Y positions = 2", "X = 0", "X = 1",
+                                               "X = 2"}));
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"n=6 nx=3 ny=2"});
+    EXPECT_EQ(g_dataSetTable.pGridModel->NX, 3);
 }

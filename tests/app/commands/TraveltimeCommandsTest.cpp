@@ -125,6 +125,8 @@ TEST_F(TraveltimeCommands_, OpenAftFile_ReportsTheCellsAndShowsThePlan)
     put(2), put(1), put(1), put(0x43480000); // 200.0f
     WriteBytes(folder.File("m.aft"), bytes);
     doc.m_iMode2D = -1;
+    // The grid as at start-up: the file sizes it (a grid an earlier test left would keep its size).
+    g_dataSetTable.pGridModel->Allocate(0, 0, 0);
     ui.AnswerFileNext(folder.File("m.aft"));
     Run(32798);
     const CGridModel& m = *g_dataSetTable.pGridModel;

@@ -14,6 +14,7 @@
 #include "platform/Format.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
+#include "support/FreshSettings.h"
 #include "support/RecordingDC.h"
 #include "support/ScriptedUserInteraction.h"
 #include "survey/metadata/SiteAndDataInformation.h"
@@ -571,10 +572,13 @@ using Op = CRecordingDC::Op;
 
 // A 4 x 3 x 2 plan of 100 m cells: 400 by 300 units at 1:10000, cell (i, j, k) = 10 i + j + 1 + 100 k.
 struct Fixture {
+    // The map drawing reads its switches from the profile: an empty one, not an earlier test's.
+    CFreshSettings settings;
     CGridModel model;
     CTraveltimeData data;
     CMapDrawing map;
     COrvandelData3D first;
+    std::string savedFolder = g_currentFolder;
 
     Fixture()
     {
@@ -592,6 +596,7 @@ struct Fixture {
         std::filesystem::create_directories(folder);
         g_currentFolder = folder;
     }
+    ~Fixture() { g_currentFolder = savedFolder; }
 
     std::string Draw(CQuellionDC& dc, int mode, int slice = 0, int forExport = 0,
                      CAxisSetting* drawn = nullptr)

@@ -27,7 +27,7 @@ TEST(PolygonStrip, CellFacesByOrientation)
     EXPECT_EQ(strip.SetCellPolygon(2, 1, 0, 2, 2, values, RGB(1, 1, 1), 0, nullptr), 1);
     EXPECT_EQ(strip.SetCellPolygon(3, 1, 0, 2, 2, values, RGB(1, 1, 1), 0, nullptr), 0);
     using V = CPolygon3D::Vertex;
-    auto same = [](const std::vector<V>& got, std::vector<std::array<float, 3>> want) {
+    auto same = [](const CPolygonPoints<V>& got, std::vector<std::array<float, 3>> want) {
         for (int n = 0; n < 4; ++n) {
             EXPECT_EQ(got[n].x, want[n][0]) << n;
             EXPECT_EQ(got[n].y, want[n][1]) << n;

@@ -111,7 +111,7 @@ TEST(ExportSliceText, WritesEachColumnFromTheTopRowDown)
     };
     for (const Case& c : cases) {
         const std::string path = folder.File("slice.txt");
-        ASSERT_TRUE(ExportSliceText(model, none, c.m, c.s, kNone, 0, 0, 0, path)) << c.m;
+        ASSERT_TRUE(ExportSliceText(model, none, c.m, c.s, kNone, {}, path)) << c.m;
         EXPECT_EQ(ReadBytes(path), Crlf(c.text)) << c.m;
     }
 }
@@ -123,7 +123,7 @@ TEST(ExportSliceText, ACellAtTheThresholdIsSkippedAndOneAHairAboveIsWritten)
     BuildModel(model);
     model.Value(1, 1, 0) = std::nextafter(101.0f, 1000.0f); // 101.000008
     const CTraveltimeData none;
-    ASSERT_TRUE(ExportSliceText(model, none, 0, 0, 101.0f, 0, 0, 0, folder.File("t.txt")));
+    ASSERT_TRUE(ExportSliceText(model, none, 0, 0, 101.0f, {}, folder.File("t.txt")));
     EXPECT_EQ(ReadBytes(folder.File("t.txt")), Crlf("115.000000\t207.500000\t101.000008\n"
                                                     "125.000000\t207.500000\t211.000000\n"
                                                     "125.000000\t202.500000\t201.000000\n"));
@@ -142,14 +142,14 @@ TEST(ExportSliceText, MasksTheColumnsFarFromTheDataInItsModes)
                              "105.000000\t202.500000\t1.000000\n"
                              "115.000000\t207.500000\t111.000000\n"
                              "115.000000\t202.500000\t101.000000\n";
-    ASSERT_TRUE(ExportSliceText(model, data, 0, 0, kNone, 0, 0, 0, folder.File("plan.txt")));
+    ASSERT_TRUE(ExportSliceText(model, data, 0, 0, kNone, {}, folder.File("plan.txt")));
     EXPECT_EQ(ReadBytes(folder.File("plan.txt")), Crlf(kept));
     // The average map is never masked.
-    ASSERT_TRUE(ExportSliceText(model, data, -4, 0, kNone, 0, 0, 0, folder.File("avs.txt")));
+    ASSERT_TRUE(ExportSliceText(model, data, -4, 0, kNone, {}, folder.File("avs.txt")));
     EXPECT_EQ(ReadBytes(folder.File("avs.txt")).size(),
               Crlf("105.000000\t207.500000\t7.000000\n").size() * 6);
     // Without a point to measure from nothing is masked.
-    ASSERT_TRUE(ExportSliceText(model, CTraveltimeData(), 0, 0, kNone, 0, 0, 0, folder.File("all.txt")));
+    ASSERT_TRUE(ExportSliceText(model, CTraveltimeData(), 0, 0, kNone, {}, folder.File("all.txt")));
     EXPECT_EQ(ReadBytes(folder.File("all.txt")), Crlf(kept + "125.000000\t207.500000\t211.000000\n"
                                                              "125.000000\t202.500000\t201.000000\n"));
     // The writers leave the model as it was.
@@ -195,7 +195,7 @@ TEST(ExportSliceText, MaskAgreesWithTheDistanceOfEachColumn)
     for (const int m : {0, -1})
         for (const float maximum : {4.0f, 0.75f, 0.0f, -0.5f, -2.0f, 1.0e9f, NAN}) {
             model.MaximumDistance = maximum;
-            ASSERT_TRUE(ExportSliceText(model, data, m, 0, kNone, 0, 0, 0, folder.File("mask.txt")));
+            ASSERT_TRUE(ExportSliceText(model, data, m, 0, kNone, {}, folder.File("mask.txt")));
             std::string expected;
             for (int i = 0; i < 23; ++i)
                 for (int j = 16; j >= 0; --j)
@@ -206,10 +206,10 @@ TEST(ExportSliceText, MaskAgreesWithTheDistanceOfEachColumn)
         }
     // Without points only a maximum below -1 masks.
     model.MaximumDistance = -2.0f;
-    ASSERT_TRUE(ExportSliceText(model, CTraveltimeData(), 0, 0, kNone, 0, 0, 0, folder.File("none.txt")));
+    ASSERT_TRUE(ExportSliceText(model, CTraveltimeData(), 0, 0, kNone, {}, folder.File("none.txt")));
     EXPECT_EQ(ReadBytes(folder.File("none.txt")), "");
     model.MaximumDistance = -1.0f;
-    ASSERT_TRUE(ExportSliceText(model, CTraveltimeData(), 0, 0, kNone, 0, 0, 0, folder.File("none.txt")));
+    ASSERT_TRUE(ExportSliceText(model, CTraveltimeData(), 0, 0, kNone, {}, folder.File("none.txt")));
     const std::string all = ReadBytes(folder.File("none.txt"));
     EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 23 * 17);
 }
@@ -229,7 +229,7 @@ TEST(ExportSliceText, TopographyUsesTheFlaggedPointsWhenThereAreAny)
     flagged.flag = 1;
     data.points.push_back(flagged);
     data.flaggedPointCount = 1;
-    ASSERT_TRUE(ExportSliceText(model, data, -1, 0, -100000.0f, 0, 0, 0, folder.File("topo.txt")));
+    ASSERT_TRUE(ExportSliceText(model, data, -1, 0, -100000.0f, {}, folder.File("topo.txt")));
     EXPECT_EQ(ReadBytes(folder.File("topo.txt")), Crlf("115.000000\t207.500000\t40.000000\n"
                                                        "115.000000\t202.500000\t40.000000\n"
                                                        "125.000000\t207.500000\t40.000000\n"
@@ -250,17 +250,17 @@ TEST(ExportSliceText, ATopographyWithoutLevelsWritesItsMap)
     model.surfaceMap.Allocate(1, 2);
     model.surfaceMap(0, 0) = 3.5f;
     model.surfaceMap(0, 1) = -2.25f;
-    ASSERT_TRUE(ExportSliceText(model, CTraveltimeData(), -1, 0, -100000.0f, 0, 0, 0, folder.File("t.txt")));
+    ASSERT_TRUE(ExportSliceText(model, CTraveltimeData(), -1, 0, -100000.0f, {}, folder.File("t.txt")));
     EXPECT_EQ(ReadBytes(folder.File("t.txt")), Crlf("0.500000\t1.500000\t-2.250000\n"
                                                     "0.500000\t0.500000\t3.500000\n"));
     // Levels are not there to read.
-    EXPECT_TRUE(ExportSliceText(model, CTraveltimeData(), 0, 0, kNone, 0, 0, 0, folder.File("p.txt")));
+    EXPECT_TRUE(ExportSliceText(model, CTraveltimeData(), 0, 0, kNone, {}, folder.File("p.txt")));
     EXPECT_EQ(ReadBytes(folder.File("p.txt")), "");
 }
 
-// 1,000,000 ft east and 13,000,000 ft north in UTM zone 54 are 304,800 m and 3,962,400 m:
-// 35.78631388 N, 138.84015752 E (PROJ's value).
-TEST(ExportSliceText, LatitudeAndLongitudeOfAModelInFeet)
+// The writer writes what the conversion gives for each cell's own x and y, eight decimals each;
+// a point the conversion cannot place leaves no file.
+TEST(ExportSliceText, LatitudeAndLongitudeComeFromTheConversionOfTheCellsOwnXY)
 {
     CWorkingFolder folder;
     CGridModel model;
@@ -271,24 +271,22 @@ TEST(ExportSliceText, LatitudeAndLongitudeOfAModelInFeet)
     model.zmax = 0.0f;
     model.DX = model.DY = model.DZ = 10.0f;
     model.Value(0, 0, 0) = 250.5f;
-    ASSERT_TRUE(ExportSliceText(model, CTraveltimeData(), 0, 0, kNone, 1, 1, 54, folder.File("ll.txt")));
-    const std::string text = ReadBytes(folder.File("ll.txt"));
-    double latitude = 0, longitude = 0;
-    float value = 0;
-    ASSERT_EQ(Sscanf(text, "%lf\t%lf\t%f", &latitude, &longitude, &value), 3) << text;
-    EXPECT_NEAR(latitude, 35.7863138773928, 2e-8);
-    EXPECT_NEAR(longitude, 138.840157522311, 2e-8);
-    EXPECT_EQ(text, Crlf(Sprintf("%.8f\t%.8f\t250.500000\n", latitude, longitude)));
-    // Eight decimals each.
-    EXPECT_EQ(text.find('.'), 2u);
-    EXPECT_EQ(text.find('\t'), 11u);
+    std::vector<std::pair<double, double>> asked;
+    const LatLonConversion conversion = [&](double x, double y, double& latitude, double& longitude) {
+        asked.emplace_back(x, y);
+        latitude = 35.786313877392;
+        longitude = -138.84015752231;
+        return true;
+    };
+    ASSERT_TRUE(ExportSliceText(model, CTraveltimeData(), 0, 0, kNone, conversion, folder.File("ll.txt")));
+    EXPECT_EQ(asked, (std::vector<std::pair<double, double>>{{1000000.0, 13000000.0}}));
+    EXPECT_EQ(ReadBytes(folder.File("ll.txt")), "35.78631388\t-138.84015752\t250.500000\r\n");
 
-    // The same numbers in metres lie elsewhere.
-    ASSERT_TRUE(ExportSliceText(model, CTraveltimeData(), 0, 0, kNone, 1, 0, 54, folder.File("m.txt")));
-    EXPECT_NE(ReadBytes(folder.File("m.txt")), text);
-    // A zone that is none writes nothing.
-    EXPECT_FALSE(ExportSliceText(model, CTraveltimeData(), 0, 0, kNone, 1, 1, 0, folder.File("z.txt")));
-    EXPECT_FALSE(std::filesystem::exists(folder.File("z.txt")));
+    const std::string old = folder.File("old.txt");
+    WriteBytes(old, "old");
+    const LatLonConversion refusing = [](double, double, double&, double&) { return false; };
+    EXPECT_FALSE(ExportSliceText(model, CTraveltimeData(), 0, 0, kNone, refusing, old));
+    EXPECT_EQ(ReadBytes(old), "old");
 }
 
 // The vertical planes carry an elevation, which no conversion can take for a northing.
@@ -297,7 +295,11 @@ TEST(ExportSliceText, LatitudeAndLongitudeAreNotAppliedToVerticalPlanes)
     CWorkingFolder folder;
     CGridModel model;
     BuildModel(model);
-    ASSERT_TRUE(ExportSliceText(model, CTraveltimeData(), 1, 0, 150.0f, 1, 0, 54, folder.File("y.txt")));
+    const LatLonConversion conversion = [](double, double, double& latitude, double& longitude) {
+        latitude = longitude = 1.0;
+        return true;
+    };
+    ASSERT_TRUE(ExportSliceText(model, CTraveltimeData(), 1, 0, 150.0f, conversion, folder.File("y.txt")));
     EXPECT_EQ(ReadBytes(folder.File("y.txt")), Crlf("125.000000\t49.000000\t201.000000\n"
                                                     "125.000000\t47.000000\t202.000000\n"));
 }
@@ -310,7 +312,7 @@ TEST(ExportSliceText, NumbersIgnoreTheProcessLocale)
     DecimalCommaLocale comma;
     if (!comma.Active())
         GTEST_SKIP() << "no decimal-comma locale on this machine";
-    ASSERT_TRUE(ExportSliceText(model, CTraveltimeData(), 2, 0, 1.5f, 0, 0, 0, folder.File("x.txt")));
+    ASSERT_TRUE(ExportSliceText(model, CTraveltimeData(), 2, 0, 1.5f, {}, folder.File("x.txt")));
     EXPECT_EQ(ReadBytes(folder.File("x.txt")), Crlf("202.500000\t47.000000\t2.000000\n"
                                                     "207.500000\t49.000000\t11.000000\n"
                                                     "207.500000\t47.000000\t12.000000\n"));
@@ -328,7 +330,7 @@ TEST(SliceExports, RefuseASliceOutsideTheModelAndKeepTheOldFile)
         int m, s;
     };
     for (const Case c : {Case{0, 2}, Case{0, -1}, Case{1, 2}, Case{2, 3}, Case{3, -1}, Case{7, 0}}) {
-        EXPECT_FALSE(ExportSliceText(model, none, c.m, c.s, kNone, 0, 0, 0, path)) << c.m << " " << c.s;
+        EXPECT_FALSE(ExportSliceText(model, none, c.m, c.s, kNone, {}, path)) << c.m << " " << c.s;
         EXPECT_FALSE(ExportSliceTextOnGrid(model, none, c.m, c.s, kNone, 100, 130, 200, 210, 5, 5, path));
         EXPECT_FALSE(ExportSliceSnapshot(model, none, c.m, c.s, kNone, path));
         model.geoReference = std::make_unique<CGeoReference>();
@@ -337,13 +339,13 @@ TEST(SliceExports, RefuseASliceOutsideTheModelAndKeepTheOldFile)
     }
     // Cells that are not those of the model's size.
     model.NX = 4;
-    EXPECT_FALSE(ExportSliceText(model, none, 0, 0, kNone, 0, 0, 0, path));
+    EXPECT_FALSE(ExportSliceText(model, none, 0, 0, kNone, {}, path));
     EXPECT_EQ(ReadBytes(path), "old");
 
     // A file that cannot be created.
     model.NX = 3;
     const std::string missing = folder.File("missing/out");
-    EXPECT_FALSE(ExportSliceText(model, none, 0, 0, kNone, 0, 0, 0, missing));
+    EXPECT_FALSE(ExportSliceText(model, none, 0, 0, kNone, {}, missing));
     EXPECT_FALSE(ExportSliceTextOnGrid(model, none, 0, 0, kNone, 100, 130, 200, 210, 5, 5, missing));
     EXPECT_FALSE(ExportSliceSnapshot(model, none, 0, 0, kNone, missing));
     model.geoReference = std::make_unique<CGeoReference>();

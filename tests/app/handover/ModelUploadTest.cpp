@@ -3,7 +3,9 @@
 #include "foundation/helpers/Settings.h"
 #include "geo/georef/GeoReference.h"
 #include "model/GridModel.h"
+#include "platform/http/HttpClient.h"
 #include "support/FakeHttpServer.h"
+#include "support/KalvoTestHooks.h"
 #include "support/ScriptedUserInteraction.h"
 #include "survey/metadata/LocationInformation.h"
 #include "survey/metadata/SiteAndDataInformation.h"
@@ -28,12 +30,16 @@ const char* const kOneProject =
     "<p><project><project_id>7</project_id><project_name>Dam</project_name></project></p>";
 
 // An upload into a folder of its own (also the working folder, where the client's trace goes)
-// against the fake server; the sign-in types "ann" / "pw" over the stored "old" / "oldpw".
+// against the fake HTTPS server, which the client and the upload library trust; the sign-in types
+// "ann" / "pw" over the stored "old" / "oldpw".
 class ModelUploadTest : public ::testing::Test
 {
 protected:
+    ModelUploadTest() : server(true), kalvo(server.CertificateFile()) {}
     void SetUp() override
     {
+        ASSERT_TRUE(kalvo.Ready());
+        SetHttpExtraTrustFile(server.CertificateFile());
         std::string pattern = (fs::temp_directory_path() / "model-upload-XXXXXX").string();
         folder = ::mkdtemp(pattern.data());
         previous = fs::current_path();
@@ -76,6 +82,7 @@ protected:
     }
     void TearDown() override
     {
+        SetHttpExtraTrustFile({});
         header.m_locationInformation = nullptr;
         fs::current_path(previous);
         std::error_code ec;
@@ -107,6 +114,7 @@ protected:
 
     CScriptedUserInteraction ui;
     CFakeHttpServer server;
+    CKalvoTestHooks kalvo;
     fs::path folder, previous;
     std::unique_ptr<CGeophysicalDatabase> documentClient;
     CGridModel model;
@@ -241,13 +249,49 @@ TEST_F(ModelUploadTest, NoUserOrNoProjectIsRefusedBeforeAnyFile)
     EXPECT_FALSE(FilesWritten());
 }
 
-TEST_F(ModelUploadTest, EmptyUserListEndsSilently)
+TEST_F(ModelUploadTest, EmptyUserListGoesOnToTheDialog)
 {
     server.AnswerNext(200, kPasswordAccepted);
     server.AnswerNext(200, "<users></users>");
+    userIndex = 0; // the dialog offers only "-----"
     EXPECT_FALSE(Upload());
-    EXPECT_TRUE(ui.Messages().empty());
+    EXPECT_EQ(steps, (std::vector<std::string>{"sign-in old", "database 0 ann"}));
+    EXPECT_EQ(ui.Messages(),
+              std::vector<std::string>{"Choose a database user and a project before uploading."});
+    EXPECT_FALSE(FilesWritten());
+}
+
+TEST_F(ModelUploadTest, NetworkFailureIsOneMessage)
+{
+    const char* const noAnswer =
+        "The database server did not answer. Check internet connection and try again.";
+    documentClient->m_totalTimeoutMs = 300;
+    server.AnswerNext(CFakeHttpServer::Answer{200, "", true});
+    EXPECT_FALSE(Upload());
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{noAnswer});
+    EXPECT_FALSE(FilesWritten());
+}
+
+TEST_F(ModelUploadTest, UserListThatDoesNotComeIsOneMessage)
+{
+    server.AnswerNext(200, kPasswordAccepted);
+    server.AnswerNext(500, "");
+    EXPECT_FALSE(Upload());
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Error in receving data. Status = 500"});
     EXPECT_EQ(steps, std::vector<std::string>{"sign-in old"});
+    EXPECT_FALSE(FilesWritten());
+}
+
+TEST_F(ModelUploadTest, PlainHttpServerReceivesNothing)
+{
+    CFakeHttpServer plain;
+    plain.AnswerNext(200, kPasswordAccepted);
+    WriteProfileString("General", "sGeophysicalDatabaseServer", plain.BaseUrl());
+    documentClient = std::make_unique<CGeophysicalDatabase>();
+    EXPECT_FALSE(Upload());
+    EXPECT_TRUE(plain.Requests().empty());
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_NE(ui.Messages()[0].find("go only to a secure (https) address"), std::string::npos);
 }
 
 TEST_F(ModelUploadTest, ModelWithoutGeoreferenceKeepsTheNotSetMarks)

@@ -74,6 +74,28 @@ TEST(DlgAdvancedOptions, RestoreAnsweredYesDeletesTheOtherProgramsKeysAndFourVal
     EXPECT_EQ(ui.Messages(), std::vector<std::string>{kRestoreQuestion});
 }
 
+TEST(DlgAdvancedOptions, RestoreLeavesAKeyThatHasSubkeysWithAllItHolds)
+{
+    ForgetSharedKey();
+    FillStore();
+    CSettingsStore& store = CSettingsStore::Instance();
+    const std::string general = "Software\\Quellion Applications\\Orvandel\\General";
+    store.SetValue(general + "\\Columns", "width", CSettingValue::Text("80"));
+    CScriptedUserInteraction ui;
+    ui.AnswerNext(IDYES);
+    CDlgAdvancedOptions().OnCommand(CDlgAdvancedOptions::kRestore);
+    EXPECT_TRUE(store.GetValue(general, "x"));
+    EXPECT_TRUE(store.GetValue(general + "\\Columns", "width"));
+    for (const char* key : kProgramKeys) {
+        if (key != general) {
+            EXPECT_FALSE(store.KeyExists(key)) << key;
+        }
+    }
+    for (const char* name : kRestoredValues)
+        EXPECT_EQ(Stored(name), "<absent>") << name;
+    store.DeleteKey(general);
+}
+
 TEST(DlgAdvancedOptions, PartnerAddressIsAskedInTheTitleAndStoredOnOkOnly)
 {
     ForgetSharedKey();

@@ -7,6 +7,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/http/HttpClient.h"
 #include "support/FakeHttpServer.h"
+#include "support/KalvoTestHooks.h"
 #include "support/ScriptedUserInteraction.h"
 #include "survey/metadata/SiteAndDataInformation.h"
 
@@ -47,29 +48,38 @@ std::optional<std::string> StoredText(const char* key, const std::string& name)
     return v->data;
 }
 
-// A client whose server is the fake one; the scripted interaction records every message.
+// A client whose server is the fake HTTPS one, whose certificate the HTTP layer and the upload
+// library trust; the scripted interaction records every message.
 class Database : public ::testing::Test
 {
 protected:
-    explicit Database(bool tls = false) : server(tls) {}
+    explicit Database(bool trusted = true) : server(true), kalvo(trusted ? server.CertificateFile() : "") {}
     void SetUp() override
     {
+        ASSERT_TRUE(kalvo.Ready());
+        SetHttpExtraTrustFile(trusted() ? server.CertificateFile() : std::string());
         WriteProfileString("General", "sGeophysicalDatabaseServer", server.BaseUrl());
         db = std::make_unique<CGeophysicalDatabase>();
         db->m_totalTimeoutMs = 5000;
     }
+    void TearDown() override { SetHttpExtraTrustFile({}); }
+    virtual bool trusted() const { return true; }
     std::string Request(size_t i) const { return server.Requests().at(i); }
 
     CScriptedUserInteraction ui;
     CFakeHttpServer server;
+    CKalvoTestHooks kalvo;
     std::unique_ptr<CGeophysicalDatabase> db;
 };
 
-class SecureDatabase : public Database
+class UntrustedDatabase : public Database
 {
 protected:
-    SecureDatabase() : Database(true) {}
+    UntrustedDatabase() : Database(false) {}
+    bool trusted() const override { return false; }
 };
+
+const char* const kNoAnswer = "The database server did not answer. Check internet connection and try again.";
 
 const char* const kTwoUsers = "<?xml version=\"1.0\"?><users>"
                               "<user><user_id>5</user_id><user_name>Ann</user_name></user>"
@@ -215,7 +225,7 @@ TEST_F(Database, UserListFailuresGiveNothingAndTheirMessage)
     server.AnswerNext(CFakeHttpServer::Answer{200, "", true});
     db->m_totalTimeoutMs = 300;
     EXPECT_EQ(db->FetchUsers(), 0);
-    EXPECT_TRUE(ui.Messages().empty());
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{kNoAnswer});
 }
 
 TEST(GeophysicalDatabaseOffline, RequestsThatCannotBeSentSaySo)
@@ -225,7 +235,7 @@ TEST(GeophysicalDatabaseOffline, RequestsThatCannotBeSentSaySo)
         CFakeHttpServer closed;
         port = std::stoi(closed.BaseUrl().substr(closed.BaseUrl().rfind(':') + 1));
     }
-    WriteProfileString("General", "sGeophysicalDatabaseServer", "http://127.0.0.1:" + std::to_string(port));
+    WriteProfileString("General", "sGeophysicalDatabaseServer", "https://127.0.0.1:" + std::to_string(port));
     CScriptedUserInteraction ui;
     CGeophysicalDatabase db;
     db.m_userName = "ann";
@@ -274,14 +284,11 @@ TEST_F(Database, ProjectServerThatDoesNotAnswerEndsAtTheTimeOutWithItsMessage)
     server.AnswerNext(CFakeHttpServer::Answer{200, "", true});
     db->m_totalTimeoutMs = 300;
     EXPECT_EQ(db->FetchProjects(1), 0);
-    const std::vector<std::string> messages = ui.Messages();
-    ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0].rfind("Internet connection exception \r\n Error28\r\n ", 0), 0u) << messages[0];
-    EXPECT_EQ(messages[1], "Parse error");
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{kNoAnswer});
     EXPECT_EQ(ui.Records()[0].buttons, MessageButtons::Ok);
 }
 
-TEST_F(Database, PasswordCheckAcceptsOnlyStatus200AndTheConfirmingElement)
+TEST_F(Database, PasswordCheckAcceptsStatus200NamingTheUserAsAWordWithoutEchoingTheRequest)
 {
     struct Case {
         int status;
@@ -291,26 +298,65 @@ TEST_F(Database, PasswordCheckAcceptsOnlyStatus200AndTheConfirmingElement)
     const Case cases[] = {
         {200, "<user><user_id>5</user_id><user_name>bob</user_name></user>", 1},
         {200, "<?xml version=\"1.0\"?>\n<user><user_name>bob</user_name></user>", 1},
+        // The servers were told only that the reply holds the name.
+        {200, "Welcome bob", 1},
+        {200, "<users><user><user_name>bob</user_name></user></users>", 1},
+        {200, "{\"user\":\"bob\"}", 1},
         {500, "<user><user_name>bob</user_name></user>", 0},
         {404, "no page for bob", 0},
-        {200, "unknown user bob", 0},
-        {200, "<error>bob: wrong password</error>", 0},
         {200, "<user><user_name>Bob</user_name></user>", 0},
         {200, "<user><user_name>bobby</user_name></user>", 0},
-        {200, "<user><note>bob</note></user>", 0},
-        {200, "<users><user><user_name>bob</user_name></user></users>", 0},
+        {200, "<user><user_name>2bob</user_name></user>", 0},
         {200, "", 0},
+        // A server or proxy that mirrors the request signs nobody in.
+        {200, "username=bob&password=p%3Aw%3D1%262", 0},
+        {200, "<echo>user bob, password p:w=1&amp;2 p:w=1&2</echo>", 0},
+        {200, "{\"username\":\"bob\",\"password\":\"p:w=1&2\"}", 0},
     };
     db->m_userName = "bob";
     db->m_password = "p:w=1&2";
     for (const Case& c : cases) {
         server.AnswerNext(c.status, c.reply);
         EXPECT_EQ(db->CheckPassword(), c.expected) << c.status << " " << c.reply;
+        EXPECT_EQ(db->m_lastCheck, c.expected == 1 ? CGeophysicalDatabase::CheckResult::Accepted
+                                                   : CGeophysicalDatabase::CheckResult::Refused)
+            << c.reply;
     }
     ASSERT_EQ(server.Requests().size(), std::size(cases));
     EXPECT_EQ(Request(0),
               FormPostBytes(server, "/password_check.php", "username=bob&password=p%3Aw%3D1%262"));
     EXPECT_TRUE(ui.Messages().empty());
+}
+
+TEST(PasswordReply, WholeWordsAndEchoes)
+{
+    const std::string body = "username=a.b&password=x+y";
+    const struct {
+        const char* user;
+        const char* password;
+        const char* reply;
+        bool expected;
+    } cases[] = {
+        {"a.b", "x y", "hello a.b.", true},
+        {"a.b", "x y", "hello a.bc", false},
+        {"a.b", "x y", "hello xa.b", false},
+        {"a.b", "x y", "a.b", true},
+        {"a.b", "x y", "a.b (x yz)", true},
+        {"a.b", "x y", "a.b x y", false},
+        {"a.b", "x y", "a.b x+y", false},
+        {"a.b", "x y", "got username=a.b&password=x+y&magic=7", false},
+        {"a.b", "", "a.b", true},
+        {"", "x y", "hello", false},
+        {"\xE7\x94\xB0\xE4\xB8\xAD", "pw",
+         "\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF"
+         "\xE7\x94\xB0\xE4\xB8\xAD\xE3\x81\x95\xE3\x82\x93",
+         true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(
+            PasswordReplyConfirmsUser(c.reply, c.user, c.password, std::string(c.user).empty() ? "" : body),
+            c.expected)
+            << c.user << " / " << c.reply;
 }
 
 TEST_F(Database, EmptyUserNameIsNeverAcceptedAndNotSent)
@@ -329,24 +375,13 @@ TEST_F(Database, PasswordNeverAppearsInAMessage)
     server.AnswerNext(CFakeHttpServer::Answer{200, "", true});
     db->m_totalTimeoutMs = 300;
     EXPECT_EQ(db->CheckPassword(), 0);
-    ASSERT_EQ(ui.Messages().size(), 1u);
-    EXPECT_EQ(ui.Messages()[0].rfind("Internet connection exception \r\n Error28\r\n ", 0), 0u);
+    EXPECT_EQ(db->m_lastCheck, CGeophysicalDatabase::CheckResult::Failed);
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{kNoAnswer});
     for (const std::string& m : ui.Messages())
         EXPECT_EQ(m.find("Zq81"), std::string::npos) << m;
 }
 
-TEST_F(SecureDatabase, HttpsPasswordCheckWithTheTrustedTestCertificate)
-{
-    SetHttpExtraTrustFile(server.CertificateFile());
-    db->m_userName = "bob";
-    db->m_password = "pw";
-    server.AnswerNext(200, "<user><user_name>bob</user_name></user>");
-    EXPECT_EQ(db->CheckPassword(), 1);
-    SetHttpExtraTrustFile({});
-    EXPECT_EQ(RequestBody(Request(0)), "username=bob&password=pw");
-}
-
-TEST_F(SecureDatabase, ServerWhoseCertificateIsNotTrustedNeverSeesThePassword)
+TEST_F(UntrustedDatabase, ServerWhoseCertificateIsNotTrustedNeverSeesThePassword)
 {
     db->m_userName = "bob";
     db->m_password = "pw";
@@ -475,7 +510,8 @@ TEST_F(Upload, ServerErrorIsToldAsAFailedUploadNotAnEmptyReply)
     server.AnswerNext(500, "registration failed");
     EXPECT_EQ(db->UploadModel(model, "s", "a", "SW3D", header, 1), 0);
     EXPECT_EQ(server.Requests().size(), 2u);
-    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"The model was not uploaded: the server gave no reply."});
+    EXPECT_EQ(ui.Messages(),
+              std::vector<std::string>{"The model was not uploaded: the server gave no reply."});
     EXPECT_FALSE(fs::exists(folder / "temp.txt"));
 }
 
@@ -511,7 +547,9 @@ TEST(UploadLibrary, RefusesAServerCertificateItDoesNotTrust)
 
 TEST(UploadLibrary, SignInPostsTheEncodedUserAndPassword)
 {
-    CFakeHttpServer server;
+    CFakeHttpServer server(true);
+    CKalvoTestHooks hooks(server.CertificateFile());
+    ASSERT_TRUE(hooks.Ready());
     server.AnswerNext(200, "{\"result\":\"1\"}");
     server.AnswerNext(200, "signed");
     server.AnswerNext(200, "{\"list\":[]}");
@@ -534,6 +572,75 @@ TEST(UploadLibrary, SignInPostsTheEncodedUserAndPassword)
                                         "Content-Length: 34\r\n\r\nusername=a+b&password=%E6%97%A5%3A");
     EXPECT_EQ(RequestHead(server.Requests()[2]).rfind("POST /api/geophysics_list?proj_id=3 HTTP/1.1\r\n", 0),
               0u);
+}
+
+TEST(UploadLibrary, SignInToAPlainHttpAddressIsNotSent)
+{
+    CFakeHttpServer plain;
+    plain.AnswerNext(200, "{\"result\":\"1\"}");
+    void* library = LoadProgramLibrary("libKALVO_DLL.so");
+    using Get = const char16_t* (*)(const char16_t*, const char16_t*, const char16_t*, const char16_t*);
+    for (const char* name : {"HttpZAVGet", "HttpZAVGetBinary"}) {
+        auto get = reinterpret_cast<Get>(FindLibraryExport(library, name));
+        ASSERT_NE(get, nullptr);
+        EXPECT_EQ(get(u"ann", u"pw", Utf8ToUtf16(plain.BaseUrl() + "/password_check").c_str(), u""), nullptr);
+    }
+    EXPECT_TRUE(plain.Requests().empty());
+}
+
+TEST(UploadLibrary, SignInToASilentServerEndsAtTheShortBound)
+{
+    CFakeHttpServer server(true);
+    CKalvoTestHooks hooks(server.CertificateFile(), 300, 600);
+    ASSERT_TRUE(hooks.Ready());
+    server.AnswerNext(CFakeHttpServer::Answer{200, "", true});
+    void* library = LoadProgramLibrary("libKALVO_DLL.so");
+    using Get = const char16_t* (*)(const char16_t*, const char16_t*, const char16_t*, const char16_t*);
+    auto get = reinterpret_cast<Get>(FindLibraryExport(library, "HttpZAVGet"));
+    ASSERT_NE(get, nullptr);
+    EXPECT_EQ(get(u"ann", u"pw", Utf8ToUtf16(server.BaseUrl() + "/password_check").c_str(), u""), nullptr);
+    EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+TEST(GeophysicalDatabasePlainHttp, NothingTravelsToAnAddressThatIsNotHttps)
+{
+    CFakeHttpServer plain;
+    for (int i = 0; i < 6; ++i)
+        plain.AnswerNext(200, "<users><user><user_id>1</user_id><user_name>ann</user_name></user></users>");
+    WriteProfileString("General", "sGeophysicalDatabaseServer", plain.BaseUrl());
+    CScriptedUserInteraction ui;
+    CGeophysicalDatabase db;
+    db.m_userName = "ann";
+    db.m_password = "pw-in-clear";
+    const std::string why = ": user names and passwords go only to a secure (https) address.";
+    EXPECT_EQ(db.CheckPassword(), 0);
+    EXPECT_EQ(db.m_lastCheck, CGeophysicalDatabase::CheckResult::Failed);
+    EXPECT_EQ(db.FetchUsers(), 0);
+    EXPECT_EQ(db.FetchProjects(1), 0);
+    EXPECT_EQ(ui.Messages(),
+              (std::vector<std::string>{
+                  "Nothing was sent to " + plain.BaseUrl() + "/password_check.php" + why,
+                  "Nothing was sent to " + plain.BaseUrl() + "/GeophysicalDatabase/get_users.php" + why,
+                  "Nothing was sent to " + plain.BaseUrl() + "/GeophysicalDatabase/get_projects.php" + why}));
+
+    // The upload, which names the user and carries the survey's metadata, neither.
+    ui.Clear();
+    std::string pattern = (fs::temp_directory_path() / "upload-plain-XXXXXX").string();
+    const fs::path folder = mkdtemp(pattern.data());
+    const std::string model = (folder / "temp.md3").string();
+    std::ofstream(model) << "md3";
+    ASSERT_EQ(db.ParseUsers("<users><user><user_id>5</user_id><user_name>a</user_name></user></users>"), 1);
+    ASSERT_EQ(db.ParseProjects(
+                  "<p><project><project_id>7</project_id><project_name>b</project_name></project></p>"),
+              1);
+    db.m_selectedUser = 0;
+    db.m_selectedProject = 0;
+    EXPECT_EQ(db.UploadModel(model, "s", "a", "SW3D", model, 1), 0);
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Messages()[0].rfind("Nothing was sent to " + plain.BaseUrl() + "/GeophysicalDatabase/", 0),
+              0u);
+    EXPECT_TRUE(plain.Requests().empty());
+    fs::remove_all(folder);
 }
 
 TEST(UploadFiles, WritesTheModelThroughTheWriterAndTheHeaderWithoutAModel)

@@ -411,6 +411,63 @@ TEST_F(GeoFile, ReadGeoFile_Version19HasTheBlocksFirst)
     EXPECT_EQ(m_data.m_sectionCount, 2);
 }
 
+TEST_F(GeoFile, ReadGeoFile_Version19InlineFlagsAndLogsFillWhatItsBlocksRead)
+{
+    // The block (first in version 19) brings a flag and a log with their geographic position and
+    // soil data; the record's inline entries then give text, distance and pole length (and the
+    // log's samples and plot settings) of the same flag and log, which keep the rest.
+    CStrovikData source;
+    Prepare(source, 1);
+    CSection& block = source.Section(0);
+    block.m_flags.resize(1);
+    block.m_flags[0].m_text = "from the block";
+    block.m_flags[0].m_latitude = 35.5;
+    block.m_flags[0].m_longitude = 139.25;
+    block.m_flags[0].m_elevationFloat = 12.0f;
+    block.m_flags[0].m_leaderAngle = 45.0f;
+    block.m_logs.resize(1);
+    block.m_logs[0].m_latitude = 36.0;
+    block.m_logs[0].m_waterLevelDepth = 1.5f;
+    block.m_logs[0].m_leaderAngle = 60.0f;
+
+    RecordContent c;
+    c.inlineFlags = 1;
+    c.inlineLogs = 1;
+    c.nx = 0;
+    c.nz = 0;
+    CBinaryWriter out;
+    CArchive ar(out);
+    CByteBuilder head;
+    AppendHeader(head, 19, 1);
+    ar.Write(head.Bytes().data(), head.Size());
+    block.Store(ar, 0, 0);
+    CByteBuilder rest;
+    AppendRecord(rest, 19, c);
+    AppendTrailer(rest, 19);
+    ar.Write(rest.Bytes().data(), rest.Size());
+
+    ASSERT_EQ(Read(out.TakeBytes()), CStrovikData::kRead);
+    const CSection& s = m_data.Section(0);
+    ASSERT_EQ(s.m_flags.size(), 1u);
+    const CFlag& flag = s.m_flags[0];
+    EXPECT_EQ(flag.m_text, "F");
+    EXPECT_EQ(flag.m_distance, 3.0f);
+    EXPECT_EQ(flag.m_poleLength, 4.0f);
+    EXPECT_EQ(flag.m_latitude, 35.5);
+    EXPECT_EQ(flag.m_longitude, 139.25);
+    EXPECT_EQ(flag.m_elevation, 12.0);
+    EXPECT_EQ(flag.m_leaderAngle, 45.0f);
+    ASSERT_EQ(s.m_logs.size(), 1u);
+    const CLog& log = s.m_logs[0];
+    EXPECT_EQ(log.m_name, "Bh");
+    EXPECT_EQ(log.m_distance, 6.0f);
+    ASSERT_EQ(log.SampleCount(), 2);
+    EXPECT_EQ(log.m_samples[1].value, 20.0f);
+    EXPECT_EQ(log.m_latitude, 36.0);
+    EXPECT_EQ(log.m_waterLevelDepth, 1.5f);
+    EXPECT_EQ(log.m_leaderAngle, 60.0f);
+}
+
 TEST_F(GeoFile, ReadGeoFile_MoreThan100SectionsReadsTheFirst100AndTheTrailer)
 {
     Prepare(m_data, 100);

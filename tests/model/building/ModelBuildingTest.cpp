@@ -14,6 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <utility>
+
 namespace
 {
 
@@ -101,15 +106,33 @@ TEST(CreateVelocityModel, FillsEachLevelBelowEachColumnTopWithTheWindowMeans)
     g_traveltimeData.framedPointCount = 1;
     CGridModel model;
     MakeLateralGrid(model);
-    ui.AnswerDialogNext(ModelSize(8, 2.0f));
+    bool sized = false;
+    ui.AnswerDialogNext([&](CDialogRecord& record) {
+        sized = true;
+        return ModelSize(8, 2.0f)(record);
+    });
     std::vector<std::string> drawn;
-    auto progress = [&](int x, int y, const std::string& text) {
+    std::vector<std::pair<int, int>> levels;
+    auto draw = [&](int x, int y, const std::string& text) {
         EXPECT_EQ(x, 10);
         EXPECT_EQ(y, 90);
         drawn.push_back(text);
     };
+    // The count starts once the size is chosen, after the dialog.
+    auto count = [&](int finished, int total) {
+        EXPECT_TRUE(sized);
+        levels.emplace_back(finished, total);
+    };
 
-    ASSERT_EQ(model.CreateVelocityModel(progress, -1.0e8f, 0, 0.0f), 1);
+    ASSERT_EQ(model.CreateVelocityModel({draw, count}, -1.0e8f, 0, 0.0f), 1);
+    // Column (0, 0) tops at level 0, so the 8 levels are 0..7.
+    ASSERT_GE(levels.size(), 2u);
+    EXPECT_EQ(levels.front(), std::make_pair(0, 8));
+    EXPECT_EQ(levels.back(), std::make_pair(8, 8));
+    for (size_t n = 1; n < levels.size(); ++n) {
+        EXPECT_LE(levels[n - 1].first, levels[n].first);
+        EXPECT_EQ(levels[n].second, 8);
+    }
 
     const std::string counts = "Number of data (topography) = 1\nNumber of data (dispersion curve) = 4";
     EXPECT_EQ(ui.Messages(), std::vector<std::string>{counts});
@@ -491,6 +514,135 @@ TEST(PenetrationDepthRange, SpansTheValueColumnsOfEveryDataSet)
     EXPECT_EQ(lo, 20.0f);
     EXPECT_EQ(hi, 40.0f);
     EXPECT_FALSE(PenetrationDepthRange(g_dataSetTable, 0, lo, hi));
+}
+
+// Sections across a 40 x 32 grid of 10-unit columns at (1000, 2000), alternately along x and
+// y, 21 columns of 16 nodes 1.5 apart below a sloping top, velocities rising with depth and
+// varying along the line.
+void MakeSections(int count)
+{
+    for (int s = 0; s < count; ++s) {
+        COrvandelData3D& set = *g_dataSetTable.DataSet(s);
+        const bool alongX = s % 2 == 0;
+        const float across = 20.0f + 260.0f * static_cast<float>(s / 2) / std::max(1, count / 2 - 1);
+        const int columns = 20, nodes = 16;
+        set.AllocateAll(100, columns + 1, nodes);
+        set.dimension = 2;
+        set.startDistance = 0.0f;
+        set.endDistance = 300.0f;
+        set.startX = alongX ? 1040.0f : 1000.0f + across;
+        set.startY = alongX ? 2000.0f + across : 2010.0f;
+        set.endX = alongX ? 1340.0f : set.startX;
+        set.endY = alongX ? set.startY : 2310.0f;
+        set.gridColumnCount = set.valueColumnCount = columns;
+        set.layerCount = set.nodesPerColumn = nodes;
+        set.gridNodeX.Assign(columns + 1, nodes);
+        set.gridNodeElevation.Assign(columns + 1, nodes);
+        set.values.Assign(columns, nodes);
+        for (int c = 0; c <= columns; ++c) {
+            const float d = 300.0f * static_cast<float>(c) / columns;
+            for (int r = 0; r < nodes; ++r) {
+                set.gridNodeX(c, r) = d;
+                set.gridNodeElevation(c, r) = 100.0f - 0.01f * d - 1.5f * static_cast<float>(r);
+                if (c < columns)
+                    set.values(c, r) =
+                        300.0f + 35.0f * static_cast<float>(r) + 40.0f * std::sin(d / 50.0f + s);
+            }
+        }
+    }
+    g_dataSetTable.count = count;
+}
+
+// Restores QUELLION_THREADS as it was.
+class CThreadsSetting
+{
+public:
+    CThreadsSetting()
+    {
+        const char* old = std::getenv("QUELLION_THREADS");
+        m_had = old != nullptr;
+        if (m_had)
+            m_old = old;
+    }
+    ~CThreadsSetting()
+    {
+        if (m_had)
+            setenv("QUELLION_THREADS", m_old.c_str(), 1);
+        else
+            unsetenv("QUELLION_THREADS");
+    }
+    void Set(const char* value) { setenv("QUELLION_THREADS", value, 1); }
+
+private:
+    bool m_had = false;
+    std::string m_old;
+};
+
+TEST(CreateVelocityModel, LevelsGriddedOnManyThreadsEqualAOneThreadBuild)
+{
+    CFreshRecords fresh;
+    CWorkingFolder folder;
+    CScriptedUserInteraction ui;
+    CThreadsSetting threads;
+    MakeSections(8);
+    const std::vector<CSurveyPoint> before = {{3.0f, 4.0f, 98.0f, 0}};
+
+    // The surface falls by up to 8 cells across the grid, so the columns start at different
+    // levels and level 0 touches only some.
+    auto build = [&](const char* count, std::vector<float>& cells, std::vector<std::pair<int, int>>& seen) {
+        threads.Set(count);
+        g_traveltimeData.points = before;
+        g_traveltimeData.framedPointCount = 1;
+        CGridModel model;
+        MakeLateralGrid(model, 40, 32);
+        for (int i = 0; i < 40; ++i)
+            for (int j = 0; j < 32; ++j)
+                model.surfaceMap(i, j) = 100.0f - 0.125f * static_cast<float>(i + j);
+        ui.AnswerDialogNext(ModelSize(24, 1.0f));
+        ASSERT_EQ(
+            model.CreateVelocityModel({{}, [&](int f, int t) { seen.emplace_back(f, t); }}, -1.0e8f, 0, 0.0f),
+            1);
+        EXPECT_EQ(model.zmin, model.zmax - 24.0f) << count;
+        cells.assign(model.Values(), model.Values() + model.CellCount());
+    };
+    std::vector<float> one, many;
+    std::vector<std::pair<int, int>> seenOne, seenMany;
+    build("1", one, seenOne);
+    const std::vector<CSurveyPoint> pointsOne = g_traveltimeData.points;
+    build("4", many, seenMany);
+
+    ASSERT_EQ(one.size(), many.size());
+    ASSERT_EQ(one.size(), 40u * 32u * 24u);
+    int missing = 0;
+    for (size_t n = 0; n < one.size(); ++n) {
+        if (one[n] == -1.0e8f) {
+            ++missing;
+            ASSERT_EQ(many[n], -1.0e8f) << n;
+            continue;
+        }
+        ASSERT_GT(one[n], 100.0f) << n; // a gridded velocity, not a missing or a zero cell
+        ASSERT_NEAR(many[n], one[n], 1e-4f * std::fabs(one[n])) << n;
+    }
+    // Only the cells above each column's top stay missing: (i + j) / 8 of them.
+    int above = 0;
+    for (int i = 0; i < 40; ++i)
+        for (int j = 0; j < 32; ++j)
+            above += (i + j) / 8;
+    EXPECT_EQ(missing, above);
+
+    // Both count every level, 24 of them, ending on the total.
+    for (const auto* seen : {&seenOne, &seenMany}) {
+        ASSERT_FALSE(seen->empty());
+        EXPECT_EQ(seen->front(), std::make_pair(0, 24));
+        EXPECT_EQ(seen->back(), std::make_pair(24, 24));
+    }
+    // Level 0's samples are appended once, in data-set order, whatever the thread count.
+    ASSERT_EQ(g_traveltimeData.PointCount(), static_cast<int>(pointsOne.size()));
+    ASSERT_EQ(pointsOne.size(), 1u + 8u * 20u);
+    for (size_t n = 0; n < pointsOne.size(); ++n) {
+        EXPECT_EQ(g_traveltimeData.points[n].x, pointsOne[n].x) << n;
+        EXPECT_EQ(g_traveltimeData.points[n].z, pointsOne[n].z) << n;
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "model/geosection/Model2D.h"
+#include "foundation/helpers/Globals.h"
 
 #include "platform/Archive.h"
 #include "platform/BinaryStream.h"
@@ -33,21 +34,27 @@ CMeshPolygon Polygon(std::vector<std::pair<float, float>> corners, std::vector<i
     return p;
 }
 
-// FindTopSurface writes its trace into the working folder; each test gets a folder of its own.
+// FindTopSurface writes its trace into the current data folder, never the working folder; each
+// test gets a data folder and a working folder of its own.
 class Mesh : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         m_old = std::filesystem::current_path();
+        m_oldDataFolder = g_currentFolder;
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         m_folder = std::filesystem::temp_directory_path() /
                    (std::string("quellion-mesh-") + info->name() + "-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(m_folder);
-        std::filesystem::current_path(m_folder);
+        m_working = m_folder / "working";
+        std::filesystem::create_directories(m_working);
+        std::filesystem::current_path(m_working);
+        g_currentFolder = m_folder.string();
     }
     void TearDown() override
     {
+        EXPECT_TRUE(std::filesystem::is_empty(m_working));
+        g_currentFolder = m_oldDataFolder;
         std::filesystem::current_path(m_old);
         std::error_code ec;
         std::filesystem::remove_all(m_folder, ec);
@@ -60,7 +67,8 @@ protected:
             lines.push_back(line);
         return lines;
     }
-    std::filesystem::path m_old, m_folder;
+    std::filesystem::path m_old, m_folder, m_working;
+    std::string m_oldDataFolder;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "model/GridModel.h"
 
+#include "model/traveltime/NearestPointIndex.h"
 #include "model/traveltime/SurveyPoint.h"
 #include "platform/AtomicFile.h"
 #include "platform/SettingsStore.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <unistd.h>
 #include <vector>
 
@@ -136,4 +138,47 @@ TEST_F(GridModelMapsTest, BoundaryPickTracesTheInterpolation)
     ASSERT_TRUE(ReadWholeFile(path, text));
     EXPECT_EQ(text, "Picked : 0 0 2 : 200.000000 300.000000 : 15.000000 25.000000 : 20.000000\r\n");
     std::filesystem::remove(path);
+}
+
+// Every column of a 30 x 20 grid picked from 2,000 reference points on half the plan, many on
+// shared places (ties): through the index the boundary map is the one the scan of every
+// reference gives.
+TEST_F(GridModelMapsTest, BoundaryPickThroughTheIndexEqualsTheScanOfEveryReference)
+{
+    std::mt19937 random(17);
+    std::uniform_int_distribution<int> lattice(0, 30);
+    std::uniform_real_distribution<float> value(100.0f, 900.0f);
+    std::vector<float> values(30 * 20 * 12);
+    for (float& v : values)
+        v = value(random);
+    auto build = [&](CGridModel& m) {
+        m.Allocate(30, 20, 12);
+        m.DX = m.DY = m.DZ = 10.0f;
+        m.xmin = 1000.0f, m.ymin = 2000.0f, m.zmax = 100.0f;
+        m.surfaceMap.Allocate(30, 20, 95.0f);
+        for (int i = 0; i < 30; ++i)
+            for (int j = 0; j < 20; ++j)
+                for (int k = 0; k < 12; ++k)
+                    m.Value(i, j, k) = values[size_t((i * 20 + j) * 12 + k)];
+    };
+    CGridModel m, scanned;
+    build(m);
+    build(scanned);
+    std::vector<CSurveyPoint> points;
+    std::vector<float> xs, ys;
+    for (int n = 0; n < 2000; ++n) {
+        // Half the plan in x, on a 5-unit lattice that column centres fall between.
+        const CSurveyPoint p{1000.0f + 5.0f * lattice(random), 2000.0f + 7.0f * lattice(random),
+                             value(random), 0};
+        points.push_back(p);
+        xs.push_back(p.x);
+        ys.push_back(p.y);
+    }
+    const CNearestPointIndex index(xs, ys);
+    for (int i = 0; i < 30; ++i)
+        for (int j = 0; j < 20; ++j) {
+            m.PickBoundaryInColumn(0, i, j, 0, 1000, 5, nullptr, 1, points.data(), 2000, &index);
+            scanned.PickBoundaryInColumn(0, i, j, 0, 1000, 5, nullptr, 1, points.data(), 2000);
+            ASSERT_EQ(m.boundaryMap(i, j), scanned.boundaryMap(i, j)) << i << " " << j;
+        }
 }

@@ -91,8 +91,8 @@ TEST(ReadGriddedTopography, PositionsWithinOneUnitAreOneAndTheFirstNumberIsY)
     std::vector<std::string> drawn;
     ui.AnswerFileNext(folder.File("topo.txt"));
     const int n = ReadGriddedTopography(
-        model, model.xmin, model.ymin, [&](int, int, const std::string& text) { drawn.push_back(text); },
-        buffer);
+        model, model.xmin, model.ymin,
+        {[&](int, int, const std::string& text) { drawn.push_back(text); }, {}}, buffer);
     EXPECT_EQ(n, 6);
     EXPECT_EQ(model.NX, 3);
     EXPECT_EQ(model.NY, 2);

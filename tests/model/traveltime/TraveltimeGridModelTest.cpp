@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
 #include <random>
 
 namespace
@@ -121,6 +123,105 @@ TEST(NearestPointIndex, AgreesWithAScanOfEveryPoint)
             }
         }
     EXPECT_EQ(CNearestPointIndex({}, {}).NearestDistance(0, 0), -1.0f);
+}
+
+// The nearest point by the squared distance in double precision, the lowest position on a tie,
+// against a scan of every point: for queries inside the points, far outside them across either
+// axis or both (where the search must stop early and still be right), and with points that
+// share places.
+TEST(NearestPointIndex, NearestPointAgreesWithAScanAlsoFarOutsideThePoints)
+{
+    std::mt19937 random(29);
+    std::uniform_real_distribution<float> half(0.0f, 500.0f), full(0.0f, 800.0f), query(-900.0f, 1900.0f);
+    std::uniform_int_distribution<int> grid(0, 20);
+    const struct {
+        const char* name;
+        std::function<std::pair<float, float>()> point;
+    } layouts[] = {
+        {"half the plan",
+         [&] {
+             return std::pair{half(random), full(random)};
+         }},
+        {"on a lattice (ties)",
+         [&] {
+             return std::pair{25.0f * grid(random), 40.0f * grid(random)};
+         }},
+        {"one place",
+         [&] {
+             return std::pair{3.0f, 4.0f};
+         }},
+    };
+    for (const auto& layout : layouts)
+        for (int count : {1, 3, 200, 3000}) {
+            std::vector<float> x, y;
+            for (int n = 0; n < count; ++n) {
+                auto [px, py] = layout.point();
+                x.push_back(px);
+                y.push_back(py);
+            }
+            const CNearestPointIndex index(x, y);
+            for (int q = 0; q < 400; ++q) {
+                // Lattice queries hit ties exactly; the others land anywhere.
+                const double qx = q % 2 ? query(random) : 12.5 * (grid(random) * 3 - 20);
+                const double qy = q % 2 ? query(random) : 20.0 * (grid(random) * 3 - 20);
+                int expected = 0;
+                double best = 0.0;
+                for (int n = 0; n < count; ++n) {
+                    const double dx = x[n] - qx, dy = y[n] - qy, d2 = dx * dx + dy * dy;
+                    if (n == 0 || d2 < best)
+                        best = d2, expected = n;
+                }
+                ASSERT_EQ(index.NearestPoint(qx, qy), expected)
+                    << layout.name << " " << count << " " << qx << " " << qy;
+                float nearest = PlanDistance(float(qx), float(qy), x[0], y[0]);
+                for (int n = 1; n < count; ++n)
+                    nearest = std::min(nearest, PlanDistance(float(qx), float(qy), x[n], y[n]));
+                ASSERT_EQ(index.NearestDistance(float(qx), float(qy)), nearest)
+                    << layout.name << " " << count;
+            }
+        }
+    EXPECT_EQ(CNearestPointIndex({}, {}).NearestPoint(0, 0), -1);
+    // Points without a place are left out, positions still count in the lists given.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(CNearestPointIndex({nan, 9.0f, 1.0f}, {0.0f, 0.0f, 0.0f}).NearestPoint(0, 0), 2);
+}
+
+// The mask of points on half the plan, columns far from them included, against a scan of every
+// point for every column written here: the distances and masked words agree exactly.
+TEST(MaskCellsBeyondMaxDistance, PointsOnHalfThePlanAgreeWithAScan)
+{
+    CGridModel model;
+    model.DX = model.DY = 5.0f;
+    model.Allocate(60, 40, 2);
+    model.modelNX = 60;
+    model.modelNY = 40;
+    model.MaximumDistance = 12.0f;
+    CTraveltimeData data;
+    std::mt19937 random(31);
+    std::uniform_real_distribution<float> x(0.0f, 150.0f), y(0.0f, 200.0f);
+    for (int n = 0; n < 1500; ++n)
+        data.AppendPoint({x(random), y(random), 0.0f, n % 7 == 0 ? 1 : 0});
+    data.RecountFlaggedPoints();
+    int expectedMasked = 0;
+    std::vector<float> distance;
+    for (int i = 0; i < 60; ++i)
+        for (int j = 0; j < 40; ++j) {
+            const float cx = (i + 0.5f) * 5.0f, cy = (j + 0.5f) * 5.0f;
+            float best = std::numeric_limits<float>::infinity();
+            for (const CSurveyPoint& p : data.points)
+                if (p.flag == 0)
+                    best = std::min(best, PlanDistance(cx, cy, p.x, p.y));
+            distance.push_back(best);
+            expectedMasked += best > 12.0f ? 2 : 0;
+        }
+    EXPECT_EQ(model.MaskCellsBeyondMaxDistance(data), expectedMasked);
+    EXPECT_GT(expectedMasked, 2 * 1000); // the half without points lies beyond
+    for (int i = 0; i < 60; ++i)
+        for (int j = 0; j < 40; ++j) {
+            const float d = distance[size_t(i * 40 + j)];
+            ASSERT_EQ(model.distanceMap(i, j), d) << i << " " << j;
+            ASSERT_EQ(model.CellFlags(i, j, 1).masked, d > 12.0f ? 1 : 0) << i << " " << j;
+        }
 }
 
 TEST(SetLineGeometry, CopiesLineEndsAndNodeLocationsIntoTheModelFrame)

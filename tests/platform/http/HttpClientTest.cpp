@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace
 {
@@ -88,6 +89,54 @@ TEST(HttpPerform, ServerThatNeverAnswersEndsAtTheTotalTimeOut)
     EXPECT_EQ(reply.outcome, CHttpReply::Outcome::ReceiveFailed);
     EXPECT_EQ(reply.status, 0);
     EXPECT_FALSE(reply.errorText.empty());
+}
+
+TEST(HttpPerform, RequestThatNeedsHttpsSendsNothingToAnotherScheme)
+{
+    CFakeHttpServer plain;
+    plain.AnswerNext(200, "read");
+    for (const std::string& url :
+         std::vector<std::string>{plain.BaseUrl() + "/x", "HTTP://127.0.0.1:1/x", "ftp://127.0.0.1/x", ""}) {
+        CHttpRequest request = FormPost(url, "password=secret");
+        request.requireHttps = true;
+        CHttpReply reply = HttpPerform(request);
+        EXPECT_EQ(reply.outcome, CHttpReply::Outcome::NotSecure) << url;
+        EXPECT_TRUE(reply.body.empty());
+    }
+    EXPECT_TRUE(plain.Requests().empty());
+    const struct {
+        const char* url;
+        bool https;
+    } schemes[] = {{"https://a", true}, {"HTTPS://a", true},   {"hTtPs://", true}, {"http://a", false},
+                   {"https:/a", false}, {" https://a", false}, {"", false}};
+    for (const auto& c : schemes)
+        EXPECT_EQ(IsHttpsUrl(c.url), c.https) << c.url;
+}
+
+TEST(HttpPerform, SilentServerIsToldApartFromABrokenTransfer)
+{
+    CFakeHttpServer server;
+    server.AnswerNext(CFakeHttpServer::Answer{200, "", true});
+    CHttpRequest request = FormPost(server.BaseUrl() + "/x", "a=1");
+    request.totalTimeoutMs = 300;
+    EXPECT_TRUE(HttpPerform(request).timedOut);
+    CHttpRequest closed = FormPost("http://127.0.0.1:1/x", "a=1");
+    CHttpReply refused = HttpPerform(closed);
+    EXPECT_EQ(refused.outcome, CHttpReply::Outcome::SendFailed);
+    EXPECT_FALSE(refused.timedOut);
+}
+
+TEST(HttpPerform, ReplyBeyondTheRequestsBoundIsCutAndTooLarge)
+{
+    CFakeHttpServer server;
+    server.AnswerNext(200, std::string(300000, 'r'));
+    CHttpRequest request = FormPost(server.BaseUrl() + "/x", "a=1");
+    request.maxReplyBytes = 1000;
+    CHttpReply reply = HttpPerform(request);
+    EXPECT_EQ(reply.outcome, CHttpReply::Outcome::TooLarge);
+    EXPECT_EQ(reply.body.size(), 1000u);
+    EXPECT_EQ(CHttpRequest().connectTimeoutMs, 15000);
+    EXPECT_EQ(CHttpRequest().totalTimeoutMs, 30000);
 }
 
 TEST(HttpPerform, NoServerAtTheAddressIsASendFailure)

@@ -1,0 +1,191 @@
+// Files no reader should take: a FIFO (which would hold an open for ever), a device without end,
+// and a file far larger than its format can be (made sparse, so it costs no disk). Each reader
+// must refuse them with a message and leave what it reads into as it was; under a memory limit
+// it must do so without running out of memory.
+#include "app/VoxtraDoc.h"
+#include "app/VoxtraView.h"
+#include "app/commands/BoreholeLogCommands.h"
+#include "app/commands/CommandRegistry.h"
+#include "foundation/helpers/Globals.h"
+#include "interchange/borehole/BoringXmlImport.h"
+#include "model/GridModel.h"
+#include "model/ModelTestSupport.h"
+#include "model/logs/Log.h"
+#include "model/section/OrvandelDataN.h"
+#include "model/topography/RandomTopography.h"
+#include "model/traveltime/TraveltimeData.h"
+#include "platform/Paths.h"
+#include "support/ScriptedUserInteraction.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+struct Reader {
+    const char* name;
+    // Reads the file; true when the reader took it.
+    std::function<bool(CommandContext&, const std::string&)> read;
+};
+
+std::vector<Reader> Readers()
+{
+    return {
+        {"contour file",
+         [](CommandContext& c, const std::string& path) {
+             static_cast<CScriptedUserInteraction&>(UI()).AnswerFileNext(path);
+             FindCommand(32817)->run(c);
+             return false;
+         }},
+        {"text model",
+         [](CommandContext&, const std::string& path) {
+             return g_dataSetTable.pGridModel->ImportText(path) >= 0;
+         }},
+        {"log text", [](CommandContext&, const std::string& path) { return CLog().ImportText(path); }},
+        {"binary logs",
+         [](CommandContext& c, const std::string& path) { return ImportLogDataFile(c.doc, path) > 0; }},
+        {".geo", [](CommandContext& c, const std::string& path) { return c.doc.LoadGeoFile(path); }},
+        {"obs",
+         [](CommandContext&, const std::string& path) { return g_traveltimeData.ReadObsFile(path) >= 0; }},
+        {"section file", [](CommandContext&,
+                            const std::string& path) { return COrvandelDataN().ReadSectionFile(path) >= 0; }},
+        {"random topography",
+         [](CommandContext&, const std::string& path) {
+             bool truncated = false;
+             CTraveltimeData data;
+             return ReadRandomTopography(path, data, truncated) >= 0;
+         }},
+        {"2D text",
+         [](CommandContext&, const std::string& path) {
+             std::vector<std::array<float, 3>> points;
+             return Read2DTextData(path, points) >= 0;
+         }},
+        {"aft", [](CommandContext&,
+                   const std::string& path) { return g_dataSetTable.pGridModel->ReadAftFile(path) > 0; }},
+        {"borehole XML",
+         [](CommandContext&, const std::string& path) {
+             CBoringXmlData data;
+             return ImportBoringXml(path, data, 1) > 0;
+         }},
+    };
+}
+
+class HostileFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_currentFolder = folder.File("");
+        CGridModel& m = *g_dataSetTable.pGridModel;
+        m.Allocate(4, 4, 2);
+        m.xmin = 0, m.ymin = 0, m.xmax = 40, m.ymax = 40;
+        m.DX = m.DY = 10.0f;
+        m.logs.clear();
+    }
+    std::string Sparse(const std::string& name, off_t size)
+    {
+        const std::string path = folder.File(name);
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        std::fclose(f);
+        EXPECT_EQ(truncate(path.c_str(), size), 0);
+        return path;
+    }
+    bool Said(const std::string& text) const
+    {
+        const auto& all = ui.Messages();
+        return std::find(all.begin(), all.end(), text) != all.end();
+    }
+
+    CWorkingFolder folder;
+    CFreshRecords records;
+    CScriptedUserInteraction ui;
+    CVoxtraDoc doc;
+    CVoxtraView view{doc};
+    CommandContext context{doc, view};
+};
+
+TEST_F(HostileFiles, EveryReaderRefusesAFifoAtOnceWithAMessage)
+{
+    const std::string fifo = folder.File("pipe.txt");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    alarm(30); // a reader that waits on the FIFO ends the run instead of hanging it
+    for (const Reader& r : Readers()) {
+        SCOPED_TRACE(r.name);
+        ui.Clear();
+        EXPECT_FALSE(r.read(context, fifo));
+        if (std::string(r.name) != "binary logs") { // refused before it is opened, in its own words
+            EXPECT_TRUE(Said("\"" + fifo + "\" is not a regular file; it was not read."));
+        }
+        EXPECT_TRUE(g_dataSetTable.pGridModel->logs.empty());
+        EXPECT_EQ(doc.m_nGeoSections, 0);
+    }
+    alarm(0);
+}
+
+TEST_F(HostileFiles, EveryReaderRefusesAFileFarLargerThanItsFormatWithAMessage)
+{
+    const std::string huge = Sparse("huge.txt", off_t(5) << 30); // past every bound
+    for (const Reader& r : Readers()) {
+        SCOPED_TRACE(r.name);
+        ui.Clear();
+        EXPECT_FALSE(r.read(context, huge));
+        EXPECT_TRUE(Said("The file \"" + huge + "\" is too large for a file of its kind; it was not read."));
+        EXPECT_TRUE(g_dataSetTable.pGridModel->logs.empty());
+        EXPECT_EQ(doc.m_nGeoSections, 0);
+    }
+}
+
+TEST_F(HostileFiles, UnderAMemoryLimitEveryReaderEndsWithAMessage)
+{
+    if (kSanitized)
+        GTEST_SKIP() << "the sanitizer needs more address space than the limit leaves";
+    // A 2 GB file and /dev/zero, each read in a child held to 1.5 GB of address space: the child
+    // must come back with the reader's refusal, not be ended by an allocation failure.
+    const std::string big = Sparse("big.txt", off_t(2) << 30);
+    for (const std::string& path : {big, std::string("/dev/zero")}) {
+        for (const Reader& r : Readers()) {
+            SCOPED_TRACE(std::string(r.name) + " " + path);
+            std::fflush(nullptr);
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                rlimit limit{size_t(1536) << 20, size_t(1536) << 20};
+                setrlimit(RLIMIT_AS, &limit);
+                alarm(60);
+                bool read = true;
+                RunCommandWork([&] { read = r.read(context, path); });
+                // Refused for what the file is, before memory was spent on it.
+                _exit(!read && !ui.Messages().empty() && !Said(kOutOfMemory) ? 0 : 1);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status))
+                << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+            EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+        }
+    }
+}
+
+} // namespace
