@@ -65,7 +65,7 @@ public:
     bool IsOpen() const { return m_open; }
     // False at the end of the text. A last line without a line end is still a line.
     bool ReadLine(std::string& line);
-    // True when the last line has no line end: a file of line-ended records that was cut short.
+    // After the last line: true when it had no line end (a file of line-ended records cut short).
     bool EndsInsideALine() const
     {
         return m_stream != nullptr ? m_streamEndsInsideALine : !m_text.empty() && m_text.back() != '\n';

@@ -27,6 +27,7 @@
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -103,8 +104,16 @@ wxBitmapBundle ToolBitmap(int id)
         {ID_EDIT_CUT, wxART_CUT},     {ID_EDIT_COPY, wxART_COPY},        {ID_EDIT_PASTE, wxART_PASTE},
         {ID_FILE_PRINT, wxART_PRINT}, {ID_APP_ABOUT, wxART_INFORMATION}, {ID_CONTEXT_HELP, wxART_HELP},
     };
-    if (auto it = art.find(id); it != art.end())
-        return wxArtProvider::GetBitmapBundle(it->second, wxART_TOOLBAR, wxSize(16, 16));
+    if (auto it = art.find(id); it != art.end()) {
+        wxBitmapBundle stock = wxArtProvider::GetBitmapBundle(it->second, wxART_TOOLBAR, wxSize(16, 16));
+        if (stock.IsOk())
+            return stock;
+        // Without its stock picture the button is known by its label and tip.
+        wxImage blank(16, 16);
+        blank.InitAlpha();
+        std::fill_n(blank.GetAlpha(), 16 * 16, static_cast<unsigned char>(0));
+        return wxBitmapBundle(wxBitmap(blank));
+    }
     return wxBitmapBundle::FromBitmaps(DrawnBitmap(id, 16), DrawnBitmap(id, 32));
 }
 

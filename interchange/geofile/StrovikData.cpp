@@ -401,10 +401,11 @@ int CStrovikData::ReadGeoFile(const std::string& path, int start, std::span<floa
     CBinaryReader file;
     FileReadResult why{};
     // kMaxFileSections sections of kMaxLevels levels, kMaxMarkers markers and kMaxPolylines lines:
-    // some megabytes at most. Why a file was refused for what it is comes before the caller's
-    // own word that it could not be opened.
+    // some megabytes at most. A file too large for memory or the format is told before the
+    // caller's own word that it could not be opened; what is no file is only the caller's.
     if (!file.LoadFile(path, size_t(64) << 20, &why)) {
-        TellFileReadProblem(path, why);
+        if (why != FileReadResult::NotAFile)
+            TellFileReadProblem(path, why);
         return kCannotOpen;
     }
     return ReadGeoFile(file, start, xMaximum, xMinimum, zMaximum, zMinimum);

@@ -84,10 +84,6 @@ int CGridModel::ImportText(const std::string& path)
         TellFileReadProblem(path, why);
         return -1;
     }
-    // Every line of the writer ends with a line end: without one the file was cut, and its last
-    // value may be cut too.
-    if (in.EndsInsideALine())
-        return -2;
     const int nx = std::min(NX, AllocatedNX()), ny = std::min(NY, AllocatedNY()),
               nz = std::min(NZ, AllocatedNZ());
     // The index of the cell a centre coordinate lies in, or -1 outside [0, n).
@@ -97,7 +93,11 @@ int CGridModel::ImportText(const std::string& path)
         const double index = std::floor(offset / static_cast<double>(size));
         return index >= 0.0 && index < static_cast<double>(n) ? static_cast<int>(index) : -1;
     };
-    int set = 0;
+    struct CellValue {
+        int i, j, k;
+        float value;
+    };
+    std::vector<CellValue> read;
     std::string line;
     while (in.ReadLine(line)) {
         double x = 0.0, y = 0.0, z = 0.0;
@@ -109,10 +109,15 @@ int CGridModel::ImportText(const std::string& path)
         const int k = cellOf(static_cast<double>(zmax) - z, DZ, nz);
         if (i < 0 || j < 0 || k < 0)
             continue;
-        Value(i, j, k) = value;
-        ++set;
+        read.push_back({i, j, k, value});
     }
-    return set;
+    // Every line of the writer ends with a line end: without one the file was cut, and its last
+    // value may be cut too. Known only once the file has been read.
+    if (in.EndsInsideALine())
+        return -2;
+    for (const CellValue& cell : read)
+        Value(cell.i, cell.j, cell.k) = cell.value;
+    return static_cast<int>(read.size());
 }
 
 int CGridModel::ExportUcd(const std::string& path, int coordinateMode)

@@ -135,7 +135,10 @@ TEST_F(HostileFiles, EveryReaderRefusesAFifoAtOnceWithAMessage)
         SCOPED_TRACE(r.name);
         ui.Clear();
         EXPECT_FALSE(r.read(context, fifo));
-        if (std::string(r.name) != "binary logs") { // refused before it is opened, in its own words
+        EXPECT_FALSE(ui.Messages().empty());
+        // These refuse what is no file in their own words.
+        const std::string name = r.name;
+        if (name != "binary logs" && name != ".geo" && name != "contour file") {
             EXPECT_TRUE(Said("\"" + fifo + "\" is not a regular file; it was not read."));
         }
         EXPECT_TRUE(g_dataSetTable.pGridModel->logs.empty());

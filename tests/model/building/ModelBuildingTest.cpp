@@ -591,6 +591,7 @@ TEST(CreateVelocityModel, LevelsGriddedOnManyThreadsEqualAOneThreadBuild)
     // levels and level 0 touches only some.
     auto build = [&](const char* count, std::vector<float>& cells, std::vector<std::pair<int, int>>& seen) {
         threads.Set(count);
+        g_traveltimeData = CTraveltimeData(); // no samples of the other build
         g_traveltimeData.points = before;
         g_traveltimeData.framedPointCount = 1;
         CGridModel model;
