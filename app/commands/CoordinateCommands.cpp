@@ -3,6 +3,7 @@
 #include "app/VoxtraDoc.h"
 #include "app/dialogs/DlgCoordinateChange.h"
 #include "app/dialogs/DlgCorner.h"
+#include "app/dialogs/DlgProgress.h"
 #include "foundation/helpers/Globals.h"
 #include "foundation/helpers/Settings.h"
 #include "geo/coordinates/GeoTools.h"
@@ -111,6 +112,10 @@ void OnCoordinateChangeFile(CommandContext&)
     const std::vector<double> numbers = NumbersOf(text);
     const CGeoTools tools;
     int count = 0;
+    // A file of up to a gigabyte: the bar moves every few thousand points, the window repainting.
+    CDlgProgress window;
+    const int total = static_cast<int>(numbers.size() / 2);
+    const std::string converting = Sprintf("Converting %s", path->c_str());
     for (size_t i = 0; i + 1 < numbers.size(); i += 2) {
         if (latLongToUtm) {
             double easting = 0.0, northing = 0.0;
@@ -122,6 +127,8 @@ void OnCoordinateChangeFile(CommandContext&)
             output.Printf("%.10lf %.10lf\n", latitude, longitude);
         }
         ++count;
+        if (count % 4096 == 0 || count == total)
+            window.Follow(converting, count, total);
     }
     if (!output.Close()) {
         UI().Message(Sprintf("Unable to write %s", outputPath.c_str()));

@@ -5,6 +5,7 @@
 #include "app/commands/CoordinateCommands.h"
 #include "app/commands/ModelFileCommands.h"
 #include "app/dialogs/DlgExportAsciiData.h"
+#include "app/dialogs/DlgProgress.h"
 #include "app/dialogs/DlgSelectCoordinate.h"
 #include "app/exports/SliceExports.h"
 #include "foundation/helpers/Settings.h"
@@ -54,6 +55,14 @@ Slice ExportedSlice(const CommandContext& context, const CGridModel& model)
     if (model.NZ > 0)
         return {context.doc.m_iMode2D, context.view.m_fNullValue};
     return {CVoxtraDoc::Topography, kTopographyThreshold};
+}
+
+// A slice of a large model takes a while: the writer steps a progress window column by column.
+ExportProgress FollowIn(CDlgProgress& window, const std::string& path)
+{
+    return [&window, text = Sprintf("Saving %s", path.c_str())](int done, int total) {
+        window.Follow(text, done, total);
+    };
 }
 
 bool InPlaneRectangularArea(double latitude, double longitude)
@@ -115,13 +124,15 @@ void OnSaveSliceText(CommandContext& context)
         }
     }
     const Slice slice = ExportedSlice(context, *model);
+    CDlgProgress window;
     const bool written =
         dialog.areaMode == 1
             ? ExportSliceTextOnGrid(*model, g_traveltimeData, slice.mode, context.view.m_nSlice,
                                     slice.threshold, dialog.start1, dialog.end1, dialog.start2, dialog.end2,
-                                    dialog.gridSize1, dialog.gridSize2, *path)
+                                    dialog.gridSize1, dialog.gridSize2, *path, FollowIn(window, *path))
             : ExportSliceText(*model, g_traveltimeData, slice.mode, context.view.m_nSlice, slice.threshold,
-                              toLatLon, *path);
+                              toLatLon, *path, FollowIn(window, *path));
+    window.DestroyWindow(); // also after a writer that stopped half-way
     if (written)
         TellSaved(*path);
     else
@@ -183,7 +194,11 @@ void OnSaveSliceUcd(CommandContext& context)
     if (model->NX <= 0 || model->NY <= 0)
         return;
     const Slice slice = ExportedSlice(context, *model);
-    if (ExportSliceUcd(*model, slice.mode, context.view.m_nSlice, slice.threshold, coordinates, *path) == 1)
+    CDlgProgress window;
+    const int written = ExportSliceUcd(*model, slice.mode, context.view.m_nSlice, slice.threshold,
+                                       coordinates, *path, FollowIn(window, *path));
+    window.DestroyWindow();
+    if (written == 1)
         TellSaved(*path);
     else
         UI().Message("Unable to save UCD file.");

@@ -82,3 +82,18 @@ void CDlgProgress::Refresh()
     if (m_window)
         m_window->Refresh(*this);
 }
+
+void CDlgProgress::Follow(const std::string& text, int finished, int total)
+{
+    if (!IsShown()) {
+        if (finished >= total)
+            return; // nothing left to show
+        m_text = text;
+        SetRange(0, total);
+        SetStep(1);
+        Create();
+    }
+    SetPos(finished);
+    if (finished >= total)
+        DestroyWindow();
+}

@@ -51,6 +51,9 @@ public:
     int SetPos(int position);
     // Shows `text` across the top.
     void SetText(const std::string& text);
+    // For a loop that counts its own steps: opens the window with `text` and a bar of 0..total at the
+    // first call, moves the bar to `finished` and closes the window once finished reaches total.
+    void Follow(const std::string& text, int finished, int total);
     int Lower() const { return m_lower; }
     int Upper() const { return m_upper; }
     int Step() const { return m_step; }

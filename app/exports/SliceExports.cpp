@@ -128,7 +128,8 @@ bool FindSliceCell(const CGridModel& model, int m, float x, float y, int& u, int
 } // namespace
 
 bool ExportSliceText(const CGridModel& model, const CTraveltimeData& data, int m, int s, float t,
-                     const LatLonConversion& toLatLon, const std::string& path)
+                     const LatLonConversion& toLatLon, const std::string& path,
+                     const ExportProgress& progress)
 {
     const bool geographic = toLatLon && !IsVertical(m);
     if (!IsReadableSlice(model, m, s))
@@ -160,13 +161,15 @@ bool ExportSliceText(const CGridModel& model, const CTraveltimeData& data, int m
                            static_cast<double>(v));
             }
         }
+        if (progress)
+            progress(i + 1, grid.n1);
     }
     return out.Close();
 }
 
 bool ExportSliceTextOnGrid(const CGridModel& model, const CTraveltimeData& data, int m, int s, float t,
                            float x0, float x1, float y0, float y1, float dx, float dy,
-                           const std::string& path)
+                           const std::string& path, const ExportProgress& progress)
 {
     if (!IsReadableSlice(model, m, s) || !(dx > 0.0f) || !(dy > 0.0f) || !std::isfinite(dx) ||
         !std::isfinite(dy))
@@ -193,11 +196,14 @@ bool ExportSliceTextOnGrid(const CGridModel& model, const CTraveltimeData& data,
             out.Printf("%f\t%f\t%f\n", static_cast<double>(x), static_cast<double>(y),
                        static_cast<double>(value));
         }
+        if (progress)
+            progress(i + 1, nx);
     }
     return out.Close();
 }
 
-int ExportSliceUcd(const CGridModel& model, int m, int s, float t, int coordinates, const std::string& path)
+int ExportSliceUcd(const CGridModel& model, int m, int s, float t, int coordinates, const std::string& path,
+                   const ExportProgress& progress)
 {
     if (!IsReadableSlice(model, m, s) || !model.geoReference)
         return 0;
@@ -235,7 +241,7 @@ int ExportSliceUcd(const CGridModel& model, int m, int s, float t, int coordinat
     const CGeoTools metres(0);
     const CPlaneRectangular plane;
     int node = 0;
-    for (int i = 0; i <= grid.n1; ++i)
+    for (int i = 0; i <= grid.n1; ++i) {
         for (int j = 0; j <= grid.n2; ++j) {
             double X = 0.0, Y = 0.0, Z = 0.0;
             model.CellToWorld(m, s, i, j, X, Y, Z);
@@ -248,6 +254,10 @@ int ExportSliceUcd(const CGridModel& model, int m, int s, float t, int coordinat
             }
             out.Printf("%d %.6f %.6f %.2f\n", node++, X, Y, Z);
         }
+        // The node columns are the bulk of the file; the last node column ends the count.
+        if (progress && i > 0)
+            progress(i, grid.n1);
+    }
     for (size_t c = 0; c < cells.size(); ++c) {
         const int b = cells[c];
         out.Printf("%d 1 quad %d %d %d %d\n", static_cast<int>(c), b, b + 1, b + grid.n2 + 2,

@@ -26,12 +26,17 @@ class CTraveltimeData;
 // cannot be placed.
 using LatLonConversion = std::function<bool(double x, double y, double& latitude, double& longitude)>;
 
+// Called by the writers after each slice column with the columns done and their total, so that a
+// progress window can follow a large slice.
+using ExportProgress = std::function<void(int done, int total)>;
+
 // "x y v" per non-empty cell, column by column, each column from the top row (ymax, or the grid
 // top for the vertical planes) down. With a conversion, the plan-type modes write latitude and
 // longitude in place of x and y; a point it cannot place writes nothing at all. Distance mask:
 // modes 0, -1, 3 and -3.
 bool ExportSliceText(const CGridModel& model, const CTraveltimeData& data, int m, int s, float t,
-                     const LatLonConversion& toLatLon, const std::string& path);
+                     const LatLonConversion& toLatLon, const std::string& path,
+                     const ExportProgress& progress = {});
 
 // "x y v" at the centres of a grid over the area (x0..x1, y0..y1) in cells of dx x dy, column by
 // column from y1 down: the value of the slice cell or map entry holding each point. Points outside
@@ -39,13 +44,14 @@ bool ExportSliceText(const CGridModel& model, const CTraveltimeData& data, int m
 // write nothing.
 bool ExportSliceTextOnGrid(const CGridModel& model, const CTraveltimeData& data, int m, int s, float t,
                            float x0, float x1, float y0, float y1, float dx, float dy,
-                           const std::string& path);
+                           const std::string& path, const ExportProgress& progress = {});
 
 // The slice's corners as nodes (coordinates 1: the model georeference's projected plane; 2: the
 // plane-rectangular zone of its bottom-left corner, east as x) and its non-empty cells as
 // quadrilaterals with their values. 1 when written; 0 without a georeference (or, with
 // coordinates 2, without a zone).
-int ExportSliceUcd(const CGridModel& model, int m, int s, float t, int coordinates, const std::string& path);
+int ExportSliceUcd(const CGridModel& model, int m, int s, float t, int coordinates, const std::string& path,
+                   const ExportProgress& progress = {});
 
 // A 36-byte header and one record of single-precision values per slice column, empty cells
 // holding t itself. Distance mask: modes 0, 3 and -1.

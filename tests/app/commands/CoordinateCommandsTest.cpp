@@ -3,6 +3,7 @@
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
 #include "app/dialogs/DlgCorner.h"
+#include "app/dialogs/DlgProgress.h"
 #include "foundation/helpers/Globals.h"
 #include "foundation/helpers/Settings.h"
 #include "geo/georef/GeoReference.h"
@@ -13,12 +14,13 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -268,3 +270,74 @@ TEST_F(CoordinateCommands, CornersOnOkProjectAndPlaceTheModel)
 }
 
 } // namespace
+
+namespace
+{
+
+struct ProgressSeen {
+    std::vector<int> positions;
+    std::string text;
+    int upper = 0;
+    int windows = 0;
+    size_t messagesWhenClosed = 0;
+};
+
+class CRecordingWindow : public IProgressWindow
+{
+public:
+    CRecordingWindow(ProgressSeen& seen, const CScriptedUserInteraction& ui) : m_seen(seen), m_ui(ui)
+    {
+        ++m_seen.windows;
+    }
+    ~CRecordingWindow() override { m_seen.messagesWhenClosed = m_ui.Messages().size(); }
+    void Refresh(const CDlgProgress& record) override
+    {
+        m_seen.positions.push_back(record.Position());
+        m_seen.text = record.m_text;
+        m_seen.upper = record.Upper();
+    }
+
+private:
+    ProgressSeen& m_seen;
+    const CScriptedUserInteraction& m_ui;
+};
+
+} // namespace
+
+TEST_F(CoordinateCommands, FileConversionStepsAProgressWindowThatClosesBeforeTheCount)
+{
+    struct Case {
+        int points;
+        std::vector<int> positions; // by hand: every 4096 points and the last
+        int windows;
+    } cases[] = {
+        {10000, {0, 4096, 8192, 10000}, 1},
+        {8192, {0, 4096, 8192}, 1},
+        {4095, {}, 0}, // done before the first step: nothing to watch
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.points);
+        ProgressSeen seen;
+        RegisterProgressWindow(
+            [&seen, this](const CDlgProgress&) { return std::make_unique<CRecordingWindow>(seen, m_ui); });
+        SetAppRegistryInt("iUTMZone", 54);
+        m_ui.Clear();
+        std::string text;
+        for (int i = 0; i < c.points; ++i)
+            text += "363117.124 3874070.933\n";
+        const fs::path input = Write("utm.txt", text);
+        m_ui.AnswerFileNext(input.string());
+        m_ui.AnswerNext(IDNO);
+        RunCommand(m_context, 32866);
+        RegisterProgressWindow(nullptr);
+        ASSERT_EQ(m_ui.Messages().size(), 2u); // the question and the count
+        EXPECT_EQ(m_ui.Messages().back(), std::to_string(c.points) + " locations were converted");
+        EXPECT_EQ(seen.windows, c.windows);
+        EXPECT_EQ(seen.positions, c.positions);
+        if (c.windows > 0) {
+            EXPECT_EQ(seen.text, "Converting " + input.string());
+            EXPECT_EQ(seen.upper, c.points);
+            EXPECT_EQ(seen.messagesWhenClosed, 1u); // gone before the count is told
+        }
+    }
+}

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace
@@ -86,3 +87,38 @@ TEST(DlgProgress, WithoutAWindowTheRecordCounts)
 }
 
 } // namespace
+
+TEST(DlgProgress, FollowOpensAtTheFirstStepAndClosesAtTheTotal)
+{
+    Seen seen;
+    std::vector<std::string> texts;
+    RegisterProgressWindow([&seen, &texts](const CDlgProgress& record) {
+        texts.push_back(record.m_text);
+        return std::make_unique<CFakeWindow>(seen);
+    });
+    struct Case {
+        std::vector<int> finished;
+        int total;
+        int windows;
+        std::vector<int> positions;
+    } cases[] = {
+        {{1, 2, 3}, 3, 1, {0, 1, 2, 3}}, // opens at 0, then each step until closed at 3
+        {{5}, 5, 0, {}},                 // done in one go: nothing worth showing
+        {{1, 2}, 4, 1, {0, 1, 2}},       // stopped half-way: left open for the caller to close
+    };
+    for (const Case& c : cases) {
+        seen = Seen{};
+        texts.clear();
+        CDlgProgress dialog;
+        for (int f : c.finished)
+            dialog.Follow("Saving a.txt", f, c.total);
+        EXPECT_EQ(seen.windows, c.windows) << c.total;
+        EXPECT_EQ(seen.positions, c.positions) << c.total;
+        EXPECT_EQ(dialog.IsShown(), c.finished.back() < c.total) << c.total;
+        if (c.windows > 0) {
+            EXPECT_EQ(texts, (std::vector<std::string>{"Saving a.txt"}));
+            EXPECT_EQ(dialog.Upper(), c.total);
+        }
+    }
+    RegisterProgressWindow(nullptr);
+}

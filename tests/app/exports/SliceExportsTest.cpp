@@ -18,6 +18,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -654,3 +655,56 @@ TEST(ExportSliceSnapshot, MasksTheFarColumnsInPlanModesOnly)
 }
 
 } // namespace
+
+namespace
+{
+
+using Steps = std::vector<std::pair<int, int>>;
+
+ExportProgress Recorder(Steps& steps)
+{
+    return [&steps](int done, int total) { steps.emplace_back(done, total); };
+}
+
+} // namespace
+
+TEST(SliceExports, ProgressCountsTheSliceColumnsUpToTheirTotal)
+{
+    CWorkingFolder folder;
+    const CTraveltimeData none;
+    CGridModel model;
+    BuildModel(model); // 3 x 2 x 2
+    struct Case {
+        int m, s;
+        Steps steps;
+    };
+    // Plan: the 3 x columns; Y plane: 3 x columns; X plane: 2 y columns.
+    const Case cases[] = {
+        {0, 0, {{1, 3}, {2, 3}, {3, 3}}},
+        {1, 1, {{1, 3}, {2, 3}, {3, 3}}},
+        {2, 2, {{1, 2}, {2, 2}}},
+    };
+    for (const Case& c : cases) {
+        Steps steps;
+        ASSERT_TRUE(ExportSliceText(model, none, c.m, c.s, kNone, {}, folder.File("t.txt"), Recorder(steps)));
+        EXPECT_EQ(steps, c.steps) << c.m;
+    }
+
+    // On a grid of 4 x 2 points: one step per grid column.
+    Steps grid;
+    ASSERT_TRUE(ExportSliceTextOnGrid(model, none, 0, 0, kNone, 100.0f, 130.0f, 200.0f, 210.0f, 7.5f, 5.0f,
+                                      folder.File("g.txt"), Recorder(grid)));
+    EXPECT_EQ(grid, (Steps{{1, 4}, {2, 4}, {3, 4}, {4, 4}}));
+
+    // A refused slice reports nothing.
+    Steps refused;
+    EXPECT_FALSE(ExportSliceText(model, none, 0, 9, kNone, {}, folder.File("r.txt"), Recorder(refused)));
+    EXPECT_TRUE(refused.empty());
+
+    CGridModel ucd;
+    BuildUcdModel(ucd); // 2 x 1 cells in plan
+    Steps nodes;
+    ASSERT_EQ(ExportSliceUcd(ucd, 0, 0, kNone, 1, folder.File("s.inp"), Recorder(nodes)), 1);
+    EXPECT_EQ(ReadBytes(folder.File("s.inp")), kUcd2x1); // the file is that written without progress
+    EXPECT_EQ(nodes, (Steps{{1, 2}, {2, 2}}));
+}
