@@ -7,6 +7,7 @@
 #include "model/TruncateToInt.h"
 #include "model/gridding/LayerGridding.h"
 #include "model/logs/Log.h"
+#include "platform/WorkerPool.h"
 #include "survey/metadata/SiteAndDataInformation.h"
 
 #include <algorithm>
@@ -31,6 +32,24 @@ size_t CellBlockSize(int nx, int ny, int nz)
     if (cells > std::numeric_limits<size_t>::max() / sizeof(CGridCellFlags))
         AllocationFailure();
     return cells;
+}
+
+// A model's cell and flag blocks run to hundreds of megabytes; filled by one thread, they leave
+// the other cores idle while a build waits.
+template <typename T> void FillOnEveryCore(std::vector<T>& block, const T& value)
+{
+    constexpr size_t kPiece = size_t{1} << 18;
+    const size_t count = block.size();
+    const size_t pieces = (count + kPiece - 1) / kPiece;
+    if (pieces <= 1) {
+        std::fill(block.begin(), block.end(), value);
+        return;
+    }
+    T* data = block.data();
+    ParallelFor(pieces, [&](size_t piece, unsigned) {
+        const size_t begin = piece * kPiece;
+        std::fill(data + begin, data + std::min(count, begin + kPiece), value);
+    });
 }
 
 } // namespace
@@ -90,9 +109,16 @@ void CGridModel::Allocate(int nx, int ny, int nz)
     nx = std::max(nx, 0);
     ny = std::max(ny, 0);
     nz = std::max(nz, 0);
+    const size_t size = CellBlockSize(nx, ny, nz);
     std::vector<float> values;
     try {
-        values.assign(CellBlockSize(nx, ny, nz), kMissingValue);
+        if (m_values.size() == size && size > 0) {
+            // The block of the same size is reused: a fresh one costs a page fault per 4 KiB.
+            values.swap(m_values);
+            FillOnEveryCore(values, kMissingValue);
+        } else {
+            values.assign(size, kMissingValue);
+        }
     } catch (const std::bad_alloc&) {
         AllocationFailure();
     }
@@ -105,7 +131,7 @@ void CGridModel::InstallCells(int nx, int ny, int nz, std::vector<float>&& value
         if (m_flags.size() == values.size()) {
             // A grid of the same cell count (a model opened or built again) clears the block it
             // has: a fresh one costs a page fault per 4 KiB of its tens of megabytes.
-            std::fill(m_flags.begin(), m_flags.end(), CGridCellFlags{});
+            FillOnEveryCore(m_flags, CGridCellFlags{});
         } else {
             // Release first, so that the old and the new flag blocks are never held together.
             m_flags.clear();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace
@@ -170,6 +171,42 @@ TEST_F(GridModelTest, AllocateGivesFreshCellsAndFlagsEachTime)
     model.Allocate(-4, 2, 2);
     EXPECT_EQ(model.NX, 0);
     EXPECT_EQ(model.CellCount(), 0u);
+}
+
+// Blocks of the same cell count are reused and blocks beyond a few hundred thousand cells are
+// cleared in pieces: every cell of each, the last piece's short tail included, must come back
+// missing with clear flags.
+TEST_F(GridModelTest, AllocateClearsReusedAndLargeBlocksToTheLastCell)
+{
+    CGridModel model;
+    const int sizes[][3] = {{130, 128, 33}, {130, 128, 33}, {33, 128, 130}, {7, 11, 5}, {7, 11, 5}};
+    for (const auto& s : sizes) {
+        SCOPED_TRACE(testing::Message() << s[0] << "x" << s[1] << "x" << s[2]);
+        if (model.IsAllocated() && model.CellCount() > 0) {
+            const size_t n = model.CellCount();
+            for (size_t c : {size_t{0}, n / 2, (size_t{1} << 18) - 1, size_t{1} << 18, n - 1}) {
+                if (c >= n)
+                    continue;
+                model.Values()[c] = 7.0f;
+            }
+            model.CellFlags(0, 0, 0) = {2, 1, 1, 1, 1, 1, 1, 1};
+            model.CellFlags(model.NX - 1, model.NY - 1, model.NZ - 1) = {1, 0, 0, 0, 0, 0, 0, 1};
+        }
+        model.Allocate(s[0], s[1], s[2]);
+        ASSERT_EQ(model.CellCount(), static_cast<size_t>(s[0]) * s[1] * s[2]);
+        const float* v = model.Values();
+        EXPECT_EQ(std::count(v, v + model.CellCount(), kMissingValue),
+                  static_cast<std::ptrdiff_t>(model.CellCount()));
+        size_t dirtyFlags = 0;
+        for (int i = 0; i < s[0]; ++i)
+            for (int j = 0; j < s[1]; ++j)
+                for (int k = 0; k < s[2]; ++k) {
+                    const CGridCellFlags& f = model.CellFlags(i, j, k);
+                    dirtyFlags += (f.state | f.faceUp | f.faceDown | f.faceJMinus | f.faceJPlus |
+                                   f.faceIMinus | f.faceIPlus | f.masked) != 0;
+                }
+        EXPECT_EQ(dirtyFlags, 0u);
+    }
 }
 
 TEST_F(GridModelTest, CellsAreAddressedWithKFastest)
