@@ -57,37 +57,26 @@ void CBinaryWriter::WriteBytes(const void* data, size_t size)
 {
     if (size == 0)
         return;
-    if (m_sink != nullptr) {
-        size_t at = m_pos - m_bufStart;
-        if (at + size > m_capacity) {
-            Flush();
-            at = 0;
-            if (size >= m_capacity) {
-                // A whole array goes to the file in one call rather than through the buffer.
-                if (!m_failed && !m_sink->Write(data, size))
-                    m_failed = true;
-                m_pos += size;
-                m_bufStart = m_pos;
-                m_end = std::max(m_end, m_pos);
-                return;
-            }
+    // In memory m_bufStart stays 0, so `at` is the position itself.
+    if (m_sink != nullptr && m_pos - m_bufStart + size > m_capacity) {
+        Flush();
+        if (size >= m_capacity) {
+            // A whole array goes to the file in one call rather than through the buffer.
+            if (!m_failed && !m_sink->Write(data, size))
+                m_failed = true;
+            m_pos += size;
+            m_bufStart = m_pos;
+            m_end = std::max(m_end, m_pos);
+            return;
         }
-        if (at == m_data.size()) {
-            m_data.append(static_cast<const char*>(data), size);
-        } else {
-            if (at + size > m_data.size())
-                m_data.resize(at + size);
-            std::memcpy(m_data.data() + at, data, size);
-        }
-        m_pos += size;
-        return;
     }
-    if (m_pos == m_data.size()) {
+    const size_t at = m_pos - m_bufStart;
+    if (at == m_data.size()) {
         m_data.append(static_cast<const char*>(data), size);
     } else {
-        if (m_pos + size > m_data.size())
-            m_data.resize(m_pos + size);
-        std::memcpy(m_data.data() + m_pos, data, size);
+        if (at + size > m_data.size())
+            m_data.resize(at + size);
+        std::memcpy(m_data.data() + at, data, size);
     }
     m_pos += size;
 }
