@@ -109,6 +109,9 @@ public:
     void GetSliceGridSize(int orientation, int& columns, int& rows, float& columnSize, float& rowSize) const;
     float GetCellValue(int orientation, int s, int u, int v) const;
     float GetNodeValue(int orientation, int s, int u, int v, float threshold) const;
+    // Every node value of a slice, (columns + 1) x (rows + 1) with u outermost, as GetNodeValue
+    // gives them; each cell is read once and in the order the block holds it.
+    void GetNodeValues(int orientation, int s, float threshold, std::vector<float>& nodes) const;
     // i, j are written for every type but the vertical sections; 0 outside the grid.
     float GetMapValueAt(float x, float y, int type, int& i, int& j) const;
     int IsWithinReliableDepth(int orientation, int s, int u, int v) const;

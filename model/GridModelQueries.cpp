@@ -210,22 +210,31 @@ float CGridModel::GetCellValue(int orientation, int s, int u, int v) const
     }
 }
 
-float CGridModel::GetNodeValue(int orientation, int s, int u, int v, float threshold) const
+namespace
 {
-    int columns = NX;
-    int rows = NY;
-    if (orientation == XZSection) {
-        rows = NZ;
-    } else if (orientation == YZSection) {
-        columns = NY;
-        rows = NZ;
+
+void SliceSize(const CGridModel& model, int orientation, int& columns, int& rows)
+{
+    columns = model.NX;
+    rows = model.NY;
+    if (orientation == CGridModel::XZSection) {
+        rows = model.NZ;
+    } else if (orientation == CGridModel::YZSection) {
+        columns = model.NY;
+        rows = model.NZ;
     }
+}
+
+// Node (u, v) of a slice of columns x rows cells from cell(cu, cv).
+template <typename Cell>
+float NodeFromCells(int columns, int rows, int u, int v, float threshold, Cell&& cell)
+{
     const bool westEdge = u == 0;
     const bool eastEdge = u == columns;
     const bool southEdge = v == 0;
     const bool northEdge = v == rows;
     if ((westEdge || eastEdge) && (southEdge || northEdge))
-        return GetCellValue(orientation, s, eastEdge ? columns - 1 : 0, northEdge ? rows - 1 : 0);
+        return cell(eastEdge ? columns - 1 : 0, northEdge ? rows - 1 : 0);
 
     // The touching cells: two along an edge, four inside.
     int cellU[4];
@@ -253,13 +262,43 @@ float CGridModel::GetNodeValue(int orientation, int s, int u, int v, float thres
     float sum = 0.0f;
     int used = 0;
     for (int n = 0; n < count; ++n) {
-        const float value = GetCellValue(orientation, s, cellU[n], cellV[n]);
+        const float value = cell(cellU[n], cellV[n]);
         if (value > threshold) {
             sum += value;
             ++used;
         }
     }
     return used == 0 ? threshold : sum / static_cast<float>(used);
+}
+
+} // namespace
+
+float CGridModel::GetNodeValue(int orientation, int s, int u, int v, float threshold) const
+{
+    int columns = 0, rows = 0;
+    SliceSize(*this, orientation, columns, rows);
+    return NodeFromCells(columns, rows, u, v, threshold,
+                         [&](int cu, int cv) { return GetCellValue(orientation, s, cu, cv); });
+}
+
+void CGridModel::GetNodeValues(int orientation, int s, float threshold, std::vector<float>& nodes) const
+{
+    int columns = 0, rows = 0;
+    SliceSize(*this, orientation, columns, rows);
+    nodes.clear();
+    if (columns <= 0 || rows <= 0)
+        return;
+    // v innermost: along a plan slice's row the cells lie NZ apart, in a section next to each other.
+    std::vector<float> cells(static_cast<size_t>(columns) * rows);
+    for (int u = 0; u < columns; ++u)
+        for (int v = 0; v < rows; ++v)
+            cells[static_cast<size_t>(u) * rows + v] = GetCellValue(orientation, s, u, v);
+    nodes.resize(static_cast<size_t>(columns + 1) * (rows + 1));
+    auto cell = [&](int cu, int cv) { return cells[static_cast<size_t>(cu) * rows + cv]; };
+    for (int u = 0; u <= columns; ++u)
+        for (int v = 0; v <= rows; ++v)
+            nodes[static_cast<size_t>(u) * (rows + 1) + v] =
+                NodeFromCells(columns, rows, u, v, threshold, cell);
 }
 
 float CGridModel::GetMapValueAt(float x, float y, int type, int& i, int& j) const

@@ -733,10 +733,7 @@ CSettingsStore::CImpl* CSettingsStore::Connection()
         if (m_impl)
             m_verifyOnOpen = false;
         if (m_impl && m_impl->ReadOnly() && !m_readOnlyReported) {
-            std::fputs(("The settings store " + m_path +
-                        " cannot be written; settings are read from it, but changes will not be kept.\n")
-                           .c_str(),
-                       stderr);
+            std::fputs((ReadOnlyMessage() + "\n").c_str(), stderr);
             m_readOnlyReported = true;
         }
     }
@@ -753,6 +750,12 @@ bool CSettingsStore::IsOpen() const
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return m_impl != nullptr && !m_impl->Broken();
+}
+
+std::string CSettingsStore::ReadOnlyMessage() const
+{
+    return "The settings store " + m_path +
+           " cannot be written; settings are read from it, but changes will not be kept.";
 }
 
 bool CSettingsStore::IsReadOnly()

@@ -71,6 +71,8 @@ public:
     // True when the file can only be read (a read-only mount, no right to write it): settings read
     // as stored, every change is refused, and standard error says so once. Tries to open it.
     bool IsReadOnly();
+    // What the programs tell the user, once at start, of a store that can only be read.
+    std::string ReadOnlyMessage() const;
     // True when a connection is open now; never opens one. Nothing opens the file before the
     // first call that reads or writes it.
     bool IsOpen() const;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -345,16 +346,27 @@ void CCairoDC::Finish()
     }
 }
 
+namespace
+{
+
+// std::round, halves away from zero, without the library call that a map's million points pay
+// for: below 2^52 the fraction v - trunc(v) is exact.
+double RoundHalfAway(double v)
+{
+    if (!(std::fabs(v) < 4503599627370496.0))
+        return std::round(v);
+    const double t = static_cast<double>(static_cast<int64_t>(v));
+    return std::fabs(v - t) >= 0.5 ? t + std::copysign(1.0, v) : t;
+}
+
+} // namespace
+
 void CCairoDC::LogicalToDevice(int x, int y, double& dx, double& dy) const
 {
-    // GDI's conversion rounds to whole device pixels; so do the fills and lines here.
-    cairo_matrix_t mapping;
-    cairo_matrix_init(&mapping, 1.0 / m_unitsPerPixel, 0.0, 0.0, -1.0 / m_unitsPerPixel, 0.0, 0.0);
-    dx = x;
-    dy = y;
-    cairo_matrix_transform_point(&mapping, &dx, &dy);
-    dx = std::round(dx);
-    dy = std::round(dy);
+    // GDI's conversion rounds to whole device pixels; so do the fills and lines here. The
+    // mapping's matrix product written out: its zero terms add nothing.
+    dx = RoundHalfAway(x * (1.0 / m_unitsPerPixel));
+    dy = RoundHalfAway(y * (-1.0 / m_unitsPerPixel));
 }
 
 void CCairoDC::SetSourceColor(COLORREF color, cairo_t* cr) const
@@ -768,8 +780,8 @@ void CCairoDC::FillPolygons(const CPoint* points, const int* counts, int polygon
         device.resize(static_cast<size_t>(count));
         double area = 0.0;
         for (int i = 0; i < count; ++i)
-            device[static_cast<size_t>(i)] = {std::round(across * polygon[i].x),
-                                              std::round(up * polygon[i].y)};
+            device[static_cast<size_t>(i)] = {RoundHalfAway(across * polygon[i].x),
+                                              RoundHalfAway(up * polygon[i].y)};
         for (int i = 0, j = count - 1; i < count; j = i++)
             area += device[static_cast<size_t>(j)].first * device[static_cast<size_t>(i)].second -
                     device[static_cast<size_t>(i)].first * device[static_cast<size_t>(j)].second;
@@ -777,9 +789,10 @@ void CCairoDC::FillPolygons(const CPoint* points, const int* counts, int polygon
         if (area < 0.0)
             std::reverse(device.begin(), device.end());
         cairo_move_to(m_cr, device[0].first, device[0].second);
+        // Left open: a fill closes each subpath itself, and an explicit close costs as much as
+        // two more points.
         for (size_t i = 1; i < device.size(); ++i)
             cairo_line_to(m_cr, device[i].first, device[i].second);
-        cairo_close_path(m_cr);
     }
     cairo_set_antialias(m_cr, CAIRO_ANTIALIAS_NONE);
     cairo_set_fill_rule(m_cr, CAIRO_FILL_RULE_WINDING);
@@ -787,19 +800,25 @@ void CCairoDC::FillPolygons(const CPoint* points, const int* counts, int polygon
     cairo_fill(m_cr);
 }
 
-void CCairoDC::StrokeSegments(const CPoint* ends, int segments)
+void CCairoDC::StrokePolylines(const CPoint* points, const int* counts, int lines)
 {
-    if (!m_cr || !ends || segments < 1 || !PenDraws())
+    if (!m_cr || !points || !counts || lines < 1 || !PenDraws())
         return;
     const double offset = StrokeOffset(m_pen, m_unitsPerPixel);
     cairo_set_antialias(m_cr, CAIRO_ANTIALIAS_NONE);
     cairo_new_path(m_cr);
-    for (int s = 0; s < 2 * segments; s += 2) {
-        double ax, ay, bx, by;
-        LogicalToDevice(ends[s].x, ends[s].y, ax, ay);
-        LogicalToDevice(ends[s + 1].x, ends[s + 1].y, bx, by);
-        cairo_move_to(m_cr, ax + offset, ay + offset);
-        cairo_line_to(m_cr, bx + offset, by + offset);
+    const CPoint* line = points;
+    for (int l = 0; l < lines; line += std::max(counts[l], 0), ++l) {
+        if (counts[l] < 2)
+            continue;
+        for (int i = 0; i < counts[l]; ++i) {
+            double dx, dy;
+            LogicalToDevice(line[i].x, line[i].y, dx, dy);
+            if (i == 0)
+                cairo_move_to(m_cr, dx + offset, dy + offset);
+            else
+                cairo_line_to(m_cr, dx + offset, dy + offset);
+        }
     }
     ApplyPen();
     cairo_stroke(m_cr);

@@ -65,9 +65,9 @@ public:
     // with a null pen would fill them (whole device pixels, no antialiasing) where they do not
     // overlap; overlapping ones are filled once. counts[p] points make polygon p.
     void FillPolygons(const CPoint* points, const int* counts, int polygons, COLORREF color);
-    // Lines between points 2s and 2s + 1 for each segment s, with the selected pen, as one
-    // stroke; the pixels of a Polyline of each pair.
-    void StrokeSegments(const CPoint* ends, int segments);
+    // Many polylines with the selected pen as one stroke, as a Polyline call each would
+    // draw them; counts[l] points make line l.
+    void StrokePolylines(const CPoint* points, const int* counts, int lines);
 
     int Ellipse(const CRect& rect) override;
     int Ellipse(int x1, int y1, int x2, int y2) override;

@@ -51,7 +51,10 @@ struct CCellPainter::Batch {
     CCairoDC* target = nullptr;
     std::vector<std::vector<CPoint>> points; // by level
     std::vector<std::vector<int>> counts;
-    std::vector<CPoint> contours; // pairs of ends
+    // Contour segments joined end to end where one starts at the end of the one before: the
+    // stroke then costs a point per segment instead of a subpath.
+    std::vector<CPoint> lines;
+    std::vector<int> lineCounts;
 };
 
 void CCellPainter::BeginBatch(CQuellionDC& dc)
@@ -67,7 +70,8 @@ void CCellPainter::BeginBatch(CQuellionDC& dc)
             level.clear();
         for (std::vector<int>& level : kept->counts)
             level.clear();
-        kept->contours.clear();
+        kept->lines.clear();
+        kept->lineCounts.clear();
         kept->target = static_cast<CCairoDC*>(&dc);
         m_batch = kept;
     }
@@ -85,15 +89,23 @@ void CCellPainter::EndBatch(CQuellionDC& dc)
                                         static_cast<int>(batch->counts[level].size()),
                                         RGB(scale.red[level], scale.green[level], scale.blue[level]));
     const CGdiObject oldPen = dc.SelectStockObject(BLACK_PEN);
-    batch->target->StrokeSegments(batch->contours.data(), static_cast<int>(batch->contours.size() / 2));
+    batch->target->StrokePolylines(batch->lines.data(), batch->lineCounts.data(),
+                                   static_cast<int>(batch->lineCounts.size()));
     RestoreObject(dc, oldPen);
 }
 
 void CCellPainter::Contour(CQuellionDC& dc, CPoint from, CPoint to)
 {
     if (m_batch) {
-        m_batch->contours.push_back(from);
-        m_batch->contours.push_back(to);
+        std::vector<CPoint>& lines = m_batch->lines;
+        if (!lines.empty() && (lines.back() == from || lines.back() == to)) {
+            lines.push_back(lines.back() == from ? to : from);
+            ++m_batch->lineCounts.back();
+        } else {
+            lines.push_back(from);
+            lines.push_back(to);
+            m_batch->lineCounts.push_back(2);
+        }
         return;
     }
     const CGdiObject oldPen = dc.SelectStockObject(BLACK_PEN);

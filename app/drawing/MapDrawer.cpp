@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -376,15 +377,18 @@ std::string CMapDrawer::DrawMap(CQuellionDC& dc, CGridModel& model, const CTrave
         } else {
             auto sx = [&](int i) { return static_cast<int>(u * (i * double(dh) + offH) + ox); };
             auto sy = [&](int j) { return static_cast<int>(v * (j * double(dv) + offV) + oy); };
+            std::vector<float> nodes;
+            model.GetNodeValues(mode, slice, threshold, nodes);
+            auto node = [&](int i, int j) { return nodes[static_cast<size_t>(i) * (rows + 1) + j]; };
             painter.BeginBatch(dc);
             for (int i = 0; i < columns; ++i)
                 for (int j = 0; j < rows; ++j) {
                     const int r = rows - 1 - j;
                     const int top = section ? j : r + 1, bottom = section ? j + 1 : r;
-                    const float bl = model.GetNodeValue(mode, slice, i, bottom, threshold);
-                    const float tl = model.GetNodeValue(mode, slice, i, top, threshold);
-                    const float tr = model.GetNodeValue(mode, slice, i + 1, top, threshold);
-                    const float br = model.GetNodeValue(mode, slice, i + 1, bottom, threshold);
+                    const float bl = node(i, bottom);
+                    const float tl = node(i, top);
+                    const float tr = node(i + 1, top);
+                    const float br = node(i + 1, bottom);
                     if (!(bl > threshold && tl > threshold && tr > threshold && br > threshold) ||
                         tooFar(i, section ? j : r))
                         continue;

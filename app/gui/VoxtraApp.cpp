@@ -12,6 +12,8 @@
 #include "foundation/helpers/Globals.h"
 #include "model/DataSetTable.h"
 #include "model/GridModel.h"
+#include "platform/SettingsStore.h"
+#include "platform/UserInteraction.h"
 
 #include <wx/app.h>
 #include <wx/docview.h>
@@ -90,6 +92,8 @@ bool CVoxtraApp::OnInit()
     wxInitAllImageHandlers();
     m_ui = std::make_unique<CWxUserInteraction>();
     SetUI(m_ui.get());
+    if (CSettingsStore::Instance().IsReadOnly())
+        UI().Message(CSettingsStore::Instance().ReadOnlyMessage());
 
     g_currentFolder = DetermineCurrentFolder();
 

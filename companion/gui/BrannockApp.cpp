@@ -5,6 +5,8 @@
 #include "companion/QuellionManagerApp.h"
 #include "companion/QuellionManagerDlg.h"
 #include "companion/ServerStatusCheck.h"
+#include "platform/SettingsStore.h"
+#include "platform/UserInteraction.h"
 
 #include <wx/wx.h>
 
@@ -34,6 +36,8 @@ public:
     {
         SetAppName(kBrannockTitle);
         SetUI(&m_ui);
+        if (CSettingsStore::Instance().IsReadOnly())
+            UI().Message(CSettingsStore::Instance().ReadOnlyMessage());
         return true;
     }
     // The program ends when the main dialog closes.

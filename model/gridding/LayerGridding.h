@@ -10,7 +10,7 @@
 
 #include <vector>
 
-struct CSurveyPoint;
+class CSurveyPoint;
 
 struct LayerGridding {
     CSparseNormalSolver solver;

@@ -155,10 +155,13 @@ void CSectionScanner::ReadWholeLines(const std::function<void(CLineReader&)>& re
     for (;;) {
         while (m_pushed.size() < want && m_reader.ReadLine(line))
             m_pushed.push_back(std::move(line));
+        // Lines an earlier call was given and left stay pushed; only the stretch is given again,
+        // or each call would cost all of them.
+        const size_t given = std::min(want, m_pushed.size());
         // CR LF after each line gives back every line as it was, a line ending in CR included.
         std::string text;
-        for (const std::string& l : m_pushed) {
-            text += l;
+        for (size_t n = 0; n < given; ++n) {
+            text += m_pushed[n];
             text += "\r\n";
         }
         CLineReader stretch;
@@ -168,14 +171,13 @@ void CSectionScanner::ReadWholeLines(const std::function<void(CLineReader&)>& re
         while (stretch.ReadLine(line))
             ++left;
         if (left == 0) {
-            const size_t given = m_pushed.size();
             want = std::max(2 * given, kFirstStretchLines);
             while (m_pushed.size() < want && m_reader.ReadLine(line))
                 m_pushed.push_back(std::move(line));
             if (m_pushed.size() > given)
                 continue;
         }
-        for (size_t used = m_pushed.size() - left; used > 0; --used) {
+        for (size_t used = given - left; used > 0; --used) {
             if (taken)
                 taken->push_back(std::move(m_pushed.front()));
             m_pushed.pop_front();

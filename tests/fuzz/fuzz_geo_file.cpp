@@ -1,7 +1,8 @@
 // The .geo reader on arbitrary bytes, into the document's data set (1000 columns, 50 rows, 100
 // sections) and the view's (7000, 501, 10). A read either succeeds, with every table within its
 // capacity and a file that the writer writes reading back and writing the same bytes, or leaves
-// the data set exactly as it was.
+// the data set exactly as it was. Each input starts from a fresh data set, so it costs what it
+// reads and a failure reproduces from its input alone.
 #include "FuzzHome.h"
 #include "interchange/geofile/StrovikData.h"
 #include "platform/Archive.h"
@@ -11,6 +12,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -28,11 +30,30 @@ std::string Written(CStrovikData& data)
     return out.TakeBytes();
 }
 
-// Every section slot, not only the ones held, so a refused read is seen to change none.
-std::string WrittenAll(CStrovikData& data)
+// The slots a read may write: from section 0, the sections its header counts (at most the file's
+// limit) and the ones whose switch the trailer holds.
+int SlotsNamed(const std::string& bytes, int capacity)
+{
+    int32_t stored = 0;
+    try {
+        CBinaryReader in(bytes);
+        CArchive ar(in);
+        const int32_t version = ar.Get<int32_t>();
+        if (version >= 22)
+            ar.Get<int32_t>();
+        stored = ar.Get<int32_t>();
+    } catch (const CArchiveException&) {
+    }
+    return std::clamp(std::max(stored, int32_t{CStrovikData::kSwitchesInFile}), 0,
+                      std::min(capacity, CStrovikData::kMaxFileSections));
+}
+
+// The first `slots` section slots, not only the ones held, so a refused read is seen to change
+// none of them.
+std::string WrittenSlots(CStrovikData& data, int slots)
 {
     const int32_t held = data.m_sectionCount;
-    data.m_sectionCount = data.SectionCapacity();
+    data.m_sectionCount = slots;
     std::string bytes = Written(data);
     data.m_sectionCount = held;
     return bytes;
@@ -65,15 +86,57 @@ CStrovikData* Allocated(int columns, int rows, int sections)
     return d;
 }
 
-// As File > Open does: the section count set to 0, then the file read from section 0 on.
-void ReadInto(CStrovikData& data, CStrovikData& again, const std::string& bytes)
+// A data set as Allocated makes it, brought back after a read that changed it; only the slots
+// that read wrote are reset, so the cost follows the input.
+class CFreshData
 {
+public:
+    CFreshData(int columns, int rows, int sections)
+        : m_data(Allocated(columns, rows, sections)), m_pristine(Allocated(columns, rows, 1))
+    {
+    }
+    CStrovikData& operator*() { return *m_data; }
+    void Reset(int slots)
+    {
+        CStrovikData& d = *m_data;
+        const CStrovikData& p = *m_pristine;
+        for (int s = 0; s < std::min(slots, d.SectionCapacity()); ++s) {
+            d.Section(s) = m_pristine->Section(0);
+            d.Settings(s) = m_pristine->Settings(0);
+        }
+        d.m_unicodeTexts = p.m_unicodeTexts;
+        d.m_sectionCount = p.m_sectionCount;
+        d.m_currentSection = p.m_currentSection;
+        d.m_defaultValueMinimum = p.m_defaultValueMinimum;
+        d.m_valueA = p.m_valueA;
+        d.m_valueB = p.m_valueB;
+        d.m_valueC = p.m_valueC;
+        d.m_valueD = p.m_valueD;
+        d.m_valueE = p.m_valueE;
+        d.m_valueF = p.m_valueF;
+        d.m_valueG = p.m_valueG;
+        d.m_valueH = p.m_valueH;
+        d.m_valueI = p.m_valueI;
+        d.m_language = p.m_language;
+    }
+
+private:
+    CStrovikData* m_data;
+    CStrovikData* m_pristine;
+};
+
+// As File > Open does: the section count set to 0, then the file read from section 0 on.
+void ReadInto(CFreshData& fresh, CFreshData& freshAgain, const std::string& bytes)
+{
+    CStrovikData& data = *fresh;
+    CStrovikData& again = *freshAgain;
+    const int slots = SlotsNamed(bytes, data.SectionCapacity());
     data.m_sectionCount = 0;
-    const std::string before = WrittenAll(data);
+    const std::string before = WrittenSlots(data, slots);
     CBinaryReader in(bytes);
     const int result = data.ReadGeoFile(in, 0, {}, {}, {}, {});
     if (result != CStrovikData::kRead) {
-        if (WrittenAll(data) != before)
+        if (WrittenSlots(data, slots) != before)
             __builtin_trap();
         return;
     }
@@ -91,6 +154,8 @@ void ReadInto(CStrovikData& data, CStrovikData& again, const std::string& bytes)
             __builtin_trap();
         written = std::move(rewritten);
     }
+    fresh.Reset(slots);
+    freshAgain.Reset(slots);
 }
 
 } // namespace
@@ -109,10 +174,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static CScriptedUserInteraction* ui = new CScriptedUserInteraction();
-    static CStrovikData* document = Allocated(1000, 50, 100);
-    static CStrovikData* documentAgain = Allocated(1000, 50, 100);
-    static CStrovikData* view = Allocated(7000, 501, 10);
-    static CStrovikData* viewAgain = Allocated(7000, 501, 10);
+    static CFreshData* document = new CFreshData(1000, 50, 100);
+    static CFreshData* documentAgain = new CFreshData(1000, 50, 100);
+    static CFreshData* view = new CFreshData(7000, 501, 10);
+    static CFreshData* viewAgain = new CFreshData(7000, 501, 10);
     ui->Clear();
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     ReadInto(*document, *documentAgain, bytes);

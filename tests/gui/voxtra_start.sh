@@ -142,3 +142,21 @@ profile='Software\Quellion Applications\Strovik3D\General'
 [ "$(value 'Software\Quellion Applications\Strovik3D\Recent File List' File1)" = "$model" ] || fail "recent file"
 [ "$(value 'SOFTWARE\Quellion Applications' fBedrockVelocity)" = "450.000000" ] || fail "fBedrockVelocity"
 echo "voxtra started with $model, showed a $width x $height window and closed through the question"
+
+# A store that can only be read: the program says so once in a window at start, then runs on.
+# (The immutable flag binds root too; where the file system refuses it, this part is left out.)
+if chattr +i "$store" 2>/dev/null; then
+  cleanup_store() { chattr -i "$store" 2>/dev/null || true; }
+  trap 'cleanup_store; cleanup' EXIT
+  "$voxtra" >"$work/out2.txt" 2>&1 &
+  pid=$!
+  box=$(wait_window '^Strovik3D$') || fail "no message on a read-only store: $(cat "$work/out2.txt")"
+  grep -q "cannot be written; settings are read from it, but changes will not be kept" "$work/out2.txt" ||
+    fail "the read-only store was not named: $(cat "$work/out2.txt")"
+  press "$box" Return
+  wait_window '^Untitled - Strovik3D$' >/dev/null || fail "no main window after the read-only message"
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+  pid=
+  echo "a read-only store was told once and the program went on"
+fi

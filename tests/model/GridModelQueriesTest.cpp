@@ -18,6 +18,7 @@
 #include <random>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -178,6 +179,43 @@ TEST_F(GridModelQueriesTest, GetNodeValueAveragesTheTouchingCellsAboveTheThresho
     // Y-Z section at i = 2: nodes u = 0..2, v = 0..4.
     EXPECT_FLOAT_EQ(model.GetNodeValue(2, 2, 2, 4, 0.0f), CellTag(2, 1, 3));
     EXPECT_FLOAT_EQ(model.GetNodeValue(2, 2, 1, 4, 0.0f), (CellTag(2, 0, 3) + CellTag(2, 1, 3)) / 2);
+}
+
+TEST_F(GridModelQueriesTest, GetNodeValuesOfAWholeSliceAreTheNodeValues)
+{
+    model.CellFlags(1, 0, 2).masked = 1;
+    struct Case {
+        int orientation, slice, columns, rows;
+        float threshold;
+        int u, v;
+        float expected;
+    } cases[] = {
+        {0, 0, 3, 2, 0.0f, 3, 2, CellTag(2, 1, 0)},
+        {0, 0, 3, 2, 0.0f, 1, 1,
+         (CellTag(0, 0, 0) + CellTag(1, 0, 0) + CellTag(0, 1, 0) + CellTag(1, 1, 0)) / 4},
+        {0, 2, 3, 2, 0.0f, 2, 1, (CellTag(2, 0, 2) + CellTag(1, 1, 2) + CellTag(2, 1, 2)) / 3}, // masked out
+        {0, 0, 3, 2, 1105.0f, 1, 1, CellTag(1, 1, 0)},
+        {1, 1, 3, 4, 0.0f, 0, 2, (CellTag(0, 1, 1) + CellTag(0, 1, 2)) / 2},
+        {1, 0, 3, 4, 0.0f, 2, 3, (CellTag(2, 0, 2) + CellTag(1, 0, 3) + CellTag(2, 0, 3)) / 3}, // masked out
+        {2, 2, 2, 4, 0.0f, 1, 4, (CellTag(2, 0, 3) + CellTag(2, 1, 3)) / 2},
+        {2, 2, 2, 4, 5000.0f, 1, 2, 5000.0f},
+    };
+    std::vector<float> nodes = {7.0f}; // whatever was there goes
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.orientation << " " << c.slice << " " << c.u << " " << c.v);
+        model.GetNodeValues(c.orientation, c.slice, c.threshold, nodes);
+        ASSERT_EQ(nodes.size(), static_cast<size_t>((c.columns + 1) * (c.rows + 1)));
+        EXPECT_FLOAT_EQ(nodes[static_cast<size_t>(c.u) * (c.rows + 1) + c.v], c.expected);
+        // Every other node as the one-node query reads it.
+        for (int u = 0; u <= c.columns; ++u)
+            for (int v = 0; v <= c.rows; ++v)
+                EXPECT_EQ(nodes[static_cast<size_t>(u) * (c.rows + 1) + v],
+                          model.GetNodeValue(c.orientation, c.slice, u, v, c.threshold))
+                    << u << " " << v;
+    }
+    CGridModel empty;
+    empty.GetNodeValues(0, 0, 0.0f, nodes);
+    EXPECT_TRUE(nodes.empty());
 }
 
 TEST_F(GridModelQueriesTest, ValueRangesOfCellsAndMaps)

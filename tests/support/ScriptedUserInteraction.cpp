@@ -44,7 +44,7 @@ int CScriptedUserInteraction::MessageBox(const std::string& text, const std::str
         result = m_answers.front();
         m_answers.erase(m_answers.begin());
     }
-    m_records.push_back({Record::Kind::Message, text, caption, buttons, result});
+    m_records.push_back({Record::Kind::Message, text, caption, buttons, result, {}});
     return result;
 }
 
@@ -87,9 +87,9 @@ int CScriptedUserInteraction::RunDialog(CDialogRecord& record)
         std::string problem;
         if (record.Validate(problem))
             break;
-        m_records.push_back({Record::Kind::Message, problem, record.Caption(), MessageButtons::Ok, IDOK});
+        m_records.push_back({Record::Kind::Message, problem, record.Caption(), MessageButtons::Ok, IDOK, {}});
         result = IDCANCEL;
     }
-    m_records.push_back({Record::Kind::Dialog, record.Caption(), {}, MessageButtons::Ok, result});
+    m_records.push_back({Record::Kind::Dialog, record.Caption(), {}, MessageButtons::Ok, result, {}});
     return result;
 }

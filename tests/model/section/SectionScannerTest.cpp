@@ -10,7 +10,8 @@ namespace
 
 // Reads `count` lines (all there are with -1) from a whole-line reader, starting afresh at each
 // call as the scanner requires.
-std::vector<std::string> ReadLinesThrough(CSectionScanner& in, int count, std::vector<std::string>* taken = nullptr)
+std::vector<std::string> ReadLinesThrough(CSectionScanner& in, int count,
+                                          std::vector<std::string>* taken = nullptr)
 {
     std::vector<std::string> got;
     in.ReadWholeLines(
@@ -72,4 +73,33 @@ TEST(SectionScanner, WholeLinesReachAsFarAsTheReaderReads)
     EXPECT_EQ(ReadLinesThrough(all, -1).size(), 1002u);
     EXPECT_TRUE(all.AtEnd());
     EXPECT_EQ(all.Read(n), ScanResult::End);
+}
+
+TEST(SectionScanner, WholeLinesLeftByALongReadAreNotAllGivenToEachLaterRead)
+{
+    // Many short blocks after one long one: each later block must be given a stretch about its
+    // own size, not every line the long read made the scanner take in.
+    std::string text;
+    for (int k = 0; k < 3000; ++k)
+        text += "line " + std::to_string(k) + "\n";
+    CSectionScanner in(text);
+    ASSERT_EQ(ReadLinesThrough(in, 1500).size(), 1500u);
+    for (int block = 0; block < 3; ++block) {
+        size_t firstStretch = 0;
+        int calls = 0;
+        std::string got;
+        in.ReadWholeLines([&](CLineReader& lines) {
+            std::string line;
+            ASSERT_TRUE(lines.ReadLine(line));
+            got = line;
+            if (calls++ == 0)
+                while (lines.ReadLine(line))
+                    ++firstStretch;
+        });
+        EXPECT_EQ(got, "line " + std::to_string(1500 + block));
+        EXPECT_LT(firstStretch, 100u) << "block " << block;
+    }
+    std::string line;
+    ASSERT_TRUE(in.ReadLine(line));
+    EXPECT_EQ(line, "line 1503");
 }
