@@ -19,6 +19,7 @@
 #include "model/logs/Log.h"
 #include "model/section/OrvandelData3D.h"
 #include "model/traveltime/TraveltimeData.h"
+#include "platform/AtomicFile.h"
 #include "platform/BinaryStream.h"
 #include "platform/Format.h"
 #include "platform/UserInteraction.h"
@@ -629,14 +630,13 @@ int SaveGridModelFile(const std::string& path, const CTraveltimeData& data, cons
     CGridModel* model = g_dataSetTable.pGridModel;
     if (model == nullptr)
         return 0;
-    CBinaryWriter file;
-    // The bulk of the file: cells, traveltime tables and the per-column maps.
-    const size_t columns =
-        static_cast<size_t>(std::max(model->NX, 0)) * static_cast<size_t>(std::max(model->NY, 0));
-    file.Reserve(64 * 1024 + model->CellCount() * sizeof(float) + data.picks.size() * sizeof(CPickRecord) +
-                 (data.sources.size() + data.receivers.size() + data.points.size()) * sizeof(CSurveyPoint) +
-                 columns * (sizeof(float) + 2 * sizeof(double)));
+    // Cells and picks go to the file straight from the model's memory, not through an image of
+    // the whole file.
+    CAtomicFileWriter sink(path);
+    if (!sink.IsOpen())
+        return 0;
+    CBinaryWriter file(sink);
     if (model->WriteMd3(file, data, map, dataSet, camera, bedrock, documentValue) != 1)
         return 0;
-    return file.SaveToFile(path) ? 1 : 0;
+    return file.Finish() && sink.Commit() ? 1 : 0;
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <limits>
 #include <new>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -77,6 +78,16 @@ bool CAtomicFileWriter::Write(const void* data, size_t size)
     if (m_file == nullptr || m_failed)
         return false;
     if (size > 0 && std::fwrite(data, 1, size, m_file) != size)
+        m_failed = true;
+    return !m_failed;
+}
+
+bool CAtomicFileWriter::Seek(size_t pos)
+{
+    if (m_file == nullptr || m_failed)
+        return false;
+    if (pos > static_cast<size_t>(std::numeric_limits<off_t>::max()) ||
+        fseeko(m_file, static_cast<off_t>(pos), SEEK_SET) != 0)
         m_failed = true;
     return !m_failed;
 }

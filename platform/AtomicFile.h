@@ -20,6 +20,8 @@ public:
     bool IsOpen() const { return m_file != nullptr; }
     bool Write(const void* data, size_t size);
     bool Write(std::string_view bytes) { return Write(bytes.data(), bytes.size()); }
+    // Moves the write position within the temporary file, so that an index can be patched.
+    bool Seek(size_t pos);
     // Flushes, syncs and renames over the target; false (and the old file kept) on any failure.
     bool Commit();
     void Abandon();

@@ -3,8 +3,51 @@
 #include "platform/AtomicFile.h"
 #include "platform/Encoding.h"
 
+CBinaryWriter::CBinaryWriter(CAtomicFileWriter& sink, size_t bufferBytes)
+    : m_sink(&sink), m_capacity(std::max<size_t>(bufferBytes, 1))
+{
+    m_data.reserve(m_capacity);
+}
+
+bool CBinaryWriter::Flush()
+{
+    size_t filePos = m_bufStart;
+    if (!m_data.empty()) {
+        if (!m_failed && !m_sink->Write(m_data))
+            m_failed = true;
+        filePos += m_data.size();
+        m_end = std::max(m_end, filePos);
+        m_data.clear();
+    }
+    if (m_pos != filePos && !m_failed && !m_sink->Seek(m_pos))
+        m_failed = true;
+    m_bufStart = m_pos;
+    return !m_failed;
+}
+
+bool CBinaryWriter::Finish()
+{
+    return m_sink != nullptr && Flush();
+}
+
 void CBinaryWriter::Seek(size_t pos)
 {
+    if (m_sink != nullptr) {
+        if (pos >= m_bufStart && pos <= m_bufStart + m_data.size()) {
+            m_pos = pos;
+            return;
+        }
+        Flush();
+        m_pos = std::min(pos, m_end);
+        if (!m_failed && !m_sink->Seek(m_pos))
+            m_failed = true;
+        m_bufStart = m_pos;
+        // Past the end pads with zeros, as in memory.
+        const std::string zeros(std::min(pos - m_pos, m_capacity), '\0');
+        while (m_pos < pos)
+            WriteBytes(zeros.data(), std::min(pos - m_pos, zeros.size()));
+        return;
+    }
     if (pos > m_data.size())
         m_data.resize(pos, '\0');
     m_pos = pos;
@@ -14,12 +57,26 @@ void CBinaryWriter::WriteBytes(const void* data, size_t size)
 {
     if (size == 0)
         return;
-    if (m_pos == m_data.size()) {
+    // In memory m_bufStart stays 0, so `at` is the position itself.
+    if (m_sink != nullptr && m_pos - m_bufStart + size > m_capacity) {
+        Flush();
+        if (size >= m_capacity) {
+            // A whole array goes to the file in one call rather than through the buffer.
+            if (!m_failed && !m_sink->Write(data, size))
+                m_failed = true;
+            m_pos += size;
+            m_bufStart = m_pos;
+            m_end = std::max(m_end, m_pos);
+            return;
+        }
+    }
+    const size_t at = m_pos - m_bufStart;
+    if (at == m_data.size()) {
         m_data.append(static_cast<const char*>(data), size);
     } else {
-        if (m_pos + size > m_data.size())
-            m_data.resize(m_pos + size);
-        std::memcpy(m_data.data() + m_pos, data, size);
+        if (at + size > m_data.size())
+            m_data.resize(at + size);
+        std::memcpy(m_data.data() + at, data, size);
     }
     m_pos += size;
 }
@@ -31,6 +88,8 @@ void CBinaryWriter::WriteUtf16(std::string_view text)
 
 bool CBinaryWriter::SaveToFile(const std::string& path) const
 {
+    if (m_sink != nullptr)
+        return false;
     return WriteFileAtomically(path, m_data);
 }
 

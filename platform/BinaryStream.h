@@ -1,7 +1,9 @@
-// Little-endian binary data in memory: a writer that grows a buffer (with seek, so an index
-// written earlier can be patched) and a reader over bytes that never reads past their end.
+// Little-endian binary data: a writer that grows a buffer in memory or streams to a file being
+// saved (with seek either way, so an index written earlier can be patched), and a reader over
+// bytes that never reads past their end.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -9,6 +11,7 @@
 #include <string_view>
 #include <type_traits>
 
+class CAtomicFileWriter;
 enum class FileReadResult;
 
 static_assert(std::endian::native == std::endian::little, "the suite's files are little-endian");
@@ -16,10 +19,21 @@ static_assert(std::endian::native == std::endian::little, "the suite's files are
 class CBinaryWriter
 {
 public:
+    CBinaryWriter() = default;
+    // Streams into `sink` through a buffer of `bufferBytes`, so that a large file is never held
+    // whole in memory; larger blocks go straight through. The bytes are the same as the in-memory
+    // form's. Finish() pushes what is buffered; the sink's Commit() then makes the file. Bytes(),
+    // TakeBytes() and SaveToFile() belong to the in-memory form.
+    explicit CBinaryWriter(CAtomicFileWriter& sink, size_t bufferBytes = size_t(1) << 20);
+
     size_t Position() const { return m_pos; }
-    size_t Size() const { return m_data.size(); }
+    size_t Size() const { return m_sink ? std::max(m_end, m_bufStart + m_data.size()) : m_data.size(); }
     // Room for `bytes` in all, so that a large file is built without regrowing its buffer.
-    void Reserve(size_t bytes) { m_data.reserve(bytes); }
+    void Reserve(size_t bytes)
+    {
+        if (m_sink == nullptr)
+            m_data.reserve(bytes);
+    }
     // Moves the write position; seeking past the end pads with zeros.
     void Seek(size_t pos);
     void WriteBytes(const void* data, size_t size);
@@ -43,10 +57,19 @@ public:
     std::string TakeBytes() { return std::move(m_data); }
     // Writes the buffer through a temporary file; false keeps the old file.
     bool SaveToFile(const std::string& path) const;
+    // The streaming form: pushes the buffer to the sink; false once any write to it failed.
+    bool Finish();
 
 private:
-    std::string m_data;
+    bool Flush();
+
+    std::string m_data; // the whole file, or (streaming) the bytes from m_bufStart on
     size_t m_pos = 0;
+    CAtomicFileWriter* m_sink = nullptr;
+    size_t m_bufStart = 0; // streaming: where m_data goes in the file
+    size_t m_end = 0;      // streaming: the bytes already in the file
+    size_t m_capacity = 0;
+    bool m_failed = false;
 };
 
 class CBinaryReader

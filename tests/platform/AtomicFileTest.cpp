@@ -1,5 +1,7 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/BinaryStream.h"
+
 #include "platform/Paths.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -106,6 +109,89 @@ TEST(AtomicFileWriter, AWriteThatFailsKeepsTheOldFile)
         w.Write(big);
         committed = w.Commit();
     }
+    EXPECT_FALSE(committed);
+    EXPECT_EQ(Contents(path), "old contents");
+    EXPECT_EQ(EntryCount(folder), 1u);
+}
+
+// Writes, overwrites through seeks back, a seek past the end and a block larger than small
+// buffers; the bytes are written out by hand.
+void WriteSampleSequence(CBinaryWriter& w)
+{
+    w.WriteInt32(0x04030201);
+    w.WriteBytes("abcdefghij");
+    w.Seek(2);
+    w.WriteBytes("XY");
+    w.Seek(14);
+    w.Seek(17);
+    w.Write<uint16_t>(0xBEEF);
+    w.Seek(12);
+    w.WriteBytes("QRSTUVW");
+    w.Seek(19);
+    w.WriteBytes(std::string(40, 'z'));
+}
+
+const std::string kSampleBytes = std::string("\x01\x02XYabcdefghQRSTUVW", 19) + std::string(40, 'z');
+
+TEST(StreamingBinaryWriter, WritesTheSameBytesAsInMemoryWhateverTheBufferSize)
+{
+    CBinaryWriter memory;
+    WriteSampleSequence(memory);
+    ASSERT_EQ(memory.Bytes(), kSampleBytes);
+
+    std::string folder = Folder("stream");
+    for (size_t buffer : {size_t(1), size_t(2), size_t(3), size_t(5), size_t(13), size_t(16), size_t(40),
+                          size_t(64), size_t(1) << 20}) {
+        SCOPED_TRACE(buffer);
+        std::string path = JoinPath(folder, "s" + std::to_string(buffer) + ".bin");
+        CAtomicFileWriter sink(path);
+        ASSERT_TRUE(sink.IsOpen());
+        CBinaryWriter w(sink, buffer);
+        WriteSampleSequence(w);
+        EXPECT_EQ(w.Position(), kSampleBytes.size());
+        EXPECT_EQ(w.Size(), kSampleBytes.size());
+        ASSERT_TRUE(w.Finish());
+        ASSERT_TRUE(sink.Commit());
+        EXPECT_EQ(Contents(path), kSampleBytes);
+    }
+}
+
+TEST(StreamingBinaryWriter, ASeekPastTheEndThatNothingFollowsStillPads)
+{
+    std::string folder = Folder("streampad");
+    for (size_t buffer : {size_t(2), size_t(1) << 20}) {
+        std::string path = JoinPath(folder, "p.bin");
+        CAtomicFileWriter sink(path);
+        CBinaryWriter w(sink, buffer);
+        w.WriteBytes("ab");
+        w.Seek(7);
+        ASSERT_TRUE(w.Finish());
+        ASSERT_TRUE(sink.Commit());
+        EXPECT_EQ(Contents(path), std::string("ab\0\0\0\0\0", 7)) << buffer;
+    }
+}
+
+TEST(StreamingBinaryWriter, AFailedWriteIsReportedAndKeepsTheOldFile)
+{
+    std::string folder = Folder("streamfail");
+    std::string path = JoinPath(folder, "a.bin");
+    ASSERT_TRUE(WriteFileAtomically(path, "old contents"));
+    const std::vector<float> cells(1 << 20, 1.0f);
+    bool finished = true;
+    bool committed = true;
+    {
+        FileSizeLimit limit(4096);
+        CAtomicFileWriter sink(path);
+        ASSERT_TRUE(sink.IsOpen());
+        CBinaryWriter w(sink, 1024);
+        for (int i = 0; i < 100; ++i)
+            w.WriteInt32(i);
+        w.WriteArray(cells.data(), cells.size());
+        w.WriteInt32(7);
+        finished = w.Finish();
+        committed = finished && sink.Commit();
+    }
+    EXPECT_FALSE(finished);
     EXPECT_FALSE(committed);
     EXPECT_EQ(Contents(path), "old contents");
     EXPECT_EQ(EntryCount(folder), 1u);
