@@ -186,18 +186,28 @@ void CGridModel::GetSliceGridSize(int orientation, int& columns, int& rows, floa
 
 float CGridModel::GetCellValue(int orientation, int s, int u, int v) const
 {
+    // The topography sets a new plan grid before any cells exist for it: a cell outside the
+    // block held reads as missing.
+    auto held = [this](int i, int j, int k) {
+        return i >= 0 && i < m_allocatedNX && j >= 0 && j < m_allocatedNY && k >= 0 && k < m_allocatedNZ;
+    };
+    auto cell = [&](int i, int j, int k) {
+        return !held(i, j, k) || CellFlags(i, j, k).masked == 1 ? kMissingValue : Value(i, j, k);
+    };
     switch (orientation) {
     case PlanSlice:
-        return CellFlags(u, v, s).masked == 1 ? kMissingValue : Value(u, v, s);
+        return cell(u, v, s);
     case XZSection:
-        return CellFlags(u, s, v).masked == 1 ? kMissingValue : Value(u, s, v);
+        return cell(u, s, v);
     case YZSection:
-        return CellFlags(s, u, v).masked == 1 ? kMissingValue : Value(s, u, v);
+        return cell(s, u, v);
     case BelowSurfaceSlice: {
         // In 64 bits: a top index at the int limit (a missing surface entry over thin layers)
         // must not wrap round to a negative layer.
         const int64_t k = int64_t{s} + TopIndex(*this, u, v);
-        return k >= NZ ? airValue : Value(u, v, static_cast<int>(k));
+        if (k >= NZ)
+            return airValue;
+        return k >= 0 && held(u, v, static_cast<int>(k)) ? Value(u, v, static_cast<int>(k)) : kMissingValue;
     }
     case SurfaceElevationMap:
         return MapOrMissing(*this, surfaceMap, u, v);

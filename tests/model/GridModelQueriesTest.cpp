@@ -116,6 +116,29 @@ TEST_F(GridModelQueriesTest, MaskedCellsReadMissingExceptInTheTopographySlice)
     EXPECT_EQ(model.GetCellValue(3, 1, 1, 0), CellTag(1, 0, 2)) << "top index 1";
 }
 
+// The topography sets a larger plan grid (NX, NY) before any cells are made for it, and the
+// window paints that grid at once: cells beyond the block held read as missing, never past it.
+TEST_F(GridModelQueriesTest, CellsBeyondTheBlockHeldReadMissing)
+{
+    model.NX = 5;
+    model.NY = 12;
+    model.NZ = 6;
+    const struct {
+        int orientation, s, u, v;
+    } beyond[] = {{0, 0, 0, 11}, {0, 0, 4, 0}, {0, 5, 0, 0}, {1, 11, 0, 0},
+                  {1, 0, 4, 5},  {2, 4, 0, 0}, {2, 0, 11, 0}};
+    for (const auto& c : beyond)
+        EXPECT_EQ(model.GetCellValue(c.orientation, c.s, c.u, c.v), kMissing)
+            << c.orientation << " " << c.s << " " << c.u << " " << c.v;
+    EXPECT_EQ(model.GetCellValue(0, 3, 2, 1), CellTag(2, 1, 3)) << "a held cell still reads";
+    model.surfaceMap.Allocate(5, 12, 100.0f);
+    model.topIndexMap.Allocate(5, 12);
+    EXPECT_EQ(model.GetCellValue(3, 0, 4, 11), kMissing);
+    std::vector<float> nodes;
+    model.GetNodeValues(0, 0, -1.0e7f, nodes);
+    EXPECT_EQ(nodes.size(), 6u * 13u);
+}
+
 // A missing surface entry (-1e8) under thin layers gives a top index at the int limit; a slice
 // below the surface then lies in the air, never at a wrapped negative layer.
 TEST_F(GridModelQueriesTest, TopographySliceBelowAHugeTopIndexIsAir)
