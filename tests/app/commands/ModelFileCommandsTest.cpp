@@ -85,6 +85,8 @@ protected:
     {
         CGridModel& m = Model();
         m.Allocate(nx, ny, nz);
+        // The process's model keeps the last classification's count; a fresh one has none.
+        m.hiddenCellCount = 0;
         m.modelNX = nx;
         m.modelNY = ny;
         m.modelNZ = nz;

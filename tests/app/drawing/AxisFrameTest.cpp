@@ -3,6 +3,7 @@
 #include "app/drawing/CairoDC.h"
 #include "geo/georef/GeoReference.h"
 #include "platform/Format.h"
+#include "support/FreshSettings.h"
 #include "support/RecordingDC.h"
 
 #include <gtest/gtest.h>
@@ -298,6 +299,7 @@ bool Overlap(const CRect& a, const CRect& b)
 // where every label would cover its neighbours.
 TEST(AxisFrame, TickLabelsAreThinnedUntilNoneOverlap)
 {
+    CFreshSettings settings; // the axis settings take their decimal places from the profile
     const struct {
         const char* name;
         float min1, max1, interval1, min2, max2, interval2;

@@ -7,6 +7,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/http/HttpClient.h"
 #include "support/FakeHttpServer.h"
+#include "support/FreshSettings.h"
 #include "support/KalvoTestHooks.h"
 #include "support/ScriptedUserInteraction.h"
 #include "survey/metadata/SiteAndDataInformation.h"
@@ -89,6 +90,7 @@ const char* const kTwoUsers = "<?xml version=\"1.0\"?><users>"
 
 TEST(GeophysicalDatabaseSettings, AddressesFollowTheServerSetting)
 {
+    CFreshSettings settings;
     WriteProfileString("General", "sGeophysicalDatabaseServer", "https://db.example.org");
     CGeophysicalDatabase db;
     EXPECT_EQ(db.m_siteRoot, "https://db.example.org");
@@ -102,6 +104,7 @@ TEST(GeophysicalDatabaseSettings, AddressesFollowTheServerSetting)
 
 TEST(GeophysicalDatabaseSettings, SharedValuesReplaceTheProfileEvenWhenAbsent)
 {
+    CFreshSettings settings;
     WriteProfileString("General", "sDatabaseUsername", "profile-user");
     WriteProfileProtectedString("General", "sDatabasePassword", "profile-pass");
     WriteProfileInt("General", "GeophysicalDatabasePublic", 1);
@@ -120,6 +123,7 @@ TEST(GeophysicalDatabaseSettings, SharedValuesReplaceTheProfileEvenWhenAbsent)
 
 TEST(GeophysicalDatabaseSettings, SaveSettingsStoresThePasswordOnlyProtected)
 {
+    CFreshSettings settings;
     CGeophysicalDatabase db;
     db.m_userName = "ann";
     db.m_password = "s3cr\xC3\xA9t";
@@ -142,6 +146,7 @@ TEST(GeophysicalDatabaseSettings, SaveSettingsStoresThePasswordOnlyProtected)
 
 TEST(GeophysicalDatabaseSettings, PasswordThatDoesNotDecryptReadsEmpty)
 {
+    CFreshSettings settings;
     SetAppRegistryString("sDatabasePassword", "not-a-protected-value");
     CGeophysicalDatabase db;
     EXPECT_EQ(db.m_password, "");
