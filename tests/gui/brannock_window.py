@@ -221,15 +221,23 @@ try:
     if not ok:
         fail("the message has no OK button")
     click(ok[0])
+    # A slow build (the sanitizers) may still be closing the message: the main window takes
+    # clicks only once it has gone.
+    if not wait_for(20, lambda: not said_no_answer()):
+        fail("the message stayed after its OK")
     time.sleep(0.5)
 
     # Advanced options: Esc keeps the opened value, its "OK" takes the box.
     for key, expected in (("Escape", "0"), (None, "1")):
-        opener = wait_for(10, lambda: named(Atspi.Role.PUSH_BUTTON, "Advanced options"))
-        if not opener:
-            fail("the main window does not show its 'Advanced options' button")
-        click(opener[0])
-        box = wait_for(10, lambda: named(Atspi.Role.CHECK_BOX, "Use SSL to access to server"))
+        box = None
+        for _ in range(3):
+            opener = wait_for(10, lambda: named(Atspi.Role.PUSH_BUTTON, "Advanced options"))
+            if not opener:
+                fail("the main window does not show its 'Advanced options' button")
+            click(opener[0])
+            box = wait_for(10, lambda: named(Atspi.Role.CHECK_BOX, "Use SSL to access to server"))
+            if box:
+                break
         if not box:
             fail("the advanced options did not open")
         click(box[0])
