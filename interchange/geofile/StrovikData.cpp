@@ -417,28 +417,13 @@ int CStrovikData::ReadGeoFile(CBinaryReader& file, int start, std::span<float> x
     if (start < 0 || start > m_sectionCapacity)
         return kNotRead;
     CArchive ar(file);
-    // Everything is read into copies: the data set changes only once the whole file has been read.
+    // Everything is read into copies, each made when the read reaches its section: the data set
+    // changes only once the whole file has been read, and a file refused early costs little.
+    // Copies and the scratch section save no metadata defaults when dropped, so a refused file
+    // leaves those defaults as they were.
     std::vector<std::unique_ptr<CSection>> sections;
+    std::vector<std::unique_ptr<SectionSettings>> settings;
     std::unique_ptr<CSection> scratch;
-    // A metadata block passes its values on as the defaults of new blocks when it is destroyed;
-    // sections read and dropped hand on the values of the sections they stood in for, so a
-    // refused file leaves those defaults as they were.
-    struct Drop {
-        std::vector<std::unique_ptr<CSection>>& staged;
-        std::unique_ptr<CSection>& scratch;
-        CStrovikData& data;
-        int start;
-        bool committed = false;
-        ~Drop()
-        {
-            if (!committed)
-                for (size_t s = 0; s < staged.size(); ++s)
-                    staged[s]->m_metadata = data.Section(start + static_cast<int>(s)).m_metadata;
-            if (scratch)
-                scratch->m_metadata = CSiteAndDataInformation();
-        }
-    } drop{sections, scratch, *this, start};
-    std::vector<SectionSettings> settings;
     std::vector<Ranges> ranges;
     int32_t unicode = 0, stored = 0, kept = 0, language = 0;
     int32_t current = 0, c = 0, d = 0, e = 0, f = 0, g = 0, h = 0, valueI = 1;
@@ -464,21 +449,30 @@ int CStrovikData::ReadGeoFile(CBinaryReader& file, int start, std::span<float> x
         // Sections beyond what the data set takes are read into a scratch section and dropped, so
         // the rest of the file is read from its place.
         kept = std::min({stored, kMaxFileSections, m_sectionCapacity - start});
-        for (int32_t s = 0; s < kept; ++s) {
-            sections.push_back(std::make_unique<CSection>(*m_sections[start + s]));
-            settings.push_back(m_settings[start + s]);
-        }
+        sections.resize(static_cast<size_t>(kept));
+        settings.resize(static_cast<size_t>(kept));
         ranges.assign(static_cast<size_t>(kept), Ranges{});
         SectionSettings scratchSettings;
         Ranges scratchRanges;
         auto sectionAt = [&](int32_t s) -> CSection& {
-            if (s < kept)
+            if (s < kept) {
+                if (!sections[s])
+                    sections[s] = std::make_unique<CSection>(*m_sections[start + s]);
                 return *sections[s];
+            }
             if (!scratch) {
                 scratch = std::make_unique<CSection>();
                 scratch->SetGridCapacity(m_columnCapacity, m_rowCapacity);
+                scratch->m_metadata.DropWithoutSaving();
             }
             return *scratch;
+        };
+        auto settingsAt = [&](int32_t s) -> SectionSettings& {
+            if (s >= kept)
+                return scratchSettings;
+            if (!settings[s])
+                settings[s] = std::make_unique<SectionSettings>(m_settings[start + s]);
+            return *settings[s];
         };
 
         // A block that ended early (a flag or log count out of range) leaves the blocks after it
@@ -491,8 +485,8 @@ int CStrovikData::ReadGeoFile(CBinaryReader& file, int start, std::span<float> x
         if (version == 19)
             readBlocks();
         for (int32_t s = 0; s < stored; ++s) {
-            if (!ReadRecord(ar, version, sectionAt(s), s < kept ? settings[s] : scratchSettings,
-                            m_columnCapacity, m_rowCapacity, s < kept ? ranges[s] : scratchRanges))
+            if (!ReadRecord(ar, version, sectionAt(s), settingsAt(s), m_columnCapacity, m_rowCapacity,
+                            s < kept ? ranges[s] : scratchRanges))
                 return kGridTooLarge;
         }
         ar >> current >> a >> b >> c >> d >> e >> f;
@@ -509,16 +503,17 @@ int CStrovikData::ReadGeoFile(CBinaryReader& file, int start, std::span<float> x
         if (version >= 20)
             readBlocks();
         else if (kept > 0)
-            sections[0]->m_lengthUnitCode = 1;
+            sectionAt(0).m_lengthUnitCode = 1;
     } catch (const CArchiveException&) {
         return kNotRead;
     }
 
-    drop.committed = true;
+    // Every kept section has been read, so each has its copy. They are copied into the data
+    // set's own sections, which stay the blocks that hand their metadata on.
     for (int32_t s = 0; s < kept; ++s) {
         sections[s]->m_language = language;
-        m_sections[start + s] = std::move(sections[s]);
-        m_settings[start + s] = std::move(settings[s]);
+        *m_sections[start + s] = *sections[s];
+        m_settings[start + s] = std::move(*settings[s]);
         const size_t at = static_cast<size_t>(start + s);
         if (at < xMaximum.size())
             xMaximum[at] = ranges[s].xMaximum;

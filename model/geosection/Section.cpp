@@ -86,7 +86,10 @@ CSection::CSection()
     m_language = g_language;
 }
 
-CSection::CSection(const CSection& other) : CModel2D(other)
+// The metadata and levee records are copied, not seeded from the profile first: a copy reads
+// nothing from the settings.
+CSection::CSection(const CSection& other)
+    : CModel2D(other), m_metadata(other.m_metadata), m_levee(other.m_levee)
 {
     *this = other;
 }
@@ -287,22 +290,23 @@ void CSection::ReadGrid(CArchive& archive, int version)
 {
     const int32_t storedNx = std::max(archive.Get<int32_t>(), 0);
     const int32_t storedNz = std::max(archive.Get<int32_t>(), 0);
-    SetGridSize(storedNx, storedNz);
     // A grid stored larger than the capacity is read whole and kept within it, so the rest of
-    // the block is read from its place.
+    // the block is read from its place. The grid is sized only once the data are known to hold
+    // it, so a damaged count costs nothing.
     const size_t positions = static_cast<size_t>(storedNx) + (version > 6 ? 1 : 0);
     if (positions > archive.Reader().Remaining() / 4)
         throw CArchiveException("column positions beyond the data");
     std::vector<float> read(positions);
     archive.Read(read.data(), positions * 4);
-    const size_t kept = std::min(positions, static_cast<size_t>(m_nx) + (version > 6 ? 1 : 0));
-    std::copy_n(read.begin(), kept, m_columnPositions.begin());
     if (version > 6)
         archive >> m_valueC;
     archive >> m_valueD;
     const uint64_t cells = static_cast<uint64_t>(storedNx) * static_cast<uint64_t>(storedNz);
     if (cells > archive.Reader().Remaining() / 4)
         throw CArchiveException("cells beyond the data");
+    SetGridSize(storedNx, storedNz);
+    const size_t kept = std::min(positions, static_cast<size_t>(m_nx) + (version > 6 ? 1 : 0));
+    std::copy_n(read.begin(), kept, m_columnPositions.begin());
     if (cells == 0)
         return;
     std::vector<float> column(static_cast<size_t>(storedNz));

@@ -78,6 +78,7 @@ public:
     static constexpr int kMaxLogs = 50;
 
     CSection();
+    // A working copy: its metadata block saves nothing when destroyed (CSiteAndDataInformation).
     CSection(const CSection& other);
     CSection& operator=(const CSection& other);
     ~CSection() override;

@@ -6,8 +6,17 @@
 
 CSiteAndDataInformation::CSiteAndDataInformation() = default;
 
+CSiteAndDataInformation::CSiteAndDataInformation(const CSiteAndDataInformation& other)
+    : m_versionA(other.m_versionA), m_versionB(other.m_versionB), m_investigation(other.m_investigation),
+      m_site(other.m_site), m_survey(other.m_survey), m_database(other.m_database), m_job(other.m_job),
+      m_savesDefaults(false)
+{
+}
+
 CSiteAndDataInformation::~CSiteAndDataInformation()
 {
+    if (!m_savesDefaults)
+        return;
     // Every model and section holds a block, so many are destroyed together at exit: one
     // transaction each rather than one per value.
     CSettingsBatch batch;

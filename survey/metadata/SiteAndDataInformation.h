@@ -6,6 +6,8 @@
 // inside the .md3 file. A reader that meets damaged or short data leaves the block as it was.
 //
 // Destroying a block remembers its investigation and job values as the defaults of new blocks.
+// A copy is a working copy (readers stage what they read in copies of sections): it takes its
+// values from the block copied, not from the profile, and destroying it saves nothing.
 #pragma once
 
 #include "survey/metadata/DatabaseInformation.h"
@@ -27,9 +29,13 @@ class CSiteAndDataInformation
 public:
     CSiteAndDataInformation();
     ~CSiteAndDataInformation();
-    CSiteAndDataInformation(const CSiteAndDataInformation&) = delete;
-    // Copies every stored field; the attached location record stays as it was.
+    // Every stored field; no location record attached.
+    CSiteAndDataInformation(const CSiteAndDataInformation& other);
+    // Copies every stored field; the attached location record stays as it was, and so does
+    // whether destroying the block saves its values.
     CSiteAndDataInformation& operator=(const CSiteAndDataInformation& other);
+    // For a block read into and then dropped: destroying it saves nothing.
+    void DropWithoutSaving() { m_savesDefaults = false; }
 
     // Archive form. Store records the acquisition and analysis positions in streamIndex[1] and
     // [2]. Load throws CArchiveException on damaged data, the block unchanged; the acquisition's
@@ -54,4 +60,7 @@ public:
     CDatabaseInformation m_database;
     CJobInformation m_job;
     CLocationInformation* m_locationInformation = nullptr;
+
+private:
+    bool m_savesDefaults = true;
 };

@@ -6,6 +6,7 @@
 #include "support/ByteBuilder.h"
 #include "support/GeoSectionBytes.h"
 #include "support/ScriptedUserInteraction.h"
+#include "survey/metadata/FreshProfile.h"
 
 #include <gtest/gtest.h>
 
@@ -140,18 +141,20 @@ std::string File(int v, int sections, const RecordContent& c = {}, int32_t langu
     return b.Bytes();
 }
 
+void PrepareDataSet(CStrovikData& data, int sections)
+{
+    data.Allocate(8, 4, sections);
+    data.SetDefaults(sections);
+    for (int s = 0; s < sections; ++s)
+        FixRecords(data.Section(s));
+}
+
 class GeoFile : public ::testing::Test
 {
 protected:
     void SetUp() override { Prepare(m_data, 10); }
 
-    static void Prepare(CStrovikData& data, int sections)
-    {
-        data.Allocate(8, 4, sections);
-        data.SetDefaults(sections);
-        for (int s = 0; s < sections; ++s)
-            FixRecords(data.Section(s));
-    }
+    static void Prepare(CStrovikData& data, int sections) { PrepareDataSet(data, sections); }
     static std::string Written(CStrovikData& data)
     {
         CBinaryWriter out;
@@ -596,6 +599,32 @@ TEST_F(GeoFile, WriteGeoFile_ReplacesTheFileWhole)
 
 // Sections read from a refused file and dropped do not pass the file's metadata on as the
 // defaults of new metadata blocks.
+using GeoFileProfile = FreshProfile;
+
+// A file is read into the data set's own sections: reading, refused or not, saves no metadata
+// defaults, and the sections pass on what the file gave them when they go.
+TEST_F(GeoFileProfile, ReadGeoFile_ReadingSavesNoMetadataDefaults)
+{
+    CScriptedUserInteraction ui;
+    SetText("Investigation_sProject", "Before");
+    {
+        CStrovikData data;
+        PrepareDataSet(data, 2);
+        for (int s = 0; s < 2; ++s)
+            data.Section(s).m_metadata.m_investigation.m_project = "Open";
+        const std::string whole = File(22, 2); // its blocks name the project "P"
+        const std::string cut = whole.substr(0, whole.size() - 4);
+        CBinaryReader refused(cut);
+        ASSERT_EQ(data.ReadGeoFile(refused, 0, {}, {}, {}, {}), CStrovikData::kNotRead);
+        EXPECT_EQ(Text("Investigation_sProject"), "Before");
+        CBinaryReader in(whole);
+        ASSERT_EQ(data.ReadGeoFile(in, 0, {}, {}, {}, {}), CStrovikData::kRead);
+        EXPECT_EQ(Text("Investigation_sProject"), "Before");
+        EXPECT_EQ(data.Section(1).m_metadata.m_investigation.m_project, "P");
+    }
+    EXPECT_EQ(Text("Investigation_sProject"), "P");
+}
+
 TEST_F(GeoFile, ReadGeoFile_RefusedFileLeavesTheMetadataDefaults)
 {
     for (int s = 0; s < 10; ++s)

@@ -5,6 +5,7 @@
 #include "support/ByteBuilder.h"
 #include "support/GeoSectionBytes.h"
 #include "support/ScriptedUserInteraction.h"
+#include "survey/metadata/FreshProfile.h"
 
 #include <gtest/gtest.h>
 
@@ -502,3 +503,28 @@ TEST(Section, CopyHoldsItsOwnGeologicalItems)
     EXPECT_FLOAT_EQ(copy.Cell(1, 0), 0.75f);
     EXPECT_EQ(copy.m_metadata.m_job.m_name, "Jn");
 }
+
+namespace
+{
+
+using SectionProfile = FreshProfile;
+
+// Readers stage sections in copies: a copy takes every record from its source and touches no
+// settings, neither when made nor when dropped.
+TEST_F(SectionProfile, ACopyNeitherReadsNorSavesTheProfile)
+{
+    CSection s;
+    Fill(s);
+    s.m_levee.m_riverName = "Tone";
+    Store().Reopen(JoinPath(m_folder, "other.db"));
+    ASSERT_FALSE(Store().IsOpen());
+    {
+        CSection copy(s);
+        EXPECT_EQ(copy.m_metadata.m_job.m_name, "Jn");
+        EXPECT_EQ(copy.m_levee.m_riverName, "Tone");
+        EXPECT_FLOAT_EQ(copy.Cell(1, 0), 0.75f);
+    }
+    EXPECT_FALSE(Store().IsOpen());
+}
+
+} // namespace

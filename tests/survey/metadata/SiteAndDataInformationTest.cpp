@@ -446,3 +446,61 @@ TEST_F(SiteAndDataInformationProfile, ABlockDestroyedAtExitStillSavesItsValues)
 }
 
 } // namespace
+
+namespace
+{
+
+// A copy is a working copy: every field of its source, no location record, nothing read from
+// the profile (the store is not even opened) and nothing saved when it goes.
+TEST_F(SiteAndDataInformationProfile, ACopyNeitherReadsNorSavesTheProfile)
+{
+    CLocationInformation location;
+    CSiteAndDataInformation source;
+    Fill(source);
+    source.m_locationInformation = &location;
+    Store().Reopen(JoinPath(m_folder, "other.db"));
+    ASSERT_FALSE(Store().IsOpen());
+    {
+        CSiteAndDataInformation copy(source);
+        ExpectSame(copy, source);
+        EXPECT_EQ(copy.m_locationInformation, nullptr);
+        copy.m_job.m_name = "staged";
+    }
+    EXPECT_FALSE(Store().IsOpen());
+    EXPECT_EQ(Text("Job_sName"), std::nullopt);
+}
+
+// A copy assigned from keeps saving as the block it is: a new block saves, a copy does not,
+// whatever it was assigned from.
+TEST_F(SiteAndDataInformationProfile, AssignmentKeepsWhetherTheBlockSaves)
+{
+    CSiteAndDataInformation source;
+    source.m_job.m_name = "from the copy";
+    {
+        CSiteAndDataInformation copy(source);
+        CSiteAndDataInformation block;
+        block = copy;
+        block.m_job.m_name = "from the block";
+    }
+    EXPECT_EQ(Text("Job_sName"), "from the block");
+    {
+        CSiteAndDataInformation copy(source);
+        CSiteAndDataInformation block;
+        copy = block;
+        copy.m_job.m_name = "dropped";
+        block.m_job.m_name = "kept";
+    }
+    EXPECT_EQ(Text("Job_sName"), "kept");
+}
+
+TEST_F(SiteAndDataInformationProfile, ADroppedBlockSavesNothing)
+{
+    {
+        CSiteAndDataInformation block;
+        block.m_investigation.m_client = "read from a refused file";
+        block.DropWithoutSaving();
+    }
+    EXPECT_EQ(Text("Investigation_sClient"), std::nullopt);
+}
+
+} // namespace
