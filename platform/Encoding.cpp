@@ -62,6 +62,22 @@ char32_t NextUtf8(std::string_view text, size_t& i)
     return c;
 }
 
+// Calls put with each UTF-16 unit of the UTF-8 text, malformed sequences as U+FFFD.
+template <typename Put> void ForEachUtf16Unit(std::string_view text, Put put)
+{
+    size_t i = 0;
+    while (i < text.size()) {
+        char32_t c = NextUtf8(text, i);
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            put(static_cast<char16_t>(0xD800 + (c >> 10)));
+            put(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+        } else {
+            put(static_cast<char16_t>(c));
+        }
+    }
+}
+
 // Runs one iconv conversion over the whole input. Undecodable input is replaced by `bad` in the
 // output's own encoding and skipped by one byte.
 std::string IconvAll(const char* to, const char* from, std::string_view in, std::string_view bad)
@@ -103,17 +119,7 @@ std::u16string Utf8ToUtf16(std::string_view text)
 {
     std::u16string out;
     out.reserve(text.size());
-    size_t i = 0;
-    while (i < text.size()) {
-        char32_t c = NextUtf8(text, i);
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (c >> 10));
-            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(c);
-        }
-    }
+    ForEachUtf16Unit(text, [&](char16_t unit) { out += unit; });
     return out;
 }
 
@@ -146,12 +152,14 @@ std::string Utf16LeBytesToUtf8(std::string_view bytes)
 
 std::string Utf8ToUtf16LeBytes(std::string_view text)
 {
-    std::u16string units = Utf8ToUtf16(text);
-    std::string out(units.size() * 2, '\0');
-    for (size_t k = 0; k < units.size(); ++k) {
-        out[2 * k] = static_cast<char>(units[k] & 0xFF);
-        out[2 * k + 1] = static_cast<char>(units[k] >> 8);
-    }
+    // Each unit comes from at least one byte of the text, so twice its size holds them all.
+    std::string out(text.size() * 2, '\0');
+    size_t n = 0;
+    ForEachUtf16Unit(text, [&](char16_t unit) {
+        out[n++] = static_cast<char>(unit & 0xFF);
+        out[n++] = static_cast<char>(unit >> 8);
+    });
+    out.resize(n);
     return out;
 }
 

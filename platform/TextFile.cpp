@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <cstdarg>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <new>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 CTextWriter::CTextWriter() = default;
 
@@ -40,11 +40,18 @@ void CTextWriter::Write(std::string_view text)
 {
     if (!m_file)
         return;
-    for (char c : text) {
-        if (c == '\n' && !m_lastWasCr)
-            m_pending += '\r';
-        m_pending += c;
-        m_lastWasCr = (c == '\r');
+    // Whole runs between line ends at a time: traces write millions of short lines.
+    size_t from = 0;
+    for (size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n', from)) {
+        const bool afterCr = lf > from ? text[lf - 1] == '\r' : m_lastWasCr;
+        m_pending.append(text.substr(from, lf - from));
+        m_pending += afterCr ? "\n" : "\r\n";
+        m_lastWasCr = false;
+        from = lf + 1;
+    }
+    if (from < text.size()) {
+        m_pending.append(text.substr(from));
+        m_lastWasCr = text.back() == '\r';
     }
     FlushPending(false);
 }
@@ -111,7 +118,8 @@ bool CLineReader::Open(const std::string& path, TextDecoding decoding, size_t ma
         m_budget = maxBytes;
         m_streamEnded = false;
         m_streamEndsInsideALine = false;
-        struct stat st{};
+        struct stat st {
+        };
         char last = '\n';
         if (m_stream != nullptr && fstat(fileno(m_stream), &st) == 0 && st.st_size > 0 &&
             pread(fileno(m_stream), &last, 1, st.st_size - 1) == 1)

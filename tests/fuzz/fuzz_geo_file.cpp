@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 
 namespace
@@ -96,6 +97,14 @@ public:
     {
     }
     CStrovikData& operator*() { return *m_data; }
+    // What the first `slots` slots write as Allocated makes them; every input starts from there.
+    const std::string& PristineSlots(int slots)
+    {
+        std::string& bytes = m_pristineSlots[slots];
+        if (bytes.empty())
+            bytes = WrittenSlots(*m_data, slots);
+        return bytes;
+    }
     void Reset(int slots)
     {
         CStrovikData& d = *m_data;
@@ -123,6 +132,7 @@ public:
 private:
     CStrovikData* m_data;
     CStrovikData* m_pristine;
+    std::map<int, std::string> m_pristineSlots;
 };
 
 // As File > Open does: the section count set to 0, then the file read from section 0 on.
@@ -132,7 +142,7 @@ void ReadInto(CFreshData& fresh, CFreshData& freshAgain, const std::string& byte
     CStrovikData& again = *freshAgain;
     const int slots = SlotsNamed(bytes, data.SectionCapacity());
     data.m_sectionCount = 0;
-    const std::string before = WrittenSlots(data, slots);
+    const std::string& before = fresh.PristineSlots(slots);
     CBinaryReader in(bytes);
     const int result = data.ReadGeoFile(in, 0, {}, {}, {}, {});
     if (result != CStrovikData::kRead) {

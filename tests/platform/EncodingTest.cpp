@@ -73,6 +73,15 @@ TEST(Utf16LeBytes, AreLittleEndianAndIgnoreAnOddTrailingByte)
     EXPECT_EQ(Utf16LeBytesToUtf8(""), "");
 }
 
+// A malformed byte gives a unit of its own, so bytes that are all malformed give the most units.
+TEST(Utf16LeBytes, MalformedBytesAreOneReplacementEach)
+{
+    EXPECT_EQ(Utf8ToUtf16LeBytes("\xFF\x80\xC3"), std::string("\xFD\xFF\xFD\xFF\xFD\xFF", 6));
+    EXPECT_EQ(Utf8ToUtf16LeBytes("a\xF4\x90\x80\x80"),
+              std::string("a\0\xFD\xFF\xFD\xFF\xFD\xFF\xFD\xFF", 10));
+    EXPECT_EQ(Utf8ToUtf16LeBytes(""), "");
+}
+
 TEST(Cp932, ConvertsBothWays)
 {
     const struct {

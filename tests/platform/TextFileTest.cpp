@@ -44,7 +44,9 @@ TEST(TextWriter, EndsEveryLineWithCrLfAndNeverCrCrLf)
         {{"a\nb\n"}, "a\r\nb\r\n"},       {{"a\r\nb\r\n"}, "a\r\nb\r\n"},
         {{"a\r", "\nb"}, "a\r\nb"}, // a CR LF split between two writes
         {{"a", "\n", "\n"}, "a\r\n\r\n"}, {{"no end"}, "no end"},
-        {{"a\rb\n"}, "a\rb\r\n"},
+        {{"a\rb\n"}, "a\rb\r\n"},         {{"\n\n"}, "\r\n\r\n"},
+        {{"a\r", "\r\n"}, "a\r\r\n"},     {{"\r", "\n", "\n"}, "\r\n\r\n"},
+        {{"x\r\n\ny\r"}, "x\r\n\r\ny\r"}, {{"x\r", "", "\n"}, "x\r\n"},
     };
     for (const auto& c : cases) {
         std::string path = TempPath("crlf.txt");
