@@ -483,7 +483,13 @@ ScanResult CSectionReader::ReadBoringBlock(CStaged& s)
     ScanResult r = m_in.ReadCount(count, COrvandelDataN::kMaxBorings);
     if (r == ScanResult::Bad)
         return r;
+    // Each block replaces the borings of the one before; its table is reused, so a file of many
+    // blocks does not allocate one per block.
     std::vector<CNvalue> borings;
+    if (s.borings) {
+        borings = std::move(*s.borings);
+        borings.clear();
+    }
     // A name line always comes first, and no line holds a line feed: a name still holding one
     // after reading means the text ended before the block.
     const std::string unread = "\n";

@@ -144,7 +144,7 @@ bool CSectionScanner::AtEnd()
 void CSectionScanner::ReadWholeLines(const std::function<void(CLineReader&)>& read,
                                      std::vector<std::string>* taken)
 {
-    constexpr size_t kFirstStretchLines = 16;
+    constexpr size_t kFirstStretchLines = 4;
     DropBlankRest();
     if (m_inLine) {
         m_pushed.push_front(m_line.substr(m_pos));
@@ -159,7 +159,11 @@ void CSectionScanner::ReadWholeLines(const std::function<void(CLineReader&)>& re
         // or each call would cost all of them.
         const size_t given = std::min(want, m_pushed.size());
         // CR LF after each line gives back every line as it was, a line ending in CR included.
+        size_t bytes = 0;
+        for (size_t n = 0; n < given; ++n)
+            bytes += m_pushed[n].size() + 2;
         std::string text;
+        text.reserve(bytes);
         for (size_t n = 0; n < given; ++n) {
             text += m_pushed[n];
             text += "\r\n";
