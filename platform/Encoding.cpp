@@ -1,6 +1,8 @@
 #include "platform/Encoding.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <iconv.h>
 
 namespace
@@ -163,22 +165,33 @@ std::string Utf8ToUtf16LeBytes(std::string_view text)
     return out;
 }
 
+bool IsAscii(std::string_view text)
+{
+    // Eight bytes a time: the 8-bit file forms pass whole files and traces through here.
+    constexpr uint64_t kHighBits = 0x8080808080808080u;
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        if ((word & kHighBits) != 0)
+            return false;
+    }
+    for (; i < text.size(); ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80)
+            return false;
+    return true;
+}
+
 std::string Cp932ToUtf8(std::string_view bytes)
 {
-    bool ascii = true;
-    for (char c : bytes)
-        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii)
+    if (IsAscii(bytes))
         return std::string(bytes);
     return IconvAll("UTF-8", "CP932", bytes, "\xEF\xBF\xBD");
 }
 
 std::string Utf8ToCp932(std::string_view text)
 {
-    bool ascii = true;
-    for (char c : text)
-        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii)
+    if (IsAscii(text))
         return std::string(text);
     // Go through UTF-16 so that a character without a CP932 form is replaced whole, not per byte.
     std::string out;

@@ -15,6 +15,8 @@ std::string Utf16ToUtf8(std::u16string_view text);
 std::string Utf16LeBytesToUtf8(std::string_view bytes);
 std::string Utf8ToUtf16LeBytes(std::string_view text);
 
+// True when every byte is below 0x80: text that reads the same in UTF-8 and CP932.
+bool IsAscii(std::string_view text);
 // CP932 to UTF-8; undecodable bytes become U+FFFD.
 std::string Cp932ToUtf8(std::string_view bytes);
 // UTF-8 to CP932; characters with no CP932 form become '?'.

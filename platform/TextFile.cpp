@@ -76,7 +76,7 @@ void CTextWriter::FlushPending(bool force)
     if (!force)
         ++cut;
     std::string_view chunk(m_pending.data(), cut);
-    if (m_encoding == TextEncoding::Cp932)
+    if (m_encoding == TextEncoding::Cp932 && !IsAscii(chunk))
         m_file->Write(Utf8ToCp932(chunk));
     else
         m_file->Write(chunk);

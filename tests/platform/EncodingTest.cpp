@@ -230,3 +230,19 @@ TEST(DecodeUnicodeText, FollowsTheThreeByteOrderMarkRules)
 }
 
 } // namespace
+
+// Byte 0x80 and above anywhere, in the whole words and in the tail after them.
+TEST(Ascii, AnyByteFrom0x80OnIsNotAscii)
+{
+    EXPECT_TRUE(IsAscii(""));
+    EXPECT_TRUE(IsAscii("\x7F"));
+    const std::string text(19, 'a');
+    EXPECT_TRUE(IsAscii(text));
+    for (size_t at = 0; at < text.size(); ++at)
+        for (char high : {'\x80', '\xFF'}) {
+            std::string t = text;
+            t[at] = high;
+            EXPECT_FALSE(IsAscii(t)) << at;
+            EXPECT_FALSE(IsAscii(std::string_view(t).substr(0, at + 1))) << at;
+        }
+}
