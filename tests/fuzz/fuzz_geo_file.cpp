@@ -170,6 +170,14 @@ void ReadInto(CFreshData& fresh, CFreshData& freshAgain, const std::string& byte
 
 } // namespace
 
+// Freed memory is held back 64 MB deep rather than the default 256 MB: still many inputs' worth,
+// so a use after free within an input is caught, while the run's resident memory stays within
+// its budget (the held-back memory was most of it).
+extern "C" const char* __asan_default_options()
+{
+    return "quarantine_size_mb=64";
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // The top-surface search writes its trace into the working folder.

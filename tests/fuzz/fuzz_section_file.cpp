@@ -22,6 +22,14 @@ std::string g_scratch;
 
 } // namespace
 
+// Freed memory is held back 64 MB deep rather than the default 256 MB: still many inputs' worth,
+// so a use after free within an input is caught, while the run's resident memory stays within
+// its budget (the held-back memory was most of it).
+extern "C" const char* __asan_default_options()
+{
+    return "quarantine_size_mb=64";
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     const std::string folder = MakeFuzzHome();
