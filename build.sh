@@ -96,8 +96,12 @@ run_fuzzers() {
     # FUZZ_SECONDS_<name> gives one target a time of its own.
     local seconds_var="FUZZ_SECONDS_$name"
     local seconds=${!seconds_var:-${FUZZ_SECONDS:-30}}
+    # The section file seeds hold a file of ten thousand boring blocks, and inputs as long as it
+    # cost a third of a second each under the sanitizers: shorter inputs try many more paths.
+    local limits=()
+    [ "$name" = section_file ] && limits=(-max_len=16384)
     if TMPDIR="$work/tmp" QUELLION_HOME="$work/home" "$f" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -print_final_stats=0 -artifact_prefix="$crashes/$name-" "$work/corpus" >"$log" 2>&1; then
+      "${limits[@]}" -print_final_stats=0 -artifact_prefix="$crashes/$name-" "$work/corpus" >"$log" 2>&1; then
       tail -n 2 "$log"
       rm -f "$log"
     else

@@ -5,10 +5,12 @@
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 #include "platform/UserInteraction.h"
+#include "platform/xml/XmlNumberText.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 namespace
 {
@@ -258,9 +260,22 @@ int CModel2D::FindTopSurface()
         }
         const int id0 = top ? top->node0 : -1;
         const int id1 = top ? top->node1 : -1;
-        if (trace.IsOpen())
-            trace.Printf("%d %f %f %d %d\n", c, static_cast<double>(x), static_cast<double>(height), id0,
-                         id1);
+        if (trace.IsOpen()) {
+            // "%d %f %f %d %d\n" of the step, spelt by the number writers rather than printf: a
+            // wide section traces up to kMaxTopSteps lines.
+            char line[2 * kXmlNumberChars + 64];
+            char* end = XmlFormatInt(line, c);
+            *end++ = ' ';
+            end = XmlFormatFixedFloat(end, x);
+            *end++ = ' ';
+            end = XmlFormatFixedFloat(end, height);
+            *end++ = ' ';
+            end = XmlFormatInt(end, id0);
+            *end++ = ' ';
+            end = XmlFormatInt(end, id1);
+            *end++ = '\n';
+            trace.Write(std::string_view(line, static_cast<size_t>(end - line)));
+        }
         // Ids outside the node table (a polygon whose corners did not resolve) name no node.
         for (int id : {id0, id1})
             if (id >= 0 && id < nodeCount)

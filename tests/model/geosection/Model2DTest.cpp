@@ -3,6 +3,7 @@
 
 #include "platform/Archive.h"
 #include "platform/BinaryStream.h"
+#include "platform/Format.h"
 #include "platform/Paths.h"
 #include "support/ByteBuilder.h"
 #include "support/ScriptedUserInteraction.h"
@@ -191,6 +192,29 @@ TEST_F(Mesh, FindTopSurface_AgreesWithAScanOfEveryEdgeAtEveryStep)
         std::sort(expected.begin(), expected.end());
         mesh.FindTopSurface();
         EXPECT_EQ(mesh.m_topSurfaceNodes, expected) << "trial " << trial;
+    }
+}
+
+// Each step's trace line is what printf writes for "%d %f %f %d %d": a walk from a negative,
+// fractional start over heights of many magnitudes, and steps over no edge at all.
+TEST_F(Mesh, FindTopSurface_TracesEachStepAsPrintfWritesIt)
+{
+    CModel2D mesh;
+    mesh.m_meshNodes = {{-3.3f, 1.0e6f, 0, 0, 0}, {-1.05f, -0.000123f, 0, 0, 0}, {0.7f, 12345.678f, 0, 0, 0}};
+    mesh.m_meshPolygons.push_back(
+        Polygon({{-3.3f, 1.0e6f}, {-1.05f, -0.000123f}, {0.7f, 12345.678f}}, {0, 1, 2}));
+    mesh.m_xMinimum = -4.04f;
+    mesh.m_xMaximum = 1.5f;
+    mesh.FindTopSurface();
+    const std::vector<std::string> lines = TraceLines();
+    const int steps = static_cast<int>((mesh.m_xMaximum - mesh.m_xMinimum) / 0.1 + 1);
+    ASSERT_GE(lines.size(), static_cast<size_t>(steps));
+    for (int c = 0; c < steps; ++c) {
+        const float x = static_cast<float>(mesh.m_xMinimum + 0.1 * c);
+        int a = -1, b = -1;
+        const float height = mesh.GetTopAt(x, &a, &b);
+        EXPECT_EQ(lines[c],
+                  Sprintf("%d %f %f %d %d\r", c, static_cast<double>(x), static_cast<double>(height), a, b));
     }
 }
 
