@@ -229,15 +229,11 @@ try:
 
     # Advanced options: Esc keeps the opened value, its "OK" takes the box.
     for key, expected in (("Escape", "0"), (None, "1")):
-        box = None
-        for _ in range(3):
-            opener = wait_for(10, lambda: named(Atspi.Role.PUSH_BUTTON, "Advanced options"))
-            if not opener:
-                fail("the main window does not show its 'Advanced options' button")
-            click(opener[0])
-            box = wait_for(10, lambda: named(Atspi.Role.CHECK_BOX, "Use SSL to access to server"))
-            if box:
-                break
+        opener = wait_for(10, lambda: named(Atspi.Role.PUSH_BUTTON, "Advanced options"))
+        if not opener:
+            fail("the main window does not show its 'Advanced options' button")
+        click(opener[0])
+        box = wait_for(20, lambda: named(Atspi.Role.CHECK_BOX, "Use SSL to access to server"))
         if not box:
             fail("the advanced options did not open")
         click(box[0])
