@@ -7,6 +7,7 @@ box keeps the value it was opened with; its "OK" takes the box).
 
 Usage: brannock_window.py <brannock program>; run inside dbus-run-session with a display."""
 import os
+import shutil
 import socket
 import sqlite3
 import subprocess
@@ -95,6 +96,7 @@ def cleanup():
         if child.poll() is None:
             child.kill()
             child.wait()
+    shutil.rmtree(home, ignore_errors=True)
 
 
 try:
