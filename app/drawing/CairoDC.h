@@ -61,6 +61,10 @@ public:
     // Finishes the printout or picture: the PDF file is complete afterwards.
     void Finish();
 
+    // The device pixel position of a logical point, rounded to whole pixels as every fill and
+    // line rounds it.
+    void LogicalToDevice(int x, int y, double& dx, double& dy) const;
+
     // Many polygons in one colour filled at once, without outline, as one Polygon call each
     // with a null pen would fill them (whole device pixels, no antialiasing) where they do not
     // overlap; overlapping ones are filled once. counts[p] points make polygon p.
@@ -98,7 +102,6 @@ private:
     static CCairoDC OverSurface(cairo_surface_t* surface, double unitsPerPixel, int width, int height);
     void AdoptSurface(cairo_surface_t* surface);
     void Release();
-    void LogicalToDevice(int x, int y, double& dx, double& dy) const;
     // On cr, or the drawing's own context when it is null.
     void SetSourceColor(COLORREF color, cairo_t* cr = nullptr) const;
     bool PenDraws() const;

@@ -57,6 +57,9 @@ public:
     virtual void ComputeCentroid();
     virtual void TransformPoint(const CScreenTransform& transform, float& x, float& y) const;
     virtual void ComputeEyeDistance(float eyeX, float eyeY, float eyeZ);
+    // The corners of a visible quad that Draw fills in fillColor alone, with no outline, the
+    // extents widened as Draw widens them; false, with nothing widened, for any other element.
+    virtual bool PlainQuad(CPoint (&corners)[4], int& largestX, int& largestAbsY) const;
 
     // False after Project when a point lay at or behind the eye's plane or came out not finite.
     bool IsVisible() const { return visible; }
@@ -165,10 +168,16 @@ public:
     void Project(const CViewAngles& view) override;
     void MapToScreen(const CScreenTransform& transform) override;
     void ComputeCentroid() override;
+    bool PlainQuad(CPoint (&corners)[4], int& largestX, int& largestAbsY) const override;
 
     int vertexCount = 4;
     CPolygonPoints<Vertex> vertices;
     CPolygonPoints<ProjectedPoint> projected;
     int colorMode = 0;                    // 0 flat; 1 or 2 banded through the painter
     CCellPainter* pCellPainter = nullptr; // not owned
+
+private:
+    bool Banded() const;
+    bool Outlined() const;
+    void ScreenCorners(CPoint* points, int& largestX, int& largestAbsY) const;
 };

@@ -1,8 +1,139 @@
 #include "app/drawing/DrawingList.h"
 
+#include "app/drawing/CairoDC.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
+#include <optional>
+
+namespace
+{
+
+// The painter's run of plain quads, filled a colour at a time instead of one cairo fill each.
+// A quad joins its colour's pending fill unless it may share a pixel with a pending quad of
+// another colour; then everything pending is filled first. Pending quads of different colours
+// so never share a pixel, and the order in which the colours are filled cannot show.
+class CQuadFills
+{
+public:
+    explicit CQuadFills(CCairoDC& dc)
+        : m_dc(dc), m_width(dc.DeviceWidth()), m_height(dc.DeviceHeight()),
+          m_columns(std::max(1, (dc.DeviceWidth() + kTile - 1) / kTile)),
+          m_rows(std::max(1, (dc.DeviceHeight() + kTile - 1) / kTile)),
+          m_tiles(static_cast<size_t>(m_columns) * static_cast<size_t>(m_rows))
+    {
+    }
+
+    // False for a quad to be drawn by itself: one whose sides cross (the union of such a quad
+    // with others under the winding rule is not what filling it alone gives) or that reaches
+    // past the picture (cairo's clipping of a union can mark the picture's edge pixels there),
+    // after everything pending has been filled; and one wholly off the picture, which colours
+    // no pixel wherever it comes in the order.
+    bool Add(const CPoint (&corners)[4], COLORREF color)
+    {
+        double x[4], y[4];
+        for (int n = 0; n < 4; ++n)
+            m_dc.LogicalToDevice(corners[n].x, corners[n].y, x[n], y[n]);
+        const auto [x0, x1] = std::minmax({x[0], x[1], x[2], x[3]});
+        const auto [y0, y1] = std::minmax({y[0], y[1], y[2], y[3]});
+        if (x1 < 0.0 || y1 < 0.0 || x0 > m_width || y0 > m_height)
+            return false;
+        if (x0 < 0.0 || y0 < 0.0 || x1 > m_width || y1 > m_height || !Simple(x, y)) {
+            Flush();
+            return false;
+        }
+        const int c0 = TileOf(x0, m_columns), c1 = TileOf(x1, m_columns);
+        const int r0 = TileOf(y0, m_rows), r1 = TileOf(y1, m_rows);
+        const uint32_t fill = FillOf(color);
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c) {
+                const Tile& tile = m_tiles[Index(r, c)];
+                if (tile.generation == m_generation && tile.fill != fill) {
+                    Flush();
+                    return Add(corners, color);
+                }
+            }
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c)
+                m_tiles[Index(r, c)] = {m_generation, fill};
+        Fill& pending = m_fills[fill];
+        pending.points.insert(pending.points.end(), corners, corners + 4);
+        pending.counts.push_back(4);
+        return true;
+    }
+
+    void Flush()
+    {
+        for (size_t f = 0; f < m_used; ++f) {
+            Fill& pending = m_fills[f];
+            m_dc.FillPolygons(pending.points.data(), pending.counts.data(),
+                              static_cast<int>(pending.counts.size()), pending.color);
+            pending.points.clear();
+            pending.counts.clear();
+        }
+        m_used = 0;
+        ++m_generation;
+    }
+
+private:
+    static constexpr int kTile = 4; // pixels a side
+    struct Tile {
+        uint32_t generation = 0;
+        uint32_t fill = 0;
+    };
+    struct Fill {
+        COLORREF color = 0;
+        std::vector<CPoint> points;
+        std::vector<int> counts;
+    };
+
+    // Convex, or with one reflex corner: the sides of a quad cross exactly when the turns at its
+    // corners go two one way and two the other. Corners on whole pixels make the turns exact.
+    static bool Simple(const double (&x)[4], const double (&y)[4])
+    {
+        int left = 0, right = 0;
+        for (int n = 0; n < 4; ++n) {
+            const int a = (n + 3) % 4, b = (n + 1) % 4;
+            const double turn = (x[n] - x[a]) * (y[b] - y[n]) - (y[n] - y[a]) * (x[b] - x[n]);
+            left += turn > 0.0;
+            right += turn < 0.0;
+        }
+        return std::min(left, right) == 0 || (std::min(left, right) == 1 && left + right == 4);
+    }
+    static int TileOf(double pixel, int count)
+    {
+        return static_cast<int>(std::clamp(std::floor(pixel / kTile), 0.0, static_cast<double>(count - 1)));
+    }
+    size_t Index(int row, int column) const
+    {
+        return static_cast<size_t>(row) * static_cast<size_t>(m_columns) + static_cast<size_t>(column);
+    }
+    uint32_t FillOf(COLORREF color)
+    {
+        if (m_last < m_used && m_fills[m_last].color == color)
+            return static_cast<uint32_t>(m_last);
+        for (m_last = 0; m_last < m_used; ++m_last)
+            if (m_fills[m_last].color == color)
+                return static_cast<uint32_t>(m_last);
+        if (m_used == m_fills.size())
+            m_fills.emplace_back();
+        m_fills[m_used].color = color;
+        m_last = m_used++;
+        return static_cast<uint32_t>(m_last);
+    }
+
+    CCairoDC& m_dc;
+    double m_width, m_height;
+    int m_columns, m_rows;
+    std::vector<Tile> m_tiles;
+    uint32_t m_generation = 1;
+    std::vector<Fill> m_fills;
+    size_t m_used = 0, m_last = 0;
+};
+
+} // namespace
 
 CDrawingList::CDrawingList(float eye) : eyeDistance(eye)
 {
@@ -32,8 +163,26 @@ void CDrawingList::Draw(CQuellionDC& dc)
     for (size_t n = 0; n < keys.size(); ++n)
         keys[n] = static_cast<float>(m_elements[n]->eyeDistance);
     std::vector<int> order = SortByDepth(keys.data(), Count());
-    for (auto at = order.rbegin(); at != order.rend(); ++at)
-        m_elements[static_cast<size_t>(*at)]->Draw(dc, largestX, largestAbsY);
+    CCairoDC* cairo = dynamic_cast<CCairoDC*>(&dc);
+    std::optional<CQuadFills> fills;
+    if (cairo && cairo->HasDevice()) {
+        fills.emplace(*cairo);
+        // As a polygon's own draw leaves it.
+        dc.SetPolyFillMode(ALTERNATE);
+    }
+    for (auto at = order.rbegin(); at != order.rend(); ++at) {
+        CDrawingElement& element = *m_elements[static_cast<size_t>(*at)];
+        if (fills) {
+            CPoint corners[4];
+            if (!element.PlainQuad(corners, largestX, largestAbsY))
+                fills->Flush();
+            else if (fills->Add(corners, element.fillColor))
+                continue;
+        }
+        element.Draw(dc, largestX, largestAbsY);
+    }
+    if (fills)
+        fills->Flush();
     FreeDepthOrder(order);
 }
 
