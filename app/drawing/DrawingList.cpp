@@ -135,16 +135,61 @@ private:
 
 } // namespace
 
-CDrawingList::CDrawingList(float eye) : eyeDistance(eye)
+CPolygon3D* CPolygonStore::Make(float projection, int count)
 {
+    const size_t block = m_used / kBlock;
+    if (block == m_blocks.size())
+        m_blocks.push_back(std::unique_ptr<Slot[]>(new Slot[kBlock]));
+    CPolygon3D* made = new (m_blocks[block][m_used % kBlock].bytes) CPolygon3D(projection, count);
+    ++m_used;
+    return made;
+}
+
+void CPolygonStore::Clear()
+{
+    for (size_t n = 0; n < m_used; ++n)
+        At(n)->~CPolygon3D();
+    m_used = 0;
+}
+
+CDrawingList::CDrawingList(float eye, CPolygonStore* store)
+    : eyeDistance(eye), m_store(store ? store : &m_ownStore)
+{
+    m_store->Clear();
     m_elements.reserve(kCapacity);
+}
+
+CDrawingList::~CDrawingList()
+{
+    m_store->Clear();
 }
 
 bool CDrawingList::Append(std::unique_ptr<CDrawingElement> element)
 {
     if (!element || Count() >= kCapacity)
         return false;
-    m_elements.push_back(std::move(element));
+    m_owned.push_back(std::move(element));
+    m_elements.push_back(m_owned.back().get());
+    return true;
+}
+
+CPolygon3D* CDrawingList::MakePolygon(float projection, int count)
+{
+    if (Count() + m_madeWaiting >= kCapacity)
+        return nullptr;
+    CPolygon3D* made = m_store->Make(projection, count);
+    ++m_madeWaiting;
+    return made;
+}
+
+bool CDrawingList::AppendMade(CPolygon3D* polygon)
+{
+    if (!polygon)
+        return false;
+    --m_madeWaiting;
+    if (Count() >= kCapacity)
+        return false;
+    m_elements.push_back(polygon);
     return true;
 }
 
