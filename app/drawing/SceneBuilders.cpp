@@ -180,6 +180,33 @@ bool HasCells(const CGridModel* model)
     return model && model->NX > 0 && model->NY > 0 && model->NZ > 0 && model->CellsFit();
 }
 
+// The node values of one slice, each read once, as GetNodeValue gives them.
+class CSliceNodes
+{
+public:
+    CSliceNodes(const CGridModel& model, int orientation, int s, float threshold)
+    {
+        int columns = 0;
+        float columnSize = 0.0f, rowSize = 0.0f;
+        model.GetSliceGridSize(orientation, columns, m_rows, columnSize, rowSize);
+        model.GetNodeValues(orientation, s, threshold, m_nodes);
+    }
+    // Of the cell (u, v): nodes (u, v), (u + 1, v), (u + 1, v + 1), (u, v + 1).
+    void Corners(int u, int v, float (&corners)[4]) const
+    {
+        corners[0] = At(u, v);
+        corners[1] = At(u + 1, v);
+        corners[2] = At(u + 1, v + 1);
+        corners[3] = At(u, v + 1);
+    }
+
+private:
+    float At(int u, int v) const { return m_nodes[static_cast<size_t>(u) * (m_rows + 1) + v]; }
+
+    int m_rows = 0;
+    std::vector<float> m_nodes;
+};
+
 } // namespace
 
 void CScene3D::AddCubeFaces(float threshold)
@@ -207,45 +234,42 @@ void CScene3D::AddCubeFaces(float threshold)
     const double side = std::sin(static_cast<double>(pCamera->elevation));
     auto horizontal = [&](float z0, int k) {
         CPolygonGrid grid(NX, NY, placement(left, front, z0), *pDrawingList);
+        const CSliceNodes nodes(m, CGridModel::PlanSlice, k, threshold);
         for (int i = 0; i < NX; ++i)
             for (int j = 0; j < NY; ++j) {
                 const float v = ShownValue(m, i, j, k);
                 if (!(v > threshold))
                     continue;
-                const float corners[4] = {m.GetNodeValue(CGridModel::PlanSlice, k, i, j, threshold),
-                                          m.GetNodeValue(CGridModel::PlanSlice, k, i + 1, j, threshold),
-                                          m.GetNodeValue(CGridModel::PlanSlice, k, i + 1, j + 1, threshold),
-                                          m.GetNodeValue(CGridModel::PlanSlice, k, i, j + 1, threshold)};
+                float corners[4];
+                nodes.Corners(i, j, corners);
                 grid.SetFacePolygon(i, j, 0, corners, colour(v, i, j, k), colorMode, pCellPainter);
             }
         return grid;
     };
     auto sideX = [&](float x0, int i) {
         CPolygonGrid grid(NY, NZ, placement(x0, front, top), *pDrawingList);
+        const CSliceNodes nodes(m, CGridModel::YZSection, i, threshold);
         for (int j = 0; j < NY; ++j)
             for (int k = 0; k < NZ; ++k) {
                 const float v = ShownValue(m, i, j, k);
                 if (!(v > threshold))
                     continue;
-                const float corners[4] = {m.GetNodeValue(CGridModel::YZSection, i, j, k, threshold),
-                                          m.GetNodeValue(CGridModel::YZSection, i, j + 1, k, threshold),
-                                          m.GetNodeValue(CGridModel::YZSection, i, j + 1, k + 1, threshold),
-                                          m.GetNodeValue(CGridModel::YZSection, i, j, k + 1, threshold)};
+                float corners[4];
+                nodes.Corners(j, k, corners);
                 grid.SetFacePolygon(j, k, 2, corners, colour(v, i, j, k), colorMode, pCellPainter);
             }
         return grid;
     };
     auto sideY = [&](float y0, int j) {
         CPolygonGrid grid(NX, NZ, placement(left, y0, top), *pDrawingList);
+        const CSliceNodes nodes(m, CGridModel::XZSection, j, threshold);
         for (int i = 0; i < NX; ++i)
             for (int k = 0; k < NZ; ++k) {
                 const float v = ShownValue(m, i, j, k);
                 if (!(v > threshold))
                     continue;
-                const float corners[4] = {m.GetNodeValue(CGridModel::XZSection, j, i, k, threshold),
-                                          m.GetNodeValue(CGridModel::XZSection, j, i + 1, k, threshold),
-                                          m.GetNodeValue(CGridModel::XZSection, j, i + 1, k + 1, threshold),
-                                          m.GetNodeValue(CGridModel::XZSection, j, i, k + 1, threshold)};
+                float corners[4];
+                nodes.Corners(i, k, corners);
                 grid.SetFacePolygon(i, k, 1, corners, colour(v, i, j, k), colorMode, pCellPainter);
             }
         return grid;
@@ -336,45 +360,42 @@ void CScene3D::AddCrossSections(float threshold)
     const int ix = sliceX, iy = sliceY, iz = sliceZ;
     if (iz >= 0 && iz < NZ) {
         CPolygonGrid grid(NX, NY, {-hx, -hy, hz + iz * down, m.DX, m.DY, down, eyeDistance}, *pDrawingList);
+        const CSliceNodes nodes(m, CGridModel::PlanSlice, iz, threshold);
         for (int i = 0; i < NX; ++i)
             for (int j = 0; j < NY; ++j) {
                 const float v = ShownValue(m, i, j, iz);
                 if (!isNear(i, j) || !(v > threshold))
                     continue;
-                const float c[4] = {m.GetNodeValue(CGridModel::PlanSlice, iz, i, j, threshold),
-                                    m.GetNodeValue(CGridModel::PlanSlice, iz, i + 1, j, threshold),
-                                    m.GetNodeValue(CGridModel::PlanSlice, iz, i + 1, j + 1, threshold),
-                                    m.GetNodeValue(CGridModel::PlanSlice, iz, i, j + 1, threshold)};
+                float c[4];
+                nodes.Corners(i, j, c);
                 grid.SetFacePolygon(i, j, 0, c, ColorOf(v), colorMode, pCellPainter);
             }
         sections.push_back(std::move(grid));
     }
     if (ix >= 0 && ix < NX) {
         CPolygonGrid grid(NY, NZ, {ix * m.DX - hx, -hy, hz, m.DX, m.DY, down, eyeDistance}, *pDrawingList);
+        const CSliceNodes nodes(m, CGridModel::YZSection, ix, threshold);
         for (int j = 0; j < NY; ++j)
             for (int k = 0; k < NZ; ++k) {
                 const float v = ShownValue(m, ix, j, k);
                 if (!isNear(ix, j) || !(v > threshold))
                     continue;
-                const float c[4] = {m.GetNodeValue(CGridModel::YZSection, ix, j, k, threshold),
-                                    m.GetNodeValue(CGridModel::YZSection, ix, j + 1, k, threshold),
-                                    m.GetNodeValue(CGridModel::YZSection, ix, j + 1, k + 1, threshold),
-                                    m.GetNodeValue(CGridModel::YZSection, ix, j, k + 1, threshold)};
+                float c[4];
+                nodes.Corners(j, k, c);
                 grid.SetFacePolygon(j, k, 2, c, ColorOf(v), colorMode, pCellPainter);
             }
         sections.push_back(std::move(grid));
     }
     if (iy >= 0 && iy < NY) {
         CPolygonGrid grid(NX, NZ, {-hx, iy * m.DY - hy, hz, m.DX, m.DY, down, eyeDistance}, *pDrawingList);
+        const CSliceNodes nodes(m, CGridModel::XZSection, iy, threshold);
         for (int i = 0; i < NX; ++i)
             for (int k = 0; k < NZ; ++k) {
                 const float v = ShownValue(m, i, iy, k);
                 if (!isNear(i, iy) || !(v > threshold))
                     continue;
-                const float c[4] = {m.GetNodeValue(CGridModel::XZSection, iy, i, k, threshold),
-                                    m.GetNodeValue(CGridModel::XZSection, iy, i + 1, k, threshold),
-                                    m.GetNodeValue(CGridModel::XZSection, iy, i + 1, k + 1, threshold),
-                                    m.GetNodeValue(CGridModel::XZSection, iy, i, k + 1, threshold)};
+                float c[4];
+                nodes.Corners(i, k, c);
                 grid.SetFacePolygon(i, k, 1, c, ColorOf(v), colorMode, pCellPainter);
             }
         sections.push_back(std::move(grid));
