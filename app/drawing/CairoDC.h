@@ -69,6 +69,9 @@ public:
     // with a null pen would fill them (whole device pixels, no antialiasing) where they do not
     // overlap; overlapping ones are filled once. counts[p] points make polygon p.
     void FillPolygons(const CPoint* points, const int* counts, int polygons, COLORREF color);
+    // The same from corners already in device pixels (x, y pairs, whole numbers), each polygon
+    // turning the same way as the others.
+    void FillPixelPolygons(const double* corners, const int* counts, int polygons, COLORREF color);
     // Many polylines with the selected pen as one stroke, as a Polyline call each would
     // draw them; counts[l] points make line l.
     void StrokePolylines(const CPoint* points, const int* counts, int lines);
@@ -105,6 +108,8 @@ private:
     // On cr, or the drawing's own context when it is null.
     void SetSourceColor(COLORREF color, cairo_t* cr = nullptr) const;
     bool PenDraws() const;
+    // Fills the path built so far, by the winding rule, without antialiasing.
+    void FillPathWinding(COLORREF color);
     void ApplyPen(cairo_t* cr = nullptr) const;
     void DrawEllipse(cairo_t* cr, double ax, double ay, double bx, double by) const;
 

@@ -220,8 +220,8 @@ void CAxisSegment3D::Draw(CQuellionDC& dc, int&, int&)
 // Polygon
 
 CPolygon3D::CPolygon3D(float projection, int count)
-    : CDrawingElement("Polygon", projection), vertexCount(std::max(count, 0)), vertices(vertexCount),
-      projected(vertexCount)
+    : CDrawingElement("Polygon", projection), vertexCount(std::max(count, 0)), projected(vertexCount),
+      vertices(vertexCount)
 {
 }
 

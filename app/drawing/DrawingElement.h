@@ -170,11 +170,13 @@ public:
     void ComputeCentroid() override;
     bool PlainQuad(CPoint (&corners)[4], int& largestX, int& largestAbsY) const override;
 
+    // What a draw reads first, next to the element's own fields: the display list draws its
+    // elements out of the order they lie in memory.
     int vertexCount = 4;
-    CPolygonPoints<Vertex> vertices;
-    CPolygonPoints<ProjectedPoint> projected;
     int colorMode = 0;                    // 0 flat; 1 or 2 banded through the painter
     CCellPainter* pCellPainter = nullptr; // not owned
+    CPolygonPoints<ProjectedPoint> projected;
+    CPolygonPoints<Vertex> vertices;
 
 private:
     bool Banded() const;

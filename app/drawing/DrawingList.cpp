@@ -58,8 +58,14 @@ public:
         for (int r = r0; r <= r1; ++r)
             for (int c = c0; c <= c1; ++c)
                 m_tiles[Index(r, c)] = {m_generation, fill};
+        // One turning sense for all, so that under the winding rule the path is their union.
         Fill& pending = m_fills[fill];
-        pending.points.insert(pending.points.end(), corners, corners + 4);
+        const bool reversed = Area(x, y) < 0.0;
+        for (int n = 0; n < 4; ++n) {
+            const int c = reversed ? 3 - n : n;
+            pending.corners.push_back(x[c]);
+            pending.corners.push_back(y[c]);
+        }
         pending.counts.push_back(4);
         return true;
     }
@@ -68,9 +74,9 @@ public:
     {
         for (size_t f = 0; f < m_used; ++f) {
             Fill& pending = m_fills[f];
-            m_dc.FillPolygons(pending.points.data(), pending.counts.data(),
-                              static_cast<int>(pending.counts.size()), pending.color);
-            pending.points.clear();
+            m_dc.FillPixelPolygons(pending.corners.data(), pending.counts.data(),
+                                   static_cast<int>(pending.counts.size()), pending.color);
+            pending.corners.clear();
             pending.counts.clear();
         }
         m_used = 0;
@@ -85,7 +91,7 @@ private:
     };
     struct Fill {
         COLORREF color = 0;
-        std::vector<CPoint> points;
+        std::vector<double> corners; // device pixels, x and y
         std::vector<int> counts;
     };
 
@@ -101,6 +107,13 @@ private:
             right += turn < 0.0;
         }
         return std::min(left, right) == 0 || (std::min(left, right) == 1 && left + right == 4);
+    }
+    static double Area(const double (&x)[4], const double (&y)[4])
+    {
+        double area = 0.0;
+        for (int i = 0, j = 3; i < 4; j = i++)
+            area += x[j] * y[i] - x[i] * y[j];
+        return area;
     }
     static int TileOf(double pixel, int count)
     {
@@ -216,6 +229,13 @@ void CDrawingList::Draw(CQuellionDC& dc)
         dc.SetPolyFillMode(ALTERNATE);
     }
     for (auto at = order.rbegin(); at != order.rend(); ++at) {
+        // The depth order jumps about memory: ask for an element a few draws ahead of its turn.
+        constexpr std::ptrdiff_t kAhead = 8;
+        if (order.rend() - at > kAhead) {
+            const char* ahead = reinterpret_cast<const char*>(m_elements[static_cast<size_t>(at[kAhead])]);
+            for (int line = 0; line < 3; ++line)
+                __builtin_prefetch(ahead + 64 * line);
+        }
         CDrawingElement& element = *m_elements[static_cast<size_t>(*at)];
         if (fills) {
             CPoint corners[4];

@@ -109,6 +109,34 @@ TEST(DrawingList, ProjectMeasuresFromTheEyePoint)
     EXPECT_NEAR(seen->eyeDistance, 2500.0, 1e-2);
 }
 
+TEST(DrawingList, MadePolygonsTakeRoomInTheListAndLiveInItsStoreUntilItEnds)
+{
+    CPolygonStore store;
+    {
+        CDrawingList list(3000.0f, &store);
+        for (int n = 0; n < CDrawingList::kCapacity - 2; ++n)
+            ASSERT_TRUE(list.Append(std::make_unique<CLine3D>()));
+        CPolygon3D* first = list.MakePolygon(3000.0f);
+        CPolygon3D* second = list.MakePolygon(3000.0f, 6);
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(second->vertexCount, 6);
+        EXPECT_EQ(list.MakePolygon(3000.0f), nullptr); // no room left for a third
+        EXPECT_EQ(store.Count(), 2u);
+        EXPECT_TRUE(list.AppendMade(second));
+        EXPECT_EQ(list.Count(), CDrawingList::kCapacity - 1);
+        EXPECT_EQ(list.Element(CDrawingList::kCapacity - 2), second);
+    }
+    EXPECT_EQ(store.Count(), 0u);
+    // The next list starts from an empty store and a list without one from its own.
+    CDrawingList next(3000.0f, &store);
+    ASSERT_NE(next.MakePolygon(3000.0f), nullptr);
+    EXPECT_EQ(store.Count(), 1u);
+    CDrawingList own(3000.0f);
+    ASSERT_NE(own.MakePolygon(3000.0f), nullptr);
+    EXPECT_EQ(store.Count(), 1u);
+}
+
 // Hands every call on to a cairo picture while being none itself, so that the list draws each
 // element by itself, one cairo fill a polygon, as it did before it filled by colour.
 class OneByOneDC : public CQuellionDC
@@ -271,6 +299,16 @@ TEST_F(DrawingListScene, CubeFilledByColourGivesThePixelsOfOneFillEach)
         EXPECT_EQ(d.unexplained, 0) << angle[0] << " " << angle[1];
         EXPECT_LE(d.pixels, 300 * 240 / 1000) << angle[0] << " " << angle[1];
     }
+    // A render after renders from other angles, its polygons made again in the scene's store,
+    // gives the picture of a scene that renders it first.
+    CScene3D fresh;
+    fresh.CopyRenderSettings(scene);
+    CCairoDC again = WhitePicture(300, 240, 10.0), first = WhitePicture(300, 240, 10.0);
+    int x0 = 0, y0 = 0;
+    scene.DrawModel(again, &scale, 0.0f, x0, y0);
+    fresh.DrawModel(first, &scale, 0.0f, x0, y0);
+    EXPECT_EQ(Compare(again, first).pixels, 0);
+
     painter.cellOutline = 1;
     LookFrom(15, 10);
     CCairoDC byColour = WhitePicture(300, 240, 10.0), oneByOne = WhitePicture(300, 240, 10.0);
