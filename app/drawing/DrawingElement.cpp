@@ -50,7 +50,7 @@ void CDrawingElement::Draw(CQuellionDC&, int&, int&) {}
 void CDrawingElement::Project(const CViewAngles&) {}
 void CDrawingElement::MapToScreen(const CScreenTransform&) {}
 void CDrawingElement::ComputeCentroid() {}
-bool CDrawingElement::PlainQuad(CPoint (&)[4], int&, int&) const
+bool CDrawingElement::PlainQuad(CPoint (&)[4], int&, int&, int&) const
 {
     return false;
 }
@@ -274,10 +274,11 @@ void CPolygon3D::ScreenCorners(CPoint* points, int& largestX, int& largestAbsY) 
     }
 }
 
-bool CPolygon3D::PlainQuad(CPoint (&corners)[4], int& largestX, int& largestAbsY) const
+bool CPolygon3D::PlainQuad(CPoint (&corners)[4], int& sheetOf, int& largestX, int& largestAbsY) const
 {
     if (!visible || vertexCount != 4 || Banded() || Outlined())
         return false;
+    sheetOf = sheet;
     ScreenCorners(corners, largestX, largestAbsY);
     return true;
 }

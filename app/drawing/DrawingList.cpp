@@ -11,10 +11,12 @@
 namespace
 {
 
-// The painter's run of plain quads, filled a colour at a time instead of one cairo fill each.
-// A quad joins its colour's pending fill unless it may share a pixel with a pending quad of
-// another colour; then everything pending is filled first. Pending quads of different colours
-// so never share a pixel, and the order in which the colours are filled cannot show.
+// The painter's run of plain quads, filled a colour at a time instead of one cairo fill each. A
+// quad goes into a layer above every pending quad that may share a pixel with it, is of another
+// colour and of another sheet (a sheet's quads do not overlap), and no lower than the others
+// there; the layers are filled one after another, each a fill a colour. Two quads whose order
+// shows are so filled in their order, and the quads of one layer and colour in any order. What
+// may move are pixels on the edges where quads meet.
 class CQuadFills
 {
 public:
@@ -31,7 +33,7 @@ public:
     // past the picture (cairo's clipping of a union can mark the picture's edge pixels there),
     // after everything pending has been filled; and one wholly off the picture, which colours
     // no pixel wherever it comes in the order.
-    bool Add(const CPoint (&corners)[4], COLORREF color)
+    bool Add(const CPoint (&corners)[4], COLORREF color, int sheet)
     {
         double x[4], y[4];
         for (int n = 0; n < 4; ++n)
@@ -46,20 +48,30 @@ public:
         }
         const int c0 = TileOf(x0, m_columns), c1 = TileOf(x1, m_columns);
         const int r0 = TileOf(y0, m_rows), r1 = TileOf(y1, m_rows);
-        const uint32_t fill = FillOf(color);
+        uint32_t layer = 0;
         for (int r = r0; r <= r1; ++r)
             for (int c = c0; c <= c1; ++c) {
                 const Tile& tile = m_tiles[Index(r, c)];
-                if (tile.generation == m_generation && tile.fill != fill) {
-                    Flush();
-                    return Add(corners, color);
-                }
+                if (tile.generation != m_generation)
+                    continue;
+                const bool apart = (sheet != 0 && tile.sheet == static_cast<uint32_t>(sheet)) ||
+                                   (!tile.mixedColors && tile.color == color);
+                layer = std::max(layer, tile.layer + (apart ? 0u : 1u));
             }
         for (int r = r0; r <= r1; ++r)
-            for (int c = c0; c <= c1; ++c)
-                m_tiles[Index(r, c)] = {m_generation, fill};
+            for (int c = c0; c <= c1; ++c) {
+                Tile& tile = m_tiles[Index(r, c)];
+                if (tile.generation != m_generation || layer > tile.layer) {
+                    tile = {m_generation, layer, static_cast<uint32_t>(sheet), color, false};
+                } else {
+                    if (tile.sheet != static_cast<uint32_t>(sheet))
+                        tile.sheet = kMixed;
+                    if (tile.color != color)
+                        tile.mixedColors = true;
+                }
+            }
         // One turning sense for all, so that under the winding rule the path is their union.
-        Fill& pending = m_fills[fill];
+        Fill& pending = FillOf(layer, color);
         const bool reversed = Area(x, y) < 0.0;
         for (int n = 0; n < 4; ++n) {
             const int c = reversed ? 3 - n : n;
@@ -72,27 +84,41 @@ public:
 
     void Flush()
     {
-        for (size_t f = 0; f < m_used; ++f) {
-            Fill& pending = m_fills[f];
-            m_dc.FillPixelPolygons(pending.corners.data(), pending.counts.data(),
-                                   static_cast<int>(pending.counts.size()), pending.color);
-            pending.corners.clear();
-            pending.counts.clear();
+        for (size_t l = 0; l < m_layerCount; ++l) {
+            Layer& layer = m_layers[l];
+            for (size_t f = 0; f < layer.used; ++f) {
+                Fill& pending = layer.fills[f];
+                m_dc.FillPixelPolygons(pending.corners.data(), pending.counts.data(),
+                                       static_cast<int>(pending.counts.size()), pending.color);
+                pending.corners.clear();
+                pending.counts.clear();
+            }
+            layer.used = 0;
         }
-        m_used = 0;
+        m_layerCount = 0;
         ++m_generation;
     }
 
 private:
     static constexpr int kTile = 4; // pixels a side
+    static constexpr uint32_t kMixed = 0xffffffffu;
+    // The highest pending layer on the tile, and the sheet and colour of all its quads there
+    // (kMixed, mixedColors: not one).
     struct Tile {
         uint32_t generation = 0;
-        uint32_t fill = 0;
+        uint32_t layer = 0;
+        uint32_t sheet = 0;
+        COLORREF color = 0;
+        bool mixedColors = false;
     };
     struct Fill {
         COLORREF color = 0;
         std::vector<double> corners; // device pixels, x and y
         std::vector<int> counts;
+    };
+    struct Layer {
+        std::vector<Fill> fills;
+        size_t used = 0;
     };
 
     // Convex, or with one reflex corner: the sides of a quad cross exactly when the turns at its
@@ -123,18 +149,20 @@ private:
     {
         return static_cast<size_t>(row) * static_cast<size_t>(m_columns) + static_cast<size_t>(column);
     }
-    uint32_t FillOf(COLORREF color)
+    Fill& FillOf(uint32_t index, COLORREF color)
     {
-        if (m_last < m_used && m_fills[m_last].color == color)
-            return static_cast<uint32_t>(m_last);
-        for (m_last = 0; m_last < m_used; ++m_last)
-            if (m_fills[m_last].color == color)
-                return static_cast<uint32_t>(m_last);
-        if (m_used == m_fills.size())
-            m_fills.emplace_back();
-        m_fills[m_used].color = color;
-        m_last = m_used++;
-        return static_cast<uint32_t>(m_last);
+        if (index >= m_layers.size())
+            m_layers.resize(index + 1);
+        m_layerCount = std::max<size_t>(m_layerCount, index + 1);
+        Layer& layer = m_layers[index];
+        for (size_t f = 0; f < layer.used; ++f)
+            if (layer.fills[f].color == color)
+                return layer.fills[f];
+        if (layer.used == layer.fills.size())
+            layer.fills.emplace_back();
+        Fill& fill = layer.fills[layer.used++];
+        fill.color = color;
+        return fill;
     }
 
     CCairoDC& m_dc;
@@ -142,8 +170,8 @@ private:
     int m_columns, m_rows;
     std::vector<Tile> m_tiles;
     uint32_t m_generation = 1;
-    std::vector<Fill> m_fills;
-    size_t m_used = 0, m_last = 0;
+    std::vector<Layer> m_layers;
+    size_t m_layerCount = 0;
 };
 
 } // namespace
@@ -239,9 +267,10 @@ void CDrawingList::Draw(CQuellionDC& dc)
         CDrawingElement& element = *m_elements[static_cast<size_t>(*at)];
         if (fills) {
             CPoint corners[4];
-            if (!element.PlainQuad(corners, largestX, largestAbsY))
+            int sheet = 0;
+            if (!element.PlainQuad(corners, sheet, largestX, largestAbsY))
                 fills->Flush();
-            else if (fills->Add(corners, element.fillColor))
+            else if (fills->Add(corners, element.fillColor, sheet))
                 continue;
         }
         element.Draw(dc, largestX, largestAbsY);

@@ -59,6 +59,8 @@ public:
     CPolygon3D* MakePolygon(float projection, int count = 4);
     // Appends a polygon of MakePolygon; false when the list is full (the polygon stays unused).
     bool AppendMade(CPolygon3D* polygon);
+    // A sheet number that no other polygon of the list has yet.
+    int NewSheet() { return ++m_sheets; }
     int Count() const { return static_cast<int>(m_elements.size()); }
     CDrawingElement* Element(int index) const { return m_elements[static_cast<size_t>(index)]; }
 
@@ -78,6 +80,7 @@ private:
     CPolygonStore m_ownStore;
     CPolygonStore* m_store;
     int m_madeWaiting = 0; // made and not appended
+    int m_sheets = 0;
 };
 
 // The order of the keys from the smallest up (order[0] indexes the smallest key): a stable

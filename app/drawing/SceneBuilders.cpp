@@ -130,7 +130,14 @@ int CPolygonGrid::SetFacePolygon(int a, int b, int orientation, const float valu
                                      {p.x0, p.Y(a), p.Z(b + 1)}};
         std::copy(&corners[0][0], &corners[0][0] + 12, &xyz[0][0]);
     }
-    m_polygons[Index(a, b)] = MakeQuad(*m_list, p.projectionDistance, xyz, values, fill, colorMode, painter);
+    CPolygon3D* polygon = MakeQuad(*m_list, p.projectionDistance, xyz, values, fill, colorMode, painter);
+    if (polygon) {
+        int& sheet = m_sheets[std::clamp(orientation, 0, 2)];
+        if (sheet == 0)
+            sheet = m_list->NewSheet();
+        polygon->sheet = sheet;
+    }
+    m_polygons[Index(a, b)] = polygon;
     return 1;
 }
 

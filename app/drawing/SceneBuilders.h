@@ -38,6 +38,7 @@ private:
     CPolygonPlacement m_placement;
     CDrawingList* m_list;
     std::vector<CPolygon3D*> m_polygons;
+    int m_sheets[3] = {}; // of the face orientations, once made
 };
 
 class CPolygonGrid
@@ -47,7 +48,8 @@ public:
 
     void Allocate();
     // Orientation 0: the plane z0 over (x(a), y(b)); 1: the plane y0 over (x(a), z(b)); 2: the
-    // plane x0 over (y(a), z(b)). 0 when a or b lies outside the grid.
+    // plane x0 over (y(a), z(b)). 0 when a or b lies outside the grid. A grid's faces of one
+    // orientation make one sheet.
     int SetFacePolygon(int a, int b, int orientation, const float values[4], COLORREF fill, int colorMode,
                        CCellPainter* painter);
     // Over (x(a), y(b)) at heights z0 + heights[n]. 0 when a or b lies outside the grid.
@@ -69,4 +71,5 @@ private:
     CPolygonPlacement m_placement;
     CDrawingList* m_list;
     std::vector<CPolygon3D*> m_polygons;
+    int m_sheets[3] = {}; // of the face orientations, once made
 };

@@ -67,9 +67,18 @@ TEST(PolygonGrid, FaceAndSurfacePolygons)
     EXPECT_EQ(surface[2].y, 42);
     EXPECT_EQ(surface[3].z, 106);
     EXPECT_EQ(grid.Polygon(0, 1)->fillColor, RGB(9, 9, 9));
+    // Faces of one plane make a sheet, of another plane another; a surface's cells may overlap
+    // in a picture and make none.
+    EXPECT_EQ(grid.SetFacePolygon(0, 0, 1, values, 0, 0, nullptr), 1);
+    EXPECT_EQ(grid.SetFacePolygon(0, 2, 2, values, 0, 0, nullptr), 1);
+    EXPECT_NE(grid.Polygon(1, 2)->sheet, 0);
+    EXPECT_EQ(grid.Polygon(0, 0)->sheet, grid.Polygon(1, 2)->sheet);
+    EXPECT_NE(grid.Polygon(0, 2)->sheet, grid.Polygon(1, 2)->sheet);
+    EXPECT_NE(grid.Polygon(0, 2)->sheet, 0);
+    EXPECT_EQ(grid.Polygon(0, 1)->sheet, 0);
 
     grid.MoveToDrawingList();
-    EXPECT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.Count(), 4);
     EXPECT_EQ(grid.Polygon(1, 2), nullptr);
     EXPECT_EQ(list.Element(0)->name, "Polygon");
 }
