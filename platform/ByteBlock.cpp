@@ -43,6 +43,18 @@ char* MapAligned(size_t length)
 
 } // namespace
 
+void AdviseHugePages(void* data, size_t bytes)
+{
+    const auto start = reinterpret_cast<uintptr_t>(data);
+    if (data == nullptr || bytes < 2 * kHugePage || start > UINTPTR_MAX - bytes)
+        return;
+    // Only whole huge pages inside the array: the advice must not reach memory of others.
+    const uintptr_t first = (start + kHugePage - 1) & ~(uintptr_t(kHugePage) - 1);
+    const uintptr_t last = (start + bytes) & ~(uintptr_t(kHugePage) - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
 CByteBlock::CByteBlock(CByteBlock&& other) noexcept
     : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0)),
       m_capacity(std::exchange(other.m_capacity, 0)), m_mapped(std::exchange(other.m_mapped, false))

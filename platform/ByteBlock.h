@@ -33,3 +33,8 @@ private:
     size_t m_capacity = 0;
     bool m_mapped = false; // from mmap, not from the heap
 };
+
+// Asks that the untouched pages of a large array about to be filled (a vector just reserved)
+// come as huge pages where the system allows, so that filling it costs no page fault per 4 KiB.
+// A hint: without it, or for a small array, nothing changes.
+void AdviseHugePages(void* data, size_t bytes);

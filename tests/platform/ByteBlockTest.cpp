@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -69,6 +70,29 @@ TEST(ByteBlock, AnImpossibleSizeIsRefusedAndTheBlockKept)
         EXPECT_EQ(block.Size(), 16u);
         EXPECT_TRUE(Holds(block, 0, 16, 3));
     }
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(AdviseHugePages, LeavesWhatAnArrayHoldsAndIgnoresSmallOrMissingArrays)
+{
+    // Unaligned and odd sizes: the advice must keep to whole huge pages inside the array and
+    // never drop bytes already written.
+    for (size_t bytes : {size_t(0), size_t(100), (size_t(4) << 20) - 1, (size_t(9) << 20) + 13}) {
+        SCOPED_TRACE(bytes);
+        std::vector<char> array(bytes + 1);
+        for (size_t i = 0; i < array.size(); ++i)
+            array[i] = static_cast<char>(i % 253);
+        AdviseHugePages(array.data() + 1, bytes);
+        bool same = true;
+        for (size_t i = 0; i < array.size(); ++i)
+            same = same && array[i] == static_cast<char>(i % 253);
+        EXPECT_TRUE(same);
+    }
+    AdviseHugePages(nullptr, size_t(8) << 20);
 }
 
 } // namespace
