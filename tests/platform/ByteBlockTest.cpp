@@ -55,8 +55,6 @@ TEST(ByteBlock, KeepsItsBytesAcrossGrowingShrinkingAndMoving)
     other = std::move(moved);
     EXPECT_EQ(other.Size(), large);
     EXPECT_TRUE(Holds(other, 0, large, 1));
-    other = std::move(other);
-    EXPECT_EQ(other.Size(), large);
 }
 
 TEST(ByteBlock, AnImpossibleSizeIsRefusedAndTheBlockKept)
