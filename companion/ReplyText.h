@@ -1,6 +1,7 @@
 // The two text routines of the partner database's replies: the quoted value of an item and the
 // first integer of a text. Both read only what they need from the text's start (the rest of a
-// reply may be megabytes) and keep no buffers of fixed size.
+// reply may be megabytes) and keep no buffers of fixed size. A reply is read as UTF-8 bytes or,
+// in place, as the upload library's UTF-16 text; values come back as UTF-8.
 #pragma once
 
 #include <string>
@@ -9,8 +10,10 @@
 // The characters between the first and the second double quote; empty when there are fewer
 // than two.
 std::string ExtractQuotedText(std::string_view text);
+std::string ExtractQuotedText(std::u16string_view text);
 
 // The value of the run that starts at the first decimal digit or "-" and goes on over the digits
 // after it; 0 when there is no such character, when the run is a lone "-", and when its value
 // does not fit an int. Writes the trace line "<run> <value>" to standard output.
 int ExtractFirstInteger(std::string_view text);
+int ExtractFirstInteger(std::u16string_view text);

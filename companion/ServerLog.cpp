@@ -61,3 +61,12 @@ std::string LogSafeHead(std::string_view bytes, size_t maxBytes)
         safe += Sprintf(" [... %llu more bytes]", static_cast<unsigned long long>(bytes.size() - maxBytes));
     return safe;
 }
+
+std::string LogSafeHead(std::u16string_view text, size_t maxUnits)
+{
+    const std::u16string_view head = CutToUtf16Units(text, maxUnits);
+    std::string safe = LogSafeHead(Utf16ToUtf8(head), std::string_view::npos);
+    if (text.size() > head.size())
+        safe += Sprintf(" [... %llu more units]", static_cast<unsigned long long>(text.size() - head.size()));
+    return safe;
+}

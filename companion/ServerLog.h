@@ -38,6 +38,9 @@ constexpr size_t kLogReplyHeadBytes = 4096;
 // with every control byte (line ends and NUL included) written as "\xNN", so a reply can neither
 // forge log lines nor grow the log by its size; a longer reply ends in "[... N more bytes]".
 std::string LogSafeHead(std::string_view bytes, size_t maxBytes = kLogReplyHeadBytes);
+// The same of a reply held as UTF-16 text: its first `maxUnits` units (never half a surrogate
+// pair), a longer reply ending in "[... N more units]".
+std::string LogSafeHead(std::u16string_view text, size_t maxUnits = kLogReplyHeadBytes);
 
 // The text with every byte that begins no well-formed UTF-8 sequence replaced by U+FFFD: how a
 // reply chunk is decoded before it is searched, traced or logged.

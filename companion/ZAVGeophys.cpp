@@ -19,17 +19,18 @@ namespace
 using ZAVGetFn = const char16_t* (*)(const char16_t*, const char16_t*, const char16_t*, const char16_t*);
 
 // The next occurrence at or after a position that only moves forward, found once: a name or
-// quote that is far away, or absent, is not searched for again at every record.
-class ForwardFinder
+// quote that is far away, or absent, is not searched for again at every record. The reply is
+// read in its own code units (UTF-8 bytes or the library's UTF-16), the needle being ASCII.
+template <typename Char> class ForwardFinder
 {
 public:
-    ForwardFinder(std::string_view text, std::string_view needle, bool anyOf = false)
-        : m_text(text), m_needle(needle), m_anyOf(anyOf)
+    ForwardFinder(std::basic_string_view<Char> text, std::string_view needle, bool anyOf = false)
+        : m_text(text), m_needle(needle.begin(), needle.end()), m_anyOf(anyOf)
     {
     }
     size_t Next(size_t pos)
     {
-        if (!m_searched || pos < m_from || (m_at != std::string_view::npos && m_at < pos)) {
+        if (!m_searched || pos < m_from || (m_at != kNone && m_at < pos)) {
             m_from = pos;
             m_at = m_anyOf ? m_text.find_first_of(m_needle, pos) : m_text.find(m_needle, pos);
             m_searched = true;
@@ -37,37 +38,41 @@ public:
         return m_at;
     }
 
+    static constexpr size_t kNone = std::basic_string_view<Char>::npos;
+
 private:
-    std::string_view m_text;
-    std::string_view m_needle;
+    std::basic_string_view<Char> m_text;
+    std::basic_string<Char> m_needle;
     bool m_anyOf;
     bool m_searched = false;
     size_t m_from = 0;
-    size_t m_at = std::string_view::npos;
+    size_t m_at = kNone;
 };
 
 // The value of the item whose name ends just before `pos`: the quoted text that follows, else
 // the first integer that follows.
-class ValueReader
+template <typename Char> class ValueReader
 {
+    using Finder = ForwardFinder<Char>;
+
 public:
-    explicit ValueReader(std::string_view reply)
+    explicit ValueReader(std::basic_string_view<Char> reply)
         : m_reply(reply), m_open(reply, "\""), m_close(reply, "\""), m_run(reply, "-0123456789", true)
     {
     }
     std::string Read(size_t pos)
     {
         const size_t open = m_open.Next(pos);
-        if (open != std::string_view::npos) {
+        if (open != Finder::kNone) {
             const size_t close = m_close.Next(open + 1);
-            if (close != std::string_view::npos) {
+            if (close != Finder::kNone) {
                 std::string quoted = ExtractQuotedText(m_reply.substr(open, close + 1 - open));
                 if (!quoted.empty())
                     return quoted;
             }
         }
         const size_t run = m_run.Next(pos);
-        if (run == std::string_view::npos)
+        if (run == Finder::kNone)
             return "0";
         if (!m_lastRun || m_lastRun->first != run)
             m_lastRun.emplace(run, Sprintf("%d", ExtractFirstInteger(m_reply.substr(run))));
@@ -75,12 +80,57 @@ public:
     }
 
 private:
-    std::string_view m_reply;
-    ForwardFinder m_open;
-    ForwardFinder m_close;
-    ForwardFinder m_run;
+    std::basic_string_view<Char> m_reply;
+    Finder m_open;
+    Finder m_close;
+    Finder m_run;
     std::optional<std::pair<size_t, std::string>> m_lastRun;
 };
+
+template <typename Char>
+std::vector<CZAVRecord> ParseRecords(std::basic_string_view<Char> reply, const std::string& name1,
+                                     const std::string& name2, const std::string& name3, size_t maxRecords)
+{
+    using Finder = ForwardFinder<Char>;
+    CompanionTrace(LogSafeHead(reply));
+    CompanionTrace("\n(" + name1 + ") (" + name2 + ") (" + name3 + ")\n");
+    std::vector<CZAVRecord> records;
+    if (name1.empty())
+        return records;
+    ValueReader<Char> values(reply);
+    Finder first(reply, name1);
+    std::optional<Finder> second, third;
+    if (!name2.empty())
+        second.emplace(reply, name2);
+    if (!name3.empty())
+        third.emplace(reply, name3);
+    // Past a name come its closing quote and colon; a reply may end sooner.
+    auto after = [&reply](size_t at, const std::string& name) {
+        return std::min(reply.size(), at + name.size() + 2);
+    };
+    size_t pos = 0;
+    while (records.size() < maxRecords) {
+        const size_t at = first.Next(pos);
+        if (at == Finder::kNone)
+            break;
+        pos = after(at, name1);
+        CZAVRecord& record = records.emplace_back();
+        record.push_back(values.Read(pos));
+        CompanionTrace(name1 + "=" + record.back() + "\n");
+        for (auto* next : {&second, &third}) {
+            if (!*next)
+                continue;
+            const std::string& name = next == &second ? name2 : name3;
+            const size_t found = (*next)->Next(pos);
+            if (found == Finder::kNone)
+                continue;
+            pos = after(found, name);
+            record.push_back(values.Read(pos));
+            CompanionTrace(name + "=" + record.back() + "\n");
+        }
+    }
+    return records;
+}
 
 std::string ReplyText(const char16_t* reply)
 {
@@ -174,25 +224,28 @@ bool CZAVGeophys::CheckPassword()
         const std::u16string user = Utf8ToUtf16(m_userName);
         const std::u16string password = Utf8ToUtf16(m_password);
         const std::u16string url = Utf8ToUtf16(signIn);
-        // The library's text lives on the thread that called it: copied there.
-        bool replied = false;
-        std::string reply;
+        // The library's text lives on the thread that called it: read there, in place, as a copy
+        // would cost the reply's size again.
+        bool replied = false, whole = false;
+        std::vector<CZAVRecord> records;
         UI().RunWhileWaiting("Signing in to the ZAV Geophysical database...", [&] {
             const char16_t* answer = get(user.c_str(), password.c_str(), url.c_str(), u"");
             replied = answer != nullptr;
-            reply = ReplyText(answer);
+            if (!replied)
+                return;
+            const std::u16string_view reply(answer);
+            // A reply cut short, "{\"result\":\"1" say, is no answer of the server's.
+            const size_t last = reply.find_last_not_of(u" \t\r\n");
+            whole = last != std::u16string_view::npos && (reply[last] == u'}' || reply[last] == u']');
+            if (whole)
+                records = ParseReply(reply, "result", "", "", 1);
         });
         if (!replied) {
             m_result = SignInResult::NoAnswer;
             return false;
         }
         m_result = SignInResult::Refused;
-        // A reply cut short, "{\"result\":\"1" say, is no answer of the server's.
-        const size_t last = reply.find_last_not_of(" \t\r\n");
-        if (last == std::string::npos || (reply[last] != '}' && reply[last] != ']'))
-            return false;
-        const std::vector<CZAVRecord> records = ParseReply(reply, "result", "", "", 1);
-        if (records.empty() || records.front().empty() || records.front().front() != "1")
+        if (!whole || records.empty() || records.front().empty() || records.front().front() != "1")
             return false;
         m_result = SignInResult::Accepted;
         return true;
@@ -207,44 +260,14 @@ std::vector<CZAVRecord> CZAVGeophys::ParseReply(std::string_view reply, const st
                                                 const std::string& name2, const std::string& name3,
                                                 size_t maxRecords)
 {
-    CompanionTrace(LogSafeHead(reply));
-    CompanionTrace("\n(" + name1 + ") (" + name2 + ") (" + name3 + ")\n");
-    std::vector<CZAVRecord> records;
-    if (name1.empty())
-        return records;
-    ValueReader values(reply);
-    ForwardFinder first(reply, name1);
-    std::optional<ForwardFinder> second, third;
-    if (!name2.empty())
-        second.emplace(reply, name2);
-    if (!name3.empty())
-        third.emplace(reply, name3);
-    // Past a name come its closing quote and colon; a reply may end sooner.
-    auto after = [&reply](size_t at, const std::string& name) {
-        return std::min(reply.size(), at + name.size() + 2);
-    };
-    size_t pos = 0;
-    while (records.size() < maxRecords) {
-        const size_t at = first.Next(pos);
-        if (at == std::string_view::npos)
-            break;
-        pos = after(at, name1);
-        CZAVRecord& record = records.emplace_back();
-        record.push_back(values.Read(pos));
-        CompanionTrace(name1 + "=" + record.back() + "\n");
-        for (auto* next : {&second, &third}) {
-            if (!*next)
-                continue;
-            const std::string& name = next == &second ? name2 : name3;
-            const size_t found = (*next)->Next(pos);
-            if (found == std::string_view::npos)
-                continue;
-            pos = after(found, name);
-            record.push_back(values.Read(pos));
-            CompanionTrace(name + "=" + record.back() + "\n");
-        }
-    }
-    return records;
+    return ParseRecords(reply, name1, name2, name3, maxRecords);
+}
+
+std::vector<CZAVRecord> CZAVGeophys::ParseReply(std::u16string_view reply, const std::string& name1,
+                                                const std::string& name2, const std::string& name3,
+                                                size_t maxRecords)
+{
+    return ParseRecords(reply, name1, name2, name3, maxRecords);
 }
 
 std::string CZAVGeophys::RequestViaLibrary(const std::string& requestName, const std::string& query,

@@ -54,6 +54,10 @@ public:
     static std::vector<CZAVRecord> ParseReply(std::string_view reply, const std::string& name1,
                                               const std::string& name2, const std::string& name3,
                                               size_t maxRecords = SIZE_MAX);
+    // The same of the library's UTF-16 text, read in place; the values come back as UTF-8.
+    static std::vector<CZAVRecord> ParseReply(std::u16string_view reply, const std::string& name1,
+                                              const std::string& name2, const std::string& name3,
+                                              size_t maxRecords = SIZE_MAX);
     // The reply of one request through the library; empty when there is none.
     std::string RequestViaLibrary(const std::string& requestName, const std::string& query, int binary);
 

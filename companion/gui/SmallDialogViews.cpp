@@ -26,6 +26,9 @@ std::string Utf8(const wxString& text)
 // The advanced options' own "OK" (the program's id 2, the toolkit's cancel id being taken by Esc).
 constexpr int kAdvancedOptionsOk = 2;
 
+// Window ids the toolkit takes lie below this.
+constexpr int kLargestWindowId = 32767;
+
 int Result(int wxResult)
 {
     return wxResult == wxID_OK ? IDOK : IDCANCEL;
@@ -53,13 +56,19 @@ int ShowAdvancedOptions(wxWindow* parent, CDialogRecord& record)
     auto& options = static_cast<CDlgAdvancedOptions&>(record);
     wxDialog dialog(parent, wxID_ANY, Wx(record.Caption()));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    auto* setting = new wxButton(&dialog, CDlgAdvancedOptions::kSetting, "Setting");
-    auto* restore =
-        new wxButton(&dialog, CDlgAdvancedOptions::kRestore, "Restore all modules to default settings");
-    auto* partner =
-        new wxButton(&dialog, CDlgAdvancedOptions::kSetUpPartner, "Set up ZAV Geophysical database");
+    // The toolkit refuses window ids from 32767 up (a debug build stops in an assertion box before
+    // the dialog shows): the command ids above that stay the record's, and each button is bound
+    // by itself.
+    auto command = [&dialog, &options](int id, const char* caption) {
+        auto* button = new wxButton(&dialog, id < kLargestWindowId ? id : wxID_ANY, caption);
+        button->Bind(wxEVT_BUTTON, [&options, id](wxCommandEvent&) { options.OnCommand(id); });
+        return button;
+    };
+    auto* setting = command(CDlgAdvancedOptions::kSetting, "Setting");
+    auto* restore = command(CDlgAdvancedOptions::kRestore, "Restore all modules to default settings");
+    auto* partner = command(CDlgAdvancedOptions::kSetUpPartner, "Set up ZAV Geophysical database");
     // No system menu under GTK: the About box is reached from here.
-    auto* about = new wxButton(&dialog, CDlgAdvancedOptions::kAbout, "About Brannock");
+    auto* about = command(CDlgAdvancedOptions::kAbout, "About Brannock");
     auto* ssl = new wxCheckBox(&dialog, CDlgAdvancedOptions::kUseSsl, "Use SSL to access to server");
     // Not the toolkit's cancel id: Esc and the close box would press a button of that id, and
     // this one takes the box.
@@ -69,10 +78,6 @@ int ShowAdvancedOptions(wxWindow* parent, CDialogRecord& record)
     dialog.SetSizerAndFit(sizer);
     ssl->SetValue(options.m_useSsl != 0);
     partner->Show(options.IsPartnerButtonShown());
-    for (int id : {int(CDlgAdvancedOptions::kSetting), int(CDlgAdvancedOptions::kRestore),
-                   int(CDlgAdvancedOptions::kSetUpPartner), int(CDlgAdvancedOptions::kAbout)})
-        dialog.Bind(
-            wxEVT_BUTTON, [&options, id](wxCommandEvent&) { options.OnCommand(id); }, id);
     // Its "OK" takes the box and ends with Cancel; Esc and the close box end without taking it.
     ok->Bind(wxEVT_BUTTON, [&dialog, &options, ssl](wxCommandEvent&) {
         options.m_useSsl = ssl->GetValue() ? 1 : 0;

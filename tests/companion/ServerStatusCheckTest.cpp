@@ -369,3 +369,24 @@ TEST(ServerLog, SafeHeadOfAReply)
     for (const auto& c : cases)
         EXPECT_EQ(LogSafeHead(c.bytes, c.max), c.expected) << c.bytes;
 }
+
+TEST(ServerLog, SafeHeadOfAUtf16Reply)
+{
+    const struct {
+        std::u16string text;
+        size_t max;
+        std::string expected;
+    } cases[] = {
+        {u"plain text", 100, "plain text"},
+        {u"a\r\nb\tc", 100, "a\\x0D\\x0Ab\\x09c"},
+        {std::u16string(u"x\0y", 3), 100, "x\\x00y"},
+        {u"abcdef", 4, "abcd [... 2 more units]"},
+        {u"\u5317!", 100, "\xE5\x8C\x97!"},
+        // A surrogate pair is kept whole or left out whole.
+        {u"ab\U0001F600c", 3, "ab [... 3 more units]"},
+        {u"ab\U0001F600c", 4, "ab\xF0\x9F\x98\x80 [... 1 more units]"},
+        {u"", 100, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LogSafeHead(std::u16string_view(c.text), c.max), c.expected) << c.expected;
+}

@@ -150,6 +150,9 @@ TEST_F(ZAVGeophys, SignInReplyDecidesByTheFirstResult)
         {"{\"result\":1", false},
         {"{\"result\":\"1\"", false},
         {" [{\"result\":\"1\"}]\r\n", true},
+        // Text that is no ASCII before the item, a character outside the basic plane among it.
+        {"{\"nm\":\"\xE5\x8C\x97\xF0\x9F\x98\x80\",\"result\":\"1\"}", true},
+        {"{\"result\":\"\xF0\x9F\x98\x80\"}", false},
     };
     for (const auto& c : cases) {
         library.Reply(c.reply);
@@ -235,9 +238,15 @@ TEST_F(ZAVGeophys, ParseReplyTakesEachRecordsNamesInOrder)
         {"{\"a\":1}", {"", "", ""}, {}},
         {std::string("{\"a\":\"x\0y\"}", 11), {"a", "", ""}, {{std::string("x\0y", 3)}}},
     };
-    for (const auto& c : cases)
+    // The library's UTF-16 text of the same reply, read in place, gives the same records.
+    for (const auto& c : cases) {
         EXPECT_EQ(CZAVGeophys::ParseReply(c.reply, c.names[0], c.names[1], c.names[2]), c.expected)
             << c.reply;
+        EXPECT_EQ(CZAVGeophys::ParseReply(std::u16string_view(Utf8ToUtf16(c.reply)), c.names[0], c.names[1],
+                                          c.names[2]),
+                  c.expected)
+            << c.reply;
+    }
 }
 
 TEST_F(ZAVGeophys, ListRequestsFormTheirUrlsAndFillTheLists)

@@ -5,30 +5,13 @@
 # Usage: brannock_start.sh <brannock program>
 set -uo pipefail
 program=$1
+source "$(dirname "$0")/helpers.sh"
 [ -n "${DISPLAY:-}" ] || { echo "no display"; exit 77; }
 command -v xdotool >/dev/null || { echo "no xdotool"; exit 77; }
 
-home=$(mktemp -d)
-server_pid=""
-program_pid=""
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
-  rm -rf "$home"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; [ -f "$home/out.txt" ] && tail -n 40 "$home/out.txt"; exit 1; }
-
-# Polls a condition every 0.1 s for up to $1 seconds.
-wait_for() {
-  local seconds=$1; shift
-  local i
-  for ((i = 0; i < seconds * 10; i++)); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+work=$(mktemp -d)
+home=$work
+fail_log=$home/out.txt
 
 # The suite server's status page, answering every POST with the running marker.
 python3 - "$home/port" <<'PY' &
@@ -50,7 +33,7 @@ import os
 os.rename(sys.argv[1] + ".tmp", sys.argv[1])
 server.serve_forever()
 PY
-server_pid=$!
+at_exit "kill $!"
 wait_for 20 test -s "$home/port" || fail "the status page did not start"
 port=$(cat "$home/port")
 
@@ -60,7 +43,7 @@ printf '[General]\r\nsQuellionServer=http://127.0.0.1:%s\r\n' "$port" > "$home/c
 export QUELLION_HOME=$home
 export ASAN_OPTIONS=detect_leaks=0
 "$program" > "$home/out.txt" 2>&1 &
-program_pid=$!
+pid=$!
 
 window=""
 find_window() { window=$(xdotool search --name '^ Brannock$' 2>/dev/null | head -n 1); [ -n "$window" ]; }
@@ -71,11 +54,11 @@ connected() { grep -q "^Response = 1 nRetry = 1$" "$log" 2>/dev/null; }
 wait_for 30 connected || fail "the suite server was not found running"
 grep -q "^http://127.0.0.1:$port/Quellion$" "$log" || fail "the log does not name the server URL"
 
-xdotool windowfocus --sync "$window" && xdotool key Escape
-ended() { ! kill -0 "$program_pid" 2>/dev/null; }
+press "$window" Escape
+ended() { ! kill -0 "$pid" 2>/dev/null; }
 wait_for 20 ended || fail "Esc did not end the program"
-wait "$program_pid"
+wait "$pid"
 rc=$?
-program_pid=""
+pid=
 [ "$rc" -eq 0 ] || fail "the program ended with $rc"
 echo "PASS"

@@ -7,6 +7,7 @@ box keeps the value it was opened with; its "OK" takes the box).
 
 Usage: brannock_window.py <brannock program>; run inside dbus-run-session with a display."""
 import os
+import shutil
 import socket
 import sqlite3
 import subprocess
@@ -95,6 +96,7 @@ def cleanup():
         if child.poll() is None:
             child.kill()
             child.wait()
+    shutil.rmtree(home, ignore_errors=True)
 
 
 try:
@@ -229,15 +231,11 @@ try:
 
     # Advanced options: Esc keeps the opened value, its "OK" takes the box.
     for key, expected in (("Escape", "0"), (None, "1")):
-        box = None
-        for _ in range(3):
-            opener = wait_for(10, lambda: named(Atspi.Role.PUSH_BUTTON, "Advanced options"))
-            if not opener:
-                fail("the main window does not show its 'Advanced options' button")
-            click(opener[0])
-            box = wait_for(10, lambda: named(Atspi.Role.CHECK_BOX, "Use SSL to access to server"))
-            if box:
-                break
+        opener = wait_for(10, lambda: named(Atspi.Role.PUSH_BUTTON, "Advanced options"))
+        if not opener:
+            fail("the main window does not show its 'Advanced options' button")
+        click(opener[0])
+        box = wait_for(20, lambda: named(Atspi.Role.CHECK_BOX, "Use SSL to access to server"))
         if not box:
             fail("the advanced options did not open")
         click(box[0])

@@ -8,6 +8,7 @@
 set -euo pipefail
 voxtra=$1
 make_fixture=$2
+source "$(dirname "$0")/helpers.sh"
 
 if [ -z "${DISPLAY:-}" ]; then
   echo "no display; run under xvfb-run"
@@ -20,13 +21,7 @@ if [ -e "$block" ]; then
 fi
 
 work=$(mktemp -d)
-pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-  rm -f "$block"
-  rm -rf "$work"
-}
-trap cleanup EXIT
+at_exit 'rm -f "$block"'
 export QUELLION_HOME="$work/home"
 export ASAN_OPTIONS=detect_leaks=0
 mkdir -p "$QUELLION_HOME" "$work/data"
@@ -39,35 +34,6 @@ model="$work/data/model.md3"
 truncate -s 69213080 "$block"
 printf '\003\000\000\000\004\000\000\000\003\000\000\000' | dd of="$block" conv=notrunc status=none
 printf '\000\000\240\100\000\000\240\100' | dd of="$block" bs=1 seek=88 conv=notrunc status=none
-
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
-
-# The first visible window whose title matches, within 30 s.
-wait_window() {
-  local pattern=$1 w
-  for _ in $(seq 1 300); do
-    w=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -1 || true)
-    if [ -n "$w" ]; then
-      echo "$w"
-      return 0
-    fi
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
-
-wait_gone() {
-  local w=$1
-  for _ in $(seq 1 300); do
-    xdotool search --onlyvisible --name '^Strovik3D$' 2>/dev/null | grep -qx "$w" || return 0
-    sleep 0.1
-  done
-  return 1
-}
 
 # The main window: the program's large window (its title follows the document).
 main_window() {
@@ -85,20 +51,13 @@ main_window() {
   return 1
 }
 
-press() { # window, keys...
-  local w=$1
-  shift
-  xdotool windowfocus --sync "$w" 2>/dev/null || xdotool windowfocus "$w"
-  xdotool key --clearmodifiers "$@"
-}
-
 "$voxtra" "$model" GEOMETRY_3D_RANDOM >"$work/out.txt" 2>&1 &
 pid=$!
 
 # Reading the model tells its cell count before the window shows.
 box=$(wait_window '^Strovik3D$') || fail "no message after reading the model: $(cat "$work/out.txt")"
 press "$box" Return
-wait_gone "$box" || fail "the model's message stayed"
+wait_gone '^Strovik3D$' "$box" || fail "the model's message stayed"
 main=$(main_window) || fail "the main window did not show"
 
 # The import: "# of models = ..." and "Number of grids : X = 4 Y = 3", each while the main window
@@ -108,7 +67,7 @@ while box=$(wait_window '^Strovik3D$'); do
   xwininfo -id "$main" | grep -q 'Map State: IsViewable' || fail "a message before the window"
   messages=$((messages + 1))
   press "$box" Return
-  wait_gone "$box" || fail "message $messages stayed"
+  wait_gone '^Strovik3D$' "$box" || fail "message $messages stayed"
   [ "$messages" -lt 2 ] || break
 done
 [ "$messages" -eq 2 ] || fail "$messages import messages, 2 expected"
@@ -117,7 +76,7 @@ done
 # and the cell sizes; both are taken as proposed.
 box=$(wait_window '^Strovik3D$') || fail "no search-area message after the import"
 press "$box" Return
-wait_gone "$box" || fail "the search-area message stayed"
+wait_gone '^Strovik3D$' "$box" || fail "the search-area message stayed"
 area=$(wait_window '^Min. and max. area$') || fail "no area dialog after the import"
 press "$area" Return
 size=$(wait_window '^Model size$') || fail "no cell-size dialog after the area"
@@ -126,7 +85,7 @@ press "$size" Return
 # program goes on.
 box=$(wait_window '^Strovik3D$') || fail "no word from the builder"
 press "$box" Return
-wait_gone "$box" || fail "the builder's message stayed"
+wait_gone '^Strovik3D$' "$box" || fail "the builder's message stayed"
 [ -f "$work/data/SearchArea.txt" ] || fail "no search-area trace in the data folder"
 for _ in $(seq 1 20); do
   ! xdotool search --onlyvisible --name '^Strovik3D$' >/dev/null 2>&1 || fail "a further message"

@@ -6,6 +6,7 @@
 set -euo pipefail
 voxtra=$1
 make_fixture=$2
+source "$(dirname "$0")/helpers.sh"
 
 if [ -z "${DISPLAY:-}" ]; then
   echo "no display; run under xvfb-run"
@@ -13,54 +14,11 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 work=$(mktemp -d)
-pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
 export QUELLION_HOME="$work/home"
 export ASAN_OPTIONS=detect_leaks=0
 mkdir -p "$QUELLION_HOME" "$work/My Data"
 model="$work/My Data/model.md3"
 "$make_fixture" "$model"
-
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
-
-# The first window whose title matches (an anchored extended expression), within 30 s.
-wait_window() {
-  local pattern=$1 w
-  for _ in $(seq 1 300); do
-    w=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -1 || true)
-    if [ -n "$w" ]; then
-      echo "$w"
-      return 0
-    fi
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
-
-# Waits until no visible window matches.
-wait_gone() {
-  local pattern=$1
-  for _ in $(seq 1 300); do
-    xdotool search --onlyvisible --name "$pattern" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-press() { # window, keys...
-  local w=$1
-  shift
-  xdotool windowfocus --sync "$w" 2>/dev/null || xdotool windowfocus "$w"
-  xdotool key --clearmodifiers "$@"
-}
 
 "$voxtra" "$model" >"$work/out.txt" 2>&1 &
 pid=$!
@@ -146,8 +104,7 @@ echo "voxtra started with $model, showed a $width x $height window and closed th
 # A store that can only be read: the program says so once in a window at start, then runs on.
 # (The immutable flag binds root too; where the file system refuses it, this part is left out.)
 if chattr +i "$store" 2>/dev/null; then
-  cleanup_store() { chattr -i "$store" 2>/dev/null || true; }
-  trap 'cleanup_store; cleanup' EXIT
+  at_exit 'chattr -i "$store" 2>/dev/null'
   "$voxtra" >"$work/out2.txt" 2>&1 &
   pid=$!
   box=$(wait_window '^Strovik3D$') || fail "no message on a read-only store: $(cat "$work/out2.txt")"

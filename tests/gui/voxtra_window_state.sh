@@ -8,28 +8,15 @@ set -euo pipefail
 voxtra=$1
 make_fixture=$2
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/helpers.sh"
 
 if ! command -v Xvfb >/dev/null && [ -z "${DISPLAY:-}" ]; then
   echo "no display; run under xvfb-run"
   exit 77
 fi
-# The accessibility bus hangs on a session bus of the test's own.
-if [ -z "${VOXTRA_TEST_SESSION:-}" ]; then
-  VOXTRA_TEST_SESSION=1 exec dbus-run-session -- bash "$0" "$@"
-fi
+own_session_bus "$@"
 
 work=$(mktemp -d)
-pid=
-bus=
-xvfb=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-  [ -n "$bus" ] && kill -- "-$bus" 2>/dev/null || true
-  # The lock keys belong to the display, which other tests share.
-  [ -n "$xvfb" ] && { kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; } || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
 export QUELLION_HOME="$work/home"
 export ASAN_OPTIONS=detect_leaks=0
 unset NO_AT_BRIDGE
@@ -38,7 +25,8 @@ mkdir -p "$QUELLION_HOME"
 # A screen of the test's own, large enough for the whole window and its status bar.
 if command -v Xvfb >/dev/null; then
   Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$work/display" >"$work/xvfb.txt" 2>&1 &
-  xvfb=$!
+  # The lock keys belong to the display, which other tests share.
+  at_exit "kill $! 2>/dev/null; wait $! 2>/dev/null"
   for _ in $(seq 1 100); do
     [ -s "$work/display" ] && break
     sleep 0.1
@@ -49,41 +37,13 @@ fi
 model="$work/model.md3"
 "$make_fixture" "$model"
 
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
-
-launcher=$(dpkg -L at-spi2-core | grep '/at-spi-bus-launcher$' | head -1)
-[ -x "$launcher" ] || fail "no at-spi-bus-launcher"
-setsid "$launcher" --launch-immediately >"$work/bus.txt" 2>&1 &
-bus=$!
-for _ in $(seq 1 100); do
-  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1 && break
-  sleep 0.1
-done
-dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1 ||
-  fail "the accessibility bus did not start: $(cat "$work/bus.txt")"
-
-wait_window() {
-  local pattern=$1 w
-  for _ in $(seq 1 300); do
-    w=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -1 || true)
-    if [ -n "$w" ]; then
-      echo "$w"
-      return 0
-    fi
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
+launcher=$(accessibility_bus_launcher) || fail "no at-spi-bus-launcher"
+start_accessibility_bus "$launcher" || fail "the accessibility bus did not start: $(cat "$work/bus.txt")"
 
 "$voxtra" "$model" >"$work/out.txt" 2>&1 &
 pid=$!
 box=$(wait_window '^Strovik3D$') || fail "no message after reading the model: $(cat "$work/out.txt")"
-xdotool windowfocus --sync "$box" 2>/dev/null || xdotool windowfocus "$box"
-xdotool key --clearmodifiers Return
+press "$box" Return
 main=$(wait_window '^model\.md3 - Strovik3D$') || fail "the main window did not show the model file"
 
 timeout 240 /usr/bin/python3 "$here/voxtra_window_state.py" "$pid" "$main" "$work" || fail "the window's state (above)"

@@ -1,0 +1,111 @@
+# shellcheck shell=bash
+# What the window tests share; each sources it right after its `set` line.
+# A test keeps the program's process id in $pid and its scratch folder in $work: when the test ends,
+# however it ends, the program is ended, then what it handed to at_exit runs (the last first), then
+# the folder goes.
+
+pid=
+work=
+gui_exit_steps=()
+
+# A command (a text, evaluated when the test ends) to run at the end.
+at_exit() {
+  gui_exit_steps+=("$1")
+}
+
+gui_cleanup() {
+  local i
+  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
+  for ((i = ${#gui_exit_steps[@]} - 1; i >= 0; i--)); do
+    eval "${gui_exit_steps[i]}" || true
+  done
+  if [ -n "$work" ]; then rm -rf "$work"; fi
+}
+trap gui_cleanup EXIT
+
+# Says what did not hold, with the tail of $fail_log when the test names one, and ends the test.
+fail() {
+  echo "FAIL: $*"
+  if [ -n "${fail_log:-}" ] && [ -f "$fail_log" ]; then tail -n 40 "$fail_log"; fi
+  exit 1
+}
+
+# Polls a command every 0.1 s for up to $1 seconds.
+wait_for() {
+  local seconds=$1 i
+  shift
+  for ((i = 0; i < seconds * 10; i++)); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Prints the first visible window whose title matches (an anchored extended expression), within
+# $2 seconds (30 unless given); gives up at once when the program has ended.
+wait_window() {
+  local pattern=$1 seconds=${2:-30} w i
+  for ((i = 0; i < seconds * 20; i++)); do
+    w=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -1 || true)
+    if [ -n "$w" ]; then
+      echo "$w"
+      return 0
+    fi
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.05
+  done
+  return 1
+}
+
+# Waits up to 30 s until no visible window matches the title, or, given a window, until that one
+# no longer does.
+wait_gone() {
+  local pattern=$1 window=${2:-} i
+  for ((i = 0; i < 300; i++)); do
+    if [ -n "$window" ]; then
+      xdotool search --onlyvisible --name "$pattern" 2>/dev/null | grep -qx "$window" || return 0
+    else
+      xdotool search --onlyvisible --name "$pattern" >/dev/null 2>&1 || return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# Gives a window the focus, then presses the keys.
+press() {
+  local w=$1
+  shift
+  xdotool windowfocus --sync "$w" 2>/dev/null || xdotool windowfocus "$w"
+  xdotool key --clearmodifiers "$@"
+}
+
+# Runs the test again on a session bus of its own, which the accessibility bus hangs on; called
+# with the test's arguments before anything is started.
+own_session_bus() {
+  if [ -z "${GUI_TEST_SESSION:-}" ]; then
+    GUI_TEST_SESSION=1 exec dbus-run-session -- bash "$0" "$@"
+  fi
+}
+
+# Prints the accessibility bus launcher's path, or fails where there is none.
+accessibility_bus_launcher() {
+  local launcher
+  launcher=$(dpkg -L at-spi2-core 2>/dev/null | grep '/at-spi-bus-launcher$' | head -1 || true)
+  [ -n "$launcher" ] && [ -x "$launcher" ] && echo "$launcher"
+}
+
+# Starts the accessibility bus (ended with the test; its output in $work/bus.txt) and waits up to
+# 10 s for it to answer; fails when it does not.
+start_accessibility_bus() {
+  local launcher=$1 bus i
+  setsid "$launcher" --launch-immediately >"$work/bus.txt" 2>&1 &
+  bus=$!
+  at_exit "kill -- -$bus 2>/dev/null"
+  for ((i = 0; i < 100; i++)); do
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
+      >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
