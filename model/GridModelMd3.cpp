@@ -21,6 +21,7 @@
 #include "model/traveltime/TraveltimeData.h"
 #include "platform/AtomicFile.h"
 #include "platform/BinaryStream.h"
+#include "platform/ByteBlock.h"
 #include "platform/Format.h"
 #include "platform/UserInteraction.h"
 #include "survey/metadata/SiteAndDataInformation.h"
@@ -199,6 +200,8 @@ bool CMd3Parser::Cells()
     const uint64_t words = m_file.Remaining() / sizeof(float);
     if (static_cast<uint64_t>(std::max({m_s.nx, m_s.ny, m_s.nz})) > words || columns > words || cells > words)
         return Fail("The model size exceeds the file.");
+    m_s.values.reserve(static_cast<size_t>(cells));
+    AdviseHugePages(m_s.values.data(), m_s.values.capacity() * sizeof(float));
     m_s.values.resize(static_cast<size_t>(cells));
     m_file.ReadArray(m_s.values.data(), m_s.values.size());
     if (m_s.version <= 8) {

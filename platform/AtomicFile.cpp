@@ -1,9 +1,11 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/ByteBlock.h"
 #include "platform/Paths.h"
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <limits>
@@ -185,7 +187,23 @@ std::FILE* OpenRegularFileStream(const std::string& path, FileReadResult& result
     return f;
 }
 
-FileReadResult ReadWholeFileChecked(const std::string& path, std::string& bytes, size_t maxBytes)
+namespace
+{
+
+char* BytesData(std::string& bytes)
+{
+    return bytes.data();
+}
+
+char* BytesData(CByteBlock& bytes)
+{
+    return bytes.Data();
+}
+
+// The one whole-file read, into a std::string or a CByteBlock (`Bytes`): `resize` sets its
+// length (new bytes need not be initialised) and returns false when memory is short.
+template <typename Bytes, typename Resize>
+FileReadResult ReadWholeFileInto(const std::string& path, Bytes& bytes, size_t maxBytes, Resize resize)
 {
     FileReadResult result = FileReadResult::Ok;
     size_t expected = 0;
@@ -195,15 +213,16 @@ FileReadResult ReadWholeFileChecked(const std::string& path, std::string& bytes,
     // The size first: a file above the limit is refused before anything is allocated, and one
     // that fits is read into a block of its own size. Files that report no size (/proc) and
     // files that grow meanwhile go on in pieces, up to the same limit.
-    std::string out;
+    Bytes out;
+    size_t got = 0;
     if (expected > maxBytes)
         result = FileReadResult::TooLarge;
     try {
         if (result == FileReadResult::Ok && expected > 0) {
-            out.resize(expected);
-            size_t got = 0;
-            while (got < expected) {
-                ssize_t n = ::read(fd, out.data() + got, expected - got);
+            if (!resize(out, expected))
+                result = FileReadResult::NoMemory;
+            while (result == FileReadResult::Ok && got < expected) {
+                ssize_t n = ::read(fd, BytesData(out) + got, expected - got);
                 if (n < 0 && errno == EINTR)
                     continue;
                 if (n < 0)
@@ -212,7 +231,6 @@ FileReadResult ReadWholeFileChecked(const std::string& path, std::string& bytes,
                     break;
                 got += static_cast<size_t>(n);
             }
-            out.resize(got);
         }
         char buf[65536];
         while (result == FileReadResult::Ok) {
@@ -223,12 +241,19 @@ FileReadResult ReadWholeFileChecked(const std::string& path, std::string& bytes,
                 result = FileReadResult::Unreadable;
             if (n <= 0)
                 break;
-            if (out.size() + static_cast<size_t>(n) > maxBytes) {
+            if (got + static_cast<size_t>(n) > maxBytes) {
                 result = FileReadResult::TooLarge;
                 break;
             }
-            out.append(buf, static_cast<size_t>(n));
+            if (!resize(out, got + static_cast<size_t>(n))) {
+                result = FileReadResult::NoMemory;
+                break;
+            }
+            std::memcpy(BytesData(out) + got, buf, static_cast<size_t>(n));
+            got += static_cast<size_t>(n);
         }
+        if (result == FileReadResult::Ok && !resize(out, got))
+            result = FileReadResult::NoMemory;
     } catch (const std::bad_alloc&) {
         result = FileReadResult::NoMemory;
     } catch (const std::length_error&) {
@@ -238,6 +263,22 @@ FileReadResult ReadWholeFileChecked(const std::string& path, std::string& bytes,
     if (result == FileReadResult::Ok)
         bytes = std::move(out);
     return result;
+}
+
+} // namespace
+
+FileReadResult ReadWholeFileChecked(const std::string& path, std::string& bytes, size_t maxBytes)
+{
+    return ReadWholeFileInto(path, bytes, maxBytes, [](std::string& out, size_t size) {
+        out.resize(size);
+        return true;
+    });
+}
+
+FileReadResult ReadWholeFileChecked(const std::string& path, CByteBlock& bytes, size_t maxBytes)
+{
+    return ReadWholeFileInto(path, bytes, maxBytes,
+                             [](CByteBlock& out, size_t size) { return out.Resize(size); });
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, size_t maxBytes)

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+class CByteBlock;
+
 class CAtomicFileWriter
 {
 public:
@@ -58,6 +60,9 @@ std::FILE* OpenRegularFileStream(const std::string& path, FileReadResult& result
 
 // Reads the whole file; `bytes` is changed only on success.
 FileReadResult ReadWholeFileChecked(const std::string& path, std::string& bytes,
+                                    size_t maxBytes = size_t(1) << 32);
+// The same into a block that is never zero-filled first: for large binary files.
+FileReadResult ReadWholeFileChecked(const std::string& path, CByteBlock& bytes,
                                     size_t maxBytes = size_t(1) << 32);
 // What to tell the user when a file was refused for what it is (too large, not a file, no memory);
 // empty for the other results, which each reader words in its own way.

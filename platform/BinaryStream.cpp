@@ -3,6 +3,8 @@
 #include "platform/AtomicFile.h"
 #include "platform/Encoding.h"
 
+#include <new>
+
 CBinaryWriter::CBinaryWriter(CAtomicFileWriter& sink, size_t bufferBytes)
     : m_sink(&sink), m_capacity(std::max<size_t>(bufferBytes, 1))
 {
@@ -93,9 +95,17 @@ bool CBinaryWriter::SaveToFile(const std::string& path) const
     return WriteFileAtomically(path, m_data);
 }
 
+CBinaryReader::CBinaryReader(std::string_view bytes)
+{
+    if (!m_data.Resize(bytes.size()))
+        throw std::bad_alloc();
+    if (!bytes.empty())
+        std::memcpy(m_data.Data(), bytes.data(), bytes.size());
+}
+
 bool CBinaryReader::LoadFile(const std::string& path, size_t maxBytes, FileReadResult* why)
 {
-    std::string bytes;
+    CByteBlock bytes;
     const FileReadResult result = ReadWholeFileChecked(path, bytes, maxBytes);
     if (why != nullptr)
         *why = result;
@@ -108,7 +118,7 @@ bool CBinaryReader::LoadFile(const std::string& path, size_t maxBytes, FileReadR
 
 bool CBinaryReader::Seek(size_t pos)
 {
-    if (pos > m_data.size())
+    if (pos > m_data.Size())
         return false;
     m_pos = pos;
     return true;
@@ -127,7 +137,7 @@ bool CBinaryReader::ReadBytes(void* out, size_t size)
     if (size > Remaining())
         return false;
     if (size > 0)
-        std::memcpy(out, m_data.data() + m_pos, size);
+        std::memcpy(out, m_data.Data() + m_pos, size);
     m_pos += size;
     return true;
 }
@@ -136,7 +146,7 @@ bool CBinaryReader::ReadBytes(std::string& out, size_t size)
 {
     if (size > Remaining())
         return false;
-    out.assign(m_data, m_pos, size);
+    out.assign(m_data.Data() + m_pos, size);
     m_pos += size;
     return true;
 }
@@ -145,7 +155,7 @@ bool CBinaryReader::ReadUtf16(std::string& text, size_t units)
 {
     if (units > Remaining() / 2)
         return false;
-    text = Utf16LeBytesToUtf8(std::string_view(m_data).substr(m_pos, units * 2));
+    text = Utf16LeBytesToUtf8(View().substr(m_pos, units * 2));
     m_pos += units * 2;
     return true;
 }

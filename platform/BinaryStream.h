@@ -3,6 +3,8 @@
 // bytes that never reads past their end.
 #pragma once
 
+#include "platform/ByteBlock.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -76,14 +78,14 @@ class CBinaryReader
 {
 public:
     CBinaryReader() = default;
-    explicit CBinaryReader(std::string bytes) : m_data(std::move(bytes)) {}
+    explicit CBinaryReader(std::string_view bytes);
     // False when the file cannot be read (or is larger than maxBytes); `why` says which.
     bool LoadFile(const std::string& path, size_t maxBytes = size_t(1) << 32, FileReadResult* why = nullptr);
 
     size_t Position() const { return m_pos; }
-    size_t Size() const { return m_data.size(); }
-    size_t Remaining() const { return m_data.size() - m_pos; }
-    bool AtEnd() const { return m_pos >= m_data.size(); }
+    size_t Size() const { return m_data.Size(); }
+    size_t Remaining() const { return m_data.Size() - m_pos; }
+    bool AtEnd() const { return m_pos >= m_data.Size(); }
     // False (position unchanged) when pos lies past the end.
     bool Seek(size_t pos);
     bool Skip(size_t count);
@@ -107,9 +109,9 @@ public:
     }
     // `units` UTF-16LE units as UTF-8.
     bool ReadUtf16(std::string& text, size_t units);
-    std::string_view View() const { return m_data; }
+    std::string_view View() const { return m_data.View(); }
 
 private:
-    std::string m_data;
+    CByteBlock m_data;
     size_t m_pos = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <locale.h>
@@ -9,7 +10,8 @@
 #include <type_traits>
 #include <vector>
 
-namespace {
+namespace
+{
 
 locale_t CLocale()
 {
@@ -19,7 +21,8 @@ locale_t CLocale()
 
 // uselocale() switches only the calling thread, so this is safe beside other threads and
 // leaves the process locale alone.
-class CLocaleScope {
+class CLocaleScope
+{
 public:
     CLocaleScope() : m_old(uselocale(CLocale())) {}
     ~CLocaleScope() { uselocale(m_old); }
@@ -122,8 +125,8 @@ template <typename T> bool ScanFloat(std::string_view text, size_t& pos, T& valu
     const size_t digits = taken[0] == '-' || taken[0] == '+' ? 1 : 0;
     T converted{};
     const bool hex = taken.size() > digits + 1 && Lower(taken[digits + 1]) == 'x';
-    const std::from_chars_result r =
-        std::from_chars(taken.data() + digits, taken.data() + taken.size(), converted, std::chars_format::general);
+    const std::from_chars_result r = std::from_chars(taken.data() + digits, taken.data() + taken.size(),
+                                                     converted, std::chars_format::general);
     if (!hex && r.ec == std::errc() && r.ptr == taken.data() + taken.size()) {
         value = negative ? -converted : converted;
     } else {
@@ -168,6 +171,29 @@ std::string Sprintf(const char* format, ...)
     std::string out = VSprintf(format, args);
     va_end(args);
     return out;
+}
+
+void AppendFixed(std::string& out, double value, int precision)
+{
+    // to_chars with a precision is printf's conversion in the "C" locale; printf keeps the
+    // spellings of infinity and NaN (with their signs) and precisions to_chars may not reach.
+    char buffer[400];
+    if (std::isfinite(value) && precision >= 0 && precision <= 17) {
+        const std::to_chars_result r =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
+        if (r.ec == std::errc()) {
+            out.append(buffer, r.ptr);
+            return;
+        }
+    }
+    out += Sprintf("%.*f", precision, value);
+}
+
+void AppendInteger(std::string& out, int64_t value)
+{
+    char buffer[24];
+    const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, r.ptr);
 }
 
 int Sscanf(std::string_view text, const char* format, ...)

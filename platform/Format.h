@@ -13,6 +13,11 @@
 std::string Sprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string VSprintf(const char* format, va_list args);
 
+// "%.*f" and "%d" of Sprintf appended to `out`, the same text at a fraction of printf's cost: for
+// files written a line per column or cell.
+void AppendFixed(std::string& out, double value, int precision = 6);
+void AppendInteger(std::string& out, int64_t value);
+
 // C sscanf semantics under the "C" locale: the number of fields assigned, or EOF (-1) when the
 // input ends before the first conversion.
 int Sscanf(std::string_view text, const char* format, ...) __attribute__((format(scanf, 2, 3)));

@@ -794,6 +794,27 @@ void CCairoDC::FillPolygons(const CPoint* points, const int* counts, int polygon
         for (size_t i = 1; i < device.size(); ++i)
             cairo_line_to(m_cr, device[i].first, device[i].second);
     }
+    FillPathWinding(color);
+}
+
+void CCairoDC::FillPixelPolygons(const double* corners, const int* counts, int polygons, COLORREF color)
+{
+    if (!m_cr || !corners || !counts)
+        return;
+    cairo_new_path(m_cr);
+    const double* polygon = corners;
+    for (int p = 0; p < polygons; polygon += 2 * std::max(counts[p], 0), ++p) {
+        if (counts[p] < 2)
+            continue;
+        cairo_move_to(m_cr, polygon[0], polygon[1]);
+        for (int i = 1; i < counts[p]; ++i)
+            cairo_line_to(m_cr, polygon[2 * i], polygon[2 * i + 1]);
+    }
+    FillPathWinding(color);
+}
+
+void CCairoDC::FillPathWinding(COLORREF color)
+{
     cairo_set_antialias(m_cr, CAIRO_ANTIALIAS_NONE);
     cairo_set_fill_rule(m_cr, CAIRO_FILL_RULE_WINDING);
     SetSourceColor(color);

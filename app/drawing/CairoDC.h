@@ -61,10 +61,17 @@ public:
     // Finishes the printout or picture: the PDF file is complete afterwards.
     void Finish();
 
+    // The device pixel position of a logical point, rounded to whole pixels as every fill and
+    // line rounds it.
+    void LogicalToDevice(int x, int y, double& dx, double& dy) const;
+
     // Many polygons in one colour filled at once, without outline, as one Polygon call each
     // with a null pen would fill them (whole device pixels, no antialiasing) where they do not
     // overlap; overlapping ones are filled once. counts[p] points make polygon p.
     void FillPolygons(const CPoint* points, const int* counts, int polygons, COLORREF color);
+    // The same from corners already in device pixels (x, y pairs, whole numbers), each polygon
+    // turning the same way as the others.
+    void FillPixelPolygons(const double* corners, const int* counts, int polygons, COLORREF color);
     // Many polylines with the selected pen as one stroke, as a Polyline call each would
     // draw them; counts[l] points make line l.
     void StrokePolylines(const CPoint* points, const int* counts, int lines);
@@ -98,10 +105,11 @@ private:
     static CCairoDC OverSurface(cairo_surface_t* surface, double unitsPerPixel, int width, int height);
     void AdoptSurface(cairo_surface_t* surface);
     void Release();
-    void LogicalToDevice(int x, int y, double& dx, double& dy) const;
     // On cr, or the drawing's own context when it is null.
     void SetSourceColor(COLORREF color, cairo_t* cr = nullptr) const;
     bool PenDraws() const;
+    // Fills the path built so far, by the winding rule, without antialiasing.
+    void FillPathWinding(COLORREF color);
     void ApplyPen(cairo_t* cr = nullptr) const;
     void DrawEllipse(cairo_t* cr, double ax, double ay, double bx, double by) const;
 

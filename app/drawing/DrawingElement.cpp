@@ -50,6 +50,10 @@ void CDrawingElement::Draw(CQuellionDC&, int&, int&) {}
 void CDrawingElement::Project(const CViewAngles&) {}
 void CDrawingElement::MapToScreen(const CScreenTransform&) {}
 void CDrawingElement::ComputeCentroid() {}
+bool CDrawingElement::PlainQuad(CPoint (&)[4], int&, int&, int&) const
+{
+    return false;
+}
 
 void CDrawingElement::TransformPoint(const CScreenTransform& transform, float& x, float& y) const
 {
@@ -216,8 +220,8 @@ void CAxisSegment3D::Draw(CQuellionDC& dc, int&, int&)
 // Polygon
 
 CPolygon3D::CPolygon3D(float projection, int count)
-    : CDrawingElement("Polygon", projection), vertexCount(std::max(count, 0)),
-      vertices(vertexCount), projected(vertexCount)
+    : CDrawingElement("Polygon", projection), vertexCount(std::max(count, 0)), projected(vertexCount),
+      vertices(vertexCount)
 {
 }
 
@@ -252,6 +256,33 @@ void CPolygon3D::ComputeCentroid()
         c /= static_cast<float>(vertexCount);
 }
 
+bool CPolygon3D::Banded() const
+{
+    return (colorMode == 1 || colorMode == 2) && vertexCount == 4 && pCellPainter;
+}
+
+bool CPolygon3D::Outlined() const
+{
+    return !pCellPainter || pCellPainter->cellOutline == 1;
+}
+
+void CPolygon3D::ScreenCorners(CPoint* points, int& largestX, int& largestAbsY) const
+{
+    for (int n = 0; n < vertexCount; ++n) {
+        points[n] = {ToUnits(projected[n].x), ToUnits(projected[n].y)};
+        WidenExtents(static_cast<float>(points[n].x), static_cast<float>(points[n].y), largestX, largestAbsY);
+    }
+}
+
+bool CPolygon3D::PlainQuad(CPoint (&corners)[4], int& sheetOf, int& largestX, int& largestAbsY) const
+{
+    if (!visible || vertexCount != 4 || Banded() || Outlined())
+        return false;
+    sheetOf = sheet;
+    ScreenCorners(corners, largestX, largestAbsY);
+    return true;
+}
+
 void CPolygon3D::Draw(CQuellionDC& dc, int& largestX, int& largestAbsY)
 {
     if (!visible || vertexCount == 0)
@@ -264,11 +295,8 @@ void CPolygon3D::Draw(CQuellionDC& dc, int& largestX, int& largestAbsY)
         many.resize(static_cast<size_t>(vertexCount));
         points = many.data();
     }
-    for (int n = 0; n < vertexCount; ++n) {
-        points[n] = {ToUnits(projected[n].x), ToUnits(projected[n].y)};
-        WidenExtents(static_cast<float>(points[n].x), static_cast<float>(points[n].y), largestX, largestAbsY);
-    }
-    if ((colorMode == 1 || colorMode == 2) && vertexCount == 4 && pCellPainter) {
+    ScreenCorners(points, largestX, largestAbsY);
+    if (Banded()) {
         CCellCorner cell[4];
         for (int n = 0; n < 4; ++n)
             cell[n] = {points[n].x, points[n].y, projected[n].value};
@@ -276,7 +304,7 @@ void CPolygon3D::Draw(CQuellionDC& dc, int& largestX, int& largestAbsY)
         return;
     }
     CGdiObject oldPen;
-    if (!pCellPainter || pCellPainter->cellOutline == 1)
+    if (Outlined())
         oldPen = dc.SelectObject(CPen{PS_SOLID, 1, penColor});
     else
         oldPen = dc.SelectStockObject(NULL_PEN);

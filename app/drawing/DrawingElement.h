@@ -57,6 +57,10 @@ public:
     virtual void ComputeCentroid();
     virtual void TransformPoint(const CScreenTransform& transform, float& x, float& y) const;
     virtual void ComputeEyeDistance(float eyeX, float eyeY, float eyeZ);
+    // The corners of a visible quad that Draw fills in fillColor alone, with no outline, the
+    // extents widened as Draw widens them, and its sheet (CPolygon3D); false, with nothing
+    // widened, for any other element.
+    virtual bool PlainQuad(CPoint (&corners)[4], int& sheet, int& largestX, int& largestAbsY) const;
 
     // False after Project when a point lay at or behind the eye's plane or came out not finite.
     bool IsVisible() const { return visible; }
@@ -165,10 +169,21 @@ public:
     void Project(const CViewAngles& view) override;
     void MapToScreen(const CScreenTransform& transform) override;
     void ComputeCentroid() override;
+    bool PlainQuad(CPoint (&corners)[4], int& sheet, int& largestX, int& largestAbsY) const override;
 
+    // What a draw reads first, next to the element's own fields: the display list draws its
+    // elements out of the order they lie in memory.
     int vertexCount = 4;
-    CPolygonPoints<Vertex> vertices;
-    CPolygonPoints<ProjectedPoint> projected;
     int colorMode = 0;                    // 0 flat; 1 or 2 banded through the painter
     CCellPainter* pCellPainter = nullptr; // not owned
+    // Polygons of one sheet lie side by side in one plane, so that no two of them overlap in any
+    // picture; 0 for none.
+    int sheet = 0;
+    CPolygonPoints<ProjectedPoint> projected;
+    CPolygonPoints<Vertex> vertices;
+
+private:
+    bool Banded() const;
+    bool Outlined() const;
+    void ScreenCorners(CPoint* points, int& largestX, int& largestAbsY) const;
 };

@@ -7,19 +7,62 @@
 #include "app/drawing/DrawingElement.h"
 
 #include <memory>
+#include <new>
 #include <vector>
+
+// Room for the polygons of one display list at a time, in blocks. A scene keeps one from render
+// to render, so that a render neither allocates its many polygons one by one nor has the system
+// hand it fresh pages for them; it holds what the largest render took, at most a full list.
+class CPolygonStore
+{
+public:
+    CPolygonStore() = default;
+    ~CPolygonStore() { Clear(); }
+    CPolygonStore(const CPolygonStore&) = delete;
+    CPolygonStore& operator=(const CPolygonStore&) = delete;
+
+    CPolygon3D* Make(float projection, int count);
+    // Destroys every polygon made; the room stays for the next list.
+    void Clear();
+    size_t Count() const { return m_used; }
+
+private:
+    static constexpr size_t kBlock = 4096;
+    struct Slot {
+        alignas(CPolygon3D) unsigned char bytes[sizeof(CPolygon3D)];
+    };
+    CPolygon3D* At(size_t n) const
+    {
+        return std::launder(reinterpret_cast<CPolygon3D*>(m_blocks[n / kBlock][n % kBlock].bytes));
+    }
+
+    std::vector<std::unique_ptr<Slot[]>> m_blocks;
+    size_t m_used = 0;
+};
 
 class CDrawingList
 {
 public:
     static constexpr int kCapacity = 131072;
 
-    explicit CDrawingList(float eyeDistance);
+    // The polygons the list makes live in `store` (one list at a time; null: a store of the
+    // list's own).
+    explicit CDrawingList(float eyeDistance, CPolygonStore* store = nullptr);
+    ~CDrawingList();
+    CDrawingList(const CDrawingList&) = delete;
+    CDrawingList& operator=(const CDrawingList&) = delete;
 
     // False, with the element released, when the list is full.
     bool Append(std::unique_ptr<CDrawingElement> element);
+    // A polygon that the list owns but does not hold until AppendMade; null when the list could
+    // not take it any more (as many made and held as it has room for).
+    CPolygon3D* MakePolygon(float projection, int count = 4);
+    // Appends a polygon of MakePolygon; false when the list is full (the polygon stays unused).
+    bool AppendMade(CPolygon3D* polygon);
+    // A sheet number that no other polygon of the list has yet.
+    int NewSheet() { return ++m_sheets; }
     int Count() const { return static_cast<int>(m_elements.size()); }
-    CDrawingElement* Element(int index) const { return m_elements[static_cast<size_t>(index)].get(); }
+    CDrawingElement* Element(int index) const { return m_elements[static_cast<size_t>(index)]; }
 
     // Centroids and eye distances of every element, in table order, from the camera's eye.
     void Project(double eyeDistance, double azimuth, double elevation);
@@ -32,7 +75,12 @@ public:
     float eyeDistance = 0.0f;
 
 private:
-    std::vector<std::unique_ptr<CDrawingElement>> m_elements;
+    std::vector<CDrawingElement*> m_elements;              // in table order
+    std::vector<std::unique_ptr<CDrawingElement>> m_owned; // those appended from outside
+    CPolygonStore m_ownStore;
+    CPolygonStore* m_store;
+    int m_madeWaiting = 0; // made and not appended
+    int m_sheets = 0;
 };
 
 // The order of the keys from the smallest up (order[0] indexes the smallest key): a stable

@@ -178,7 +178,9 @@ void CScene3D::Render(CQuellionDC& dc, const CColorScale* scale, float threshold
 void CScene3D::RunRender(CQuellionDC& dc, const std::function<void()>& addPolygons, int& renderedX,
                          int& renderedAbsY)
 {
-    pDrawingList = std::make_unique<CDrawingList>(eyeDistance);
+    // One list at a time in the store: the list a failed render left goes first.
+    pDrawingList.reset();
+    pDrawingList = std::make_unique<CDrawingList>(eyeDistance, &m_polygonStore);
     DrawCameraInfo(dc);
 
     transform.xScale = transform.yScale = pCamera->zoom;

@@ -142,4 +142,6 @@ private:
     void RunRender(CQuellionDC& dc, const std::function<void()>& addPolygons, int& renderedX,
                    int& renderedAbsY);
     void SetEyeDistanceFromBox();
+
+    CPolygonStore m_polygonStore; // the polygons of every render's list
 };

@@ -10,14 +10,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
 
-std::unique_ptr<CPolygon3D> MakeQuad(float projection, const float (&xyz)[4][3], const float values[4],
-                                     COLORREF fill, int colorMode, CCellPainter* painter)
+// Null when the list could not take it.
+CPolygon3D* MakeQuad(CDrawingList& list, float projection, const float (&xyz)[4][3], const float values[4],
+                     COLORREF fill, int colorMode, CCellPainter* painter)
 {
-    auto polygon = std::make_unique<CPolygon3D>(projection, 4);
+    CPolygon3D* polygon = list.MakePolygon(projection, 4);
+    if (!polygon)
+        return nullptr;
     for (int n = 0; n < 4; ++n)
         polygon->vertices[n] = {xyz[n][0], xyz[n][1], xyz[n][2], values[n]};
     polygon->fillColor = fill;
@@ -26,19 +30,19 @@ std::unique_ptr<CPolygon3D> MakeQuad(float projection, const float (&xyz)[4][3],
     return polygon;
 }
 
-void MoveAll(std::vector<std::unique_ptr<CPolygon3D>>& polygons, CDrawingList& list)
+void MoveAll(std::vector<CPolygon3D*>& polygons, CDrawingList& list)
 {
-    for (auto& polygon : polygons)
+    for (CPolygon3D*& polygon : polygons)
         if (polygon)
-            list.Append(std::move(polygon));
+            list.AppendMade(std::exchange(polygon, nullptr));
 }
 
 } // namespace
 
 // Strip
 
-CPolygonStrip::CPolygonStrip(int count, const CPolygonPlacement& placement)
-    : m_placement(placement), m_polygons(static_cast<size_t>(std::max(count, 0)))
+CPolygonStrip::CPolygonStrip(int count, const CPolygonPlacement& placement, CDrawingList& list)
+    : m_placement(placement), m_list(&list), m_polygons(static_cast<size_t>(std::max(count, 0)))
 {
 }
 
@@ -72,24 +76,24 @@ int CPolygonStrip::SetCellPolygon(int index, int i, int j, int k, int orientatio
         std::copy(&corners[0][0], &corners[0][0] + 12, &xyz[0][0]);
     }
     m_polygons[static_cast<size_t>(index)] =
-        MakeQuad(p.projectionDistance, xyz, values, fill, colorMode, painter);
+        MakeQuad(*m_list, p.projectionDistance, xyz, values, fill, colorMode, painter);
     return 1;
 }
 
-void CPolygonStrip::MoveToDrawingList(CDrawingList& list)
+void CPolygonStrip::MoveToDrawingList()
 {
-    MoveAll(m_polygons, list);
+    MoveAll(m_polygons, *m_list);
 }
 
 void CPolygonStrip::Free()
 {
-    std::vector<std::unique_ptr<CPolygon3D>>().swap(m_polygons);
+    std::vector<CPolygon3D*>().swap(m_polygons);
 }
 
 // Grid
 
-CPolygonGrid::CPolygonGrid(int rows, int columns, const CPolygonPlacement& placement)
-    : m_rows(std::max(rows, 0)), m_columns(std::max(columns, 0)), m_placement(placement)
+CPolygonGrid::CPolygonGrid(int rows, int columns, const CPolygonPlacement& placement, CDrawingList& list)
+    : m_rows(std::max(rows, 0)), m_columns(std::max(columns, 0)), m_placement(placement), m_list(&list)
 {
     Allocate();
 }
@@ -126,7 +130,14 @@ int CPolygonGrid::SetFacePolygon(int a, int b, int orientation, const float valu
                                      {p.x0, p.Y(a), p.Z(b + 1)}};
         std::copy(&corners[0][0], &corners[0][0] + 12, &xyz[0][0]);
     }
-    m_polygons[Index(a, b)] = MakeQuad(p.projectionDistance, xyz, values, fill, colorMode, painter);
+    CPolygon3D* polygon = MakeQuad(*m_list, p.projectionDistance, xyz, values, fill, colorMode, painter);
+    if (polygon) {
+        int& sheet = m_sheets[std::clamp(orientation, 0, 2)];
+        if (sheet == 0)
+            sheet = m_list->NewSheet();
+        polygon->sheet = sheet;
+    }
+    m_polygons[Index(a, b)] = polygon;
     return 1;
 }
 
@@ -140,18 +151,18 @@ int CPolygonGrid::SetSurfacePolygon(int a, int b, const float heights[4], const 
                              {p.X(a + 1), p.Y(b), heights[1] + p.z0},
                              {p.X(a + 1), p.Y(b + 1), heights[2] + p.z0},
                              {p.X(a), p.Y(b + 1), heights[3] + p.z0}};
-    m_polygons[Index(a, b)] = MakeQuad(p.projectionDistance, xyz, values, fill, colorMode, painter);
+    m_polygons[Index(a, b)] = MakeQuad(*m_list, p.projectionDistance, xyz, values, fill, colorMode, painter);
     return 1;
 }
 
-void CPolygonGrid::MoveToDrawingList(CDrawingList& list)
+void CPolygonGrid::MoveToDrawingList()
 {
-    MoveAll(m_polygons, list);
+    MoveAll(m_polygons, *m_list);
 }
 
 void CPolygonGrid::Free()
 {
-    std::vector<std::unique_ptr<CPolygon3D>>().swap(m_polygons);
+    std::vector<CPolygon3D*>().swap(m_polygons);
 }
 
 // Builders of the scene
@@ -175,6 +186,33 @@ bool HasCells(const CGridModel* model)
 {
     return model && model->NX > 0 && model->NY > 0 && model->NZ > 0 && model->CellsFit();
 }
+
+// The node values of one slice, each read once, as GetNodeValue gives them.
+class CSliceNodes
+{
+public:
+    CSliceNodes(const CGridModel& model, int orientation, int s, float threshold)
+    {
+        int columns = 0;
+        float columnSize = 0.0f, rowSize = 0.0f;
+        model.GetSliceGridSize(orientation, columns, m_rows, columnSize, rowSize);
+        model.GetNodeValues(orientation, s, threshold, m_nodes);
+    }
+    // Of the cell (u, v): nodes (u, v), (u + 1, v), (u + 1, v + 1), (u, v + 1).
+    void Corners(int u, int v, float (&corners)[4]) const
+    {
+        corners[0] = At(u, v);
+        corners[1] = At(u + 1, v);
+        corners[2] = At(u + 1, v + 1);
+        corners[3] = At(u, v + 1);
+    }
+
+private:
+    float At(int u, int v) const { return m_nodes[static_cast<size_t>(u) * (m_rows + 1) + v]; }
+
+    int m_rows = 0;
+    std::vector<float> m_nodes;
+};
 
 } // namespace
 
@@ -202,46 +240,43 @@ void CScene3D::AddCubeFaces(float threshold)
     // is on; at the mid-plane itself both.
     const double side = std::sin(static_cast<double>(pCamera->elevation));
     auto horizontal = [&](float z0, int k) {
-        CPolygonGrid grid(NX, NY, placement(left, front, z0));
+        CPolygonGrid grid(NX, NY, placement(left, front, z0), *pDrawingList);
+        const CSliceNodes nodes(m, CGridModel::PlanSlice, k, threshold);
         for (int i = 0; i < NX; ++i)
             for (int j = 0; j < NY; ++j) {
                 const float v = ShownValue(m, i, j, k);
                 if (!(v > threshold))
                     continue;
-                const float corners[4] = {m.GetNodeValue(CGridModel::PlanSlice, k, i, j, threshold),
-                                          m.GetNodeValue(CGridModel::PlanSlice, k, i + 1, j, threshold),
-                                          m.GetNodeValue(CGridModel::PlanSlice, k, i + 1, j + 1, threshold),
-                                          m.GetNodeValue(CGridModel::PlanSlice, k, i, j + 1, threshold)};
+                float corners[4];
+                nodes.Corners(i, j, corners);
                 grid.SetFacePolygon(i, j, 0, corners, colour(v, i, j, k), colorMode, pCellPainter);
             }
         return grid;
     };
     auto sideX = [&](float x0, int i) {
-        CPolygonGrid grid(NY, NZ, placement(x0, front, top));
+        CPolygonGrid grid(NY, NZ, placement(x0, front, top), *pDrawingList);
+        const CSliceNodes nodes(m, CGridModel::YZSection, i, threshold);
         for (int j = 0; j < NY; ++j)
             for (int k = 0; k < NZ; ++k) {
                 const float v = ShownValue(m, i, j, k);
                 if (!(v > threshold))
                     continue;
-                const float corners[4] = {m.GetNodeValue(CGridModel::YZSection, i, j, k, threshold),
-                                          m.GetNodeValue(CGridModel::YZSection, i, j + 1, k, threshold),
-                                          m.GetNodeValue(CGridModel::YZSection, i, j + 1, k + 1, threshold),
-                                          m.GetNodeValue(CGridModel::YZSection, i, j, k + 1, threshold)};
+                float corners[4];
+                nodes.Corners(j, k, corners);
                 grid.SetFacePolygon(j, k, 2, corners, colour(v, i, j, k), colorMode, pCellPainter);
             }
         return grid;
     };
     auto sideY = [&](float y0, int j) {
-        CPolygonGrid grid(NX, NZ, placement(left, y0, top));
+        CPolygonGrid grid(NX, NZ, placement(left, y0, top), *pDrawingList);
+        const CSliceNodes nodes(m, CGridModel::XZSection, j, threshold);
         for (int i = 0; i < NX; ++i)
             for (int k = 0; k < NZ; ++k) {
                 const float v = ShownValue(m, i, j, k);
                 if (!(v > threshold))
                     continue;
-                const float corners[4] = {m.GetNodeValue(CGridModel::XZSection, j, i, k, threshold),
-                                          m.GetNodeValue(CGridModel::XZSection, j, i + 1, k, threshold),
-                                          m.GetNodeValue(CGridModel::XZSection, j, i + 1, k + 1, threshold),
-                                          m.GetNodeValue(CGridModel::XZSection, j, i, k + 1, threshold)};
+                float corners[4];
+                nodes.Corners(i, k, corners);
                 grid.SetFacePolygon(i, k, 1, corners, colour(v, i, j, k), colorMode, pCellPainter);
             }
         return grid;
@@ -257,11 +292,11 @@ void CScene3D::AddCubeFaces(float threshold)
     faces.push_back(sideY(front, 0));
     faces.push_back(sideY(back, NY - 1));
 
-    CPolygonStrip inner(0, placement(left, front, top));
+    CPolygonStrip inner(0, placement(left, front, top), *pDrawingList);
     if ((m.hiddenCellCount > 0 || m.maskedCellCount > 0) && m.exposedFaceCount > 0) {
         // What lies beyond the list's capacity would be dropped anyway.
-        inner =
-            CPolygonStrip(std::min(m.exposedFaceCount, CDrawingList::kCapacity), placement(left, front, top));
+        inner = CPolygonStrip(std::min(m.exposedFaceCount, CDrawingList::kCapacity),
+                              placement(left, front, top), *pDrawingList);
         int next = 0;
         for (int i = 0; i < NX; ++i)
             for (int j = 0; j < NY; ++j)
@@ -308,8 +343,8 @@ void CScene3D::AddCubeFaces(float threshold)
     }
 
     for (CPolygonGrid& face : faces)
-        face.MoveToDrawingList(*pDrawingList);
-    inner.MoveToDrawingList(*pDrawingList);
+        face.MoveToDrawingList();
+    inner.MoveToDrawingList();
 }
 
 void CScene3D::AddCrossSections(float threshold)
@@ -331,52 +366,49 @@ void CScene3D::AddCrossSections(float threshold)
     std::vector<CPolygonGrid> sections;
     const int ix = sliceX, iy = sliceY, iz = sliceZ;
     if (iz >= 0 && iz < NZ) {
-        CPolygonGrid grid(NX, NY, {-hx, -hy, hz + iz * down, m.DX, m.DY, down, eyeDistance});
+        CPolygonGrid grid(NX, NY, {-hx, -hy, hz + iz * down, m.DX, m.DY, down, eyeDistance}, *pDrawingList);
+        const CSliceNodes nodes(m, CGridModel::PlanSlice, iz, threshold);
         for (int i = 0; i < NX; ++i)
             for (int j = 0; j < NY; ++j) {
                 const float v = ShownValue(m, i, j, iz);
                 if (!isNear(i, j) || !(v > threshold))
                     continue;
-                const float c[4] = {m.GetNodeValue(CGridModel::PlanSlice, iz, i, j, threshold),
-                                    m.GetNodeValue(CGridModel::PlanSlice, iz, i + 1, j, threshold),
-                                    m.GetNodeValue(CGridModel::PlanSlice, iz, i + 1, j + 1, threshold),
-                                    m.GetNodeValue(CGridModel::PlanSlice, iz, i, j + 1, threshold)};
+                float c[4];
+                nodes.Corners(i, j, c);
                 grid.SetFacePolygon(i, j, 0, c, ColorOf(v), colorMode, pCellPainter);
             }
         sections.push_back(std::move(grid));
     }
     if (ix >= 0 && ix < NX) {
-        CPolygonGrid grid(NY, NZ, {ix * m.DX - hx, -hy, hz, m.DX, m.DY, down, eyeDistance});
+        CPolygonGrid grid(NY, NZ, {ix * m.DX - hx, -hy, hz, m.DX, m.DY, down, eyeDistance}, *pDrawingList);
+        const CSliceNodes nodes(m, CGridModel::YZSection, ix, threshold);
         for (int j = 0; j < NY; ++j)
             for (int k = 0; k < NZ; ++k) {
                 const float v = ShownValue(m, ix, j, k);
                 if (!isNear(ix, j) || !(v > threshold))
                     continue;
-                const float c[4] = {m.GetNodeValue(CGridModel::YZSection, ix, j, k, threshold),
-                                    m.GetNodeValue(CGridModel::YZSection, ix, j + 1, k, threshold),
-                                    m.GetNodeValue(CGridModel::YZSection, ix, j + 1, k + 1, threshold),
-                                    m.GetNodeValue(CGridModel::YZSection, ix, j, k + 1, threshold)};
+                float c[4];
+                nodes.Corners(j, k, c);
                 grid.SetFacePolygon(j, k, 2, c, ColorOf(v), colorMode, pCellPainter);
             }
         sections.push_back(std::move(grid));
     }
     if (iy >= 0 && iy < NY) {
-        CPolygonGrid grid(NX, NZ, {-hx, iy * m.DY - hy, hz, m.DX, m.DY, down, eyeDistance});
+        CPolygonGrid grid(NX, NZ, {-hx, iy * m.DY - hy, hz, m.DX, m.DY, down, eyeDistance}, *pDrawingList);
+        const CSliceNodes nodes(m, CGridModel::XZSection, iy, threshold);
         for (int i = 0; i < NX; ++i)
             for (int k = 0; k < NZ; ++k) {
                 const float v = ShownValue(m, i, iy, k);
                 if (!isNear(i, iy) || !(v > threshold))
                     continue;
-                const float c[4] = {m.GetNodeValue(CGridModel::XZSection, iy, i, k, threshold),
-                                    m.GetNodeValue(CGridModel::XZSection, iy, i + 1, k, threshold),
-                                    m.GetNodeValue(CGridModel::XZSection, iy, i + 1, k + 1, threshold),
-                                    m.GetNodeValue(CGridModel::XZSection, iy, i, k + 1, threshold)};
+                float c[4];
+                nodes.Corners(i, k, c);
                 grid.SetFacePolygon(i, k, 1, c, ColorOf(v), colorMode, pCellPainter);
             }
         sections.push_back(std::move(grid));
     }
     for (CPolygonGrid& section : sections)
-        section.MoveToDrawingList(*pDrawingList);
+        section.MoveToDrawingList();
 }
 
 void CScene3D::AddSurfacePolygons(int type, float threshold)
@@ -390,7 +422,7 @@ void CScene3D::AddSurfacePolygons(int type, float threshold)
     const int map = type == 3 ? CGridModel::SurfaceElevationMap : CGridModel::LayerBoundaryMap;
     const bool asElevation = type == 3 || m.bShowElevationForBedrock == 1;
     const float z0 = asElevation ? hz - scaleMaximum * vh : hz;
-    CPolygonGrid grid(m.NX, m.NY, {-hx, -hy, z0, m.DX, m.DY, 0.0f, eyeDistance});
+    CPolygonGrid grid(m.NX, m.NY, {-hx, -hy, z0, m.DX, m.DY, 0.0f, eyeDistance}, *pDrawingList);
     for (int i = 0; i < m.NX; ++i)
         for (int j = 0; j < m.NY; ++j) {
             if (m.ComputeDistanceToData(i, j, g_traveltimeData, map) > maximumDistance)
@@ -407,7 +439,7 @@ void CScene3D::AddSurfacePolygons(int type, float threshold)
             if (v > threshold)
                 grid.SetSurfacePolygon(i, j, heights, c, ColorOf(v), colorMode, pCellPainter);
         }
-    grid.MoveToDrawingList(*pDrawingList);
+    grid.MoveToDrawingList();
 }
 
 void CScene3D::AddSectionPolygons(const COrvandelData3D& dataSet, float threshold, CTextWriter* trace)
@@ -440,6 +472,7 @@ void CScene3D::AddSectionPolygons(const COrvandelData3D& dataSet, float threshol
             if (trace)
                 trace->Printf("%d %d %f\n", i, j, v);
             if (v > threshold)
-                Append(MakeQuad(eyeDistance, xyz, values, ColorOf(v), colorMode, pCellPainter));
+                pDrawingList->AppendMade(
+                    MakeQuad(*pDrawingList, eyeDistance, xyz, values, ColorOf(v), colorMode, pCellPainter));
         }
 }

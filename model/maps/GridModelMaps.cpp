@@ -2,6 +2,7 @@
 #include "model/GridModel.h"
 #include "model/traveltime/NearestPointIndex.h"
 #include "model/traveltime/SurveyPoint.h"
+#include "platform/Format.h"
 #include "platform/TextFile.h"
 
 #include <cmath>
@@ -107,9 +108,22 @@ void CGridModel::PickBoundaryInColumn(float baseValue, int i, int j, float slope
             const double fraction =
                 above < threshold ? (threshold - above) / (static_cast<double>(v) - above) : 0.0;
             d = upperCentre + DZ * fraction;
-            if (trace)
-                trace->Printf("Picked : %d %d %d : %f %f : %f %f : %f\n", i, j, k, static_cast<double>(above),
-                              static_cast<double>(v), upperCentre, lowerCentre, d);
+            if (trace) {
+                // "Picked : %d %d %d : %f %f : %f %f : %f\n", a line per column of a large model.
+                std::string line = "Picked :";
+                for (int n : {i, j, k}) {
+                    line += ' ';
+                    AppendInteger(line, n);
+                }
+                const double values[] = {static_cast<double>(above), static_cast<double>(v), upperCentre,
+                                         lowerCentre, d};
+                for (size_t n = 0; n < std::size(values); ++n) {
+                    line += n % 2 == 0 ? " : " : " ";
+                    AppendFixed(line, values[n]);
+                }
+                line += '\n';
+                trace->Write(line);
+            }
         }
         break;
     }

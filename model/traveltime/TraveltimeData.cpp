@@ -4,6 +4,7 @@
 #include "model/section/OrvandelData3D.h"
 #include "platform/AtomicFile.h"
 #include "platform/BinaryStream.h"
+#include "platform/ByteBlock.h"
 #include "platform/Format.h"
 #include "platform/TextFile.h"
 #include "platform/UserInteraction.h"
@@ -569,6 +570,8 @@ bool CTraveltimeData::ReadFromFile(CBinaryReader& file, int version)
     if (!file.ReadInt32(np) || np < 0 || np > kMaxPicks ||
         static_cast<size_t>(np) > file.Remaining() / sizeof(CPickRecord))
         return false;
+    newPicks.reserve(static_cast<size_t>(np));
+    AdviseHugePages(newPicks.data(), newPicks.capacity() * sizeof(CPickRecord));
     newPicks.resize(static_cast<size_t>(np));
     if (np > 0 && !file.ReadBytes(newPicks.data(), newPicks.size() * sizeof(CPickRecord)))
         return false;

@@ -1,12 +1,14 @@
 #include "platform/AtomicFile.h"
 
 #include "platform/BinaryStream.h"
+#include "platform/ByteBlock.h"
 
 #include "platform/Paths.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <sys/resource.h>
@@ -331,8 +333,10 @@ TEST(ReadWholeFile, RefusesFilesAboveTheLimitAndLeavesTheBuffer)
 
 TEST(ReadWholeFile, ReadsWholeFilesIntoOneBlockOfTheirSize)
 {
-    // Sizes around the old 64 KB steps, and a file that reports no size.
-    for (size_t size : {size_t(0), size_t(1), size_t(65535), size_t(65536), size_t(65537), size_t(300001)}) {
+    // Sizes around the old 64 KB steps and where a block is mapped rather than taken from the
+    // heap, and a file that reports no size; each read into a string and into a block.
+    for (size_t size : {size_t(0), size_t(1), size_t(65535), size_t(65536), size_t(65537), size_t(300001),
+                        size_t(1) << 20, (size_t(1) << 20) + 1, (size_t(4) << 20) + 7}) {
         SCOPED_TRACE(size);
         std::string content(size, '\0');
         for (size_t i = 0; i < size; ++i)
@@ -344,10 +348,26 @@ TEST(ReadWholeFile, ReadsWholeFilesIntoOneBlockOfTheirSize)
         EXPECT_EQ(bytes, content);
         EXPECT_LE(bytes.capacity(), size + 32); // no block grown by doubling
         EXPECT_FALSE(size > 0 && ReadWholeFile(path, bytes, size - 1));
+        CByteBlock block;
+        ASSERT_EQ(ReadWholeFileChecked(path, block), FileReadResult::Ok);
+        EXPECT_EQ(block.View(), content);
+        if (size > 0) {
+            EXPECT_EQ(ReadWholeFileChecked(path, block, size - 1), FileReadResult::TooLarge);
+            EXPECT_EQ(block.View(), content);
+        }
     }
     std::string status;
     ASSERT_TRUE(ReadWholeFile("/proc/self/status", status));
     EXPECT_NE(status.find("VmRSS"), std::string::npos);
+    CByteBlock statusBlock;
+    ASSERT_EQ(ReadWholeFileChecked("/proc/self/status", statusBlock), FileReadResult::Ok);
+    EXPECT_NE(statusBlock.View().find("VmRSS"), std::string::npos);
+    // A sizeless file read in pieces stays within the limit.
+    std::string maps;
+    ASSERT_TRUE(ReadWholeFile("/proc/self/maps", maps));
+    ASSERT_GT(maps.size(), 10u);
+    EXPECT_EQ(ReadWholeFileChecked("/proc/self/maps", statusBlock, 10), FileReadResult::TooLarge);
+    EXPECT_NE(statusBlock.View().find("VmRSS"), std::string::npos);
 }
 
 TEST(ReadWholeFile, RefusesWhatIsNotARegularFileWithoutWaiting)
@@ -380,6 +400,11 @@ TEST(ReadWholeFile, RefusesWhatIsNotARegularFileWithoutWaiting)
         std::string bytes = "kept";
         EXPECT_EQ(ReadWholeFileChecked(c.path, bytes), c.expected);
         EXPECT_EQ(bytes, c.expected == FileReadResult::Ok ? "abc" : "kept");
+        CByteBlock block;
+        ASSERT_TRUE(block.Resize(4));
+        std::memcpy(block.Data(), "kept", 4);
+        EXPECT_EQ(ReadWholeFileChecked(c.path, block), c.expected);
+        EXPECT_EQ(block.View(), c.expected == FileReadResult::Ok ? "abc" : "kept");
         FileReadResult why = FileReadResult::Ok;
         std::FILE* f = OpenRegularFileStream(c.path, why);
         EXPECT_EQ(why, c.expected);
@@ -401,6 +426,9 @@ TEST(ReadWholeFile, RefusesASparseHugeFileBeforeAllocating)
     std::string bytes = "kept";
     EXPECT_EQ(ReadWholeFileChecked(path, bytes, size_t(1) << 20), FileReadResult::TooLarge);
     EXPECT_EQ(bytes, "kept");
+    CByteBlock block;
+    EXPECT_EQ(ReadWholeFileChecked(path, block, size_t(1) << 20), FileReadResult::TooLarge);
+    EXPECT_EQ(block.Size(), 0u);
     FileReadResult why = FileReadResult::Ok;
     EXPECT_EQ(OpenRegularFileStream(path, why, size_t(1) << 20), nullptr);
     EXPECT_EQ(why, FileReadResult::TooLarge);

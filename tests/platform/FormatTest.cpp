@@ -9,9 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
+#include <random>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 TEST(Format, FormatsTheSuiteForms)
 {
@@ -57,21 +60,89 @@ TEST(Format, IgnoresADecimalCommaLocale)
     EXPECT_FLOAT_EQ(f, 2.75f);
 }
 
-namespace {
+namespace
+{
 
 // Inputs at the edges of scanf's number forms: ranges, hexadecimal floats, the special words and
 // what is taken of forms that end early.
 const char* const kFieldInputs[] = {
-    "0", "12", "-7.25", "  3.5 x", "\t\n 42", "+5", "-0", "00012", "1E5", "1.0E-5",
-    "1e40", "-1e40", "1e400", "3.4028235e38", "3.4028236e38", "-3.5e38",
-    "1e-50", "-1e-50", "1e-40", "1.4e-45", "7e-46", "1e-46",
-    "0x1p3", "0X1P-2", "0x.8", "0x1.8p1", "0x1p999", "0x1.fffffep127", "0x1.ffffffp127", "0x1e",
-    "0x1e+1", "0x", "0xg", "0x.", "0xp1", "0x1p", "0x1p+", "00x1",
-    "1e", "1e+", "1ex", "1e+1e", "0e", "1.5e3x", "1..2", "1.e2", ".5", "-.5", ".", ".e1", "+.", "-",
-    "+-1", "1,5", "abc", "", "   ",
-    "inf", "-inf", "+INF", "infinity", "INFINITYx", "infinit", "infx", "in", "i",
-    "nan", "-nan", "NaN(123)", "nan(", "na", "n",
-    "2147483647", "-2147483648", "2147483648", "9999999999", "0.333333333333333333333333333333333333333",
+    "0",
+    "12",
+    "-7.25",
+    "  3.5 x",
+    "\t\n 42",
+    "+5",
+    "-0",
+    "00012",
+    "1E5",
+    "1.0E-5",
+    "1e40",
+    "-1e40",
+    "1e400",
+    "3.4028235e38",
+    "3.4028236e38",
+    "-3.5e38",
+    "1e-50",
+    "-1e-50",
+    "1e-40",
+    "1.4e-45",
+    "7e-46",
+    "1e-46",
+    "0x1p3",
+    "0X1P-2",
+    "0x.8",
+    "0x1.8p1",
+    "0x1p999",
+    "0x1.fffffep127",
+    "0x1.ffffffp127",
+    "0x1e",
+    "0x1e+1",
+    "0x",
+    "0xg",
+    "0x.",
+    "0xp1",
+    "0x1p",
+    "0x1p+",
+    "00x1",
+    "1e",
+    "1e+",
+    "1ex",
+    "1e+1e",
+    "0e",
+    "1.5e3x",
+    "1..2",
+    "1.e2",
+    ".5",
+    "-.5",
+    ".",
+    ".e1",
+    "+.",
+    "-",
+    "+-1",
+    "1,5",
+    "abc",
+    "",
+    "   ",
+    "inf",
+    "-inf",
+    "+INF",
+    "infinity",
+    "INFINITYx",
+    "infinit",
+    "infx",
+    "in",
+    "i",
+    "nan",
+    "-nan",
+    "NaN(123)",
+    "nan(",
+    "na",
+    "n",
+    "2147483647",
+    "-2147483648",
+    "2147483648",
+    "9999999999",
+    "0.333333333333333333333333333333333333333",
 };
 
 template <typename T> void ExpectFieldAsSscanf(const std::string& text, const char* format)
@@ -137,4 +208,64 @@ TEST(Format, ScanFields_ReadsAViewFieldByFieldAndCountsWhatConverted)
     EXPECT_EQ(ScanFields("4.5 x 1", f, i, d), 1) << "a field that does not convert ends it";
     EXPECT_EQ(i, 3);
     EXPECT_EQ(ScanFields("  ", f), 0);
+}
+
+// The C library's own printf, in the "C" locale, is the oracle: the same text for every value,
+// ties and the largest magnitudes included, and under a decimal-comma locale as well.
+TEST(Format, AppendFixed_WritesWhatPrintfWrites)
+{
+    const double values[] = {0.0,
+                             -0.0,
+                             0.5,
+                             2.5,
+                             0.0000005,
+                             0.0000015,
+                             -0.0000005,
+                             1234567.0000005,
+                             0.1,
+                             1.0 / 3.0,
+                             -999999.9999995,
+                             1e15 + 0.3,
+                             1e300,
+                             -1e300,
+                             std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::lowest(),
+                             std::numeric_limits<double>::min(),
+                             std::numeric_limits<double>::denorm_min(),
+                             static_cast<double>(3.4028235e38f),
+                             static_cast<double>(1e-4f),
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN(),
+                             -std::numeric_limits<double>::quiet_NaN()};
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> exponent(-12.0, 12.0);
+    std::vector<double> cases(std::begin(values), std::end(values));
+    for (int n = 0; n < 2000; ++n)
+        cases.push_back((n % 2 == 0 ? 1.0 : -1.0) * std::pow(10.0, exponent(random)));
+    auto printed = [](double v, int precision) {
+        char buffer[512];
+        std::snprintf(buffer, sizeof buffer, "%.*f", precision, v);
+        return std::string(buffer);
+    };
+    for (int precision : {6, 0, 1, 3, 17, 20, -1}) {
+        for (double v : cases) {
+            std::string out = "x";
+            AppendFixed(out, v, precision);
+            ASSERT_EQ(out, "x" + printed(v, precision)) << precision << " " << v;
+        }
+    }
+    {
+        DecimalCommaLocale comma;
+        std::string out;
+        AppendFixed(out, 2.25);
+        AppendFixed(out, std::numeric_limits<double>::infinity(), 2);
+        EXPECT_EQ(out, "2.250000inf");
+    }
+    std::string ints;
+    for (int64_t v : {int64_t(0), int64_t(-1), int64_t(42), INT64_MAX, INT64_MIN}) {
+        AppendInteger(ints, v);
+        ints += ' ';
+    }
+    EXPECT_EQ(ints, "0 -1 42 9223372036854775807 -9223372036854775808 ");
 }

@@ -20,7 +20,8 @@ using Op = CRecordingDC::Op;
 TEST(PolygonStrip, CellFacesByOrientation)
 {
     // Origin (1, 2, 3), spacing (10, 20, -5).
-    CPolygonStrip strip(3, {1, 2, 3, 10, 20, -5, 900});
+    CDrawingList list(3000.0f);
+    CPolygonStrip strip(3, {1, 2, 3, 10, 20, -5, 900}, list);
     const float values[4] = {1, 2, 3, 4};
     EXPECT_EQ(strip.SetCellPolygon(0, 1, 0, 2, 0, values, RGB(1, 1, 1), 0, nullptr), 1);
     EXPECT_EQ(strip.SetCellPolygon(1, 1, 0, 2, 1, values, RGB(1, 1, 1), 2, nullptr), 1);
@@ -45,7 +46,8 @@ TEST(PolygonStrip, CellFacesByOrientation)
 
 TEST(PolygonGrid, FaceAndSurfacePolygons)
 {
-    CPolygonGrid grid(2, 3, {1, 2, 3, 10, 20, -5, 3000});
+    CDrawingList list(3000.0f);
+    CPolygonGrid grid(2, 3, {1, 2, 3, 10, 20, -5, 3000}, list);
     const float values[4] = {5, 6, 7, 8};
     const float heights[4] = {100, 101, 102, 103};
     EXPECT_EQ(grid.SetFacePolygon(2, 0, 0, values, 0, 0, nullptr), 0);
@@ -65,10 +67,18 @@ TEST(PolygonGrid, FaceAndSurfacePolygons)
     EXPECT_EQ(surface[2].y, 42);
     EXPECT_EQ(surface[3].z, 106);
     EXPECT_EQ(grid.Polygon(0, 1)->fillColor, RGB(9, 9, 9));
+    // Faces of one plane make a sheet, of another plane another; a surface's cells may overlap
+    // in a picture and make none.
+    EXPECT_EQ(grid.SetFacePolygon(0, 0, 1, values, 0, 0, nullptr), 1);
+    EXPECT_EQ(grid.SetFacePolygon(0, 2, 2, values, 0, 0, nullptr), 1);
+    EXPECT_NE(grid.Polygon(1, 2)->sheet, 0);
+    EXPECT_EQ(grid.Polygon(0, 0)->sheet, grid.Polygon(1, 2)->sheet);
+    EXPECT_NE(grid.Polygon(0, 2)->sheet, grid.Polygon(1, 2)->sheet);
+    EXPECT_NE(grid.Polygon(0, 2)->sheet, 0);
+    EXPECT_EQ(grid.Polygon(0, 1)->sheet, 0);
 
-    CDrawingList list(3000.0f);
-    grid.MoveToDrawingList(list);
-    EXPECT_EQ(list.Count(), 2);
+    grid.MoveToDrawingList();
+    EXPECT_EQ(list.Count(), 4);
     EXPECT_EQ(grid.Polygon(1, 2), nullptr);
     EXPECT_EQ(list.Element(0)->name, "Polygon");
 }
@@ -78,12 +88,12 @@ TEST(PolygonGrid, AFullListReleasesWhatItCannotTake)
     CDrawingList list(3000.0f);
     for (int n = 0; n < CDrawingList::kCapacity - 1; ++n)
         list.Append(std::make_unique<CLine3D>());
-    CPolygonGrid grid(2, 2, {});
+    CPolygonGrid grid(2, 2, {}, list);
     const float values[4] = {};
     for (int a = 0; a < 2; ++a)
         for (int b = 0; b < 2; ++b)
             grid.SetFacePolygon(a, b, 0, values, 0, 0, nullptr);
-    grid.MoveToDrawingList(list);
+    grid.MoveToDrawingList();
     EXPECT_EQ(list.Count(), CDrawingList::kCapacity);
     for (int a = 0; a < 2; ++a)
         for (int b = 0; b < 2; ++b)
