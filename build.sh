@@ -100,8 +100,14 @@ run_fuzzers() {
     # cost a third of a second each under the sanitizers: shorter inputs try many more paths.
     local limits=()
     [ "$name" = section_file ] && limits=(-max_len=16384)
-    if TMPDIR="$work/tmp" QUELLION_HOME="$work/home" "$f" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      "${limits[@]}" -print_final_stats=0 -artifact_prefix="$crashes/$name-" "$work/corpus" >"$log" 2>&1; then
+    # Every seed is run once whole first, so a seed that the length cap cuts still catches a
+    # reader turning slow on it (the time-out) before the capped run.
+    local seeds=()
+    mapfile -t seeds < <(find "$work/corpus" -type f)
+    if { [ ${#seeds[@]} -eq 0 ] || TMPDIR="$work/tmp" QUELLION_HOME="$work/home" "$f" -timeout=10 -rss_limit_mb=2048 \
+      -artifact_prefix="$crashes/$name-" "${seeds[@]}" >"$log" 2>&1; } &&
+      TMPDIR="$work/tmp" QUELLION_HOME="$work/home" "$f" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+      "${limits[@]}" -print_final_stats=0 -artifact_prefix="$crashes/$name-" "$work/corpus" >>"$log" 2>&1; then
       tail -n 2 "$log"
       rm -f "$log"
     else
