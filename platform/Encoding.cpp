@@ -156,6 +156,12 @@ std::string Utf8ToUtf16LeBytes(std::string_view text)
 {
     // Each unit comes from at least one byte of the text, so twice its size holds them all.
     std::string out(text.size() * 2, '\0');
+    // Names and labels are nearly always ASCII, and archives write many of them.
+    if (IsAscii(text)) {
+        for (size_t i = 0; i < text.size(); ++i)
+            out[2 * i] = text[i];
+        return out;
+    }
     size_t n = 0;
     ForEachUtf16Unit(text, [&](char16_t unit) {
         out[n++] = static_cast<char>(unit & 0xFF);

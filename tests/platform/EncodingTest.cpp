@@ -73,6 +73,20 @@ TEST(Utf16LeBytes, AreLittleEndianAndIgnoreAnOddTrailingByte)
     EXPECT_EQ(Utf16LeBytesToUtf8(""), "");
 }
 
+// ASCII text takes a shorter road; its units must be the same, NUL and DEL included, and one
+// non-ASCII byte late in a long text must still send the whole text the long way.
+TEST(Utf16LeBytes, AsciiTextWidensByteForByte)
+{
+    EXPECT_EQ(Utf8ToUtf16LeBytes(std::string("a\0\x7F", 3)), std::string("a\0\0\0\x7F\0", 6));
+    EXPECT_EQ(Utf8ToUtf16LeBytes("Section 12 A"), std::string("S\0e\0c\0t\0i\0o\0n\0 \0"
+                                                              "1\0"
+                                                              "2\0 \0A\0",
+                                                              24));
+    EXPECT_EQ(Utf8ToUtf16LeBytes("Section 1\xC3\xA9"), std::string("S\0e\0c\0t\0i\0o\0n\0 \0"
+                                                                   "1\0\xE9\0",
+                                                                   20));
+}
+
 // A malformed byte gives a unit of its own, so bytes that are all malformed give the most units.
 TEST(Utf16LeBytes, MalformedBytesAreOneReplacementEach)
 {
