@@ -7,9 +7,12 @@
 #include "interchange/geofile/StrovikData.h"
 #include "platform/ProcessLauncher.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -34,9 +37,35 @@ public:
     std::vector<std::string> lastArguments;
 };
 
+// The hand-over block has one name on the whole machine, and ctest runs tests in parallel
+// processes: a test that writes it and reads it back holds this lock meanwhile.
+class CBlockTurn
+{
+public:
+    CBlockTurn()
+        : m_fd(::open((fs::temp_directory_path() / "quellion-handover-block-test.lock").c_str(),
+                      O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        if (m_fd >= 0)
+            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    ~CBlockTurn()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    CBlockTurn(const CBlockTurn&) = delete;
+    CBlockTurn& operator=(const CBlockTurn&) = delete;
+
+private:
+    int m_fd;
+};
+
 class HandOverCommandsTest : public ViewCommandTest
 {
 protected:
+    CBlockTurn turn;
     HandOverCommandsTest()
     {
         folder = fs::temp_directory_path() / ("handover-commands-" + std::to_string(::getpid()));
@@ -168,12 +197,15 @@ TEST_F(HandOverCommandsTest, ShowSliceHandsTheCurrentYPlaneOverWithTheDocumentsL
     doc.m_iMode2D = CVoxtraDoc::YPlane;
     view.m_nSlice = 1;
     CDrawnAxes& axes = *view.m_pDrawnAxes;
-    axes.axes[0].minimum = 10.0f, axes.axes[0].maximum = 18.0f, axes.axes[0].interval = 2.0f, axes.axes[0].ticks = 4;
-    axes.axes[1].minimum = 90.0f, axes.axes[1].maximum = 100.0f, axes.axes[1].interval = 5.0f, axes.axes[1].ticks = 2;
+    axes.axes[0].minimum = 10.0f, axes.axes[0].maximum = 18.0f, axes.axes[0].interval = 2.0f,
+    axes.axes[0].ticks = 4;
+    axes.axes[1].minimum = 90.0f, axes.axes[1].maximum = 100.0f, axes.axes[1].interval = 5.0f,
+    axes.axes[1].ticks = 2;
     Run(kShowSlice);
 
     ASSERT_EQ(launcher.tried, std::vector<std::string>{"/opt/test/strovik"});
-    EXPECT_EQ(launcher.lastArguments, (std::vector<std::string>{"-0", "-100", "-20", "-10", "-1", "-10", "-0"}));
+    EXPECT_EQ(launcher.lastArguments,
+              (std::vector<std::string>{"-0", "-100", "-20", "-10", "-1", "-10", "-0"}));
     EXPECT_EQ(BlockPath(), FlatFile());
     EXPECT_EQ(doc.m_pSharedBlock->memory.Data()[0], 1);
 
@@ -211,7 +243,8 @@ TEST_F(HandOverCommandsTest, ShowSliceFallsBackThenAsksWhereTheProgramLies)
     Run(kShowSlice);
     ASSERT_EQ(launcher.tried.size(), 5u);
     EXPECT_EQ(launcher.tried[1], "/opt/Quellion/Strovik.exe");
-    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Can not launch Strovik. Please set the location of Strovik.exe"});
+    EXPECT_EQ(ui.Messages(),
+              std::vector<std::string>{"Can not launch Strovik. Please set the location of Strovik.exe"});
     EXPECT_TRUE(fs::exists(FlatFile()));
 }
 
@@ -233,8 +266,8 @@ TEST_F(HandOverCommandsTest, ShowWaypointSectionSamplesThePathAndEmptiesIt)
     SetPath({{10.0, 21.0}, {18.0, 21.0}});
     AnswerCellSize(2.0f);
     Run(kShowWaypoints);
-    EXPECT_EQ(ui.Messages(),
-              (std::vector<std::string>{"Waypoint data is local XY coordinates", "Number of points to be extraced= 5"}));
+    EXPECT_EQ(ui.Messages(), (std::vector<std::string>{"Waypoint data is local XY coordinates",
+                                                       "Number of points to be extraced= 5"}));
     EXPECT_EQ(launcher.tried, std::vector<std::string>{"/opt/test/strovik"});
     EXPECT_EQ(model().waypointCount, 0);
     EXPECT_GE(repaints, 1);
@@ -265,9 +298,9 @@ TEST_F(HandOverCommandsTest, ExtractFromFileReadsTheWaypointsAndHandsTheSectionO
     ui.AnswerFileNext(path);
     AnswerCellSize(4.0f);
     Run(kFromFile);
-    EXPECT_EQ(ui.Messages(), (std::vector<std::string>{"Number of way points = 2",
-                                                       "Waypoint data is local XY coordinates",
-                                                       "Number of points to be extraced= 3"}));
+    EXPECT_EQ(ui.Messages(),
+              (std::vector<std::string>{"Number of way points = 2", "Waypoint data is local XY coordinates",
+                                        "Number of points to be extraced= 3"}));
     EXPECT_EQ(launcher.tried.size(), 1u);
     EXPECT_EQ(model().waypointCount, 0);
 }
