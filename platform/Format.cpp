@@ -1,10 +1,12 @@
 #include "platform/Format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <locale.h>
 #include <string>
 #include <type_traits>
@@ -173,20 +175,30 @@ std::string Sprintf(const char* format, ...)
     return out;
 }
 
-void AppendFixed(std::string& out, double value, int precision)
+char* FormatFixed(char* out, double value, int precision)
 {
     // to_chars with a precision is printf's conversion in the "C" locale; printf keeps the
-    // spellings of infinity and NaN (with their signs) and precisions to_chars may not reach.
-    char buffer[400];
+    // spellings of infinity and NaN (with their signs).
     if (std::isfinite(value) && precision >= 0 && precision <= 17) {
         const std::to_chars_result r =
-            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
-        if (r.ec == std::errc()) {
-            out.append(buffer, r.ptr);
-            return;
-        }
+            std::to_chars(out, out + kFixedTextChars, value, std::chars_format::fixed, precision);
+        if (r.ec == std::errc())
+            return r.ptr;
     }
-    out += Sprintf("%.*f", precision, value);
+    const std::string text = Sprintf("%.*f", std::clamp(precision, 0, 17), value);
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+}
+
+void AppendFixed(std::string& out, double value, int precision)
+{
+    // Precisions to_chars may not reach stay with printf.
+    if (precision < 0 || precision > 17) {
+        out += Sprintf("%.*f", precision, value);
+        return;
+    }
+    char buffer[kFixedTextChars];
+    out.append(buffer, FormatFixed(buffer, value, precision));
 }
 
 void AppendInteger(std::string& out, int64_t value)

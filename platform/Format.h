@@ -16,6 +16,10 @@ std::string VSprintf(const char* format, va_list args);
 // "%.*f" and "%d" of Sprintf appended to `out`, the same text at a fraction of printf's cost: for
 // files written a line per column or cell.
 void AppendFixed(std::string& out, double value, int precision = 6);
+// The text of AppendFixed for precisions 0 to 17, written at `out` (no terminator); returns its
+// end. Room for the longest: the "%.17f" of -1.8e308.
+inline constexpr size_t kFixedTextChars = 330;
+char* FormatFixed(char* out, double value, int precision = 6);
 void AppendInteger(std::string& out, int64_t value);
 
 // C sscanf semantics under the "C" locale: the number of fields assigned, or EOF (-1) when the

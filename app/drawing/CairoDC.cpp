@@ -829,20 +829,23 @@ void CCairoDC::StrokePolylines(const CPoint* points, const int* counts, int line
     cairo_set_antialias(m_cr, CAIRO_ANTIALIAS_NONE);
     cairo_new_path(m_cr);
     const CPoint* line = points;
-    for (int l = 0; l < lines; line += std::max(counts[l], 0), ++l) {
-        if (counts[l] < 2)
-            continue;
-        for (int i = 0; i < counts[l]; ++i) {
-            double dx, dy;
-            LogicalToDevice(line[i].x, line[i].y, dx, dy);
-            if (i == 0)
-                cairo_move_to(m_cr, dx + offset, dy + offset);
-            else
-                cairo_line_to(m_cr, dx + offset, dy + offset);
-        }
-    }
+    for (int l = 0; l < lines; line += std::max(counts[l], 0), ++l)
+        if (counts[l] >= 2)
+            AddLinePath(line, counts[l], offset);
     ApplyPen();
     cairo_stroke(m_cr);
+}
+
+void CCairoDC::AddLinePath(const CPoint* points, int count, double offset)
+{
+    for (int i = 0; i < count; ++i) {
+        double dx, dy;
+        LogicalToDevice(points[i].x, points[i].y, dx, dy);
+        if (i == 0)
+            cairo_move_to(m_cr, dx + offset, dy + offset);
+        else
+            cairo_line_to(m_cr, dx + offset, dy + offset);
+    }
 }
 
 int CCairoDC::SetPolyFillMode(int mode)
@@ -891,14 +894,7 @@ int CCairoDC::Polyline(const CPoint* points, int count)
     const double offset = StrokeOffset(m_pen, m_unitsPerPixel);
     cairo_set_antialias(m_cr, CAIRO_ANTIALIAS_NONE);
     cairo_new_path(m_cr);
-    for (int i = 0; i < count; ++i) {
-        double dx, dy;
-        LogicalToDevice(points[i].x, points[i].y, dx, dy);
-        if (i == 0)
-            cairo_move_to(m_cr, dx + offset, dy + offset);
-        else
-            cairo_line_to(m_cr, dx + offset, dy + offset);
-    }
+    AddLinePath(points, count, offset);
     ApplyPen();
     cairo_stroke(m_cr);
     return 1;

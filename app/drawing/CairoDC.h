@@ -111,6 +111,8 @@ private:
     // Fills the path built so far, by the winding rule, without antialiasing.
     void FillPathWinding(COLORREF color);
     void ApplyPen(cairo_t* cr = nullptr) const;
+    // Adds one open subpath through the points, shifted by `offset` pixels onto the pen's centre.
+    void AddLinePath(const CPoint* points, int count, double offset);
     void DrawEllipse(cairo_t* cr, double ax, double ay, double bx, double by) const;
 
     cairo_t* m_cr = nullptr;

@@ -3,7 +3,6 @@
 #include "platform/Format.h"
 
 #include <charconv>
-#include <cmath>
 #include <cstring>
 
 char* XmlFormatInt(char* out, int32_t value)
@@ -13,14 +12,8 @@ char* XmlFormatInt(char* out, int32_t value)
 
 char* XmlFormatFixed(char* out, double value)
 {
-    // to_chars gives the exact decimal expansion rounded as printf rounds it; only the spelling
-    // of infinities and NaNs is left to the C library.
-    if (!std::isfinite(value)) {
-        std::string text = Sprintf("%f", value);
-        std::memcpy(out, text.data(), text.size());
-        return out + text.size();
-    }
-    return std::to_chars(out, out + kXmlNumberChars, value, std::chars_format::fixed, 6).ptr;
+    static_assert(kXmlNumberChars >= 309 + 2 + 6, "room for the \"%f\" of -1.8e308");
+    return FormatFixed(out, value);
 }
 
 char* XmlFormatFixedFloat(char* out, float value)

@@ -80,6 +80,15 @@ press() {
   xdotool key --clearmodifiers "$@"
 }
 
+# Makes the test's scratch folder $work with Voxtra's settings home in it, and leaves leak reports
+# to the unit tests: the toolkit's own caches live to the end of the process.
+voxtra_scratch() {
+  work=$(mktemp -d)
+  export QUELLION_HOME="$work/home"
+  export ASAN_OPTIONS=detect_leaks=0
+  mkdir -p "$QUELLION_HOME"
+}
+
 # Runs the test again on a session bus of its own, which the accessibility bus hangs on; called
 # with the test's arguments before anything is started.
 own_session_bus() {

@@ -15,11 +15,8 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 own_session_bus "$@"
 
-work=$(mktemp -d)
-export QUELLION_HOME="$work/home"
-export ASAN_OPTIONS=detect_leaks=0
+voxtra_scratch
 unset NO_AT_BRIDGE
-mkdir -p "$QUELLION_HOME"
 model="$work/model.md3"
 "$make_fixture" "$model" 1200 1200 1
 

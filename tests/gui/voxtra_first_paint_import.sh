@@ -20,11 +20,9 @@ if [ -e "$block" ]; then
   exit 77
 fi
 
-work=$(mktemp -d)
+voxtra_scratch
 at_exit 'rm -f "$block"'
-export QUELLION_HOME="$work/home"
-export ASAN_OPTIONS=detect_leaks=0
-mkdir -p "$QUELLION_HOME" "$work/data"
+mkdir -p "$work/data"
 model="$work/data/model.md3"
 "$make_fixture" "$model"
 

@@ -13,10 +13,8 @@ if [ -z "${DISPLAY:-}" ]; then
   exit 77
 fi
 
-work=$(mktemp -d)
-export QUELLION_HOME="$work/home"
-export ASAN_OPTIONS=detect_leaks=0
-mkdir -p "$QUELLION_HOME" "$work/My Data"
+voxtra_scratch
+mkdir -p "$work/My Data"
 model="$work/My Data/model.md3"
 "$make_fixture" "$model"
 

@@ -16,11 +16,8 @@ if ! command -v Xvfb >/dev/null && [ -z "${DISPLAY:-}" ]; then
 fi
 own_session_bus "$@"
 
-work=$(mktemp -d)
-export QUELLION_HOME="$work/home"
-export ASAN_OPTIONS=detect_leaks=0
+voxtra_scratch
 unset NO_AT_BRIDGE
-mkdir -p "$QUELLION_HOME"
 
 # A screen of the test's own, large enough for the whole window and its status bar.
 if command -v Xvfb >/dev/null; then
