@@ -18,12 +18,15 @@ public:
     // True when the map exists with exactly these dimensions.
     bool Fits(int nx, int ny) const { return m_exists && m_nx == nx && m_ny == ny; }
 
-    // A new map with every entry `fill`; negative dimensions count as 0.
+    // A new map with every entry `fill`; negative dimensions count as 0. Memory that cannot be
+    // had throws std::bad_alloc with the map as it was.
     void Allocate(int nx, int ny, T fill = T{})
     {
-        m_nx = std::max(nx, 0);
-        m_ny = std::max(ny, 0);
-        m_data.assign(static_cast<size_t>(m_nx) * static_cast<size_t>(m_ny), fill);
+        nx = std::max(nx, 0);
+        ny = std::max(ny, 0);
+        m_data.assign(static_cast<size_t>(nx) * static_cast<size_t>(ny), fill);
+        m_nx = nx;
+        m_ny = ny;
         m_exists = true;
     }
     void Release()

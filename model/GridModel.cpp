@@ -20,7 +20,7 @@ namespace
 
 const std::string kGeneral = "General";
 
-// The block size for nx x ny x nz cells, or ends the process when it cannot be had.
+// The block size for nx x ny x nz cells; AllocationFailure when it cannot be had.
 size_t CellBlockSize(int nx, int ny, int nz)
 {
     size_t count = static_cast<size_t>(nx) * static_cast<size_t>(ny);
@@ -111,35 +111,28 @@ void CGridModel::Allocate(int nx, int ny, int nz)
     nz = std::max(nz, 0);
     const size_t size = CellBlockSize(nx, ny, nz);
     std::vector<float> values;
-    try {
-        if (m_values.size() == size && size > 0) {
-            // The block of the same size is reused: a fresh one costs a page fault per 4 KiB.
-            values.swap(m_values);
-            FillOnEveryCore(values, kMissingValue);
-        } else {
-            values.assign(size, kMissingValue);
-        }
-    } catch (const std::bad_alloc&) {
-        AllocationFailure();
+    if (m_values.size() == size && size > 0) {
+        // The block of the same size is reused: a fresh one costs a page fault per 4 KiB. The
+        // flag block then has the size too, so nothing below can fail.
+        values.swap(m_values);
+        FillOnEveryCore(values, kMissingValue);
+    } else {
+        values.assign(size, kMissingValue);
     }
     InstallCells(nx, ny, nz, std::move(values));
 }
 
 void CGridModel::InstallCells(int nx, int ny, int nz, std::vector<float>&& values)
 {
-    try {
-        if (m_flags.size() == values.size()) {
-            // A grid of the same cell count (a model opened or built again) clears the block it
-            // has: a fresh one costs a page fault per 4 KiB of its tens of megabytes.
-            FillOnEveryCore(m_flags, CGridCellFlags{});
-        } else {
-            // Release first, so that the old and the new flag blocks are never held together.
-            m_flags.clear();
-            m_flags.shrink_to_fit();
-            m_flags.resize(values.size());
-        }
-    } catch (const std::bad_alloc&) {
-        AllocationFailure();
+    if (m_flags.size() == values.size()) {
+        // A grid of the same cell count (a model opened or built again) clears the block it
+        // has: a fresh one costs a page fault per 4 KiB of its tens of megabytes.
+        FillOnEveryCore(m_flags, CGridCellFlags{});
+    } else {
+        // Made before the old block goes, so that a grid memory cannot hold leaves the model
+        // as it was (std::bad_alloc).
+        std::vector<CGridCellFlags> flags(values.size());
+        m_flags.swap(flags);
     }
     m_values = std::move(values);
     NX = m_allocatedNX = nx;

@@ -66,7 +66,7 @@ public:
     // New cells (all kMissingValue) and flag records (all 0) for nx x ny x nz; sets NX, NY, NZ
     // and the allocated dimensions (the model size record is the caller's). Negative
     // dimensions count as 0. Maps of another lateral size are released. Running out of memory
-    // ends the process with exit code 10.
+    // throws std::bad_alloc with the model as it was.
     void Allocate(int nx, int ny, int nz);
 
     // Limits of the surface map, cached until surfaceRangeCached is cleared; 1e8 / -1e8 (not
@@ -161,7 +161,9 @@ public:
 
     // Topography and model area (model/topography). Each talks to the user through UI().
     // The area and lateral grid from two dialogs and the surface gridded from the record's
-    // points and the data sets of g_dataSetTable; 1 built, 0 cancelled or refused.
+    // points and the data sets of g_dataSetTable; 1 built, 0 cancelled or refused. A grid
+    // larger than the machine's memory is asked about first; memory running out on the way
+    // throws std::bad_alloc with the model and the record as they were.
     int CreateTopographyOr2DData();
     // Appends one receiver per grid column (2D section) or per line (site set) with its
     // surface elevation; false when the record's receivers are full (what fitted is kept).
@@ -257,7 +259,8 @@ public:
     // "pick_velocity.txt" in the working folder; the number of cells plus one per column.
     int WritePickVelocityFile();
 
-    // Installs a complete block of nx x ny x nz values, [i][j][k], with fresh flag records.
+    // Installs a complete block of nx x ny x nz values, [i][j][k], with fresh flag records;
+    // std::bad_alloc, with the model as it was, when the flag records cannot be had.
     void InstallCells(int nx, int ny, int nz, std::vector<float>&& values);
 
     // Cells, [i][j][k] in the allocated block.
@@ -327,6 +330,7 @@ public:
     float surfaceMinimum = 0, surfaceMaximum = 0;
 
 private:
+    int BuildTopographyOr2DData(); // CreateTopographyOr2DData without its undo
     size_t CellIndex(int i, int j, int k) const
     {
         assert(i >= 0 && i < m_allocatedNX && j >= 0 && j < m_allocatedNY && k >= 0 && k < m_allocatedNZ);

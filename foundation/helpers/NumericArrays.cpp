@@ -1,11 +1,11 @@
 #include "foundation/helpers/NumericArrays.h"
 
 #include <cstdint>
-#include <cstdlib>
+#include <new>
 
 void AllocationFailure()
 {
-    std::_Exit(10);
+    throw std::bad_alloc();
 }
 
 size_t numeric_detail::CheckedCount(int64_t a, int64_t b, int64_t c, size_t elementSize)

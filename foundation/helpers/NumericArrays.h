@@ -4,7 +4,8 @@
 // written to or read from a file in one call through Data(). A tensor is addressed t[i][j][k]
 // over [0..a][0..b][0..c], element (i (b + 1) + j) (c + 1) + k of its block.
 // Matrices start cleared to zero; tensors are not cleared (their users fill every element).
-// When memory cannot be had the process ends with exit code 10 (AllocationFailure).
+// When memory cannot be had std::bad_alloc is thrown (AllocationFailure): the sizes follow from
+// what a user typed or a file gave, and the command that asked is abandoned with nothing changed.
 #pragma once
 
 #include <cassert>
@@ -14,13 +15,13 @@
 #include <new>
 #include <type_traits>
 
-// Ends the process at once with exit code 10, without a message.
+// Throws std::bad_alloc.
 [[noreturn]] void AllocationFailure();
 
 namespace numeric_detail
 {
 
-// Element count of the extents, or ends the process when it cannot be represented.
+// Element count of the extents; AllocationFailure when it cannot be represented.
 size_t CheckedCount(int64_t a, int64_t b, int64_t c, size_t elementSize);
 
 template <typename T> std::unique_ptr<T[]> AllocateBlock(size_t count, bool cleared)

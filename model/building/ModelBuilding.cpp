@@ -7,6 +7,7 @@
 #include "foundation/helpers/Settings.h"
 #include "foundation/shell/DlgModelSize.h"
 #include "model/DataSetTable.h"
+#include "model/GridMemory.h"
 #include "model/GridModel.h"
 #include "model/TruncateToInt.h"
 #include "model/gridding/LayerGridding.h"
@@ -269,6 +270,10 @@ int CGridModel::CreateVelocityModel(const Progress& progress, float threshold, i
                     CTraveltimeData::kMaxPoints, static_cast<long long>(keptPoints + levelPoints)));
         return 0;
     }
+
+    // The cell values with their flag records.
+    if (!ConfirmGridMemory(static_cast<int64_t>(NX) * NY * size.NZ, sizeof(float) + sizeof(CGridCellFlags)))
+        return 0;
 
     // NX and NY are fixed in this dialog: the lateral grid is the topography's.
     modelNX = NX;

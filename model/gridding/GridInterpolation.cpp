@@ -2,14 +2,13 @@
 
 #include "model/gridding/BandedCholesky.h"
 #include "model/gridding/SparseNormalSolver.h"
+#include "platform/SystemMemory.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <new>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace
 {
@@ -23,21 +22,19 @@ void ReportNotSolved()
     std::fflush(stdout);
 }
 
-// Memory runs out: the numeric code ends the process, as its matrix allocators do.
+// Memory runs out: the command that asked for the grid is abandoned with nothing changed.
 [[noreturn]] void MemoryExhausted()
 {
     std::fputs("allocation failure 2 in fmatrix()\n", stdout);
     std::fflush(stdout);
-    std::exit(10);
+    throw std::bad_alloc();
 }
 
 // A request larger than the machine's memory is refused before it is tried, so that the failure
 // is the same everywhere (an overcommitting kernel would accept it and fail later).
 void RequireMemory(double bytes)
 {
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    if (pages > 0 && pageSize > 0 && bytes > static_cast<double>(pages) * static_cast<double>(pageSize))
+    if (!FitsInMemory(bytes))
         MemoryExhausted();
 }
 
@@ -86,9 +83,7 @@ void CGridInterpolation::Interpolate(std::vector<float>& result)
         return;
     }
     const int64_t n = static_cast<int64_t>(m_nx) * m_ny;
-    // The equations with their penalty copy, the solver's levels and vectors, and the result
-    // matrices come to about 256 bytes a node.
-    RequireMemory(static_cast<double>(n) * 256.0);
+    RequireMemory(static_cast<double>(n) * kGridderBytesPerNode);
 
     try {
         AssembleNormalEquations();

@@ -19,6 +19,10 @@
 
 class CSparseNormalSolver;
 
+// The equations with their penalty copy, the solver's levels and vectors, and the result
+// matrices of one gridding come to about this much a node.
+inline constexpr double kGridderBytesPerNode = 256.0;
+
 class CGridInterpolation
 {
 public:
@@ -38,7 +42,8 @@ public:
 
     // Runs one gridding into result (nx * ny floats). Leaves result untouched and sets the status
     // to -2 when the equations cannot be solved, or the grid has fewer than two nodes in a
-    // direction, or the fields do not fit together.
+    // direction, or the fields do not fit together. Throws std::bad_alloc, with result untouched,
+    // when the grid needs more memory than the machine has or can give.
     void Interpolate(std::vector<float>& result);
 
     // The steps of Interpolate.

@@ -6,13 +6,20 @@
 #include "foundation/shell/DlgXYOrigin.h"
 #include "geo/georef/GeoReference.h"
 #include "model/DataSetTable.h"
+#include "model/GridMemory.h"
 #include "model/GridModel.h"
+#include "model/gridding/GridInterpolation.h"
 #include "model/section/OrvandelData3D.h"
 #include "model/traveltime/TraveltimeData.h"
 #include "platform/Format.h"
 #include "platform/UserInteraction.h"
 
 #include <cmath>
+#include <iterator>
+#include <new>
+#include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -31,6 +38,64 @@ int ReceiversOf(const COrvandelData3D& set)
 {
     return set.dimension == 3 ? set.LineCount() : std::max(set.gridColumnCount, 0);
 }
+
+// What a topography build changes in the model and the traveltime record, copied before it
+// starts: the maps are a few bytes a column, the record's point tables at most 50,000 points.
+class CTopographyUndo
+{
+public:
+    CTopographyUndo(CGridModel& m, CTraveltimeData& d)
+        : m_model(m), m_data(d), m_floats{m.xmin, m.ymin, m.xmax, m.ymax, m.DX, m.DY, m.DZ, m.cellSize,
+                                            m.CellSizeHOrg},
+          m_ints{m.NX, m.NY, m.modelNX, m.modelNY, m.hasReliability, m.topographyBuilt, m.topographyPointCount,
+                 m.surfaceRangeCached, d.flaggedPointCount, d.framedPointCount, d.levelSampleCount},
+          m_frameX(d.frameX), m_frameY(d.frameY), m_surface(m.surfaceMap), m_distance(m.distanceMap),
+          m_minDepth(m.minReliableDepth), m_maxDepth(m.maxReliableDepth), m_points(d.points),
+          m_receivers(d.receivers), m_lines(d.lines)
+    {
+    }
+    void Restore()
+    {
+        CGridModel& m = m_model;
+        CTraveltimeData& d = m_data;
+        float* floats[] = {&m.xmin, &m.ymin, &m.xmax, &m.ymax, &m.DX, &m.DY, &m.DZ, &m.cellSize, &m.CellSizeHOrg};
+        for (size_t n = 0; n < std::size(floats); ++n)
+            *floats[n] = m_floats[n];
+        int32_t* ints[] = {&m.NX,
+                           &m.NY,
+                           &m.modelNX,
+                           &m.modelNY,
+                           &m.hasReliability,
+                           &m.topographyBuilt,
+                           &m.topographyPointCount,
+                           &m.surfaceRangeCached,
+                           &d.flaggedPointCount,
+                           &d.framedPointCount,
+                           &d.levelSampleCount};
+        for (size_t n = 0; n < std::size(ints); ++n)
+            *ints[n] = m_ints[n];
+        d.frameX = m_frameX;
+        d.frameY = m_frameY;
+        std::swap(m.surfaceMap, m_surface);
+        std::swap(m.distanceMap, m_distance);
+        std::swap(m.minReliableDepth, m_minDepth);
+        std::swap(m.maxReliableDepth, m_maxDepth);
+        d.points.swap(m_points);
+        d.receivers.swap(m_receivers);
+        d.lines.swap(m_lines);
+    }
+
+private:
+    CGridModel& m_model;
+    CTraveltimeData& m_data;
+    float m_floats[9];
+    int32_t m_ints[11];
+    float m_frameX, m_frameY;
+    CColumnMap<float> m_surface, m_distance;
+    CColumnMap<double> m_minDepth, m_maxDepth;
+    std::vector<CSurveyPoint> m_points, m_receivers;
+    std::vector<CTraveltimeData::LineGeometry> m_lines;
+};
 
 } // namespace
 
@@ -59,6 +124,20 @@ bool CGridModel::PickElevationAlongLine(COrvandelData3D& dataSet, CTraveltimeDat
 }
 
 int CGridModel::CreateTopographyOr2DData()
+{
+    CTopographyUndo undo(*this, g_traveltimeData);
+    try {
+        return BuildTopographyOr2DData();
+    } catch (const std::bad_alloc&) {
+        undo.Restore();
+        throw;
+    } catch (const std::length_error&) {
+        undo.Restore();
+        throw;
+    }
+}
+
+int CGridModel::BuildTopographyOr2DData()
 {
     CTraveltimeData& data = g_traveltimeData;
     CDataSetTable& table = g_dataSetTable;
@@ -126,6 +205,11 @@ int CGridModel::CreateTopographyOr2DData()
                     CTraveltimeData::kMaxPoints));
         return 0;
     }
+
+    // The surface, its work matrix, the reliable-depth maps and the gridder's equations.
+    const int64_t cells = static_cast<int64_t>(nx) * ny;
+    if (!ConfirmGridMemory(cells, kGridderBytesPerNode + 4 * sizeof(float) + 2 * sizeof(double)))
+        return 0;
 
     DX = size.DX;
     DY = size.DY;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <new>
 #include <utility>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -104,22 +105,22 @@ TEST(NumericArrays, MoveHandsTheBlockOverAndReleaseFreesIt)
     EXPECT_EQ(b.Rows(), 41);
 }
 
-TEST(AllocationFailureDeathTest, ASizeBeyondSixtyFourBitsEndsTheProcessWithCode10)
+// The sizes follow from what a user typed or a file gave: a size memory cannot hold throws, so
+// the command that asked is abandoned instead of the program.
+TEST(AllocationFailure, ASizeBeyondSixtyFourBitsThrows)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(AllocMatrix4(0, INT64_MAX / 4, 0, 15), ::testing::ExitedWithCode(10), "");
+    EXPECT_THROW(AllocMatrix4(0, INT64_MAX / 4, 0, 15), std::bad_alloc);
     int status = 0;
-    EXPECT_EXIT(AllocTensor4(0, 1 << 30, 0, 1 << 30, 0, 1 << 30, status), ::testing::ExitedWithCode(10), "");
+    EXPECT_THROW(AllocTensor4(0, 1 << 30, 0, 1 << 30, 0, 1 << 30, status), std::bad_alloc);
+    EXPECT_THROW(AllocationFailure(), std::bad_alloc);
 }
 
 #ifndef QUELLION_ASAN
 // The sanitizer's allocator reports such a request instead of failing it.
-TEST(AllocationFailureDeathTest, AnAllocationTheSystemRefusesEndsTheProcessWithCode10)
+TEST(AllocationFailure, AnAllocationTheSystemRefusesThrows)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     // 2^56 bytes: representable, but more than any address space holds.
-    EXPECT_EXIT(AllocFloatTensor(0, (1 << 20) - 1, 0, (1 << 20) - 1, 0, (1 << 14) - 1),
-                ::testing::ExitedWithCode(10), "");
+    EXPECT_THROW(AllocFloatTensor(0, (1 << 20) - 1, 0, (1 << 20) - 1, 0, (1 << 14) - 1), std::bad_alloc);
 }
 #endif
 

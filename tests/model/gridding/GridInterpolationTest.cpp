@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <new>
 #include <random>
 #include <unistd.h>
 #include <vector>
@@ -337,19 +338,17 @@ TEST(Interpolate, RefusesFieldsThatDoNotFitTogether)
     EXPECT_TRUE(result.empty());
 }
 
-TEST(InterpolateDeathTest, SizesBeyondMemoryEndTheProcessLikeTheAllocators)
+// A size the user typed must not end the program: the gridding is refused with std::bad_alloc,
+// which the command turns into its out-of-memory message.
+TEST(Interpolate, SizesBeyondMemoryThrowAndLeaveTheResult)
 {
     // 50000 x 50000 nodes: 2.5e9 variables, more than 32 bits count, far more than memory.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            std::fflush(stdout);
-            dup2(2, 1);
-            CGridInterpolation g = MakeGrid(50000, 50000, 1.0f, 1.0f, 0.5f, 0.5f, 32.0f);
-            std::vector<float> result;
-            g.Interpolate(result);
-        },
-        testing::ExitedWithCode(10), "allocation failure 2 in fmatrix\\(\\)");
+    CGridInterpolation g = MakeGrid(50000, 50000, 1.0f, 1.0f, 0.5f, 0.5f, 32.0f);
+    std::vector<float> result = {7.0f};
+    testing::internal::CaptureStdout();
+    EXPECT_THROW(g.Interpolate(result), std::bad_alloc);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "allocation failure 2 in fmatrix()\n");
+    EXPECT_EQ(result, std::vector<float>{7.0f});
 }
 
 // ---- The shipped solver against the reference.

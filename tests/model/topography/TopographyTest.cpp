@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <unistd.h>
+
 namespace
 {
 
@@ -190,6 +193,84 @@ TEST(CreateTopographyOr2DData, CancelInTheSecondDialogKeepsOnlyTheNewArea)
     ui.AnswerDialogNext(Area(1000, 2000, 900, 2100));
     EXPECT_EQ(model.CreateTopographyOr2DData(), 0);
     EXPECT_EQ(model.xmax, 1100.0f);
+}
+
+// An area of 0..99,999 m with 1 m cells: 10^10 columns, terabytes for the surface and its
+// gridding. The user is asked first; declined, nothing is built; tried, the allocation fails
+// and the model and the record are as the last build left them, for the command to say so.
+TEST(CreateTopographyOr2DData, AGridBeyondMemoryIsAskedAboutAndAFailedTryChangesNothing)
+{
+    CFreshRecords fresh;
+    CScriptedUserInteraction ui;
+    MakeSites(*g_dataSetTable.DataSet(0), true);
+    g_dataSetTable.count = 1;
+    CGridModel model;
+    ui.AnswerDialogNext(Area(1000, 2000, 1095, 2094));
+    ui.AnswerDialogNext(CellSizes(10.0f, 10.0f));
+    ASSERT_EQ(model.CreateTopographyOr2DData(), 1);
+    const CTraveltimeData before = g_traveltimeData;
+    const float surface = model.surfaceMap(3, 4);
+    auto expectTheLastBuild = [&](bool sameRecord) {
+        EXPECT_EQ(model.NX, 10);
+        EXPECT_EQ(model.NY, 9);
+        EXPECT_EQ(model.modelNX, 10);
+        EXPECT_EQ(model.DX, 10.0f);
+        EXPECT_EQ(model.cellSize, 10.0f);
+        EXPECT_EQ(model.CellSizeHOrg, 10.0f);
+        EXPECT_EQ(model.topographyPointCount, 90);
+        EXPECT_EQ(model.hasReliability, 1);
+        ASSERT_TRUE(model.MapFits(model.surfaceMap));
+        ASSERT_TRUE(model.MapFits(model.minReliableDepth));
+        ASSERT_TRUE(model.MapFits(model.distanceMap));
+        EXPECT_EQ(model.surfaceMap(3, 4), surface);
+        if (!sameRecord)
+            return;
+        const CTraveltimeData& data = g_traveltimeData;
+        ASSERT_EQ(data.PointCount(), before.PointCount());
+        ASSERT_EQ(data.ReceiverCount(), before.ReceiverCount());
+        for (size_t n = 0; n < data.points.size(); ++n)
+            EXPECT_EQ(data.points[n].x, before.points[n].x) << n;
+        EXPECT_EQ(data.framedPointCount, before.framedPointCount);
+        EXPECT_EQ(data.frameX, before.frameX);
+        EXPECT_EQ(data.lines.size(), before.lines.size());
+    };
+
+    ui.Clear();
+    ui.AnswerDialogNext(Area(0, 0, 99999, 99999));
+    ui.AnswerDialogNext(CellSizes(1.0f, 1.0f));
+    ui.AnswerNext(IDNO);
+    EXPECT_EQ(model.CreateTopographyOr2DData(), 0);
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Records().back().buttons, MessageButtons::YesNo);
+    EXPECT_EQ(ui.Messages()[0].rfind("The grid of 9999800001 cells needs about ", 0), 0u) << ui.Messages()[0];
+    EXPECT_NE(ui.Messages()[0].find("MB of memory, more than this computer has ("), std::string::npos);
+    EXPECT_NE(ui.Messages()[0].find("\nTry to create it anyway?"), std::string::npos);
+    // Declined like the dialog's Cancel: only the new area stays.
+    EXPECT_EQ(model.xmax, 99999.0f);
+    expectTheLastBuild(true);
+
+    // The surface matrix alone is 40 GB: refused at once on a machine with less.
+    if (static_cast<double>(sysconf(_SC_PHYS_PAGES)) * static_cast<double>(sysconf(_SC_PAGESIZE)) > 3.0e10)
+        GTEST_SKIP() << "this machine could hand out the surface matrix";
+    ui.Clear();
+    ui.AnswerDialogNext(Area(0, 0, 99999, 99999));
+    ui.AnswerDialogNext(CellSizes(1.0f, 1.0f));
+    ui.AnswerNext(IDYES);
+    model.xmin = 1000.0f;
+    model.xmax = 1100.0f;
+    model.ymin = 2000.0f;
+    model.ymax = 2090.0f;
+    EXPECT_THROW(model.CreateTopographyOr2DData(), std::bad_alloc);
+    EXPECT_EQ(model.xmin, 1000.0f);
+    EXPECT_EQ(model.xmax, 1100.0f);
+    EXPECT_EQ(model.ymin, 2000.0f);
+    EXPECT_EQ(model.ymax, 2090.0f);
+    expectTheLastBuild(true);
+    // And the next build works from there.
+    ui.AnswerDialogNext(Area(1000, 2000, 1095, 2094));
+    ui.AnswerDialogNext(CellSizes(10.0f, 10.0f));
+    ASSERT_EQ(model.CreateTopographyOr2DData(), 1);
+    expectTheLastBuild(false);
 }
 
 TEST(CreateTopographyOr2DData, RefusesWhenTheReceiversWouldOverflowThePoints)
