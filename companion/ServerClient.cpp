@@ -1,5 +1,6 @@
 #include "companion/ServerClient.h"
 
+#include "companion/CompanionTrace.h"
 #include "companion/ProgramVersion.h"
 #include "companion/ServerLog.h"
 #include "companion/ServerLogin.h"
@@ -46,8 +47,10 @@ CServerClient::CServerClient(std::string serverUrl, std::string programName, std
         return;
     m_logPath = JoinPath(m_dataFolder, m_serverType == 2 ? "ZAVServerLog.txt" : "QuellionServerLog.txt");
     auto log = std::make_shared<CServerLog>(m_logPath);
-    if (!log->IsOpen())
+    if (!log->IsOpen()) {
+        CompanionTrace(log->Problem() + "\n");
         return;
+    }
     m_log = std::move(log);
     m_log->Write(UtcStamp() + "\n");
     m_log->Write(m_serverUrl + "\n");

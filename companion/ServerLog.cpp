@@ -1,15 +1,25 @@
 #include "companion/ServerLog.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Encoding.h"
 #include "platform/Format.h"
 
 CServerLog::CServerLog(const std::string& path) : m_path(path)
 {
-    m_file = std::fopen(path.c_str(), "a");
-    if (m_file != nullptr && std::fseek(m_file, 0, SEEK_END) == 0) {
-        const long size = std::ftell(m_file);
-        m_size = size > 0 ? static_cast<size_t>(size) : 0;
-    }
+    Reopen();
+}
+
+void CServerLog::Reopen()
+{
+    FileReadResult why = FileReadResult::Ok;
+    m_size = 0;
+    m_file = OpenAppendFile(m_path, why, &m_size);
+    if (m_file != nullptr)
+        m_problem.clear();
+    else if (why == FileReadResult::NotAFile)
+        m_problem = "\"" + m_path + "\" is not a regular file; the server log is not written.";
+    else
+        m_problem = "The server log \"" + m_path + "\" cannot be opened; it is not written.";
 }
 
 CServerLog::~CServerLog()
@@ -28,8 +38,7 @@ void CServerLog::Write(std::string_view text)
         std::fclose(m_file);
         const std::string older = m_path + ".1";
         std::rename(m_path.c_str(), older.c_str());
-        m_file = std::fopen(m_path.c_str(), "a");
-        m_size = 0;
+        Reopen();
         if (m_file == nullptr)
             return;
     }

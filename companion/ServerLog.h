@@ -13,19 +13,24 @@
 class CServerLog
 {
 public:
-    // Opens the file for appending; a file that cannot be opened leaves the log closed.
+    // Opens the file for appending without waiting; a path that is no regular file (a FIFO, a
+    // device) or cannot be opened leaves the log closed, with Problem() saying why.
     explicit CServerLog(const std::string& path);
     ~CServerLog();
     CServerLog(const CServerLog&) = delete;
     CServerLog& operator=(const CServerLog&) = delete;
 
     bool IsOpen() const { return m_file != nullptr; }
+    const std::string& Problem() const { return m_problem; }
     // Nothing when closed. Bytes that are not UTF-8 are written as U+FFFD.
     void Write(std::string_view text);
 
 private:
+    void Reopen();
+
     std::mutex m_mutex;
     std::string m_path;
+    std::string m_problem;
     std::FILE* m_file = nullptr;
     size_t m_size = 0;
 };

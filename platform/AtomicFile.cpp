@@ -127,11 +127,15 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes)
     return w.Write(bytes) && w.Commit();
 }
 
-int OpenRegularFile(const std::string& path, FileReadResult& result, size_t* size)
+namespace
 {
-    // Non-blocking so that opening a FIFO with no writer returns at once; the type is then
-    // checked on the descriptor itself, so nothing can be swapped in between.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+
+// The one open of a file to read or to append to: non-blocking so that a FIFO at the path
+// returns at once (with or without a peer), then the type checked on the descriptor itself, so
+// nothing can be swapped in between, and the descriptor made blocking again.
+int OpenRegular(const std::string& path, int flags, FileReadResult& result, size_t* size)
+{
+    int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) {
         switch (errno) {
         case ENOENT:
@@ -140,8 +144,9 @@ int OpenRegularFile(const std::string& path, FileReadResult& result, size_t* siz
         case ENAMETOOLONG:
             result = FileReadResult::Missing;
             break;
-        case ENXIO: // a socket, or a device without a driver
+        case ENXIO: // a socket, a FIFO opened to write with no reader, a device without a driver
         case ENODEV:
+        case EISDIR: // a folder opened to write
             result = FileReadResult::NotAFile;
             break;
         default:
@@ -156,8 +161,8 @@ int OpenRegularFile(const std::string& path, FileReadResult& result, size_t* siz
         result = FileReadResult::NotAFile;
         return -1;
     }
-    int flags = fcntl(fd, F_GETFL);
-    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    int status = fcntl(fd, F_GETFL);
+    if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
         ::close(fd);
         result = FileReadResult::Unreadable;
         return -1;
@@ -166,6 +171,26 @@ int OpenRegularFile(const std::string& path, FileReadResult& result, size_t* siz
         *size = static_cast<size_t>(st.st_size);
     result = FileReadResult::Ok;
     return fd;
+}
+
+} // namespace
+
+int OpenRegularFile(const std::string& path, FileReadResult& result, size_t* size)
+{
+    return OpenRegular(path, O_RDONLY, result, size);
+}
+
+std::FILE* OpenAppendFile(const std::string& path, FileReadResult& result, size_t* size)
+{
+    int fd = OpenRegular(path, O_WRONLY | O_APPEND | O_CREAT, result, size);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* f = fdopen(fd, "ab");
+    if (f == nullptr) {
+        ::close(fd);
+        result = FileReadResult::Unreadable;
+    }
+    return f;
 }
 
 std::FILE* OpenRegularFileStream(const std::string& path, FileReadResult& result, size_t maxBytes)

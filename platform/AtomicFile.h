@@ -58,6 +58,12 @@ int OpenRegularFile(const std::string& path, FileReadResult& result, size_t* siz
 std::FILE* OpenRegularFileStream(const std::string& path, FileReadResult& result,
                                  size_t maxBytes = size_t(1) << 32);
 
+// Opens `path` for appending the same way (created 0666 less the umask when missing): never
+// waiting on a FIFO, and only a regular file. Null with the reason (NotAFile, Missing for a folder
+// that is not there, Unreadable for permissions); `size` is the size it had when opened. Every log
+// and file written by appending is opened through here.
+std::FILE* OpenAppendFile(const std::string& path, FileReadResult& result, size_t* size = nullptr);
+
 // Reads the whole file; `bytes` is changed only on success.
 FileReadResult ReadWholeFileChecked(const std::string& path, std::string& bytes,
                                     size_t maxBytes = size_t(1) << 32);

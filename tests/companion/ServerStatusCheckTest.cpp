@@ -14,7 +14,10 @@
 
 #include <chrono>
 #include <clocale>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <regex>
 
 namespace
@@ -352,6 +355,39 @@ TEST(ServerLog, LogFileIsBoundedByTurningOverToItsOlderCopy)
         ++files;
     }
     EXPECT_EQ(files, 2u);
+    std::filesystem::remove_all(folder, ec);
+}
+
+// A FIFO under a log's name, with or without a reader, or a device, must neither hold Brannock's
+// start nor take the log lines: the client starts without its log and says why.
+TEST(ServerLog, APathThatIsNoRegularFileLeavesTheLogClosedWithoutWaiting)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "brannock-fifo-XXXXXX").string();
+    const std::string folder = mkdtemp(pattern.data());
+    const std::string zav = folder + "/ZAVServerLog.txt";
+    const std::string suite = folder + "/QuellionServerLog.txt";
+    ASSERT_EQ(mkfifo(zav.c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(suite.c_str(), 0600), 0);
+    // A reader on one of them: an open to write would then succeed and the lines go to it.
+    const int reader = ::open(suite.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    alarm(20); // an open that waits for ever ends the run instead of hanging it
+    for (const std::string& path : {zav, suite, std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        CServerLog log(path);
+        EXPECT_FALSE(log.IsOpen());
+        EXPECT_EQ(log.Problem(), "\"" + path + "\" is not a regular file; the server log is not written.");
+        log.Write("line\n");
+    }
+    for (int type : {1, 2}) {
+        CServerClient client("https://suite.test/Quellion", "QUELLIONMANAGER", folder, type);
+        EXPECT_EQ(client.LogPath(), type == 2 ? zav : suite);
+    }
+    alarm(0);
+    char buf[16];
+    EXPECT_LE(::read(reader, buf, sizeof buf), 0) << "nothing was written into the FIFO";
+    ::close(reader);
+    std::error_code ec;
     std::filesystem::remove_all(folder, ec);
 }
 

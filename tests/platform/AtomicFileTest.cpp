@@ -7,14 +7,43 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+// Every fsync of this program passes here, so that the saver's folder syncs can be counted.
+namespace
+{
+struct FolderSync {
+    dev_t dev;
+    ino_t ino;
+};
+std::mutex g_syncMutex;
+std::vector<FolderSync> g_folderSyncs;
+} // namespace
+
+extern "C" int fsync(int fd)
+{
+    using Real = int (*)(int);
+    static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "fsync"));
+    struct stat st {
+    };
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::lock_guard lock(g_syncMutex);
+        g_folderSyncs.push_back({st.st_dev, st.st_ino});
+    }
+    return real(fd);
+}
 
 namespace
 {
@@ -413,6 +442,54 @@ TEST(ReadWholeFile, RefusesWhatIsNotARegularFileWithoutWaiting)
             std::fclose(f);
     }
     alarm(0);
+}
+
+TEST(OpenAppendFile, AppendsToRegularFilesOnlyAndNeverWaits)
+{
+    const std::string folder = Folder("append");
+    const std::string file = JoinPath(folder, "log.txt");
+    ASSERT_TRUE(WriteFileAtomically(file, "abc"));
+    const std::string fresh = JoinPath(folder, "new.txt");
+    const std::string lonely = JoinPath(folder, "lonely.fifo");
+    const std::string heard = JoinPath(folder, "heard.fifo");
+    ASSERT_EQ(mkfifo(lonely.c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(heard.c_str(), 0600), 0);
+    // With a reader an open to write succeeds at once, so only the type check refuses it.
+    const int reader = ::open(heard.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    struct Case {
+        std::string path;
+        FileReadResult expected;
+        std::string after; // the file's bytes after "xy" was appended
+    } cases[] = {
+        {lonely, FileReadResult::NotAFile, ""},
+        {heard, FileReadResult::NotAFile, ""},
+        {"/dev/null", FileReadResult::NotAFile, ""},
+        {folder, FileReadResult::NotAFile, ""},
+        {JoinPath(JoinPath(folder, "absent"), "x.txt"), FileReadResult::Missing, ""},
+        {file, FileReadResult::Ok, "abcxy"},
+        {fresh, FileReadResult::Ok, "xy"},
+    };
+    alarm(20); // an open that waits for ever ends the run instead of hanging it
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        FileReadResult why = FileReadResult::Ok;
+        size_t size = 99;
+        std::FILE* f = OpenAppendFile(c.path, why, &size);
+        EXPECT_EQ(why, c.expected);
+        ASSERT_EQ(f != nullptr, c.expected == FileReadResult::Ok);
+        if (f == nullptr)
+            continue;
+        EXPECT_EQ(size, c.after.size() - 2);
+        std::fseek(f, 0, SEEK_SET); // appending writes at the end wherever the position is
+        EXPECT_EQ(std::fwrite("xy", 1, 2, f), 2u);
+        EXPECT_EQ(std::fclose(f), 0);
+        EXPECT_EQ(Contents(c.path), c.after);
+    }
+    alarm(0);
+    char buf[4];
+    EXPECT_LE(::read(reader, buf, sizeof buf), 0);
+    ::close(reader);
 }
 
 TEST(ReadWholeFile, RefusesASparseHugeFileBeforeAllocating)
