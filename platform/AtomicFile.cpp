@@ -3,6 +3,8 @@
 #include "platform/ByteBlock.h"
 #include "platform/Paths.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -10,7 +12,9 @@
 #include <filesystem>
 #include <limits>
 #include <new>
+#include <dirent.h>
 #include <stdexcept>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +42,81 @@ std::string SaveTarget(const std::string& path)
     return {};
 }
 
+constexpr char kTempMarker[] = ".tmp-";
+constexpr size_t kTempSuffixLength = 6; // mkstemp's XXXXXX
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The temporary files of saves of this target that died before they committed: exactly
+// "<prefix>" and six of mkstemp's letters, regular files of ours that no writer holds. A writer
+// holds an exclusive lock on its temporary file until it has been renamed, and a process that
+// dies loses its locks, so a lock we can take marks a file nobody is writing.
+void RemoveStaleTemporaries(const std::string& folder, const std::string& prefix)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    const int dirFd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() != prefix.size() + kTempSuffixLength || name.substr(0, prefix.size()) != prefix ||
+            !std::all_of(name.begin() + static_cast<ptrdiff_t>(prefix.size()), name.end(),
+                         [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+            continue;
+        const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat held {
+        }, named{};
+        // After the lock, the name must still be the file locked: a writer may have renamed it.
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(held, named))
+            ::unlinkat(dirFd, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+// A new temporary file from `tmpl`, locked for as long as it is open. A cleaner may take a new
+// file between its creation and the lock and remove it; such a file is left and another made.
+int CreateLockedTemporary(std::string& tmpl)
+{
+    const std::string pattern = tmpl;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        tmpl = pattern;
+        const int fd = mkstemp(tmpl.data());
+        if (fd < 0)
+            return -1;
+        struct stat held {
+        }, named{};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 &&
+            ::lstat(tmpl.c_str(), &named) == 0 && SameFile(held, named))
+            return fd;
+        ::close(fd);
+    }
+    return -1;
+}
+
+// Makes a rename in `folder` durable; a file system that cannot sync folders has nothing to do.
+void SyncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t sep = FindLastSeparator(path);
+    return sep == std::string::npos ? "." : path.substr(0, sep == 0 ? 1 : sep);
+}
+
 } // namespace
 
 CAtomicFileWriter::CAtomicFileWriter(std::string path) : m_path(std::move(path)), m_target(SaveTarget(m_path))
@@ -45,11 +124,13 @@ CAtomicFileWriter::CAtomicFileWriter(std::string path) : m_path(std::move(path))
     if (m_target.empty())
         return;
     size_t sep = FindLastSeparator(m_target);
-    std::string folder = sep == std::string::npos ? "." : m_target.substr(0, sep == 0 ? 1 : sep);
+    std::string folder = FolderOf(m_target);
     std::string name = sep == std::string::npos ? m_target : m_target.substr(sep + 1);
     // The temporary name must stay within NAME_MAX even when the target's name nearly fills it.
-    std::string tmpl = JoinPath(folder, "." + name.substr(0, 200) + ".tmp-XXXXXX");
-    int fd = mkstemp(tmpl.data());
+    const std::string prefix = "." + name.substr(0, 200) + kTempMarker;
+    RemoveStaleTemporaries(folder, prefix);
+    std::string tmpl = JoinPath(folder, prefix + "XXXXXX");
+    int fd = CreateLockedTemporary(tmpl);
     if (fd < 0)
         return;
     // Keep the permissions a plain create would give (mkstemp makes 0600).
@@ -99,25 +180,31 @@ bool CAtomicFileWriter::Commit()
     if (m_file == nullptr)
         return false;
     bool ok = !m_failed && std::fflush(m_file) == 0 && fsync(fileno(m_file)) == 0;
-    ok = (std::fclose(m_file) == 0) && ok;
-    m_file = nullptr;
+    // Renamed while still open: the lock that tells a cleaner the file is live must hold until
+    // the temporary name is gone.
     if (ok)
         ok = std::rename(m_temp.c_str(), m_target.c_str()) == 0;
     if (!ok)
         unlink(m_temp.c_str());
+    // The bytes are synced already; a close can lose nothing more.
+    std::fclose(m_file);
+    m_file = nullptr;
     m_temp.clear();
+    if (ok)
+        SyncFolder(FolderOf(m_target));
     return ok;
 }
 
 void CAtomicFileWriter::Abandon()
 {
-    if (m_file != nullptr) {
-        std::fclose(m_file);
-        m_file = nullptr;
-    }
+    // Removed before it is closed, while its lock still keeps cleaners off the name.
     if (!m_temp.empty()) {
         unlink(m_temp.c_str());
         m_temp.clear();
+    }
+    if (m_file != nullptr) {
+        std::fclose(m_file);
+        m_file = nullptr;
     }
 }
 

@@ -1,7 +1,9 @@
 // Writes a file so that the target is either the old file or the complete new one:
 // bytes go to a temporary file in the same folder, which replaces the target only on Commit().
 // A symbolic link is written through: its target (at the end of a chain of links) is the file
-// replaced, in the target's folder, and the link stays as it was.
+// replaced, in the target's folder, and the link stays as it was. The folder is synced after the
+// rename, so a committed save survives a crash. The temporary file (".NAME.tmp-XXXXXX") is locked
+// while it is written; a new save of the same target removes those of saves that died unlocked.
 #pragma once
 
 #include <cstddef>

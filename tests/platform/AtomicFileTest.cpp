@@ -112,6 +112,104 @@ TEST(AtomicFileWriter, CommitReplacesTheTargetAndLeavesNoTemporaryFile)
     EXPECT_FALSE(w.Commit());
 }
 
+TEST(AtomicFileWriter, CommitSyncsTheFolderAfterTheRename)
+{
+    const std::string folder = Folder("durable");
+    const std::string path = JoinPath(folder, "model.md3");
+    struct stat dir {
+    };
+    ASSERT_EQ(stat(folder.c_str(), &dir), 0);
+    auto folderSyncs = [&] {
+        std::lock_guard lock(g_syncMutex);
+        return std::count_if(g_folderSyncs.begin(), g_folderSyncs.end(), [&](const FolderSync& s) {
+            return s.dev == dir.st_dev && s.ino == dir.st_ino;
+        });
+    };
+    CAtomicFileWriter w(path);
+    ASSERT_TRUE(w.Write("new"));
+    const auto before = folderSyncs();
+    ASSERT_TRUE(w.Commit());
+    EXPECT_EQ(folderSyncs(), before + 1);
+    EXPECT_EQ(Contents(path), "new");
+    CAtomicFileWriter abandoned(path);
+    abandoned.Write("x");
+    abandoned.Abandon();
+    EXPECT_EQ(folderSyncs(), before + 1) << "nothing was renamed";
+}
+
+// Saves killed mid-write leave their temporary files; the next save of the same target removes
+// them, and nothing else: not a live writer's, not another target's, not what only looks alike.
+TEST(AtomicFileWriter, ASaveRemovesTheTemporaryFilesOfKilledSavesOfItsTarget)
+{
+    const std::string folder = Folder("stale");
+    const std::string path = JoinPath(folder, "model.md3");
+    const std::string other = JoinPath(folder, "other.md3");
+    ASSERT_TRUE(WriteFileAtomically(path, "old"));
+    auto killedSave = [](const std::string& target) {
+        const pid_t child = fork();
+        if (child == 0) {
+            CAtomicFileWriter w(target);
+            w.Write(std::string(1 << 16, 'k'));
+            raise(SIGKILL);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    };
+    for (int n = 0; n < 3; ++n)
+        ASSERT_TRUE(killedSave(path));
+    ASSERT_TRUE(killedSave(other));
+    auto temporaries = [&](const std::string& prefix) {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(prefix, 0) == 0)
+                names.push_back(name);
+        }
+        return names;
+    };
+    ASSERT_EQ(temporaries(".model.md3.tmp-").size(), 3u);
+    // Look-alikes of the pattern that are not a dead save's file.
+    const std::vector<std::string> kept = {
+        ".model.md3.tmp-abcde",   ".model.md3.tmp-abcdefg", ".model.md3.tmp-ab.def",
+        ".model.md3.tmp-folder", ".model.md3.tmp-linked",
+    };
+    for (size_t n = 0; n < 3; ++n)
+        ASSERT_TRUE(WriteFileAtomically(JoinPath(folder, kept[n]), "look-alike"));
+    EnsureFolder(JoinPath(folder, kept[3]));
+    std::filesystem::create_symlink("model.md3", JoinPath(folder, kept[4]));
+    const std::string foreign = JoinPath(folder, ".model.md3.tmp-theirs");
+    ASSERT_TRUE(WriteFileAtomically(foreign, "another user's"));
+    const bool root = geteuid() == 0;
+    if (root)
+        ASSERT_EQ(chown(foreign.c_str(), 65534, 65534), 0);
+
+    CAtomicFileWriter live(path); // a save still writing when the next one starts
+    ASSERT_TRUE(live.Write("live"));
+    const std::vector<std::string> liveTemp = temporaries(".model.md3.tmp-");
+    ASSERT_TRUE(WriteFileAtomically(path, "new"));
+
+    std::vector<std::string> left = temporaries(".model.md3.tmp-");
+    std::vector<std::string> expected = kept;
+    if (root)
+        expected.push_back(".model.md3.tmp-theirs");
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> unexpected;
+    for (const std::string& name : left)
+        if (!std::binary_search(expected.begin(), expected.end(), name))
+            unexpected.push_back(name);
+    ASSERT_EQ(unexpected.size(), 1u) << "only the live writer's file is left besides the look-alikes";
+    EXPECT_NE(std::find(liveTemp.begin(), liveTemp.end(), unexpected[0]), liveTemp.end());
+    for (const std::string& name : expected)
+        EXPECT_NE(std::find(left.begin(), left.end(), name), left.end()) << name;
+    EXPECT_EQ(temporaries(".other.md3.tmp-").size(), 1u) << "another target's are its own saves' to remove";
+    EXPECT_EQ(Contents(path), "new");
+    ASSERT_TRUE(live.Commit());
+    EXPECT_EQ(Contents(path), "live");
+    ASSERT_TRUE(WriteFileAtomically(other, "o"));
+    EXPECT_TRUE(temporaries(".other.md3.tmp-").empty());
+}
+
 TEST(AtomicFileWriter, AnAbandonedWriteKeepsTheOldFile)
 {
     std::string folder = Folder("abandon");
