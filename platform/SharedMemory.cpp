@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -43,6 +44,9 @@ void CSharedMemory::Close()
 {
     if (m_data != nullptr)
         ::munmap(m_data, m_size);
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
     m_data = nullptr;
     m_size = 0;
     m_writable = false;
@@ -77,6 +81,7 @@ bool CSharedMemory::OpenReadOnly(const std::string& name, size_t size, std::stri
     m_data = static_cast<unsigned char*>(p);
     m_size = size;
     m_writable = false;
+    std::swap(m_fd, f.fd);
     return true;
 }
 
@@ -105,6 +110,20 @@ bool CSharedMemory::Create(const std::string& name, size_t size, std::string* pr
     m_data = static_cast<unsigned char*>(p);
     m_size = size;
     m_writable = true;
+    std::swap(m_fd, f.fd);
+    return true;
+}
+
+bool CSharedMemory::StillWhole(std::string* problem) const
+{
+    if (m_data == nullptr)
+        return Fail(problem, "no shared memory is mapped");
+    struct stat st {
+    };
+    if (::fstat(m_fd, &st) != 0)
+        return Fail(problem, "shared memory cannot be examined");
+    if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) < m_size)
+        return Fail(problem, "shared memory was made smaller by another program");
     return true;
 }
 

@@ -7,7 +7,8 @@
 // nor others may write it and it holds at least the expected bytes, so a block left by another
 // user, or one anybody may rewrite, is never taken. A writer creates the object (or
 // reopens its own) with mode 0600 and maps it read/write. Unlike a Windows mapping, an object
-// outlives its processes until Unlink removes it.
+// outlives its processes until Unlink removes it, and any process of the user may resize it, so
+// its size is checked again (StillWhole) before each use of the mapping.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +32,11 @@ public:
     // Removes the name; mappings that exist stay valid. False when there was no such object.
     static bool Unlink(const std::string& name);
 
+    // True while the object still holds every mapped byte. Another process may shrink it, and a
+    // mapped byte past its end faults (SIGBUS) when touched, so every read and write asks first;
+    // false with `problem` saying why.
+    bool StillWhole(std::string* problem = nullptr) const;
+
     void Close();
     bool IsMapped() const { return m_data != nullptr; }
     const unsigned char* Data() const { return m_data; }
@@ -39,6 +45,7 @@ public:
     size_t Size() const { return m_size; }
 
 private:
+    int m_fd = -1; // kept open for StillWhole
     unsigned char* m_data = nullptr;
     size_t m_size = 0;
     bool m_writable = false;

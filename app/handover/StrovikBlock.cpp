@@ -29,10 +29,11 @@ bool WriteStrovikBlock(unsigned char* block, size_t size, int32_t documentValue,
     return true;
 }
 
-bool EnsureStrovikBlock(CSharedMemory& block, const std::string& name)
+bool EnsureStrovikBlock(CSharedMemory& block, const std::string& name, std::string* problem)
 {
-    if (block.WritableData() != nullptr && block.Size() >= kStrovikBlockSize)
+    if (block.WritableData() != nullptr && block.Size() >= kStrovikBlockSize && block.StillWhole())
         return true;
+    // Created again under the name, the object regains its full size before it is mapped.
     block.Close();
-    return block.Create(name, kStrovikBlockSize);
+    return block.Create(name, kStrovikBlockSize, problem);
 }

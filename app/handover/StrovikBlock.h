@@ -25,5 +25,7 @@ bool StrovikBlockPathFits(const std::string& path);
 bool WriteStrovikBlock(unsigned char* block, size_t size, int32_t documentValue, const std::string& path);
 
 // Creates the block under `name` (mode 0600, read/write) unless `block` is mapped for writing
-// already; false when it cannot be created.
-bool EnsureStrovikBlock(CSharedMemory& block, const std::string& name = kStrovikBlockName);
+// already and still whole; a block another program shrank is sized and mapped again. False, with
+// `problem` saying why, when it cannot be created.
+bool EnsureStrovikBlock(CSharedMemory& block, const std::string& name = kStrovikBlockName,
+                        std::string* problem = nullptr);

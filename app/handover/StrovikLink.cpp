@@ -89,8 +89,14 @@ bool HandOverToStrovik(CStrovikHandOver& link, const StrovikFillStep& fill)
         UI().Message("The path of the data folder is too long to hand over to Strovik:\n" + path);
         return false;
     }
-    if (EnsureStrovikBlock(link.block, link.blockName.empty() ? kStrovikBlockName : link.blockName))
-        WriteStrovikBlock(link.block.WritableData(), link.block.Size(), link.documentValue, path);
+    std::string problem;
+    if (!EnsureStrovikBlock(link.block, link.blockName.empty() ? kStrovikBlockName : link.blockName,
+                            &problem)) {
+        UI().Message("The hand-over block for Strovik cannot be written (" + problem +
+                     "); Strovik was not started.");
+        return false;
+    }
+    WriteStrovikBlock(link.block.WritableData(), link.block.Size(), link.documentValue, path);
 
     for (;;) {
         if (!fill(path))

@@ -130,6 +130,12 @@ int COrvandelData::ImportSharedMemory(std::string& folder)
 {
     if (mapped != 1 || !sharedBlock.IsMapped())
         return -1;
+    // A block the sibling program shrank is dropped, to be mapped afresh at the next import.
+    if (!sharedBlock.StillWhole()) {
+        sharedBlock.Close();
+        mapped = 0;
+        return kRefused;
+    }
     return ImportSharedBlock(sharedBlock.Data(), sharedBlock.Size(), folder);
 }
 

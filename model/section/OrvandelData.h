@@ -93,7 +93,8 @@ public:
     virtual void ClearCounts();
     // Node x over all nodes of all lines; (1e7, -1e7) without nodes.
     virtual void GetXRange(float& minimum, float& maximum) const;
-    // Imports the mapped hand-over block (MapSharedMemory); -1 when nothing is mapped, else as
+    // Imports the mapped hand-over block (MapSharedMemory); -1 when nothing is mapped, kRefused
+    // (and the mapping dropped) when the block has shrunk since it was mapped, else as
     // ImportSharedBlock.
     virtual int ImportSharedMemory(std::string& folder);
     // Imports a hand-over block given as bytes: the block's status word (offset 0; a negative

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -68,6 +70,34 @@ TEST(StrovikBlock, EnsureCreatesTheUsersBlockOnceAndKeepsIt)
     EXPECT_EQ(reader.Data()[0], 1);
     EXPECT_EQ(reader.Data()[120], '/');
     EXPECT_EQ(reader.Data()[122], 'p');
+    CSharedMemory::Unlink(name);
+}
+
+// Another process truncating the block must not turn the next hand-over into a bus error: the
+// block is sized and mapped again, and the whole path lands in it.
+TEST(StrovikBlock, EnsureRestoresABlockAnotherProcessShrank)
+{
+    const std::string name = "/QuellionTestStrovikShrunk" + std::to_string(::getpid());
+    CSharedMemory block;
+    ASSERT_TRUE(EnsureStrovikBlock(block, name));
+    for (off_t shrunk : {off_t{0}, off_t{100}, off_t{kStrovikBlockSize - 1}}) {
+        SCOPED_TRACE(shrunk);
+        const int fd = ::shm_open(name.c_str(), O_RDWR, 0);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, shrunk), 0);
+        ::close(fd);
+        EXPECT_FALSE(block.StillWhole());
+        std::string problem;
+        ASSERT_TRUE(EnsureStrovikBlock(block, name, &problem)) << problem;
+        EXPECT_TRUE(block.StillWhole());
+        const std::string path = "/" + std::string(kStrovikBlockMaxPathUnits - 1, 'q');
+        ASSERT_TRUE(WriteStrovikBlock(block.WritableData(), block.Size(), 7, path));
+        CSharedMemory reader;
+        ASSERT_TRUE(reader.OpenReadOnly(name, kStrovikBlockSize));
+        EXPECT_EQ(reader.Data()[0], 7);
+        EXPECT_EQ(reader.Data()[kStrovikBlockSize - 4], 'q');
+        EXPECT_EQ(reader.Data()[kStrovikBlockSize - 2], 0);
+    }
     CSharedMemory::Unlink(name);
 }
 

@@ -180,6 +180,24 @@ TEST_F(StrovikLinkTest, FolderPathBeyondTheBlockIsRefusedBeforeAnything)
     ASSERT_EQ(ui.Messages().size(), 1u);
 }
 
+// The program finds the file only through the block: a block that cannot be had is said, and
+// neither the file nor a start follows.
+TEST_F(StrovikLinkTest, ABlockThatCannotBeCreatedIsSaidAndNothingStarts)
+{
+    CRecordingLauncher launcher;
+    launcher.working = {"/opt/Quellion/Strovik.exe"};
+    folder = m_folder.string();
+    bool filled = false;
+    CStrovikHandOver link = Link(launcher);
+    link.blockName = "/not/one/component";
+    EXPECT_FALSE(HandOverToStrovik(link, [&](const std::string&) { return filled = true; }));
+    EXPECT_FALSE(filled);
+    EXPECT_TRUE(launcher.tried.empty());
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Messages()[0], "The hand-over block for Strovik cannot be written (invalid shared-memory "
+                                     "name or size); Strovik was not started.");
+}
+
 std::string WaitForFile(const fs::path& path)
 {
     for (int n = 0; n < 1000 && !fs::exists(path); ++n)

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/mman.h>
@@ -446,6 +447,34 @@ TEST(SharedMemoryHandOver, ImportsTheBlockOfAnotherProcessThroughItsName)
     EXPECT_EQ(data.geoReference->CellPresent(1, 1), 1);
     // Later imports of the run reuse the mapping.
     EXPECT_EQ(data.ImportSharedMemory(folder), 3);
+    EXPECT_TRUE(CSharedMemory::Unlink(name));
+}
+
+// The sibling program (or any process of the user) may shrink the block after Voxtra mapped it:
+// reading the stale mapping past the new end would end Voxtra with a bus error.
+TEST(SharedMemoryHandOver, ABlockShrunkAfterMappingIsRefusedAndMappedAfresh)
+{
+    const std::string name = UniqueBlockName();
+    CSharedMemory sender;
+    ASSERT_TRUE(sender.Create(name, CBlockWriter::kSize));
+    CBlockWriter(sender.WritableData()).Status(3).GridSize(2, 2).LineCount(1).Line(0, 1, 9.0f, 0).Cell(0, 1, 1);
+    COrvandelData3D data;
+    data.AllocateAll(2000, 2000, 100);
+    ASSERT_TRUE(data.MapSharedMemory(name));
+    const int fd = shm_open(name.c_str(), O_RDWR, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, 16), 0);
+    std::string folder = "/kept";
+    EXPECT_EQ(data.ImportSharedMemory(folder), COrvandelData::kRefused);
+    EXPECT_EQ(data.mapped, 0);
+    EXPECT_EQ(folder, "/kept");
+    // Whole again, the block is mapped and read as before.
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(CBlockWriter::kSize)), 0);
+    ::close(fd);
+    CBlockWriter(sender.WritableData()).Status(3).GridSize(2, 2).LineCount(1).Line(0, 1, 9.0f, 0).Cell(0, 1, 1);
+    ASSERT_TRUE(data.MapSharedMemory(name));
+    EXPECT_EQ(data.ImportSharedMemory(folder), 3);
+    EXPECT_EQ(data.lines[0].position, 9.0f);
     EXPECT_TRUE(CSharedMemory::Unlink(name));
 }
 
