@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -78,13 +79,16 @@ inline void ResetModelRecords()
     g_dataSetTable.count = 0;
 }
 
-// Besides the records, the grid model goes: the next test that asks for one gets a new one. Tests
-// that put a model of their own in the table put the previous one back.
+// Besides the records, the grid model becomes a new one where it stands: views and documents that
+// live through the whole program keep reaching it. Tests that put a model of their own in the table
+// put the previous one back.
 inline void ResetModelState()
 {
     ResetModelRecords();
-    delete g_dataSetTable.pGridModel;
-    g_dataSetTable.pGridModel = nullptr;
+    if (CGridModel* model = g_dataSetTable.pGridModel) {
+        model->~CGridModel();
+        new (model) CGridModel();
+    }
 }
 
 // Empties the traveltime record and the data-set table's count for one test.
