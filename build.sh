@@ -58,12 +58,15 @@ run_tests() {
 }
 
 # Each test program run whole in one process, its tests in a shuffled order, once per fixed seed:
-# a test that leans on what another left behind fails under some order.
+# a test that leans on what another left behind fails under some order. SHUFFLE_SEEDS replaces
+# the fixed seeds (37 is one whose order once found such a test).
 run_shuffled() {
   local dir=$1 failed=0
+  local seeds
+  read -r -a seeds <<<"${SHUFFLE_SEEDS:-1 2 3 5 8 13 37 101}"
   for t in "$dir"/tests/test_* "$dir"/bin/test_*; do
     [ -f "$t" ] && [ -x "$t" ] || continue
-    for seed in 1 2 3; do
+    for seed in "${seeds[@]}"; do
       if ! "$t" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 >"$dir/shuffle.log" 2>&1; then
         echo "$(basename "$t") failed with --gtest_shuffle --gtest_random_seed=$seed:"
         grep -E '^\[  FAILED  \]|Failure' "$dir/shuffle.log" | head -n 40

@@ -15,6 +15,7 @@
 #include "foundation/shell/MapDrawing.h"
 #include "geo/georef/GeoReference.h"
 #include "model/DataSetTable.h"
+#include "model/GridGeometry.h"
 #include "model/GridModel.h"
 #include "model/logs/Log.h"
 #include "model/section/OrvandelData3D.h"
@@ -151,6 +152,12 @@ bool CMd3Parser::Body()
 
     if (!Read(m_s.xmin, m_s.ymin) || (v >= 0 && !Read(m_s.zmin, m_s.xmax, m_s.ymax, m_s.zmax)))
         return Fail("The file ends inside the model extent.");
+    const std::string geometry = GridGeometryProblem({m_s.nx, m_s.ny, m_s.nz, m_s.dx, m_s.dy, m_s.dz, m_s.xmin,
+                                                      m_s.ymin, m_s.zmin, m_s.xmax, m_s.ymax, m_s.zmax});
+    if (!geometry.empty()) {
+        problem = "The file is damaged: " + geometry + ".";
+        return false;
+    }
     if (!ColourLevels())
         return false;
 
@@ -477,19 +484,14 @@ int CGridModel::ReadMd3(CBinaryReader& file, CTraveltimeData& data, CMapDrawing&
     if (s.version < -1)
         return refuse("The file's version is not a valid number.");
 
-    // The metadata block is read into a copy of the model's; its copy-back on failure keeps what
-    // the copy remembers as defaults when it goes away the same as the model's block.
+    // The metadata block is read into a working copy of the model's: reading a file leaves the
+    // settings store alone, and only a block that is made new reads or saves the profile.
     std::unique_ptr<CSiteAndDataInformation> stagedMetadata;
-    if (metadata) {
-        stagedMetadata = std::make_unique<CSiteAndDataInformation>();
-        *stagedMetadata = *metadata;
-    }
+    if (metadata)
+        stagedMetadata = std::make_unique<CSiteAndDataInformation>(*metadata);
     CMd3Parser parser(file, s, dataSet, stagedMetadata.get());
-    if (!parser.Body()) {
-        if (stagedMetadata)
-            *stagedMetadata = *metadata;
+    if (!parser.Body())
         return refuse(parser.problem);
-    }
 
     // The file was read whole: from here on nothing can fail.
     const int v = s.version;
@@ -611,8 +613,9 @@ int CGridModel::ReadMd3(CBinaryReader& file, CTraveltimeData& data, CMapDrawing&
     if (s.metadataRead) {
         *metadata = *stagedMetadata;
     } else if (s.metadataUnreadable) {
-        *metadata = CSiteAndDataInformation();
-        *stagedMetadata = *metadata;
+        CSiteAndDataInformation empty;
+        empty.DropWithoutSaving();
+        *metadata = empty;
         UI().Message("The survey metadata of this file cannot be read; the model is opened without them.");
     }
     if (v >= 11) {

@@ -8,7 +8,7 @@
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 #include "platform/UserInteraction.h"
-#include "platform/xml/XmlDocument.h"
+#include "platform/xml/XmlStreamReader.h"
 #include "platform/xml/XmlNodeHelpers.h"
 
 #include <algorithm>
@@ -80,6 +80,23 @@ constexpr std::string_view kBlanks = " \t\n\v\f\r";
 
 const char* const kLoadFailed =
     "XMLファイルを開けませんでした。\n\n同じフォルダーにdtdファイルがあることを確認してください。";
+
+// The root element built whole as DOM nodes, through the same reading as every XML file of the
+// system: an entity that is not predefined refuses the file rather than staying as text.
+class CRootBuilder : public IXmlStreamHandler
+{
+public:
+    XmlStreamChoice StartElement(std::string_view, int, pugi::xml_node& buildInto) override
+    {
+        buildInto = document;
+        return XmlStreamChoice::Build;
+    }
+    void EndElement(int) override {}
+    void Text(std::string_view, int) override {}
+    void OtherNode(int) override {}
+
+    pugi::xml_document document;
+};
 
 bool IsNamed(pugi::xml_node node, const std::string& name)
 {
@@ -375,15 +392,29 @@ int ImportBoringXml(const std::string& path, CBoringXmlData& data, int traceNumb
     CTextWriter trace(JoinPath(g_currentFolder, Sprintf("OpenXMLFile_%d.txt", traceNumber)));
     trace.Close();
 
-    if (!readable || !DtdBesideFile(path, bytes)) {
+    if (!readable) {
         if (!TellFileReadProblem(path, why))
             UI().Message(kLoadFailed);
         return 0;
     }
+    // The file is read before the DTD is looked for, so that a file at fault says why.
+    CRootBuilder built;
+    std::string problem;
+    XmlReadFault fault = XmlReadFault::None;
+    const bool parsed = XmlReadStream(path, built, problem, &fault);
+    // A file at fault in a way the user can mend says how; the dialect's message names the DTD.
+    if (!parsed && (fault == XmlReadFault::Encoding || fault == XmlReadFault::UndefinedEntity)) {
+        UI().Message("The XML file \"" + path + "\" was not read: " +
+                     (fault == XmlReadFault::Encoding ? "its encoding is wrong (" + problem + ")" : problem) + ".");
+        return 0;
+    }
+    if (!parsed || !DtdBesideFile(path, bytes)) {
+        UI().Message(kLoadFailed);
+        return 0;
+    }
     bytes.clear();
     try {
-        CXmlDocument document(path);
-        const pugi::xml_node root = document.document.document_element();
+        const pugi::xml_node root = built.document.document_element();
         if (root.empty()) {
             UI().Message(kLoadFailed);
             return 0;

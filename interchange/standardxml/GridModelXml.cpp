@@ -2,6 +2,7 @@
 #include "interchange/standardxml/GridModelXml.h"
 
 #include "interchange/standardxml/StandardXMLTag3D.h"
+#include "model/GridGeometry.h"
 #include "model/GridModel.h"
 #include "platform/Format.h"
 #include "platform/xml/XmlElement.h"
@@ -131,7 +132,8 @@ void CGridModelXmlReader::StartCell()
     if (m_state[NX] == FieldState::Read && m_state[NY] == FieldState::Read &&
         m_state[NZ] == FieldState::Read) {
         m_storing = false;
-        if (m_sizes[0] >= 0 && m_sizes[1] >= 0 && m_sizes[2] >= 0) {
+        if (m_sizes[0] >= 0 && m_sizes[1] >= 0 && m_sizes[2] >= 0 && m_sizes[0] <= INT32_MAX &&
+            m_sizes[1] <= INT32_MAX && m_sizes[2] <= INT32_MAX) {
             const unsigned __int128 declared =
                 static_cast<unsigned __int128>(static_cast<uint64_t>(m_sizes[0])) *
                 static_cast<uint64_t>(m_sizes[1]) * static_cast<uint64_t>(m_sizes[2]);
@@ -168,8 +170,9 @@ void CGridModelXmlReader::Resolve(const std::string_view* text)
     bool read = false;
     if (text != nullptr) {
         if (f <= NZ) {
-            int32_t scanned;
-            read = Sscanf(*text, "%d", &scanned) == 1;
+            // Wide, so that a size beyond int32 is told as it stands rather than wrapped around.
+            long long scanned;
+            read = Sscanf(*text, "%lld", &scanned) == 1;
             if (read)
                 m_sizes[f] = scanned;
         } else {
@@ -199,11 +202,17 @@ int CGridModelXmlReader::Install(CGridModel& model, float threshold, std::string
             return -1;
         }
     }
-    const int32_t nx = m_sizes[0], ny = m_sizes[1], nz = m_sizes[2];
-    if (nx < 0 || ny < 0 || nz < 0) {
-        problem = Sprintf("the model size %d x %d x %d is not valid", nx, ny, nz);
+    const long long wideNx = m_sizes[0], wideNy = m_sizes[1], wideNz = m_sizes[2];
+    if (wideNx < 0 || wideNy < 0 || wideNz < 0) {
+        problem = Sprintf("the model size %lld x %lld x %lld is not valid", wideNx, wideNy, wideNz);
         return -1;
     }
+    if (wideNx > INT32_MAX || wideNy > INT32_MAX || wideNz > INT32_MAX) {
+        problem = Sprintf("the model size %lld x %lld x %lld is too large", wideNx, wideNy, wideNz);
+        return -1;
+    }
+    const auto nx = static_cast<int32_t>(wideNx), ny = static_cast<int32_t>(wideNy),
+               nz = static_cast<int32_t>(wideNz);
     // Three int32 factors can pass 64 bits, so the count is divided by the size rather than the
     // size multiplied out.
     const uint64_t held = m_cells;
@@ -218,6 +227,13 @@ int CGridModelXmlReader::Install(CGridModel& model, float threshold, std::string
     if (m_firstBadCell != UINT64_MAX) {
         problem = Sprintf("the value of cell %llu is not a number",
                           static_cast<unsigned long long>(m_firstBadCell));
+        return -1;
+    }
+    const std::string geometry =
+        GridGeometryProblem({nx, ny, nz, m_reals[DX], m_reals[DY], m_reals[DZ], m_reals[X0], m_reals[Y0],
+                             m_reals[Z0], m_reals[X1], m_reals[Y1], m_reals[Z1]});
+    if (!geometry.empty()) {
+        problem = "it is damaged: " + geometry;
         return -1;
     }
     if (m_values.size() != held) { // cannot happen once the size matched; the model is not risked on it

@@ -57,7 +57,7 @@ private:
     Field m_open = Other;    // the field or cell being read
     bool m_awaiting = false; // its first child is still to come
     FieldState m_state[FieldCount] = {};
-    int32_t m_sizes[3] = {};
+    int64_t m_sizes[3] = {}; // as written, so a size beyond int32 can be told as too large
     float m_reals[FieldCount] = {};
     uint64_t m_cells = 0;
     uint64_t m_firstBadCell = UINT64_MAX;

@@ -227,11 +227,13 @@ int CGridModel::CreateVelocityModel(const Progress& progress, float threshold, i
     int soundings = 0;
     for (int s = 0; s < setCount; ++s)
         soundings += table.DataSet(s)->LineCount();
+    // The last build's level samples are dropped below: this build grids the points beside them.
+    const int64_t keptPoints = data.PointCount() - data.LevelSampleCount();
     const std::string counts =
         data.ReceiverCount() > 0
             ? Sprintf("Number of data (receiver) = %d", data.ReceiverCount())
-            : Sprintf("Number of data (topography) = %d\nNumber of data (dispersion curve) = %d",
-                      data.PointCount(), soundings);
+            : Sprintf("Number of data (topography) = %lld\nNumber of data (dispersion curve) = %d",
+                      static_cast<long long>(keptPoints), soundings);
     UI().Message(counts);
     draw(10, 90, "Creating velocity model !");
 
@@ -261,7 +263,6 @@ int CGridModel::CreateVelocityModel(const Progress& progress, float threshold, i
     // This build's samples replace the last build's: kept, they would turn into flagged points
     // below and the next topography would grid them as elevations. The .md3 point list so holds
     // one build's samples, no longer every build's.
-    const int64_t keptPoints = data.PointCount() - data.LevelSampleCount();
     const int64_t levelPoints = LevelPointBound(table, setCount);
     if (keptPoints + levelPoints > CTraveltimeData::kMaxPoints) {
         UI().Message(

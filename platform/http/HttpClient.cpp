@@ -44,6 +44,19 @@ size_t Collect(char* data, size_t size, size_t count, void* user)
     return bytes;
 }
 
+constexpr char kReplyTooLarge[] = "the server's reply was too large";
+
+// libcurl holds a header line, and the headers together, only up to a bound of its own; a reply
+// beyond it ends the transfer as "out of memory", which says nothing true to the user.
+bool ReplyOverflowed(CURLcode code, long sent)
+{
+#if LIBCURL_VERSION_NUM >= 0x080600
+    if (code == CURLE_TOO_LARGE)
+        return true;
+#endif
+    return code == CURLE_OUT_OF_MEMORY && sent > 0;
+}
+
 struct CurlDeleter {
     void operator()(CURL* c) const { curl_easy_cleanup(c); }
 };
@@ -162,9 +175,10 @@ CHttpReply HttpPerform(const CHttpRequest& request)
     }
     reply.errorText = errorBuffer[0] != '\0' ? std::string(errorBuffer) : curl_easy_strerror(code);
     reply.timedOut = code == CURLE_OPERATION_TIMEDOUT;
-    if (sink.tooLarge)
+    if (sink.tooLarge || ReplyOverflowed(code, sent)) {
         reply.outcome = CHttpReply::Outcome::TooLarge;
-    else if (sent == 0)
+        reply.errorText = kReplyTooLarge;
+    } else if (sent == 0)
         reply.outcome = CHttpReply::Outcome::SendFailed;
     else
         reply.outcome = CHttpReply::Outcome::ReceiveFailed;

@@ -49,7 +49,8 @@ struct CHttpReply {
         Ok,            // a reply came; `status` holds its code
         SendFailed,    // the request could not be sent (bad address, no connection, TLS refused)
         ReceiveFailed, // the transfer broke off or timed out after sending; `body` holds what came
-        TooLarge,      // the reply exceeded the request's bound; `body` holds the first part
+        TooLarge,      // the reply passed the request's bound (`body` holds the first part) or a
+                       // header line libcurl's; `errorText` says the reply was too large
         NotSecure,     // nothing was sent: the request needs https and the address is not
     };
     Outcome outcome = Outcome::SendFailed;

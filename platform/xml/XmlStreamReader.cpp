@@ -46,7 +46,8 @@ public:
     }
 
     xmlParserCtxtPtr context = nullptr;
-    std::string problem; // a failure of the handler's side (memory)
+    std::string problem; // a failure of the handler's side (memory) or an undefined entity
+    XmlReadFault fault = XmlReadFault::Other;
 
 private:
     static CStreamParse& Of(void* user) { return *static_cast<CStreamParse*>(user); }
@@ -116,9 +117,11 @@ private:
         if (context == nullptr || context->_private == nullptr)
             return;
         CStreamParse& self = *static_cast<CStreamParse*>(context->_private);
-        if (self.problem.empty())
+        if (self.problem.empty()) {
             self.problem = std::string("it refers to an entity that is not defined: ") +
                            (error->str1 ? reinterpret_cast<const char*>(error->str1) : "");
+            self.fault = XmlReadFault::UndefinedEntity;
+        }
         xmlStopParser(self.context);
     }
 
@@ -267,8 +270,12 @@ std::string ParserProblem(xmlParserCtxtPtr context)
 
 } // namespace
 
-bool XmlReadStream(const std::string& path, IXmlStreamHandler& handler, std::string& problem)
+bool XmlReadStream(const std::string& path, IXmlStreamHandler& handler, std::string& problem,
+                   XmlReadFault* fault)
 {
+    XmlReadFault ignored;
+    XmlReadFault& kind = fault != nullptr ? *fault : ignored;
+    kind = XmlReadFault::None;
     static std::once_flag initialised;
     std::call_once(initialised, [] { xmlInitParser(); });
 
@@ -276,6 +283,7 @@ bool XmlReadStream(const std::string& path, IXmlStreamHandler& handler, std::str
     std::unique_ptr<std::FILE, CFileClose> file(OpenRegularFileStream(path, opened));
     if (!file) {
         problem = opened == FileReadResult::NotAFile ? "it is not a regular file" : "the file cannot be read";
+        kind = XmlReadFault::File;
         return false;
     }
     std::vector<char> piece(kPiece);
@@ -283,6 +291,7 @@ bool XmlReadStream(const std::string& path, IXmlStreamHandler& handler, std::str
     const XmlSourceEncoding encoding = DetectXmlEncoding(std::string_view(piece.data(), got));
     if (!encoding.problem.empty()) {
         problem = encoding.problem;
+        kind = XmlReadFault::Encoding;
         return false;
     }
     std::unique_ptr<CUtf8Converter> converter;
@@ -295,6 +304,7 @@ bool XmlReadStream(const std::string& path, IXmlStreamHandler& handler, std::str
         xmlCreatePushParserCtxt(&sax, nullptr, nullptr, 0, nullptr));
     if (!context) {
         problem = "out of memory";
+        kind = XmlReadFault::Other;
         return false;
     }
     // What reaches the parser is UTF-8 whatever the declaration says; no DTD is loaded, no
@@ -313,6 +323,7 @@ bool XmlReadStream(const std::string& path, IXmlStreamHandler& handler, std::str
         const bool last = got < piece.size() && (std::feof(file.get()) || std::ferror(file.get()));
         if (std::ferror(file.get())) {
             problem = "the file cannot be read";
+            kind = XmlReadFault::File;
             return false;
         }
         std::string_view bytes(piece.data() + skip, got - skip);
@@ -321,6 +332,7 @@ bool XmlReadStream(const std::string& path, IXmlStreamHandler& handler, std::str
             converted.clear();
             if (!converter->Convert(bytes, converted, last)) {
                 problem = "it is not valid " + encoding.name;
+                kind = XmlReadFault::Encoding;
                 return false;
             }
             bytes = converted;
@@ -336,10 +348,12 @@ bool XmlReadStream(const std::string& path, IXmlStreamHandler& handler, std::str
     }
     if (!parse.problem.empty()) {
         problem = parse.problem;
+        kind = parse.fault;
         return false;
     }
     if (!ok || !context->wellFormed) {
         problem = ParserProblem(context.get());
+        kind = XmlReadFault::Other;
         return false;
     }
     return true;

@@ -39,6 +39,17 @@ public:
     virtual void OtherNode(int depth) = 0;
 };
 
+// Why a reading failed, for callers whose message depends on it.
+enum class XmlReadFault {
+    None,
+    File,            // not a regular file, or unreadable
+    Encoding,        // the encoding is unknown or the bytes are not valid in it
+    UndefinedEntity, // a reference to an entity that is not predefined
+    Other,           // not well-formed, or out of memory
+};
+
 // True when the whole file was read and is well-formed; otherwise false, with the reason in
-// `problem`. The handler's choices do not change what is checked: a skipped element is parsed too.
-bool XmlReadStream(const std::string& path, IXmlStreamHandler& handler, std::string& problem);
+// `problem` (and its kind in `fault`). The handler's choices do not change what is checked: a
+// skipped element is parsed too.
+bool XmlReadStream(const std::string& path, IXmlStreamHandler& handler, std::string& problem,
+                   XmlReadFault* fault = nullptr);

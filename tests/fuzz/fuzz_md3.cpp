@@ -1,6 +1,7 @@
 // The .md3 reader on arbitrary bytes. A refused file (result 0 with a message) leaves the model,
 // the traveltime record, the map drawing, the camera and the data set exactly as they were; an
-// accepted one holds only counts within the capacities and a cell block of the stated size.
+// accepted one holds only counts within the capacities, a cell block of the stated size and a
+// finite geometry.
 #include "FuzzHome.h"
 #include "foundation/helpers/Globals.h"
 #include "foundation/shell/BedrockParameters.h"
@@ -14,6 +15,7 @@
 #include "platform/SettingsStore.h"
 #include "support/ScriptedUserInteraction.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -70,5 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         record.PointCount() > CTraveltimeData::kMaxPoints || map.colorScale.n > CColorScale::kMaxLevels ||
         !model.MapFits(model.distanceMap))
         std::abort();
+    // A model that was taken has a geometry the views can compute with.
+    for (float measure : {model.DX, model.DY, model.DZ, model.xmin, model.ymin, model.zmin, model.xmax,
+                          model.ymax, model.zmax})
+        if (!std::isfinite(measure))
+            std::abort();
     return 0;
 }

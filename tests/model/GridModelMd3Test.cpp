@@ -1,6 +1,7 @@
 #include "model/GridModelMd3.h"
 
 #include "ModelTestSupport.h"
+#include "foundation/helpers/Settings.h"
 #include "foundation/shell/BedrockParameters.h"
 #include "foundation/shell/Camera3D.h"
 #include "foundation/shell/MapDrawing.h"
@@ -8,6 +9,7 @@
 #include "model/logs/Log.h"
 #include "platform/BinaryStream.h"
 #include "support/ByteBuilder.h"
+#include "support/FreshSettings.h"
 #include "support/ScriptedUserInteraction.h"
 #include "survey/metadata/SiteAndDataInformation.h"
 
@@ -15,6 +17,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <sys/stat.h>
 
 namespace
@@ -825,4 +828,114 @@ TEST(GridModelMd3, SaveGridModelFileReportsAFailedWriteAndKeepsTheOldFile)
     }
     chmod(folder.File("locked").c_str(), 0700);
     g_dataSetTable.pGridModel = previous;
+}
+
+TEST(GridModelMd3, ReadMd3_RefusesAGeometryNoModelCanHaveAndSaysWhy)
+{
+    CWorkingFolder folder;
+    const std::string golden = GoldenFile(); // a 1 x 1 x 1 model: DX at 224, DY 228, DZ 232
+    auto patched = [&](size_t offset, float value) {
+        std::string b = golden;
+        std::memcpy(b.data() + offset, &value, 4);
+        return b;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* what;
+        std::string file;
+        const char* reason;
+    } cases[] = {
+        {"DX not a number", patched(224, nan), "the cell size DX is not a number"},
+        {"DY infinite", patched(228, inf), "the cell size DY (inf) is beyond 1e+12"},
+        {"DZ negative", patched(232, -2.0f), "the cell size DZ is negative (-2)"},
+        {"DX zero", patched(224, 0.0f), "the cell size DX is 0, but cells need a positive size"},
+        {"x min of 1e308, infinite in float", patched(260, static_cast<float>(1e308)),
+         "the coordinate x min (inf) is beyond 1e+12"},
+        {"y max beyond every survey", patched(276, 3.0e38f), "the coordinate y max (3e+38) is beyond 1e+12"},
+        {"z max not a number", patched(280, -nan), "the coordinate z max is not a number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CScriptedUserInteraction ui;
+        Md3World r;
+        r.model.Allocate(2, 2, 2);
+        r.model.Value(0, 0, 0) = 42.0f;
+        r.model.DX = 7.0f;
+        r.model.xmin = 3.0f;
+        r.model.propertyName = "kept";
+        EXPECT_EQ(r.Read(c.file), 0);
+        EXPECT_EQ(ui.Messages(), std::vector<std::string>{std::string("The 3D model file cannot be read.\n"
+                                                                      "The file is damaged: ") +
+                                                          c.reason + "."});
+        EXPECT_EQ(r.model.NX, 2);
+        EXPECT_EQ(r.model.Value(0, 0, 0), 42.0f);
+        EXPECT_EQ(r.model.DX, 7.0f);
+        EXPECT_EQ(r.model.xmin, 3.0f);
+        EXPECT_EQ(r.model.propertyName, "kept");
+    }
+    // The edge of the rule is a model: a large but finite plan position and a tiny cell.
+    CScriptedUserInteraction ui;
+    Md3World r;
+    r.model.metadata.reset();
+    std::string edge = patched(260, 1.0e12f);
+    const float tiny = 1.0e-6f;
+    std::memcpy(edge.data() + 232, &tiny, 4);
+    ASSERT_EQ(r.Read(edge), 11);
+    EXPECT_EQ(r.model.xmin, 1.0e12f);
+    EXPECT_EQ(r.model.DZ, 1.0e-6f);
+}
+
+TEST(GridModelMd3, OpeningAModelLeavesTheSettingsStoreByteForByte)
+{
+    CWorkingFolder folder;
+    CFreshSettings settings;
+    // A profile whose investigation and job defaults differ from those of the file.
+    WriteProfileString("General", "Investigation_sProject", "profile project");
+    WriteProfileString("General", "Investigation_sClient", "profile client");
+    Md3World a;
+    FillEveryItem(a);
+    a.model.metadata->m_investigation.m_project = "file project";
+    a.model.metadata->m_job.m_name = "file job";
+    const std::string withMetadata = a.Write();
+    a.model.metadata->DropWithoutSaving();
+
+    const std::string store = CSettingsStore::Instance().Path();
+    auto storeBytes = [&] {
+        std::string bytes;
+        for (const char* suffix : {"", "-wal", "-journal"})
+            bytes += ReadBytes(store + suffix) + "|";
+        return bytes;
+    };
+    const std::string profileKey = "Software\\Quellion Applications\\Strovik3D\\General";
+
+    const struct {
+        const char* what;
+        std::string file;
+        int version;
+    } cases[] = {
+        {"a model with its metadata", withMetadata, 11},
+        {"a model without metadata", GoldenFile(), 11},
+        {"a model whose metadata cannot be read", OldFile(10).substr(0, OldFile(10).size() - 3), 10},
+        {"a refused file", withMetadata.substr(0, 300), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CScriptedUserInteraction ui;
+        Md3World r;
+        r.model.metadata->DropWithoutSaving(); // the reader's own writes are what is looked for
+        const auto valuesBefore = CSettingsStore::Instance().EnumValues(profileKey);
+        ASSERT_FALSE(valuesBefore.empty()) << "the profile key is not where the test looks";
+        const std::string bytesBefore = storeBytes();
+        ASSERT_EQ(r.Read(c.file), c.version);
+        EXPECT_TRUE(storeBytes() == bytesBefore) << "the store's files changed";
+        const auto valuesAfter = CSettingsStore::Instance().EnumValues(profileKey);
+        ASSERT_EQ(valuesAfter.size(), valuesBefore.size());
+        for (size_t n = 0; n < valuesBefore.size(); ++n) {
+            EXPECT_EQ(valuesAfter[n].first, valuesBefore[n].first);
+            EXPECT_EQ(valuesAfter[n].second.data, valuesBefore[n].second.data) << valuesBefore[n].first;
+        }
+        r.model.metadata->DropWithoutSaving();
+    }
+    EXPECT_EQ(GetProfileString("General", "Investigation_sProject", ""), "profile project");
 }

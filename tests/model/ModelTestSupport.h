@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -54,34 +55,46 @@ inline void WriteBytes(const std::string& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// The traveltime record and every data set emptied, the table's count 0.
+inline void ResetModelRecords()
+{
+    g_traveltimeData = CTraveltimeData();
+    for (int n = 0; n < CDataSetTable::kMaxDataSets; ++n)
+        if (COrvandelData3D* set = g_dataSetTable.DataSet(n)) {
+            set->Allocate(0, 0, 0); // empties every content table
+            set->FreeArrays();
+            set->nodeLocations.clear();
+            set->siteLabels.clear();
+            set->labelsAllocated = 0;
+            set->dimension = 2;
+            set->dataType = 0;
+            set->doubleGridFlag = 0;
+            set->geoReference.reset();
+            set->columnPlanX.clear();
+            set->columnPlanY.clear();
+            set->columnXYComputed = 0;
+            set->startDistance = set->endDistance = 0.0f;
+            set->startX = set->startY = set->endX = set->endY = 0.0f;
+        }
+    g_dataSetTable.count = 0;
+}
+
+// Besides the records, the grid model becomes a new one where it stands: views and documents that
+// live through the whole program keep reaching it. Tests that put a model of their own in the table
+// put the previous one back.
+inline void ResetModelState()
+{
+    ResetModelRecords();
+    if (CGridModel* model = g_dataSetTable.pGridModel) {
+        model->~CGridModel();
+        new (model) CGridModel();
+    }
+}
+
 // Empties the traveltime record and the data-set table's count for one test.
 class CFreshRecords
 {
 public:
-    CFreshRecords() { Reset(); }
-    ~CFreshRecords() { Reset(); }
-
-private:
-    static void Reset()
-    {
-        g_traveltimeData = CTraveltimeData();
-        for (int n = 0; n < CDataSetTable::kMaxDataSets; ++n)
-            if (COrvandelData3D* set = g_dataSetTable.DataSet(n)) {
-                set->Allocate(0, 0, 0); // empties every content table
-                set->FreeArrays();
-                set->nodeLocations.clear();
-                set->siteLabels.clear();
-                set->labelsAllocated = 0;
-                set->dimension = 2;
-                set->dataType = 0;
-                set->doubleGridFlag = 0;
-                set->geoReference.reset();
-                set->columnPlanX.clear();
-                set->columnPlanY.clear();
-                set->columnXYComputed = 0;
-                set->startDistance = set->endDistance = 0.0f;
-                set->startX = set->startY = set->endX = set->endY = 0.0f;
-            }
-        g_dataSetTable.count = 0;
-    }
+    CFreshRecords() { ResetModelRecords(); }
+    ~CFreshRecords() { ResetModelRecords(); }
 };

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <tuple>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -130,8 +131,13 @@ CFakeHttpServer::~CFakeHttpServer()
 
 void CFakeHttpServer::AnswerNext(Answer answer)
 {
+    AnswerNext(std::move(answer), {});
+}
+
+void CFakeHttpServer::AnswerNext(Answer answer, std::string headers)
+{
     std::lock_guard lock(m_mutex);
-    m_answers.push_back(std::move(answer));
+    m_answers.emplace_back(std::move(answer), std::move(headers));
 }
 
 std::string CFakeHttpServer::BaseUrl() const
@@ -189,18 +195,19 @@ void CFakeHttpServer::Serve(int fd)
         return;
     }
     Answer answer;
+    std::string headers;
     {
         std::lock_guard lock(m_mutex);
         m_requests.push_back(end == std::string::npos ? data : data.substr(0, end));
         if (m_next < m_answers.size())
-            answer = m_answers[m_next++];
+            std::tie(answer, headers) = m_answers[m_next++];
     }
     if (answer.silent) {
         while (!m_stop)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     } else {
-        std::string reply = "HTTP/1.1 " + std::to_string(answer.status) +
-                            " Fake\r\nContent-Length: " + std::to_string(answer.body.size()) +
+        std::string reply = "HTTP/1.1 " + std::to_string(answer.status) + " Fake\r\n" + headers +
+                            "Content-Length: " + std::to_string(answer.body.size()) +
                             "\r\nConnection: close\r\n\r\n" + answer.body;
         size_t sent = 0;
         while (sent < reply.size()) {

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 class CFakeHttpServer
@@ -28,6 +29,8 @@ public:
 
     void AnswerNext(Answer answer);
     void AnswerNext(int status, std::string body) { AnswerNext(Answer{status, std::move(body), false}); }
+    // With further header lines, each ending in CR LF, before Content-Length.
+    void AnswerNext(Answer answer, std::string headers);
 
     // "http://127.0.0.1:port" or "https://127.0.0.1:port".
     std::string BaseUrl() const;
@@ -47,7 +50,7 @@ private:
     void* m_sslContext = nullptr;
     std::atomic<bool> m_stop{false};
     mutable std::mutex m_mutex;
-    std::vector<Answer> m_answers;
+    std::vector<std::pair<Answer, std::string>> m_answers; // with their further header lines
     size_t m_next = 0;
     std::vector<std::string> m_requests;
     std::thread m_thread;

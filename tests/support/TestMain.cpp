@@ -1,6 +1,7 @@
 // Every test program runs with its own settings and data folders, so no test reads or
 // writes the user's real settings.
 #include "platform/SettingsStore.h"
+#include "support/ProcessStateReset.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,35 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+
+namespace
+{
+
+// Before each test: an empty working folder as the current folder, an empty settings store at the
+// usual place, and the registered resets, so that no test sees what an earlier one left.
+class CFreshProcessState : public ::testing::EmptyTestEventListener
+{
+public:
+    explicit CFreshProcessState(std::filesystem::path working) : m_working(std::move(working)) {}
+
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        std::error_code ec;
+        std::filesystem::current_path(m_working, ec);
+        for (const auto& entry : std::filesystem::directory_iterator(m_working, ec))
+            std::filesystem::remove_all(entry.path(), ec);
+        CProcessStateReset::RunAll(); // first: a model going away may write its settings
+        const std::string store = CSettingsStore::DefaultPath();
+        CSettingsStore::Instance().Reopen(store);
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            std::filesystem::remove(store + suffix, ec);
+    }
+
+private:
+    std::filesystem::path m_working;
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -26,6 +56,7 @@ int main(int argc, char** argv)
         return 2;
     // The store may have been opened during static initialisation under the old root.
     CSettingsStore::Instance().Reopen(CSettingsStore::DefaultPath());
+    ::testing::UnitTest::GetInstance()->listeners().Append(new CFreshProcessState(working));
     int rc = RUN_ALL_TESTS();
     std::error_code ec;
     std::filesystem::remove_all(home, ec);

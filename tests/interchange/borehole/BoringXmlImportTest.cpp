@@ -364,3 +364,53 @@ TEST(ExtractNumberFromText, TheFirstRunOfDigitsAndPoints)
         EXPECT_FLOAT_EQ(ExtractNumberFromText(c.text), c.expected) << c.text;
     EXPECT_FLOAT_EQ(ExtractNumberFromText(std::string(300, 'x') + "7"), -1e8f) << "past the 255th character";
 }
+
+TEST_F(BoringXmlImportTest, FilesAtFaultAreRefusedWithTheirReason)
+{
+    const std::string boring = PenetrationTest("1", "2", "30");
+    const std::string declared = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool dtd;
+        std::string reason; // after "was not read: "
+    };
+    const Case cases[] = {
+        {"an undefined entity in a name", Document("<調査基本情報><ボーリング名>&lol9;</ボーリング名></調査基本情報>", boring),
+         true, "it refers to an entity that is not defined: lol9"},
+        {"an entity of the internal subset",
+         Document("<調査基本情報><ボーリング名>&lol;</ボーリング名></調査基本情報>", boring,
+                  "<!DOCTYPE x [<!ENTITY lol \"lol\">]>"),
+         true, "it refers to an entity that is not defined: lol"},
+        {"Shift_JIS declared, bytes not valid in it",
+         declared + "<ボーリング情報><コア情報>\x82\x20</コア情報></ボーリング情報>\n", true,
+         "its encoding is wrong (it is not valid Shift_JIS)"},
+        {"the same without the DTD beside it",
+         declared + "<!DOCTYPE x SYSTEM \"boring.dtd\">\n<ボーリング情報>\x82\x20</ボーリング情報>\n", false,
+         "its encoding is wrong (it is not valid Shift_JIS)"},
+        {"an encoding that does not exist", "<?xml version=\"1.0\" encoding=\"x-none\"?>\n<ボーリング情報/>\n",
+         true, "its encoding is wrong (the encoding \"x-none\" is not supported)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(m_folder / "boring.dtd");
+        m_ui.Clear();
+        CBoringXmlData data;
+        data.name = "kept";
+        const std::string path = Write(c.bytes, c.dtd);
+        EXPECT_EQ(ImportBoringXml(path, data, 0), 0);
+        EXPECT_TRUE(data.samples.empty() && data.layers.empty());
+        EXPECT_EQ(data.name, "kept");
+        ASSERT_EQ(m_ui.Messages().size(), 1u);
+        EXPECT_EQ(m_ui.Messages()[0], "The XML file \"" + path + "\" was not read: " + c.reason + ".");
+    }
+    // The predefined entities and character references are text.
+    m_ui.Clear();
+    CBoringXmlData data;
+    EXPECT_EQ(ImportBoringXml(Write(Document("<調査基本情報><ボーリング名>B&amp;1&#x41;</ボーリング名></調査基本情報>",
+                                             boring)),
+                              data, 0),
+              1);
+    EXPECT_EQ(data.name, "B&1A");
+    EXPECT_TRUE(m_ui.Messages().empty());
+}

@@ -400,6 +400,59 @@ TEST(StandardXmlModel, RefusedDocumentLeavesTheModelAsItWas)
     }
 }
 
+TEST(StandardXmlModel, RefusesAGeometryNoModelCanHaveAndASizeBeyondInt32)
+{
+    // A 1 x 1 x 2 cube whose sizes and extents the case replaces one at a time.
+    auto document = [](const std::string& field, const std::string& text) {
+        const std::pair<std::string, std::string> fields[] = {
+            {"cube_nx", "1"},    {"cube_ny", "1"},    {"cube_nz", "2"},    {"cube_dx", "5"},
+            {"cube_dy", "5"},    {"cube_dz", "2.5"},  {"cube_x_min", "0"}, {"cube_x_max", "5"},
+            {"cube_y_min", "0"}, {"cube_y_max", "5"}, {"cube_z_min", "0"}, {"cube_z_max", "5"}};
+        std::string d = "<site><header/><model_3d><cube>";
+        for (const auto& [name, value] : fields)
+            d += "<" + name + ">" + (name == field ? text : value) + "</" + name + ">";
+        return d + "<cube_data>1</cube_data><cube_data>2</cube_data></cube></model_3d></site>";
+    };
+    struct Case {
+        const char* field;
+        const char* text;
+        const char* reason; // after "was not read: "
+    } cases[] = {
+        {"cube_dx", "nan", "it is damaged: the cell size DX is not a number"},
+        {"cube_dy", "inf", "it is damaged: the cell size DY (inf) is beyond 1e+12"},
+        {"cube_dz", "-2.5", "it is damaged: the cell size DZ is negative (-2.5)"},
+        {"cube_dz", "0", "it is damaged: the cell size DZ is 0, but cells need a positive size"},
+        {"cube_x_min", "1e308", "it is damaged: the coordinate x min (inf) is beyond 1e+12"},
+        {"cube_z_max", "-1e20", "it is damaged: the coordinate z max (-1e+20) is beyond 1e+12"},
+        {"cube_y_max", "NaN", "it is damaged: the coordinate y max is not a number"},
+        // Read as int32, 4294967295 used to wrap round to -1.
+        {"cube_nx", "4294967295", "the model size 4294967295 x 1 x 2 is too large"},
+        {"cube_nz", "99999999999999999999", "the model size 1 x 1 x 9223372036854775807 is too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.text);
+        CScriptedUserInteraction ui;
+        CGridModel model, before;
+        MakeModel(model, 3, 2, 2);
+        MakeModel(before, 3, 2, 2);
+        const std::string path = TempPath("geometry.xml");
+        WriteBytes(path, document(c.field, c.text));
+        EXPECT_EQ(OpenModelFromStandardXml(path, nullptr, model, 0.0f), -1);
+        ExpectSameModel(before, model);
+        EXPECT_EQ(ui.Messages(), std::vector<std::string>{"The 3D model XML file \"" + path +
+                                                          "\" was not read: " + c.reason + "."});
+    }
+    // The document the cases start from is a model.
+    CScriptedUserInteraction ui;
+    CGridModel model;
+    const std::string path = TempPath("geometry.xml");
+    WriteBytes(path, document("", ""));
+    EXPECT_EQ(OpenModelFromStandardXml(path, nullptr, model, 0.0f), 0);
+    EXPECT_EQ(model.NZ, 2);
+    EXPECT_EQ(model.DZ, 2.5f);
+    EXPECT_TRUE(ui.Messages().empty());
+}
+
 TEST(StandardXmlModel, ReadsTheCubeByTheDomReadersRules)
 {
     const std::string head = "<site><database><database>X</database></database><header/>";

@@ -180,6 +180,29 @@ TEST(CreateVelocityModel, FillsEachLevelBelowEachColumnTopWithTheWindowMeans)
     EXPECT_FALSE(std::filesystem::exists("CheckModel.txt")); // the point list was not empty
 }
 
+TEST(CreateVelocityModel, EachBuildCountsItsOwnTopographyPoints)
+{
+    // A second build does not grid the first build's level samples, and does not count them.
+    CFreshRecords fresh;
+    CWorkingFolder folder;
+    CScriptedUserInteraction ui;
+    MakeSites(*g_dataSetTable.DataSet(0));
+    g_dataSetTable.count = 1;
+    g_traveltimeData.points = {{3.0f, 4.0f, 98.0f, 0}};
+    g_traveltimeData.framedPointCount = 1;
+    CGridModel model;
+    MakeLateralGrid(model);
+    const std::string counts = "Number of data (topography) = 1\nNumber of data (dispersion curve) = 4";
+    for (int build = 1; build <= 3; ++build) {
+        SCOPED_TRACE(build);
+        ui.Clear();
+        ui.AnswerDialogNext(ModelSize(4, 2.0f));
+        ASSERT_EQ(model.CreateVelocityModel({}, -1.0e8f, 0, 0.0f), 1);
+        EXPECT_EQ(ui.Messages(), std::vector<std::string>{counts});
+        EXPECT_EQ(g_traveltimeData.PointCount(), 5); // the point and this build's four samples
+    }
+}
+
 TEST(CreateVelocityModel, CancelChangesNothing)
 {
     CFreshRecords fresh;

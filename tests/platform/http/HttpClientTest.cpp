@@ -135,8 +135,23 @@ TEST(HttpPerform, ReplyBeyondTheRequestsBoundIsCutAndTooLarge)
     CHttpReply reply = HttpPerform(request);
     EXPECT_EQ(reply.outcome, CHttpReply::Outcome::TooLarge);
     EXPECT_EQ(reply.body.size(), 1000u);
+    EXPECT_EQ(reply.errorText, "the server's reply was too large");
     EXPECT_EQ(CHttpRequest().connectTimeoutMs, 15000);
     EXPECT_EQ(CHttpRequest().totalTimeoutMs, 30000);
+}
+
+TEST(HttpPerform, AHeaderLineTooLongToHoldIsAReplyTooLargeNotAShortageOfMemory)
+{
+    // libcurl holds a header line of up to 100 KiB; a server may send megabytes without an end.
+    for (const size_t length : {size_t(300'000), size_t(8'000'000)}) {
+        SCOPED_TRACE(length);
+        CFakeHttpServer server;
+        server.AnswerNext(CFakeHttpServer::Answer{200, "ok", false}, "X-Long: " + std::string(length, 'h') + "\r\n");
+        CHttpReply reply = HttpPerform(FormPost(server.BaseUrl() + "/x", "a=1"));
+        EXPECT_EQ(reply.outcome, CHttpReply::Outcome::TooLarge);
+        EXPECT_EQ(reply.errorText, "the server's reply was too large");
+        EXPECT_TRUE(reply.body.empty());
+    }
 }
 
 TEST(HttpPerform, NoServerAtTheAddressIsASendFailure)

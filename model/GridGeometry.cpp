@@ -1,0 +1,46 @@
+#include "model/GridGeometry.h"
+
+#include "platform/Format.h"
+
+#include <cmath>
+
+namespace
+{
+
+std::string MeasureProblem(const char* what, const char* name, float value)
+{
+    if (std::isnan(value))
+        return Sprintf("the %s %s is not a number", what, name);
+    if (!(std::fabs(value) <= kMaxGridMeasure))
+        return Sprintf("the %s %s (%g) is beyond %g", what, name, static_cast<double>(value),
+                       static_cast<double>(kMaxGridMeasure));
+    return {};
+}
+
+} // namespace
+
+std::string GridGeometryProblem(const CGridGeometry& g)
+{
+    const struct {
+        const char* name;
+        float size;
+        int32_t count;
+    } cells[] = {{"DX", g.dx, g.nx}, {"DY", g.dy, g.ny}, {"DZ", g.dz, g.nz}};
+    for (const auto& c : cells) {
+        if (std::string problem = MeasureProblem("cell size", c.name, c.size); !problem.empty())
+            return problem;
+        if (c.size < 0.0f)
+            return Sprintf("the cell size %s is negative (%g)", c.name, static_cast<double>(c.size));
+        if (c.size == 0.0f && c.count > 0)
+            return Sprintf("the cell size %s is 0, but cells need a positive size", c.name);
+    }
+    const struct {
+        const char* name;
+        float value;
+    } extent[] = {{"x min", g.xmin}, {"y min", g.ymin}, {"z min", g.zmin},
+                  {"x max", g.xmax}, {"y max", g.ymax}, {"z max", g.zmax}};
+    for (const auto& e : extent)
+        if (std::string problem = MeasureProblem("coordinate", e.name, e.value); !problem.empty())
+            return problem;
+    return {};
+}

@@ -1,0 +1,21 @@
+// The geometry a stored grid model may have, one rule for every reader of a model file: cell
+// sizes and extents are finite numbers no larger than kMaxGridMeasure (so that sums and products
+// of them with the dimensions stay finite in float), a cell size is never negative, and one is
+// positive along every dimension that holds cells. A file outside the rule is damaged: nothing a
+// view computes from it would be a number.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+inline constexpr float kMaxGridMeasure = 1.0e12f;
+
+struct CGridGeometry {
+    int32_t nx = 0, ny = 0, nz = 0;
+    float dx = 0, dy = 0, dz = 0;
+    float xmin = 0, ymin = 0, zmin = 0, xmax = 0, ymax = 0, zmax = 0;
+};
+
+// Empty when the geometry keeps the rule, else why not, as a phrase: "the cell size DX is 0, but
+// cells need a positive size".
+std::string GridGeometryProblem(const CGridGeometry& geometry);
