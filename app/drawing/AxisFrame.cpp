@@ -79,6 +79,11 @@ std::string FormatAxisValue(int nDecimalPlaces, double value)
     return Sprintf("%.0f", value);
 }
 
+int CAxisFrame::VerticalCaptionRight(int ox, const std::string& vCaption)
+{
+    return ox - kVerticalCaptionLeft + CTextScale().LabelWidth(35, vCaption);
+}
+
 void CAxisFrame::DrawAxes(CQuellionDC& dc, int ox, int oy, int frameHeight, int frameWidth,
                           const std::string& hCaption, const std::string& vCaption, int& maxX, int& maxY,
                           float labelOffset1, float labelOffset2, const CGeoReference* geo, int showGrid,
@@ -172,7 +177,7 @@ void CAxisFrame::DrawAxisFrame(CQuellionDC& dc, const Frame& f, int& maxX, int& 
     if (rV > 0)
         Line(dc, kThickPen, ox, -oy, xR, -oy);
     if (f.showText)
-        Text(dc, ts, 35, ox - 150, 70 - oy, f.vCaption);
+        Text(dc, ts, 35, ox - kVerticalCaptionLeft, 70 - oy, f.vCaption);
 
     for (int i = 0; i < ticksH; ++i) {
         const double value = i * static_cast<double>(a.interval1) + a.minimum1;
@@ -184,9 +189,12 @@ void CAxisFrame::DrawAxisFrame(CQuellionDC& dc, const Frame& f, int& maxX, int& 
         else
             dc.MoveTo(x, -yB);
         Line(dc, kThickPen, x, -yB, x, -yB - 5);
-        if (f.showText && i % strideH == 0)
-            Text(dc, ts, 35, x - 50, -yB - 30,
-                 Label(a.nDecimalPlaces, value + f.labelOffset1, f.logarithmicH));
+        if (f.showText && i % strideH == 0) {
+            // Centred on its tick: the padding of a logarithmic label only aligns columns.
+            std::string label = Label(a.nDecimalPlaces, value + f.labelOffset1, f.logarithmicH);
+            label.erase(0, label.find_first_not_of(' '));
+            Text(dc, ts, 35, x - ts.LabelWidth(35, label) / 2, -yB - 30, label);
+        }
         maxX = std::max(maxX, std::abs(x));
         maxY = std::max(maxY, std::abs(yB));
         if (f.logarithmicH && f.showGrid)

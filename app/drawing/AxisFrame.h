@@ -5,6 +5,7 @@
 // H high; offsets below the page top (oy, y) are positive downwards and drawn at -y.
 // The vertical remainder of a span that is not a whole multiple of the interval lies at the top,
 // in plans and sections alike; every label states the value at its tick plus the label offset.
+// A horizontal axis's labels are centred on their ticks (by the label width of TextScale).
 // Ticks too close for their labels carry a label only at every n-th tick from the minimum's, the
 // least n that keeps the labels apart, so no label is drawn over another.
 // An axis with a zero span or interval gets a single tick; nothing divides by zero.
@@ -29,7 +30,13 @@ class CAxisFrame
 public:
     static constexpr int kMaxTicks = 1000;
 
+    // The vertical caption begins this far left of the frame, on a line 70 units above its top.
+    static constexpr int kVerticalCaptionLeft = 150;
+
     explicit CAxisFrame(CAxisSetting& axes) : m_axes(axes) {}
+
+    // The most the vertical caption reaches to the right (its label width from where it begins).
+    static int VerticalCaptionRight(int ox, const std::string& vCaption);
 
     // Intervals a tenth of each span when the setting is not valid; tick counts
     // int(|span| / interval + 0.1) + 1 (one tick for a zero span or interval, at most kMaxTicks);

@@ -96,12 +96,18 @@ void DrawBoreholeLogs(CQuellionDC& dc, int ox, int oy, CLog& log, float position
     const CTextScale ts;
     const CFont oldFont = dc.SelectObject(ts.LabelFont(fontSize));
     const int columnWidth = log.m_soilColumnWidth;
+    // The soil column takes the place left of the log, where the curve's depths would go.
+    const bool soilColumn = log.m_layersPresent == 1 && log.LayerCount() > 0;
+    // The highest text above the log's top, which the flag's post must rise above.
+    int labelsAbove = 0;
 
     if (log.m_samplesPresent == 1 && count > 0) {
         const float lastDepth = log.m_samples.back().depth;
         if (log.m_curveStyle == 0) {
-            if (log.m_optionB == 1)
+            if (log.m_optionB == 1) {
                 TransparentText(dc, X + 3, fontSize + yT, log.m_text);
+                labelsAbove = fontSize;
+            }
             const int right = X + columnWidth;
             for (int i = 0; i < count; ++i) {
                 const CLogSample& sample = log.m_samples[i];
@@ -153,6 +159,7 @@ void DrawBoreholeLogs(CQuellionDC& dc, int ox, int oy, CLog& log, float position
                                               : step >= 1.0f ? Sprintf(" %2.0f", value)
                                                              : Sprintf(" %3.1f", value);
                     TransparentText(dc, x - fontSize, yT + 3 + fontSize, label);
+                    labelsAbove = 3 + fontSize;
                 }
                 const float depthStep = log.m_depthTick > 0.0f ? log.m_depthTick : 5.0f;
                 const int k = g_language == 1 ? -3 : -2;
@@ -161,7 +168,8 @@ void DrawBoreholeLogs(CQuellionDC& dc, int ox, int oy, CLog& log, float position
                     if (!(d < lastDepth))
                         break;
                     Line(dc, kThinPen, X, y(d), X + plotWidth, y(d));
-                    TransparentText(dc, X + k * fontSize, y(d) + fontSize / 2, Sprintf(" %4.0f", d));
+                    TransparentText(dc, soilColumn ? X + plotWidth + 3 : X + k * fontSize, y(d) + fontSize / 2,
+                                    Sprintf(" %4.0f", d));
                 }
                 TransparentText(dc, X + plotWidth + 5, yT + 2 * fontSize, log.m_text);
 
@@ -201,8 +209,19 @@ void DrawBoreholeLogs(CQuellionDC& dc, int ox, int oy, CLog& log, float position
         }
     }
 
-    if (log.m_layersPresent == 1 && log.LayerCount() > 0) {
+    if (soilColumn) {
         const int right = X, left = X - columnWidth;
+        // Names are wider than the column: each stands left of it, beyond the layers' depth
+        // labels, at its layer's middle. Thin layers would stack labels on each other: a name
+        // or depth goes no higher than just below the one before it.
+        const int namesRight = left - 50 - 4;
+        const int cell = std::abs(fontSize);
+        auto below = [cell](int wanted, int& floor) {
+            const int top = std::min(wanted, floor - 2);
+            floor = top - cell;
+            return top;
+        };
+        int nameFloor = yT + cell, depthFloor = yT + cell;
         for (int s = 0; s < log.LayerCount(); ++s) {
             const CGeologicalDataInformationBoring& layer = *log.m_layers[s];
             const int upper = s == 0 ? yT : y(log.m_layers[s - 1]->m_depth);
@@ -216,9 +235,11 @@ void DrawBoreholeLogs(CQuellionDC& dc, int ox, int oy, CLog& log, float position
             dc.Polygon(column, 5);
             dc.SelectObject(oldBrush);
             dc.SelectObject(oldPen);
-            TransparentText(dc, left + 3, (upper + lower) / 2 + fontSize / 2, layer.m_soilName);
+            TransparentText(dc, namesRight - ts.LabelWidth(fontSize, layer.m_soilName),
+                            below((upper + lower) / 2 + fontSize / 2, nameFloor), layer.m_soilName);
             if (s < log.LayerCount() - 1)
-                TransparentText(dc, left - 50, lower + fontSize / 2, Sprintf(" %4.1f", layer.m_depth));
+                TransparentText(dc, left - 50, below(lower + fontSize / 2, depthFloor),
+                                Sprintf(" %4.1f", layer.m_depth));
         }
     }
 
@@ -235,7 +256,7 @@ void DrawBoreholeLogs(CQuellionDC& dc, int ox, int oy, CLog& log, float position
         dc.SelectObject(old);
     }
 
-    const int y1 = yT + static_cast<int>(log.m_poleLength * 10);
+    const int y1 = yT + std::max(static_cast<int>(log.m_poleLength * 10), labelsAbove > 0 ? labelsAbove + 8 : 0);
     const double a = log.m_leaderAngle * 3.141592653589793 / 180.0;
     {
         const CPen old = dc.SelectObject(CPen{PS_SOLID, 4, RGB(0, 0, 0)});
@@ -244,11 +265,16 @@ void DrawBoreholeLogs(CQuellionDC& dc, int ox, int oy, CLog& log, float position
         dc.LineTo(X + static_cast<int>(60 * std::cos(a)), y1 + static_cast<int>(60 * std::sin(a)));
         dc.SelectObject(old);
     }
+    // The name runs along the leader, on its upper side: a gap clear of the line, so neither the
+    // leader nor the post below crosses it, nor does it reach down onto the log's top labels.
     CFont nameFont = g_language == 1 ? g_labelFont : g_labelFontArial;
     nameFont.height = log.m_textHeight;
-    nameFont.escapement = static_cast<int>(-log.m_leaderAngle * 10);
+    nameFont.escapement = static_cast<int>(log.m_leaderAngle * 10);
     const CFont before = dc.SelectObject(nameFont);
-    TransparentText(dc, X - 10, y1 + log.m_textHeight + 10, log.m_name);
+    constexpr double kAlong = 10.0, kGap = 6.0;
+    const double above = std::abs(log.m_textHeight) + kGap;
+    TransparentText(dc, X + static_cast<int>(std::lround(kAlong * std::cos(a) - above * std::sin(a))),
+                    y1 + static_cast<int>(std::lround(kAlong * std::sin(a) + above * std::cos(a))), log.m_name);
     dc.SelectObject(before);
 
     dc.SelectObject(oldFont);

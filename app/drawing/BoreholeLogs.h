@@ -3,6 +3,10 @@
 // groundwater level as a triangle. Depths are metres below the log's top, drawn with the
 // section's vertical units per metre v: depth d lies at y = -int(d v) - T, T = oy + int(v depth
 // of top). The log's value axis is fixed on its first curve drawing and kept afterwards.
+// No text is drawn over another or under a later line: the soil names stand left of the column
+// and of its depth labels (a thin layer's label just below the one above), the curve's depths
+// go right of it when the column takes its left side, the post rises above the labels on the
+// log's top, and the name runs along the leader's upper side.
 // Writes the trace "logplot <name>.txt" in the current data folder.
 #pragma once
 

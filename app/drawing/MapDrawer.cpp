@@ -291,8 +291,6 @@ std::string CMapDrawer::DrawMap(CQuellionDC& dc, CGridModel& model, const CTrave
         dc.TextOut(10, -60, Sprintf("X cells = %d Y cells = %d # of planes = %d", columns, rows, planes));
         dc.TextOut(10, -110, Sprintf("NX = %d NY = %d NZ = %d", model.NX, model.NY, model.NZ));
     }
-    if (showTexts && model.metadata)
-        dc.TextOut(ox, 65 - oy, model.metadata->m_investigation.m_site);
 
     m.axisSetting.unit1 = m.axisSetting.unit2 = model.iUnit == 1 ? "ft" : "m";
     CAxisSetting axes;
@@ -304,6 +302,13 @@ std::string CMapDrawer::DrawMap(CQuellionDC& dc, CGridModel& model, const CTrave
         SetDefaultAxisRanges(model);
         m.GetAxisSetting(mode, axes);
     }
+    const std::string hCaption = GetTextBeforeTab(axes.label1) + " (" + axes.unit1 + ")";
+    const std::string vCaption = GetTextBeforeTab(axes.label2) + " (" + axes.unit2 + ")";
+    // The site's title shares its line with the vertical axis's caption, which begins left of the
+    // frame: it starts after the caption when that reaches past the frame's edge ("Depth (m)").
+    if (showTexts && model.metadata)
+        dc.TextOut(std::max(ox, CAxisFrame::VerticalCaptionRight(ox, vCaption) + 20), 65 - oy,
+                   model.metadata->m_investigation.m_site);
 
     const double spanH = mode == -2 ? double(model.xmax) - model.xmin : double(columns) * dh;
     const double spanV = mode == -2 ? double(model.ymax) - model.ymin : double(rows) * dv;
@@ -447,8 +452,6 @@ std::string CMapDrawer::DrawMap(CQuellionDC& dc, CGridModel& model, const CTrave
     const double H = v * (double(axes.maximum2) - axes.minimum2);
     int maxX = 0, maxY = 0;
     if (!forExport) {
-        const std::string hCaption = GetTextBeforeTab(axes.label1) + " (" + axes.unit1 + ")";
-        const std::string vCaption = GetTextBeforeTab(axes.label2) + " (" + axes.unit2 + ")";
         const CGeoReference* geo = !section && firstDataSet ? firstDataSet->geoReference.get() : nullptr;
         CAxisFrame(axes).DrawAxes(dc, ox, oy, static_cast<int>(H), static_cast<int>(W), hCaption, vCaption,
                                   maxX, maxY, axes.labelOffset1, axes.labelOffset2, geo, m.bShowGrid,

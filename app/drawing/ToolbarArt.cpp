@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -257,6 +258,67 @@ void Cube3D(cairo_t* cr)
     }
 }
 
+// A block of the subsurface on a rounded badge: its top face plain, its two visible sides banded
+// low to high down the ramp, as a model's layers show.
+void ProgramIcon(cairo_t* cr)
+{
+    const double r = 3.0;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 16.0 - r, r, r, -kPi / 2, 0);
+    cairo_arc(cr, 16.0 - r, 16.0 - r, r, 0, kPi / 2);
+    cairo_arc(cr, r, 16.0 - r, r, kPi / 2, kPi);
+    cairo_arc(cr, r, r, r, kPi, 3 * kPi / 2);
+    cairo_close_path(cr);
+    Colour(cr, {0.10, 0.16, 0.30});
+    cairo_fill(cr);
+    Polygon(cr, {{8.0, 2.0}, {14.0, 5.0}, {8.0, 8.0}, {2.0, 5.0}});
+    Colour(cr, {0.80, 0.68, 0.45});
+    cairo_fill(cr);
+    constexpr int kBands = 4;
+    for (int b = 0; b < kBands; ++b) {
+        const double top = 5.0 + 7.0 * b / kBands, bottom = 5.0 + 7.0 * (b + 1) / kBands;
+        const Rgb c = kRamp[std::size(kRamp) - 1 - b];
+        Polygon(cr, {{2.0, top}, {8.0, top + 3.0}, {8.0, bottom + 3.0}, {2.0, bottom}});
+        Colour(cr, c);
+        cairo_fill(cr);
+        Polygon(cr, {{8.0, top + 3.0}, {14.0, top}, {14.0, bottom}, {8.0, bottom + 3.0}});
+        Colour(cr, {c.r * 0.7, c.g * 0.7, c.b * 0.7});
+        cairo_fill(cr);
+    }
+    Colour(cr, {1.0, 1.0, 1.0});
+    cairo_set_line_width(cr, 0.6);
+    Polygon(cr, {{8.0, 2.0}, {14.0, 5.0}, {14.0, 12.0}, {8.0, 15.0}, {2.0, 12.0}, {2.0, 5.0}});
+    cairo_stroke(cr);
+    Line(cr, 8.0, 8.0, 8.0, 15.0, 0.6);
+    Line(cr, 2.0, 5.0, 8.0, 8.0, 0.6);
+    Line(cr, 8.0, 8.0, 14.0, 5.0, 0.6);
+}
+
+// The picture that `draw` makes on a transparent square of `pixels`, as premultiplied ARGB32
+// rows; empty when it draws nothing or the image cannot be made.
+template <typename Draw>
+std::vector<uint32_t> Rasterise(int pixels, Draw draw)
+{
+    if (pixels <= 0)
+        return {};
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels, pixels);
+    cairo_t* cr = cairo_create(surface);
+    const bool drawn = draw(cr);
+    cairo_destroy(cr);
+    std::vector<uint32_t> argb;
+    if (drawn && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+        cairo_surface_flush(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        argb.resize(static_cast<size_t>(pixels) * static_cast<size_t>(pixels));
+        for (int y = 0; y < pixels; ++y)
+            std::memcpy(&argb[static_cast<size_t>(y) * static_cast<size_t>(pixels)], data + y * stride,
+                        static_cast<size_t>(pixels) * sizeof(uint32_t));
+    }
+    cairo_surface_destroy(surface);
+    return argb;
+}
+
 } // namespace
 
 bool DrawToolbarPicture(cairo_t* cr, int id, double size)
@@ -338,22 +400,22 @@ bool DrawToolbarPicture(cairo_t* cr, int id, double size)
 
 std::vector<uint32_t> ToolbarPicture(int id, int pixels)
 {
-    if (pixels <= 0)
-        return {};
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels, pixels);
-    cairo_t* cr = cairo_create(surface);
-    const bool drawn = DrawToolbarPicture(cr, id, pixels);
-    cairo_destroy(cr);
-    std::vector<uint32_t> argb;
-    if (drawn && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
-        cairo_surface_flush(surface);
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
-        argb.resize(static_cast<size_t>(pixels) * static_cast<size_t>(pixels));
-        for (int y = 0; y < pixels; ++y)
-            std::memcpy(&argb[static_cast<size_t>(y) * static_cast<size_t>(pixels)], data + y * stride,
-                        static_cast<size_t>(pixels) * sizeof(uint32_t));
-    }
-    cairo_surface_destroy(surface);
-    return argb;
+    return Rasterise(pixels, [&](cairo_t* cr) { return DrawToolbarPicture(cr, id, pixels); });
+}
+
+bool DrawProgramIcon(cairo_t* cr, double size)
+{
+    if (!cr || size <= 0.0)
+        return false;
+    cairo_save(cr);
+    cairo_scale(cr, size / 16.0, size / 16.0);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+    ProgramIcon(cr);
+    cairo_restore(cr);
+    return true;
+}
+
+std::vector<uint32_t> ProgramIconPicture(int pixels)
+{
+    return Rasterise(pixels, [&](cairo_t* cr) { return DrawProgramIcon(cr, pixels); });
 }

@@ -17,6 +17,7 @@
 #include <wx/artprov.h>
 #include <wx/bmpbndl.h>
 #include <wx/filename.h>
+#include <wx/iconbndl.h>
 #include <wx/image.h>
 #include <wx/kbdstate.h>
 #include <wx/menu.h>
@@ -73,11 +74,9 @@ wxString MenuLabel(std::string_view text)
     return wxString::FromUTF8(label);
 }
 
-// The drawn picture of a toolbar-only command at `pixels` square, straightened from cairo's
-// premultiplied pixels.
-wxBitmap DrawnBitmap(int id, int pixels)
+// A drawn square picture of `pixels`, straightened from cairo's premultiplied pixels.
+wxBitmap SquareBitmap(const std::vector<uint32_t>& argb, int pixels)
 {
-    const std::vector<uint32_t> argb = ToolbarPicture(id, pixels);
     if (argb.empty())
         return wxBitmap();
     wxImage image(pixels, pixels);
@@ -93,6 +92,24 @@ wxBitmap DrawnBitmap(int id, int pixels)
             image.SetAlpha(x, y, static_cast<unsigned char>(a));
         }
     return wxBitmap(image);
+}
+
+// The drawn picture of a toolbar-only command at `pixels` square.
+wxBitmap DrawnBitmap(int id, int pixels)
+{
+    return SquareBitmap(ToolbarPicture(id, pixels), pixels);
+}
+
+// The window's icon at the sizes window managers and task bars ask for.
+wxIconBundle ProgramIcons()
+{
+    wxIconBundle icons;
+    for (int pixels : {16, 32, 48, 64}) {
+        wxIcon icon;
+        icon.CopyFromBitmap(SquareBitmap(ProgramIconPicture(pixels), pixels));
+        icons.AddIcon(icon);
+    }
+    return icons;
 }
 
 // The framework's commands take the stock pictures; the program's own their drawn ones, made at
@@ -167,8 +184,8 @@ CMainFrame::CMainFrame(wxDocManager* manager, CVoxtraDoc& document)
     : wxDocParentFrame(manager, nullptr, wxID_ANY, "Strovik3D"), m_document(document),
       m_printData(std::make_unique<wxPrintData>())
 {
-    const WindowRect rect = ReadWindowRect();
-    SetSize(rect.x, rect.y, rect.width, rect.height);
+    SetIcons(ProgramIcons());
+    RestoreGeometry(ReadWindowRect());
 
     m_canvas = new CVoxtraCanvas(this);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -589,6 +606,51 @@ void CMainFrame::OnRecentFile(wxCommandEvent& event)
     OpenPath(path);
 }
 
+// The window manager's frame is not known before the window first shows, and differs between
+// window managers (none at all on a bare display): the stored size is the window's own, without
+// that frame, and is given back as such once the frame is known, so a start shows the window as
+// the last run left it. The position is the frame's top-left corner, which is where a move puts it.
+void CMainFrame::RestoreGeometry(const WindowRect& rect)
+{
+    SetSize(rect.x, rect.y, rect.width, rect.height);
+#ifdef __WXGTK__
+    m_restoredSize = wxSize(rect.width, rect.height);
+    m_restorePending = true;
+    Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+        event.Skip();
+        if (!m_restorePending || !IsShown())
+            return;
+        const int frameWidth = m_decorSize.left + m_decorSize.right;
+        const int frameHeight = m_decorSize.top + m_decorSize.bottom;
+        if (frameWidth + frameHeight == 0) {
+            // A window manager tells its frame within moments of the first show; without one
+            // there is none, and the size set stands.
+            if (!m_restoreTimer.IsRunning())
+                m_restoreTimer.StartOnce(3000);
+            return;
+        }
+        m_restorePending = false;
+        int width = 0, height = 0;
+        GTKDoGetSize(&width, &height);
+        if (wxSize(width, height) != m_restoredSize)
+            SetSize(m_restoredSize.x + frameWidth, m_restoredSize.y + frameHeight);
+    });
+    m_restoreTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { m_restorePending = false; });
+#endif
+}
+
+WindowRect CMainFrame::StoredGeometry() const
+{
+    const wxPoint at = GetPosition();
+    int width = 0, height = 0;
+#ifdef __WXGTK__
+    GTKDoGetSize(&width, &height);
+#else
+    GetSize(&width, &height);
+#endif
+    return WindowRect{at.x, at.y, width, height};
+}
+
 void CMainFrame::OnCloseWindow(wxCloseEvent& event)
 {
     if (event.CanVeto() && !UI().AskOkCancel("Are you sure you want to exit?")) {
@@ -596,8 +658,7 @@ void CMainFrame::OnCloseWindow(wxCloseEvent& event)
         return;
     }
     // The shut-down profile: the window, the data folder, the bedrock parameters.
-    const wxRect r = GetRect();
-    SaveShutDownProfile(WindowRect{r.x, r.y, r.width, r.height}, g_currentFolder);
+    SaveShutDownProfile(StoredGeometry(), g_currentFolder);
     if (m_document.m_pBedrock)
         SaveBedrockParameters(*m_document.m_pBedrock);
     m_recentFiles.Save();

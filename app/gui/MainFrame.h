@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/RecentFiles.h"
+#include "app/StartUp.h"
 
 #include <wx/docview.h>
 #include <wx/timer.h>
@@ -32,8 +33,12 @@ public:
     bool Created() const { return m_created; }
     // Writes a status pane as plain text: from then on it shows what the view writes, not a key.
     void SetPlainPane(int pane, const wxString& text);
+    // The geometry the profile keeps: the frame's top-left corner and the window's size within
+    // the window manager's frame.
+    WindowRect StoredGeometry() const;
 
 private:
+    void RestoreGeometry(const WindowRect& rect);
     bool CreateToolbar();
     bool CreateStatus();
     void BuildMenuBar();
@@ -65,4 +70,8 @@ private:
     std::vector<bool> m_plainPanes;
     wxTimer m_keyTimer;
     bool m_created = false;
+    // The stored size within the window manager's frame, given back once the frame is known.
+    wxSize m_restoredSize;
+    bool m_restorePending = false;
+    wxTimer m_restoreTimer;
 };

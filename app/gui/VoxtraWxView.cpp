@@ -55,7 +55,10 @@ wxBEGIN_EVENT_TABLE(CVoxtraCanvas, wxScrolled<wxWindow>) EVT_PAINT(CVoxtraCanvas
         }
         CRect FrameRect() const override
         {
-            const wxRect r = wxGetTopLevelParent(m_canvas)->GetRect();
+            auto* frame = dynamic_cast<CMainFrame*>(wxGetTopLevelParent(m_canvas));
+            if (!frame)
+                return {};
+            const WindowRect r = frame->StoredGeometry();
             return CRect{r.x, r.y, r.x + r.width, r.y + r.height};
         }
         void Notify() override

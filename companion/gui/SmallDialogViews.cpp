@@ -1,5 +1,6 @@
 // The wx views of the advanced options, Setting, text input, read-me and About dialogs.
 #include "DialogViews.h"
+#include "PackagesPicture.h"
 #include "WxUserInteraction.h"
 
 #include "companion/dialogs/AboutDlg.h"
@@ -127,17 +128,22 @@ int ShowPackagesAndModules(wxWindow* parent, CDialogRecord& record)
 {
     wxDialog dialog(parent, wxID_ANY, Wx(record.Caption()));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    // The picture's place, in the proportions of the suite's artwork.
-    auto* picture = new wxPanel(&dialog, wxID_ANY, wxDefaultPosition, wxSize(816, 243), wxBORDER_SIMPLE);
-    auto* inner = new wxBoxSizer(wxVERTICAL);
-    inner->AddStretchSpacer();
-    inner->Add(new wxStaticText(picture, wxID_ANY, Wx(record.Caption())), 0, wxALIGN_CENTER);
-    inner->AddStretchSpacer();
-    picture->SetSizer(inner);
-    sizer->Add(picture, 1, wxEXPAND | wxALL, 5);
+    auto* picture = new wxStaticBitmap(&dialog, wxID_ANY, PackagesPicture());
+    picture->SetName("PackagesPicture");
+    sizer->Add(picture, 1, wxALIGN_CENTER | wxALL, 5);
     sizer->Add(dialog.CreateStdDialogButtonSizer(wxOK), 0, wxEXPAND | wxALL, 5);
     dialog.SetSizerAndFit(sizer);
     return Result(dialog.ShowModal());
+}
+
+// The window manager writes the caption across the title bar beside its buttons: the box is
+// wide enough for both, so the caption is never cut short.
+int CaptionWidth(wxWindow& window, const wxString& caption)
+{
+    wxClientDC dc(&window);
+    dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).Bold().Scaled(1.2f));
+    constexpr int kTitleBarButtons = 160;
+    return dc.GetTextExtent(caption).x + kTitleBarButtons;
 }
 
 int ShowAbout(wxWindow* parent, CDialogRecord& record)
@@ -146,8 +152,9 @@ int ShowAbout(wxWindow* parent, CDialogRecord& record)
     wxDialog dialog(parent, wxID_ANY, Wx(record.Caption()));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     for (const std::string* line : {&about.m_programName, &about.m_version, &about.m_buildDate})
-        sizer->Add(new wxStaticText(&dialog, wxID_ANY, Wx(*line)), 0, wxALL, 5);
+        sizer->Add(new wxStaticText(&dialog, wxID_ANY, Wx(*line)), 0, wxALIGN_CENTER | wxALL, 5);
     sizer->Add(dialog.CreateStdDialogButtonSizer(wxOK), 0, wxEXPAND | wxALL, 5);
+    sizer->SetMinSize(wxSize(CaptionWidth(dialog, dialog.GetTitle()), -1));
     dialog.SetSizerAndFit(sizer);
     return Result(dialog.ShowModal());
 }

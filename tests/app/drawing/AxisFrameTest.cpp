@@ -1,6 +1,7 @@
 #include "app/drawing/AxisFrame.h"
 
 #include "app/drawing/CairoDC.h"
+#include "app/drawing/TextScale.h"
 #include "geo/georef/GeoReference.h"
 #include "platform/Format.h"
 #include "support/FreshSettings.h"
@@ -126,8 +127,9 @@ TEST(AxisFrame, LabelsWithOffsetsAndCaptions)
     }
     EXPECT_EQ(texts[6].text, "Y (m)");
     EXPECT_EQ(texts[6].at, (CPoint{50, -230}));
+    // Each "1x0.0" is four digits and a point: 88 units wide at height 35, half of it left of its tick.
     for (int i = 0; i < 11; ++i) {
-        EXPECT_EQ(texts[7 + i].at, (CPoint{200 + 100 * i - 50, -830})) << i;
+        EXPECT_EQ(texts[7 + i].at, (CPoint{200 + 100 * i - 44, -830})) << i;
         EXPECT_EQ(texts[7 + i].text, Sprintf("%.1f", i * 10.0 + 100.0)) << i;
     }
     EXPECT_EQ(texts[18].text, "X (m)");
@@ -340,8 +342,64 @@ TEST(AxisFrame, TickLabelsAreThinnedUntilNoneOverlap)
             return std::any_of(labels.begin(), labels.end(),
                                [&](const Label& l) { return l.text == text && (x < 0 || l.at.x == x); });
         };
-        EXPECT_TRUE(has(Sprintf("%.0f", double(c.min1)), 200 - 50));
+        // Centred on the first tick, whatever the number's length.
+        const std::string first = Sprintf("%.0f", double(c.min1));
+        EXPECT_TRUE(has(first, 200 - CTextScale().LabelWidth(35, first) / 2));
         EXPECT_TRUE(has(Sprintf("%.0f", double(c.min2)), 200 - 150));
+    }
+}
+
+// The labels of the horizontal axis as they are painted: the ink of each sits centred on its tick,
+// for numbers of one to five digits and for logarithmic labels, whose text is padded.
+TEST(AxisFrame, HorizontalLabelsAreCentredOnTheirTicksInThePicture)
+{
+    const struct {
+        const char* name;
+        float min1, max1, interval1;
+        bool logarithmic;
+    } cases[] = {
+        {"one to three digits", 0, 500, 100, false},
+        {"five digits", 10000, 15000, 1000, false},
+        {"logarithmic decades", 0, 3, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAxisSetting a;
+        a.valid = 1;
+        a.minimum1 = c.min1, a.maximum1 = c.max1, a.interval1 = c.interval1;
+        a.minimum2 = 0, a.maximum2 = 10, a.interval2 = 10;
+        a.tickCount1 = int((c.max1 - c.min1) / c.interval1 + 0.1f) + 1;
+        a.tickCount2 = 2;
+        CAxisFrame::Frame f;
+        f.ox = 200, f.oy = 100, f.width = 1000, f.height = 200;
+        f.spanH = c.max1 - c.min1, f.spanV = 10;
+        f.logarithmicH = c.logarithmic;
+        // One unit a pixel; the labels' band lies 30 to 65 pixels below the frame's bottom (300).
+        CCairoDC dc = CCairoDC::Image(1400, 500, 1.0);
+        const CBrush white{BS_SOLID, RGB(255, 255, 255)};
+        dc.FillRect(CRect{0, 0, 1400, -500}, &white);
+        int maxX = 0, maxY = 0;
+        CAxisFrame(a).DrawAxisFrame(dc, f, maxX, maxY);
+        // Ink columns of the band, grouped into labels where a gap of 15 pixels parts them.
+        std::vector<std::pair<int, int>> inks;
+        for (int x = 0; x < 1400; ++x) {
+            bool ink = false;
+            for (int y = 330; y < 370 && !ink; ++y)
+                ink = (dc.Pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+            if (!ink)
+                continue;
+            if (inks.empty() || x - inks.back().second > 15)
+                inks.push_back({x, x});
+            else
+                inks.back().second = x;
+        }
+        ASSERT_EQ(inks.size(), size_t(a.tickCount1));
+        for (int i = 0; i < a.tickCount1; ++i) {
+            const int tick = 200 + 1000 * i / (a.tickCount1 - 1);
+            const double centre = (inks[i].first + inks[i].second + 1) / 2.0;
+            EXPECT_NEAR(centre, tick, 3.0) << "label " << i << " inked from " << inks[i].first << " to "
+                                           << inks[i].second;
+        }
     }
 }
 

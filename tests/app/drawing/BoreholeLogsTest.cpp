@@ -1,5 +1,7 @@
 #include "app/drawing/BoreholeLogs.h"
 
+#include "TextInk.h"
+#include "app/drawing/CairoDC.h"
 #include "foundation/helpers/Globals.h"
 #include "model/logs/Log.h"
 #include "platform/Paths.h"
@@ -222,7 +224,9 @@ TEST_F(BoreholeLogs, SoilColumnWaterLevelAndFlag)
               (std::vector<CPoint>{{210, -320}, {210, -340}, {180, -340}, {180, -320}, {210, -320}}));
     EXPECT_EQ(polygons[1].brush, (CBrush{BS_SOLID, RGB(10, 20, 30)}));
     const std::vector<Text> texts = Texts(dc);
-    EXPECT_TRUE(HasText(texts, {183, -330 + 10}, "clay"));
+    // The name left of the column and of the depth labels, ending 54 units left of the column
+    // ("clay" is 52 units wide at height 20), at its layer's middle.
+    EXPECT_TRUE(HasText(texts, {180 - 54 - 52, -330 + 10}, "clay"));
     EXPECT_TRUE(HasText(texts, {130, -340 + 10}, "  2.0"));
     EXPECT_FALSE(HasText(texts, {130, -370 + 10}, "  5.0")); // the last layer has no bottom label
 
@@ -250,8 +254,10 @@ TEST_F(BoreholeLogs, SoilColumnWaterLevelAndFlag)
         if ((c.op == Op::TextOutString || c.op == Op::TextOutChars) && c.text == "B-1") {
             name = true;
             EXPECT_EQ(c.font.height, 40);
-            EXPECT_EQ(c.font.escapement, -300);
-            EXPECT_EQ((CPoint{c.args[0], c.args[1]}), (CPoint{200, -300 + 50}));
+            // Along the leader, 30 degrees up to the right: its cell's corner 10 units along the
+            // leader from the post's top and 46 (the height and a gap) above it.
+            EXPECT_EQ(c.font.escapement, 300);
+            EXPECT_EQ((CPoint{c.args[0], c.args[1]}), (CPoint{210 + 9 - 23, -300 + 5 + 40}));
         }
     EXPECT_TRUE(name);
 }
@@ -285,6 +291,79 @@ TEST_F(BoreholeLogs, TheTraceFileStaysInTheDataFolderWhateverTheName)
         files.push_back(entry.path().filename().string());
     EXPECT_EQ(files, (std::vector<std::string>{"logplot ______escape__me.txt"}));
     EXPECT_FALSE(std::filesystem::exists(JoinPath(HomeFolder(), "escape")));
+}
+
+// A log as a section at 1:500 shows it: N-values down to 10 m on the curve, four soil layers with
+// names wider than their column (one thinner than a line), the water level and the flag with its
+// name, at three leader angles. As painted, no text
+// inks another, nothing drawn after a text covers part of it, and neither the post nor the leader
+// crosses a text.
+TEST_F(BoreholeLogs, TextsOfALogOnASectionStayClearOfEachOtherAndOfTheFlag)
+{
+    for (float angle : {30.0f, 0.0f, 60.0f}) {
+        SCOPED_TRACE(angle);
+        CLog l;
+        l.m_name = "BH-12";
+        l.m_text = "N-value";
+        l.m_leaderAngle = angle;
+        l.m_samplesPresent = 1;
+        for (int d = 1; d <= 10; ++d)
+            l.m_samples.push_back({static_cast<float>(3 + 4 * d), static_cast<float>(d), 30.0f});
+        l.m_layersPresent = 1;
+        // Silt is thinner than a line of text.
+        for (auto [bottom, name] : {std::pair{2.0f, "Clay"}, std::pair{2.5f, "Silt"}, std::pair{5.0f, "Sand"},
+                                    std::pair{10.0f, "Gravel"}}) {
+            auto layer = std::make_unique<CGeologicalDataInformationBoring>();
+            layer->m_depth = bottom;
+            layer->m_soilName = name;
+            layer->m_color1 = {200, 180, 120};
+            l.m_layers.push_back(std::move(layer));
+        }
+        l.m_waterLevelDepth = 3.0f;
+        constexpr int kWidth = 1000, kHeight = 800;
+        auto draw = [&](CQuellionDC& dc) {
+            CLog copy;
+            copy = l;
+            DrawBoreholeLogs(dc, 200, 300, copy, 10.0f, 1.0f, 2.0f, 20.0f, 20.0f);
+        };
+        CRecordingDC recorded;
+        draw(recorded);
+        CCairoDC picture = CCairoDC::Image(kWidth, kHeight, 1.0);
+        const CBrush white{BS_SOLID, RGB(255, 255, 255)};
+        picture.FillRect(CRect{0, 0, kWidth, -kHeight}, &white);
+        draw(picture);
+        const std::vector<TextInk> inks = TextInks(recorded, kWidth, kHeight);
+        ASSERT_GE(inks.size(), 10u);
+
+        for (size_t i = 0; i < inks.size(); ++i)
+            for (size_t j = i + 1; j < inks.size(); ++j)
+                EXPECT_FALSE(BoxesOverlap(inks[i].box, inks[j].box))
+                    << '"' << inks[i].text << "\" and \"" << inks[j].text << '"';
+
+        for (const TextInk& ink : inks) {
+            size_t covered = 0;
+            for (CPoint p : ink.solid)
+                covered += (picture.Pixel(p.x, p.y) & 0xFF) > 0x80;
+            EXPECT_EQ(covered, 0u) << '"' << ink.text << "\" is partly covered";
+        }
+
+        // The post and the leader: the last two thick lines, drawn from the log's top up and aside.
+        std::vector<Segment> flag;
+        for (const Segment& s : Segments(recorded))
+            if (s.pen == CPen{PS_SOLID, 4, RGB(0, 0, 0)})
+                flag.push_back(s);
+        ASSERT_GE(flag.size(), 2u);
+        flag.erase(flag.begin(), flag.end() - 2);
+        for (const Segment& s : flag)
+            for (int k = 0; k <= 100; ++k) {
+                const double x = s.from.x + (s.to.x - s.from.x) * k / 100.0;
+                const double y = -(s.from.y + (s.to.y - s.from.y) * k / 100.0);
+                for (const TextInk& ink : inks)
+                    for (CPoint p : ink.solid)
+                        ASSERT_FALSE(std::abs(p.x - x) < 3 && std::abs(p.y - y) < 3)
+                            << "the flag line crosses \"" << ink.text << "\" at " << p.x << "," << p.y;
+            }
+    }
 }
 
 } // namespace

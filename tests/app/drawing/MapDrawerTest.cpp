@@ -1,5 +1,6 @@
 #include "app/drawing/MapDrawer.h"
 
+#include "TextInk.h"
 #include "app/drawing/CairoDC.h"
 
 #include "foundation/helpers/Globals.h"
@@ -711,6 +712,40 @@ TEST(DrawMap, SiteNameOfTheSurveyBlockAndOverlaysInTheirOrder)
             order.push_back(c.text);
     }
     EXPECT_EQ(order, (std::vector<std::string>{"MARK", "waypoint", "STATION", "X (m)"}));
+}
+
+// The texts above the frame as they are painted: the site's title, the vertical caption ("Depth (m)"
+// on sections, as wide as the margin left of the frame, or a longer caption the user gave the
+// axis) and the first tick labels each keep their own place, on plans and on both kinds of
+// section, on paper and at the window's scales.
+TEST(DrawMap, TitleCaptionsAndTickLabelsNeverInkEachOther)
+{
+    const struct {
+        int mode;
+        const char* caption; // the vertical axis's, when not its default
+    } rows[] = {{0, nullptr}, {0, "Northing"}, {1, nullptr}, {1, "Elevation"}, {2, nullptr}, {2, "Elevation"}};
+    for (const auto& row : rows)
+        for (double unitsPerPixel : {1.0, 2.65, 3.55}) {
+            SCOPED_TRACE(std::to_string(row.mode) + " " + (row.caption ? row.caption : "") + " at " +
+                         std::to_string(unitsPerPixel) + " units a pixel");
+            Fixture f;
+            if (row.caption)
+                (row.mode == 0 ? f.map.axisSetting.label1 : f.map.axisSetting.label3) = row.caption;
+            f.model.metadata = std::make_unique<CSiteAndDataInformation>();
+            f.model.metadata->m_investigation.m_site = "Riverside terrace";
+            CRecordingDC dc;
+            f.Draw(dc, row.mode, 1);
+            const int width = static_cast<int>(1600 / unitsPerPixel), height = static_cast<int>(1400 / unitsPerPixel);
+            const std::vector<TextInk> inks = TextInks(dc, width, height, unitsPerPixel);
+            bool site = false;
+            for (size_t i = 0; i < inks.size(); ++i) {
+                site = site || inks[i].text == "Riverside terrace";
+                for (size_t j = i + 1; j < inks.size(); ++j)
+                    EXPECT_FALSE(BoxesOverlap(inks[i].box, inks[j].box))
+                        << '"' << inks[i].text << "\" and \"" << inks[j].text << '"';
+            }
+            EXPECT_TRUE(site);
+        }
 }
 
 TEST(DrawMap, RenderedLogColumnOnASectionAndWaypointDotsOnAPlan)

@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -121,6 +122,32 @@ TEST(ToolbarArt, DrawsOnlyInsideItsSquare)
     }
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
+}
+
+// The window icon is a picture of its own at every size a window manager asks for, unlike any
+// toolbar button's, and fills most of its square (a badge, not a speck).
+TEST(ToolbarArt, ProgramIconAtEverySizeUnlikeTheButtons)
+{
+    for (int pixels : {16, 32, 48, 64}) {
+        const std::vector<uint32_t> argb = ProgramIconPicture(pixels);
+        ASSERT_EQ(argb.size(), static_cast<size_t>(pixels * pixels)) << pixels;
+        EXPECT_GT(Opaque(argb), pixels * pixels * 3 / 4) << pixels;
+        // Several colours: the layers, not one flat fill.
+        std::vector<uint32_t> colours;
+        for (uint32_t p : argb)
+            if ((p >> 24) == 0xFF && std::find(colours.begin(), colours.end(), p) == colours.end())
+                colours.push_back(p);
+        EXPECT_GE(colours.size(), 6u) << pixels;
+    }
+    const std::vector<uint32_t> icon = ProgramIconPicture(16);
+    for (int id : kDrawn) {
+        const std::vector<uint32_t> button = ToolbarPicture(id, 16);
+        int differing = 0;
+        for (size_t k = 0; k < icon.size(); ++k)
+            differing += icon[k] != button[k];
+        EXPECT_GT(differing, 64) << id;
+    }
+    EXPECT_TRUE(ProgramIconPicture(0).empty());
 }
 
 } // namespace

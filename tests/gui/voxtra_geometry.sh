@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Starts the real program three times on a screen of its own, under a small window manager where
+# one is installed (its title bar and borders are what a stored size must not take in), closes it
+# each time through its question, and holds the window to the geometry it was left with: the same
+# size and place at every start, and the stored size that of the window as shown. The window
+# carries the program's own icon, not the toolkit's generic one.
+#   voxtra_geometry.sh <voxtra> <make_md3_fixture>
+set -euo pipefail
+voxtra=$1
+make_fixture=$2
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/helpers.sh"
+
+command -v Xvfb >/dev/null || { echo "no Xvfb"; exit 77; }
+voxtra_scratch
+
+Xvfb -displayfd 5 -screen 0 1600x1200x24 -nolisten tcp 5>"$work/display" >"$work/xvfb.txt" 2>&1 &
+at_exit "kill $! 2>/dev/null; wait $! 2>/dev/null"
+for _ in $(seq 1 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.txt")"
+export DISPLAY=":$(cat "$work/display")"
+
+manager=none
+if command -v openbox >/dev/null; then
+  openbox --sm-disable >"$work/wm.txt" 2>&1 &
+  at_exit "kill $! 2>/dev/null; wait $! 2>/dev/null"
+  manager=openbox
+  # The manager owns the screen once it has set its check window.
+  wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
+    fail "openbox did not start: $(cat "$work/wm.txt")"
+fi
+
+model="$work/model.md3"
+"$make_fixture" "$model"
+store="$QUELLION_HOME/config/quellion/settings.db"
+profile='Software\Quellion Applications\Strovik3D\General'
+stored() {
+  sqlite3 "$store" "select data from vals where key = '$profile' collate nocase and name = '$1' collate nocase"
+}
+
+# One run: start, note the window's place and size on the screen, close through the question.
+run() {
+  "$voxtra" "$model" >"$work/out.txt" 2>&1 &
+  pid=$!
+  local box main info
+  box=$(wait_window '^Strovik3D$') || fail "no message after reading the model: $(cat "$work/out.txt")"
+  press "$box" Return
+  main=$(wait_window '^model\.md3 - Strovik3D$') || fail "the main window did not show the model file"
+  # Without one of its own the toolkit sets none: the window manager shows its generic picture.
+  icon=$(xprop -id "$main" _NET_WM_ICON)
+  for size in 16 32 48; do
+    [[ "$icon" == *"Icon ($size x $size)"* ]] || fail "the window has no $size-pixel icon: $(head -c 300 <<<"$icon")"
+  done
+  # Let the window manager and the toolkit settle the frame before reading it.
+  sleep 1.5
+  info=$(xwininfo -id "$main")
+  shown="$(awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} /Width:/ {w=$2}
+    /Height:/ {h=$2} END {print x, y, w, h}' <<<"$info")"
+  press "$main" alt+f
+  sleep 0.3
+  xdotool key x
+  local question
+  question=$(wait_window '^Strovik3D$') || fail "no close question"
+  press "$question" Return
+  for _ in $(seq 1 300); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && fail "the program did not end after OK"
+  wait "$pid" || fail "the program ended with an error: $(cat "$work/out.txt")"
+  pid=
+  kept="$(stored WindowX) $(stored WindowY) $(stored WindowW) $(stored WindowH)"
+}
+
+# A profile as a user's earlier run left it: the frame's corner at (40, 60), the window 1000 x 700.
+mkdir -p "$(dirname "$store")"
+sqlite3 "$store" <<SQL
+CREATE TABLE IF NOT EXISTS keys(path TEXT NOT NULL COLLATE NOCASE PRIMARY KEY) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS vals(key TEXT NOT NULL COLLATE NOCASE, name TEXT NOT NULL COLLATE NOCASE, type INTEGER NOT NULL,
+  data, PRIMARY KEY(key, name));
+INSERT OR IGNORE INTO keys VALUES('SOFTWARE'), ('Software\Quellion Applications'),
+  ('Software\Quellion Applications\Strovik3D'), ('$profile');
+INSERT OR REPLACE INTO vals VALUES('$profile', 'WindowX', 4, 40), ('$profile', 'WindowY', 4, 60),
+  ('$profile', 'WindowW', 4, 1000), ('$profile', 'WindowH', 4, 700);
+SQL
+chmod 600 "$store"
+
+run
+first_shown=$shown first_kept=$kept
+read -r _ _ width height <<<"$shown"
+[ "$width $height" = "1000 700" ] || fail "the stored 1000 x 700 showed as $width x $height ($manager)"
+[ "$kept" = "40 60 1000 700" ] || fail "a start and a close turned 40 60 1000 700 into $kept ($manager)"
+for start in 2 3; do
+  run
+  [ "$shown" = "$first_shown" ] ||
+    fail "start $start showed the window at $shown (x y w h), the first at $first_shown ($manager)"
+  [ "$kept" = "$first_kept" ] || fail "start $start stored $kept, the first $first_kept ($manager)"
+done
+echo "voxtra kept its window at $first_shown over three starts under $manager; stored $first_kept"
