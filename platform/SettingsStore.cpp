@@ -889,7 +889,8 @@ std::string CSettingsStore::StartupMessage()
     }
     std::string state;
     if (db == nullptr) {
-        state = "Settings cannot be kept: the settings store " + m_path + " cannot be used (" + m_problem + ").";
+        state =
+            "Settings cannot be kept: the settings store " + m_path + " cannot be used (" + m_problem + ").";
     } else if (db->ReadOnly()) {
         state = ReadOnlyMessage();
     } else {
@@ -897,7 +898,8 @@ std::string CSettingsStore::StartupMessage()
         struct statvfs fs {
         };
         const size_t sep = FindLastSeparator(m_path);
-        const std::string folder = sep == std::string::npos ? "." : m_path.substr(0, std::max<size_t>(sep, 1));
+        const std::string folder =
+            sep == std::string::npos ? "." : m_path.substr(0, std::max<size_t>(sep, 1));
         if (::statvfs(folder.c_str(), &fs) == 0 && fs.f_bavail == 0)
             state = "Settings cannot be kept: the disk that holds the settings store " + m_path +
                     " is full; settings are read from it, but changes will not be kept.";

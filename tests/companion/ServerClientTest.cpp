@@ -162,7 +162,10 @@ TEST_F(UsagePost, ATransferThatBreaksAfterTheMarkersIsAFailureAndKeepsTheSendOnc
     } cases[] = {
         {"closed early", {200, markers, false, 100, false}, 20000, 18},
         {"timed out", {200, markers, false, 100, true}, 1500, 28},
-        {"above the size cap", {200, markers + std::string(kMaxHttpReplyBytes, '.'), false, 0, false}, 20000, 23},
+        {"above the size cap",
+         {200, markers + std::string(kMaxHttpReplyBytes, '.'), false, 0, false},
+         20000,
+         23},
     };
     for (const auto& c : cases) {
         CFakeHttpServer own(true);

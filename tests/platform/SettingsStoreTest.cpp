@@ -1012,41 +1012,47 @@ TEST(SettingsStore, AnUnusableStoreIsToldAtStartWithItsReason)
         {"a FIFO", [](const std::string& p) { return mkfifo(p.c_str(), 0600) == 0; }, "it is a FIFO"},
         {"a link to a device", [](const std::string& p) { return symlink("/dev/null", p.c_str()) == 0; },
          "it is a symbolic link"},
-        {"a link to a store", [](const std::string& p) {
+        {"a link to a store",
+         [](const std::string& p) {
              FillStore(p + ".real");
              return symlink((p + ".real").c_str(), p.c_str()) == 0;
          },
          "it is a symbolic link"},
-        {"mode 000, the user's", [](const std::string& p) {
+        {"mode 000, the user's",
+         [](const std::string& p) {
              FillStore(p);
              return chmod(p.c_str(), 0) == 0;
          },
          "you may neither read nor write it", false, true},
-        {"mode 000, root's own", [](const std::string& p) {
+        {"mode 000, root's own",
+         [](const std::string& p) {
              FillStore(p);
              return chmod(p.c_str(), 0) == 0;
          },
          "", true, false},
-        {"mode 000, another user's", [](const std::string& p) {
+        {"mode 000, another user's",
+         [](const std::string& p) {
              FillStore(p);
              return chmod(p.c_str(), 0) == 0 && chown(p.c_str(), 54321, 54321) == 0;
          },
          "it belongs to another user", true, false},
-        {"in a folder others may write", [](const std::string& p) {
-             return chmod(p.substr(0, p.rfind('/')).c_str(), 0777) == 0;
-         },
+        {"in a folder others may write",
+         [](const std::string& p) { return chmod(p.substr(0, p.rfind('/')).c_str(), 0777) == 0; },
          "its folder may be written by others"},
-        {"a FIFO as its log", [](const std::string& p) {
+        {"a FIFO as its log",
+         [](const std::string& p) {
              FillStore(p);
              return mkfifo((p + "-wal").c_str(), 0600) == 0;
          },
          "its file %s-wal is not a regular file"},
-        {"a FIFO as its index", [](const std::string& p) {
+        {"a FIFO as its index",
+         [](const std::string& p) {
              FillStore(p);
              return mkfifo((p + "-shm").c_str(), 0600) == 0;
          },
          "its file %s-shm is not a regular file"},
-        {"another program's database", [](const std::string& p) {
+        {"another program's database",
+         [](const std::string& p) {
              sqlite3* db = nullptr;
              bool ok = sqlite3_open(p.c_str(), &db) == SQLITE_OK &&
                        sqlite3_exec(db, "CREATE TABLE vals(x); CREATE TABLE keys(y);", nullptr, nullptr,
@@ -1055,7 +1061,8 @@ TEST(SettingsStore, AnUnusableStoreIsToldAtStartWithItsReason)
              return ok;
          },
          "it is not a settings store"},
-        {"a working store", [](const std::string& p) {
+        {"a working store",
+         [](const std::string& p) {
              FillStore(p);
              return true;
          },
@@ -1091,8 +1098,8 @@ TEST(SettingsStore, ADamagedStoreMovedAsideIsToldAtStartOnce)
     const std::string said = store.StartupMessage();
     const std::string again = store.StartupMessage();
     ::testing::internal::GetCapturedStderr();
-    const std::string prefix = "The settings store " + path + " was damaged; it was moved to " + path +
-                               ".damaged-";
+    const std::string prefix =
+        "The settings store " + path + " was damaged; it was moved to " + path + ".damaged-";
     EXPECT_EQ(said.substr(0, prefix.size()), prefix) << said;
     EXPECT_EQ(said.substr(said.size() - std::string(" and a new store was started.").size()),
               " and a new store was started.")

@@ -199,8 +199,7 @@ void CFakeHttpServer::Serve(int fd)
         while (!m_stop)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     } else {
-        std::string reply = "HTTP/1.1 " + std::to_string(answer.status) +
-                            " Fake\r\nContent-Length: " +
+        std::string reply = "HTTP/1.1 " + std::to_string(answer.status) + " Fake\r\nContent-Length: " +
                             std::to_string(answer.body.size() + answer.missingBytes) +
                             "\r\nConnection: close\r\n\r\n" + answer.body;
         size_t sent = 0;
