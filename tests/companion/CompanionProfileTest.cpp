@@ -159,6 +159,7 @@ TEST_F(CompanionProfile, AProfileThatCannotBeReadIsNeverRewritten)
         if (c.needsNonRoot && geteuid() == 0)
             continue; // root reads it anyway
         SetUp();
+        ASSERT_TRUE(EnsureFolder(ConfigFolder()));
         c.make(path, c.bytes);
         struct stat before {
         };
