@@ -4,9 +4,16 @@
 #include "platform/Format.h"
 #include "platform/Paths.h"
 
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -17,6 +24,45 @@ const char* const kGeneral = "General";
 constexpr size_t kMaxProfileBytes = size_t(1) << 20;
 
 std::mutex g_profileMutex;
+
+// Writers of the profile take turns, across processes too: each reads the file, changes one value
+// and replaces the whole file, so a write between another's reading and replacing would be lost.
+// The lock is a file of its own beside the profile, since the profile's file is replaced by each
+// write. A lock another writer keeps beyond the wait gives a refused write, never a hang.
+class CProfileWriteLock
+{
+public:
+    explicit CProfileWriteLock(const std::string& path)
+    {
+        m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        struct stat st {
+        };
+        if (m_fd >= 0 && (fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (m_fd >= 0) {
+            m_held = ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
+            const bool busy = errno == EWOULDBLOCK || errno == EINTR;
+            if (m_held || !busy || std::chrono::steady_clock::now() > giveUp)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    ~CProfileWriteLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // and with it the lock
+    }
+    CProfileWriteLock(const CProfileWriteLock&) = delete;
+    CProfileWriteLock& operator=(const CProfileWriteLock&) = delete;
+    bool Held() const { return m_held; }
+
+private:
+    int m_fd = -1;
+    bool m_held = false;
+};
 
 struct Entry {
     std::string name; // empty for a comment line, kept as it was
@@ -149,7 +195,15 @@ bool WriteProfileStringValue(const std::string& name, const std::string& text)
     std::lock_guard lock(g_profileMutex);
     if (!PreparePrivateFolder(ConfigFolder(), true))
         return false;
-    std::vector<Section> sections = Load();
+    CProfileWriteLock fileLock(JoinPath(ConfigFolder(), ".Brannock.ini.lock"));
+    if (!fileLock.Held())
+        return false;
+    // A profile that is there but cannot be read whole would be replaced by this one value.
+    std::string stored;
+    const FileReadResult read = ReadWholeFileChecked(CompanionProfilePath(), stored, kMaxProfileBytes);
+    if (read != FileReadResult::Ok && read != FileReadResult::Missing)
+        return false;
+    std::vector<Section> sections = Parse(stored);
     Section* general = nullptr;
     for (Section& section : sections)
         if (SameName(section.name, kGeneral) && general == nullptr)

@@ -110,16 +110,21 @@ bool CServerClient::SendUsageInformation(const std::string& programName, bool se
     GetAppRegistryString("ONLINE_PASSWORD_LAST_NAME", lastName);
     GetAppRegistryString("ONLINE_PASSWORD_FIRST_NAME", firstName);
     GetAppRegistryString("ONLINE_PASSWORD_EMAIL", email);
-    const std::string reply = PostUsageInformation(lastName, firstName, email, programName);
-    if (reply.find(kUsageInsertedMarker) == std::string::npos)
+    bool endedCleanly = false;
+    const std::string reply = PostUsageInformation(lastName, firstName, email, programName, &endedCleanly);
+    // Markers in a transfer that broke off do not prove the server kept the insert.
+    if (!endedCleanly || reply.find(kUsageInsertedMarker) == std::string::npos)
         return false;
     m_sendOnce = 0;
     return true;
 }
 
 std::string CServerClient::PostUsageInformation(const std::string& lastName, const std::string& firstName,
-                                                const std::string& email, const std::string& programName)
+                                                const std::string& email, const std::string& programName,
+                                                bool* endedCleanly)
 {
+    if (endedCleanly != nullptr)
+        *endedCleanly = false;
     std::string result;
     const std::string target = Sprintf("%s/OnlineRegistration/tracking.php", m_serverUrl.c_str());
     if (!IsHttpsUrl(target))
@@ -149,6 +154,8 @@ std::string CServerClient::PostUsageInformation(const std::string& lastName, con
         if (text.find(kUsageAcceptedMarker) != std::string::npos)
             result = std::move(text);
     }
+    if (endedCleanly != nullptr)
+        *endedCleanly = reply.outcome == CHttpReply::Outcome::Ok;
     if (reply.outcome != CHttpReply::Outcome::Ok) {
         const std::string text =
             reply.errorText.size() > 512 ? reply.errorText.substr(0, 512) : reply.errorText;

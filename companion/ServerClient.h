@@ -44,9 +44,11 @@ public:
     bool SendUsageInformation(const std::string& programName, bool secure);
     // The HTTPS post to "<server URL>/OnlineRegistration/tracking.php": the last 1024-byte piece of
     // the reply that holds "OK_YOU_CAN_USE_QUELLION", or an empty text. An address that is not
-    // https is not posted to. A failed exchange says so in a message box.
+    // https is not posted to. A failed exchange says so in a message box; `endedCleanly`, when
+    // given, tells whether the whole reply arrived (no break, time-out or size cap).
     std::string PostUsageInformation(const std::string& lastName, const std::string& firstName,
-                                     const std::string& email, const std::string& programName);
+                                     const std::string& email, const std::string& programName,
+                                     bool* endedCleanly = nullptr);
 
     unsigned TimerId() const { return m_timerId; }
     int SendOnceFlag() const { return m_sendOnce; }

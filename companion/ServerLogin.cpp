@@ -1,10 +1,10 @@
 #include "companion/ServerLogin.h"
 
 #include "companion/CompanionProfile.h"
-#include "interchange/database/GeophysicalDatabase.h"
 #include "platform/Format.h"
 #include "platform/UserInteraction.h"
 #include "platform/http/HttpClient.h"
+#include "platform/http/SignInReply.h"
 #include "platform/http/UrlEncode.h"
 
 #include <chrono>

@@ -1,6 +1,6 @@
 // One sign-in to the suite's server, made on the stack for one button press: an HTTPS form post
 // of user name and password to the password check, confirmed by the same rule as the main
-// program's password check (status 200, the user name as a whole word, the request not echoed),
+// program's password check (status 200, the user name as a whole word, the form not echoed),
 // so a password is kept only after a real sign-in.
 //
 // The check is always sent over TLS with certificates verified and the short requests' bounds,

@@ -14,6 +14,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <thread>
 #include <unistd.h>
 
@@ -125,39 +126,124 @@ bool Exists(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+// What a file that is not a regular one is, as the user is told it.
+std::string WhatItIs(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "it is a folder";
+    if (S_ISFIFO(mode))
+        return "it is a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "it is a device";
+    if (S_ISLNK(mode))
+        return "it is a symbolic link";
+    return "it is not a regular file";
+}
+
+// Why the store's folder was refused.
+std::string FolderProblem(const std::string& folder)
+{
+    struct stat st {
+    };
+    if (::stat(folder.c_str(), &st) != 0)
+        return "its folder cannot be made (" + std::string(std::strerror(errno)) + ")";
+    if (!S_ISDIR(st.st_mode))
+        return "its folder is not a folder";
+    if (st.st_uid != geteuid())
+        return "its folder belongs to another user";
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return "its folder may be written by others";
+    return "its folder cannot be made private";
+}
+
+// Why an open of the store file failed, from its errno.
+std::string OpenProblem(int error)
+{
+    switch (error) {
+    case EISDIR:
+        return "it is a folder";
+    case ELOOP:
+        return "it is a symbolic link";
+    case EACCES:
+    case EPERM:
+        return "you may neither read nor write it";
+    case ENOSPC:
+    case EDQUOT:
+        return "the disk is full";
+    default:
+        return std::strerror(error);
+    }
+}
+
+// The store's log and its index, which SQLite opens by their names without waiting: each must be
+// absent or a regular file of the user's, or a FIFO there could hold the open for ever.
+bool CompanionFilesAreOurs(const std::string& path, std::string& why)
+{
+    for (const char* suffix : {"-wal", "-shm"}) {
+        struct stat st {
+        };
+        if (::lstat((path + suffix).c_str(), &st) != 0)
+            continue;
+        if (!S_ISREG(st.st_mode)) {
+            why = "its file " + path + suffix + " is not a regular file";
+            return false;
+        }
+        if (st.st_uid != geteuid()) {
+            why = "its file " + path + suffix + " belongs to another user";
+            return false;
+        }
+    }
+    return true;
+}
+
 // Makes the file ours and private before SQLite opens it; SQLite gives its -wal and -shm files
 // the mode of the database file. In a folder that others could write, any of the three may have
 // been put there by someone else, so such a folder is refused. Opened without waiting, so that a
 // FIFO in its place cannot hold the open.
 // A store that exists but cannot be written (a read-only mount, a file without write permission
-// or one made immutable) is opened for reading: `readOnly` then says so.
-bool PrepareFile(const std::string& path, CFileId& id, bool& readOnly)
+// or one made immutable) is opened for reading: `readOnly` then says so. On failure `why` says
+// what is wrong, as the user is told it.
+bool PrepareFile(const std::string& path, CFileId& id, bool& readOnly, std::string& why)
 {
     readOnly = false;
     size_t sep = FindLastSeparator(path);
-    if (sep != std::string::npos && sep > 0 && !PreparePrivateFolder(path.substr(0, sep), true))
+    if (sep != std::string::npos && sep > 0 && !PreparePrivateFolder(path.substr(0, sep), true)) {
+        why = FolderProblem(path.substr(0, sep));
         return false;
+    }
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0 && (errno == EROFS || errno == EACCES || errno == EPERM)) {
         fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         readOnly = fd >= 0;
     }
-    if (fd < 0)
+    if (fd < 0) {
+        why = OpenProblem(errno);
         return false;
+    }
     struct stat st {
     };
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid();
-    if (ok && !readOnly && (st.st_mode & 07777) != 0600)
-        ok = fchmod(fd, 0600) == 0;
+    bool ok = fstat(fd, &st) == 0;
+    if (!ok)
+        why = std::strerror(errno);
+    else if (!S_ISREG(st.st_mode))
+        why = WhatItIs(st.st_mode);
+    else if (st.st_uid != geteuid())
+        why = "it belongs to another user";
+    ok = ok && S_ISREG(st.st_mode) && st.st_uid == geteuid();
+    if (ok && !readOnly && (st.st_mode & 07777) != 0600 && fchmod(fd, 0600) != 0) {
+        why = std::strerror(errno);
+        ok = false;
+    }
     ::close(fd);
     id = {st.st_dev, st.st_ino};
-    return ok;
+    return ok && CompanionFilesAreOurs(path, why);
 }
 
 // Moves a damaged store file, with its log, aside under a name with the date and time, so that a
 // fresh store can start at its name, and says so on standard error (a failure only once). True
 // when the name may be opened afresh: moved, or another process has moved it meanwhile.
-bool SetDamagedFileAside(const std::string& path, const CFileId& judged, bool& failureReported)
+bool SetDamagedFileAside(const std::string& path, const CFileId& judged, bool& failureReported,
+                         std::string& why, std::string& movedTo)
 {
     struct stat st {
     };
@@ -172,6 +258,7 @@ bool SetDamagedFileAside(const std::string& path, const CFileId& judged, bool& f
     for (int n = 2; Exists(aside) && n < 1000; ++n)
         aside = path + ".damaged-" + stamp + "-" + std::to_string(n);
     if (std::rename(path.c_str(), aside.c_str()) != 0) {
+        why = "it is damaged and cannot be moved aside (" + std::string(std::strerror(errno)) + ")";
         if (!failureReported)
             std::fputs(("The settings store " + path + " is damaged and cannot be moved aside (" +
                         std::strerror(errno) + "); settings are neither read nor kept.\n")
@@ -183,6 +270,7 @@ bool SetDamagedFileAside(const std::string& path, const CFileId& judged, bool& f
     // The log belongs to the damaged file; its index is rebuilt from the log.
     std::rename((path + "-wal").c_str(), (aside + "-wal").c_str());
     ::unlink((path + "-shm").c_str());
+    movedTo = aside;
     std::fputs(("The settings store " + path + " was damaged; it was moved to " + aside +
                 " and a new store was started.\n")
                    .c_str(),
@@ -258,6 +346,7 @@ public:
     struct COpenFailure {
         bool damaged = false;
         CFileId file;
+        std::string why; // as the user is told it
     };
 
     // `verify` checks every page first (after damage was met in use).
@@ -266,7 +355,11 @@ public:
     {
         failure = {};
         bool readOnly = false;
-        if (path.empty() || !PrepareFile(path, failure.file, readOnly))
+        if (path.empty()) {
+            failure.why = "it has no name";
+            return nullptr;
+        }
+        if (!PrepareFile(path, failure.file, readOnly, failure.why))
             return nullptr;
         if (!readOnly)
             return OpenAs(path, SQLITE_OPEN_READWRITE, false, busyTimeoutMs, verify, failure);
@@ -461,14 +554,18 @@ private:
     {
         auto impl = std::make_unique<CImpl>();
         impl->m_readOnly = readOnly;
-        if (sqlite3_open_v2(name.c_str(), &impl->m_db, flags | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK)
+        const int rc = sqlite3_open_v2(name.c_str(), &impl->m_db, flags | SQLITE_OPEN_NOFOLLOW, nullptr);
+        if (rc != SQLITE_OK) {
+            failure.why = impl->Problem(rc);
             return nullptr;
+        }
         sqlite3_extended_result_codes(impl->m_db, 1);
         impl->m_busyTimeout = std::chrono::milliseconds(busyTimeoutMs);
         sqlite3_busy_handler(impl->m_db, WaitWhileBusy, impl.get());
         if (!impl->Configure() || (verify && !impl->Healthy()) || !impl->Prepare()) {
             // A store that cannot be written is never moved aside: that would need writing too.
             failure.damaged = impl->m_damaged && !readOnly;
+            failure.why = impl->Problem(impl->m_lastError);
             return nullptr;
         }
         impl->m_opened = true;
@@ -518,8 +615,26 @@ private:
         kCount
     };
 
+    // What the user is told of a failure with SQLite's code `rc`.
+    std::string Problem(int rc) const
+    {
+        const int error = m_db != nullptr ? sqlite3_system_errno(m_db) : 0;
+        if ((rc & 0xff) == SQLITE_FULL || error == ENOSPC || error == EDQUOT)
+            return "the disk is full";
+        if (IsBusy(rc))
+            return "another program keeps it locked";
+        if ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB)
+            return "it is damaged";
+        if ((rc & 0xff) == SQLITE_ERROR)
+            return "it is not a settings store";
+        return sqlite3_errstr(rc);
+    }
+
     void Note(int rc)
     {
+        const int primary = rc & 0xff;
+        if (primary != SQLITE_OK && primary != SQLITE_ROW && primary != SQLITE_DONE)
+            m_lastError = rc;
         if (IsFatal(rc))
             m_broken = true;
         if ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB)
@@ -671,6 +786,7 @@ private:
     bool m_readOnly = false;
     bool m_broken = false;
     bool m_damaged = false;
+    int m_lastError = SQLITE_OK;
     Clock::duration m_busyTimeout{};
     Clock::time_point m_waitBegun;
     Clock::time_point m_batchBegun;
@@ -728,8 +844,10 @@ CSettingsStore::CImpl* CSettingsStore::Connection()
         CImpl::COpenFailure failure;
         m_impl = CImpl::Open(m_path, m_busyTimeoutMs, m_verifyOnOpen, failure);
         // A damaged file would read as empty for ever: it goes aside and a fresh store starts.
-        if (!m_impl && failure.damaged && SetDamagedFileAside(m_path, failure.file, m_damageReported))
+        if (!m_impl && failure.damaged &&
+            SetDamagedFileAside(m_path, failure.file, m_damageReported, failure.why, m_movedAsideTo))
             m_impl = CImpl::Open(m_path, m_busyTimeoutMs, false, failure);
+        m_problem = m_impl ? std::string() : failure.why;
         if (m_impl)
             m_verifyOnOpen = false;
         if (m_impl && m_impl->ReadOnly() && !m_readOnlyReported) {
@@ -756,6 +874,39 @@ std::string CSettingsStore::ReadOnlyMessage() const
 {
     return "The settings store " + m_path +
            " cannot be written; settings are read from it, but changes will not be kept.";
+}
+
+std::string CSettingsStore::StartupMessage()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    CAtEnd after([this] { AfterUse(); });
+    CImpl* db = Connection();
+    std::string message;
+    if (!m_movedAsideTo.empty()) {
+        message = "The settings store " + m_path + " was damaged; it was moved to " + m_movedAsideTo +
+                  " and a new store was started.";
+        m_movedAsideTo.clear();
+    }
+    std::string state;
+    if (db == nullptr) {
+        state =
+            "Settings cannot be kept: the settings store " + m_path + " cannot be used (" + m_problem + ").";
+    } else if (db->ReadOnly()) {
+        state = ReadOnlyMessage();
+    } else {
+        // An existing store opens and reads on a full disk; only its next change would fail.
+        struct statvfs fs {
+        };
+        const size_t sep = FindLastSeparator(m_path);
+        const std::string folder =
+            sep == std::string::npos ? "." : m_path.substr(0, std::max<size_t>(sep, 1));
+        if (::statvfs(folder.c_str(), &fs) == 0 && fs.f_bavail == 0)
+            state = "Settings cannot be kept: the disk that holds the settings store " + m_path +
+                    " is full; settings are read from it, but changes will not be kept.";
+    }
+    if (!message.empty() && !state.empty())
+        message += "\n\n";
+    return message + state;
 }
 
 bool CSettingsStore::IsReadOnly()

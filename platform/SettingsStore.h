@@ -73,6 +73,11 @@ public:
     bool IsReadOnly();
     // What the programs tell the user, once at start, of a store that can only be read.
     std::string ReadOnlyMessage() const;
+    // What the programs tell the user once at start, in a window: that settings cannot be kept
+    // and why (the store cannot be used, can only be read, or lies on a full disk), and that a
+    // damaged store was moved aside since the last call; empty when the store works. Tries to
+    // open it.
+    std::string StartupMessage();
     // True when a connection is open now; never opens one. Nothing opens the file before the
     // first call that reads or writes it.
     bool IsOpen() const;
@@ -119,6 +124,8 @@ private:
     bool m_verifyOnOpen = false;
     bool m_damageReported = false;
     bool m_readOnlyReported = false;
+    std::string m_problem;      // why the last open failed, as the user is told it
+    std::string m_movedAsideTo; // where a damaged store went, until StartupMessage tells it
 };
 
 // Groups many writes into one transaction: the writes of a batch cost one commit, not one each.

@@ -92,8 +92,8 @@ bool CVoxtraApp::OnInit()
     wxInitAllImageHandlers();
     m_ui = std::make_unique<CWxUserInteraction>();
     SetUI(m_ui.get());
-    if (CSettingsStore::Instance().IsReadOnly())
-        UI().Message(CSettingsStore::Instance().ReadOnlyMessage());
+    if (const std::string said = CSettingsStore::Instance().StartupMessage(); !said.empty())
+        UI().Message(said);
 
     g_currentFolder = DetermineCurrentFolder();
 

@@ -36,8 +36,8 @@ public:
     {
         SetAppName(kBrannockTitle);
         SetUI(&m_ui);
-        if (CSettingsStore::Instance().IsReadOnly())
-            UI().Message(CSettingsStore::Instance().ReadOnlyMessage());
+        if (const std::string said = CSettingsStore::Instance().StartupMessage(); !said.empty())
+            UI().Message(said);
         return true;
     }
     // The program ends when the main dialog closes.

@@ -10,6 +10,7 @@
 #include "platform/TextFile.h"
 #include "platform/UserInteraction.h"
 #include "platform/http/HttpClient.h"
+#include "platform/http/SignInReply.h"
 #include "platform/http/UrlEncode.h"
 #include "platform/xml/XmlDocument.h"
 #include "platform/xml/XmlElement.h"
@@ -256,44 +257,6 @@ int CGeophysicalDatabase::CheckPassword()
         return 0;
     m_lastCheck = CheckResult::Accepted;
     return 1;
-}
-
-namespace
-{
-
-// ASCII letters, digits and "_" make words; anything else (blanks, marks, tags, non-ASCII text
-// such as a honorific after the name) parts them.
-bool IsWordByte(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-
-// An occurrence of `word` that no word byte continues on either side where the word itself
-// begins or ends with one.
-bool HoldsWholeWord(std::string_view text, std::string_view word)
-{
-    if (word.empty())
-        return false;
-    for (size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) {
-        const size_t end = at + word.size();
-        const bool startFree = at == 0 || !IsWordByte(word.front()) || !IsWordByte(text[at - 1]);
-        const bool endFree = end == text.size() || !IsWordByte(word.back()) || !IsWordByte(text[end]);
-        if (startFree && endFree)
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
-bool PasswordReplyConfirmsUser(std::string_view reply, const std::string& userName,
-                               const std::string& password, const std::string& sentBody)
-{
-    if (userName.empty() || !HoldsWholeWord(reply, userName))
-        return false;
-    if (!sentBody.empty() && reply.find(sentBody) != std::string_view::npos)
-        return false;
-    return !HoldsWholeWord(reply, password) && !HoldsWholeWord(reply, UrlEncodeText(password));
 }
 
 int CGeophysicalDatabase::UploadModel(const std::string& modelPath, const std::string& siteName,

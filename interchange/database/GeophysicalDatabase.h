@@ -88,13 +88,6 @@ int PostFormAndReadUntil(const std::string& address, const std::string& body, co
                          std::string& reply, long connectTimeoutMs = kShortRequestConnectMs,
                          long totalTimeoutMs = kShortRequestTotalMs);
 
-// True when a status-200 reply of the password check confirms the user: it holds `userName` as
-// a whole word (exact, case-sensitive) and does not echo the request, that is, it holds neither
-// the password (as sent or form-encoded) as a whole word nor the form body `sentBody`, so a
-// server or proxy that mirrors what it got signs nobody in. An empty name never is confirmed.
-bool PasswordReplyConfirmsUser(std::string_view reply, const std::string& userName,
-                               const std::string& password, const std::string& sentBody);
-
 // Writes the model file "temp.md3" (through `writeModelFile`, which gets the path and returns
 // whether the file was written) and the header file "header_info.xml" into `folder`, and gives
 // both paths; false, after a message, when either could not be written.

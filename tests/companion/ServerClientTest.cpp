@@ -148,3 +148,38 @@ TEST_F(UsagePost, ConnectedStepStopsOnlyItsOwnTimerAndPostsOnce)
     EXPECT_EQ(server.Requests().size(), 1u);
     EXPECT_EQ(suite->SendOnceFlag(), 0);
 }
+
+// Both markers arrived, but the transfer did not end cleanly: the server may not have kept the
+// insert, so the post failed, the user is told, and the next run posts again.
+TEST_F(UsagePost, ATransferThatBreaksAfterTheMarkersIsAFailureAndKeepsTheSendOnceFlag)
+{
+    const std::string markers = "OK_YOU_CAN_USE_QUELLION TRACKING_DATA_INSERTED";
+    const struct {
+        const char* what;
+        CFakeHttpServer::Answer answer;
+        long timeoutMs;
+        int errorCode; // libcurl's
+    } cases[] = {
+        {"closed early", {200, markers, false, 100, false}, 20000, 18},
+        {"timed out", {200, markers, false, 100, true}, 1500, 28},
+        {"above the size cap",
+         {200, markers + std::string(kMaxHttpReplyBytes, '.'), false, 0, false},
+         20000,
+         23},
+    };
+    for (const auto& c : cases) {
+        CFakeHttpServer own(true);
+        SetHttpExtraTrustFile(own.CertificateFile());
+        own.AnswerNext(c.answer);
+        CServerClient client(own.BaseUrl() + "/Quellion", "QUELLIONMANAGER", "", 1);
+        client.m_postTimeoutMs = c.timeoutMs;
+        ui.Clear();
+        EXPECT_FALSE(client.SendUsageInformation("QUELLIONMANAGER", true)) << c.what;
+        EXPECT_EQ(client.SendOnceFlag(), 1) << c.what;
+        ASSERT_EQ(ui.Messages().size(), 1u) << c.what;
+        const std::string prefix = "Could not connect to Quellion server(" + own.BaseUrl() +
+                                   "/Quellion). \r\n Error : " + std::to_string(c.errorCode) + "\r\n ";
+        EXPECT_EQ(ui.Messages()[0].substr(0, prefix.size()), prefix) << c.what << ": " << ui.Messages()[0];
+        EXPECT_EQ(own.Requests().size(), 1u) << c.what;
+    }
+}

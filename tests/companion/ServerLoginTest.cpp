@@ -115,9 +115,17 @@ TEST_F(ServerLogin, AStatus200ReplyNamingTheUserAsAWordAndNotEchoingTheRequestSi
         {"bob", "pw", 200, "", false},
         // Replies that mirror the request sign nobody in, whatever the password.
         {"bob", "wrong", 200, "You sent: username=bob&password=wrong", false},
-        {"bob", "wrong", 200, "{\"username\":\"bob\",\"password\":\"wrong\"}", false},
-        {"bob", "p w:1", 200, "user bob password p+w%3A1", false},
-        {"bob", "p w:1", 200, "user bob password p w:1", false},
+        {"bob", "p w:1", 200, "user bob password=p+w%3A1", false},
+        {"bob", "p w:1", 200, "user bob password=p+w%3a1", false},
+        {"bob", "p w:1", 200, "user bob password=p w:1", false},
+        // The password itself is no echo: it may be the user name or any word of a real reply.
+        {"bar_user", "bar_user", 200, "<user><user_name>bar_user</user_name></user>", true},
+        {"bar_user", "user", 200, "<user><user_name>bar_user</user_name></user>", true},
+        {"bar_user", "xml", 200, "<?xml version=\"1.0\"?><user><user_name>bar_user</user_name></user>", true},
+        {"bar_user", "1", 200, "<user><user_id>1</user_id><user_name>bar_user</user_name></user>", true},
+        {"bob", "p w:1", 200, "user bob password p w:1", true},
+        // Values quoted in another form are the server's own text, not the request sent back.
+        {"bob", "wrong", 200, "{\"username\":\"bob\",\"password\":\"wrong\"}", true},
     };
     size_t sent = 0;
     for (const auto& c : cases) {

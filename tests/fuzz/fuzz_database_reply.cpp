@@ -1,6 +1,7 @@
 // The database server's replies: the user list, the project list and the password check's reply
 // are parsed from whatever arrives. A reply either replaces a list whole or leaves it as it was.
 #include "interchange/database/GeophysicalDatabase.h"
+#include "platform/http/SignInReply.h"
 #include "support/ScriptedUserInteraction.h"
 
 #include <cstdlib>

@@ -13,12 +13,14 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <future>
 #include <linux/fs.h>
 #include <optional>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -967,3 +969,189 @@ TEST(SettingsStore, AStoreOnAReadOnlyMountIsReadAndRefusesChanges)
 }
 
 } // namespace
+
+namespace
+{
+
+// The start message of a fresh store object at `path`, or nullopt when it did not come within
+// ten seconds (an open that waits on a FIFO would never come back).
+std::optional<std::string> StartupMessageWithin(const std::string& path)
+{
+    auto said = std::make_shared<std::promise<std::string>>();
+    std::future<std::string> result = said->get_future();
+    std::thread([path, said] {
+        CSettingsStore store(path, 50);
+        said->set_value(store.StartupMessage());
+    }).detach();
+    if (result.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+        return std::nullopt;
+    return result.get();
+}
+
+std::string CannotBeUsed(const std::string& path, const std::string& why)
+{
+    return "Settings cannot be kept: the settings store " + path + " cannot be used (" + why + ").";
+}
+
+} // namespace
+
+// Each store that cannot keep settings is told at start with its reason, and none holds the open.
+TEST(SettingsStore, AnUnusableStoreIsToldAtStartWithItsReason)
+{
+    const std::string base = TestFolder();
+    const bool root = geteuid() == 0;
+    const struct {
+        const char* what;
+        // Makes the store at the path, in its own folder; false when it cannot be made here.
+        bool (*make)(const std::string& path);
+        std::string why; // empty: the store works and nothing is told
+        bool rootOnly = false;
+        bool userOnly = false;
+    } cases[] = {
+        {"a folder", [](const std::string& p) { return EnsureFolder(p); }, "it is a folder"},
+        {"a FIFO", [](const std::string& p) { return mkfifo(p.c_str(), 0600) == 0; }, "it is a FIFO"},
+        {"a link to a device", [](const std::string& p) { return symlink("/dev/null", p.c_str()) == 0; },
+         "it is a symbolic link"},
+        {"a link to a store",
+         [](const std::string& p) {
+             FillStore(p + ".real");
+             return symlink((p + ".real").c_str(), p.c_str()) == 0;
+         },
+         "it is a symbolic link"},
+        {"mode 000, the user's",
+         [](const std::string& p) {
+             FillStore(p);
+             return chmod(p.c_str(), 0) == 0;
+         },
+         "you may neither read nor write it", false, true},
+        {"mode 000, root's own",
+         [](const std::string& p) {
+             FillStore(p);
+             return chmod(p.c_str(), 0) == 0;
+         },
+         "", true, false},
+        {"mode 000, another user's",
+         [](const std::string& p) {
+             FillStore(p);
+             return chmod(p.c_str(), 0) == 0 && chown(p.c_str(), 54321, 54321) == 0;
+         },
+         "it belongs to another user", true, false},
+        {"in a folder others may write",
+         [](const std::string& p) { return chmod(p.substr(0, p.rfind('/')).c_str(), 0777) == 0; },
+         "its folder may be written by others"},
+        {"a FIFO as its log",
+         [](const std::string& p) {
+             FillStore(p);
+             return mkfifo((p + "-wal").c_str(), 0600) == 0;
+         },
+         "its file %s-wal is not a regular file"},
+        {"a FIFO as its index",
+         [](const std::string& p) {
+             FillStore(p);
+             return mkfifo((p + "-shm").c_str(), 0600) == 0;
+         },
+         "its file %s-shm is not a regular file"},
+        {"another program's database",
+         [](const std::string& p) {
+             sqlite3* db = nullptr;
+             bool ok = sqlite3_open(p.c_str(), &db) == SQLITE_OK &&
+                       sqlite3_exec(db, "CREATE TABLE vals(x); CREATE TABLE keys(y);", nullptr, nullptr,
+                                    nullptr) == SQLITE_OK;
+             sqlite3_close(db);
+             return ok;
+         },
+         "it is not a settings store"},
+        {"a working store",
+         [](const std::string& p) {
+             FillStore(p);
+             return true;
+         },
+         ""},
+        {"no store yet", [](const std::string&) { return true; }, ""},
+    };
+    for (const auto& c : cases) {
+        if ((c.rootOnly && !root) || (c.userOnly && root))
+            continue;
+        const std::string folder = JoinPath(base, c.what);
+        ASSERT_TRUE(EnsureFolder(folder));
+        const std::string path = JoinPath(folder, "settings.db");
+        ASSERT_TRUE(c.make(path)) << c.what;
+        std::string why = c.why;
+        if (const size_t at = why.find("%s"); at != std::string::npos)
+            why.replace(at, 2, path);
+        ::testing::internal::CaptureStderr();
+        const std::optional<std::string> said = StartupMessageWithin(path);
+        ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(said.has_value()) << c.what << ": the open hung";
+        EXPECT_EQ(*said, why.empty() ? std::string() : CannotBeUsed(path, why)) << c.what;
+        chmod(folder.c_str(), 0700);
+    }
+}
+
+// A damaged store is moved aside and a fresh one started: the user is told where it went, once.
+TEST(SettingsStore, ADamagedStoreMovedAsideIsToldAtStartOnce)
+{
+    const std::string path = JoinPath(TestFolder(), "settings.db");
+    ASSERT_TRUE(WriteFileAtomically(path, std::string(8192, '\x5a')));
+    ::testing::internal::CaptureStderr();
+    CSettingsStore store(path, 50);
+    const std::string said = store.StartupMessage();
+    const std::string again = store.StartupMessage();
+    ::testing::internal::GetCapturedStderr();
+    const std::string prefix =
+        "The settings store " + path + " was damaged; it was moved to " + path + ".damaged-";
+    EXPECT_EQ(said.substr(0, prefix.size()), prefix) << said;
+    EXPECT_EQ(said.substr(said.size() - std::string(" and a new store was started.").size()),
+              " and a new store was started.")
+        << said;
+    EXPECT_EQ(again, "");
+    EXPECT_TRUE(store.SetValue(kKey, "v", CSettingValue::Text("1")));
+}
+
+// On a full disk an existing store is read but takes no change, and a new one cannot even start:
+// both are told. A small file system of its own stands for the full disk.
+TEST(SettingsStore, AStoreOnAFullDiskIsToldAtStart)
+{
+    const std::string folder = TestFolder();
+    const std::string mounted = JoinPath(folder, "small");
+    ASSERT_TRUE(EnsureFolder(mounted));
+    if (mount("tmpfs", mounted.c_str(), "tmpfs", 0, "size=256k,mode=0700") != 0)
+        GTEST_SKIP() << "no right to mount here";
+    struct Unmount {
+        std::string path;
+        ~Unmount() { umount(path.c_str()); }
+    } unmount{mounted};
+    const std::string existing = JoinPath(JoinPath(mounted, "existing"), "settings.db");
+    const std::string fresh = JoinPath(JoinPath(mounted, "fresh"), "settings.db");
+    ASSERT_TRUE(EnsureFolder(JoinPath(mounted, "fresh")));
+    const std::string held = JoinPath(JoinPath(mounted, "held"), "settings.db");
+    FillStore(existing);
+    FillStore(held);
+    // The other program has this one open, so its shared index is there already.
+    CSettingsStore holder(held);
+    ASSERT_TRUE(holder.GetValue(kKey, "Saved").has_value());
+    {
+        int fd = ::open(JoinPath(mounted, "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        const std::string block(4096, 'f');
+        while (::write(fd, block.data(), block.size()) > 0) {
+        }
+        ::close(fd);
+    }
+    struct statvfs fs {
+    };
+    ASSERT_EQ(statvfs(mounted.c_str(), &fs), 0);
+    ASSERT_EQ(fs.f_bavail, 0u);
+
+    const std::pair<std::string, std::string> cases[] = {
+        {held, "Settings cannot be kept: the disk that holds the settings store " + held +
+                   " is full; settings are read from it, but changes will not be kept."},
+        {existing, CannotBeUsed(existing, "the disk is full")},
+        {fresh, CannotBeUsed(fresh, "the disk is full")},
+    };
+    for (const auto& [path, expected] : cases) {
+        const std::optional<std::string> said = StartupMessageWithin(path);
+        ASSERT_TRUE(said.has_value()) << path;
+        EXPECT_EQ(*said, expected);
+    }
+}

@@ -207,7 +207,7 @@ void CFakeHttpServer::Serve(int fd)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     } else {
         std::string reply = "HTTP/1.1 " + std::to_string(answer.status) + " Fake\r\n" + headers +
-                            "Content-Length: " + std::to_string(answer.body.size()) +
+                            "Content-Length: " + std::to_string(answer.body.size() + answer.missingBytes) +
                             "\r\nConnection: close\r\n\r\n" + answer.body;
         size_t sent = 0;
         while (sent < reply.size()) {
@@ -218,6 +218,8 @@ void CFakeHttpServer::Serve(int fd)
                 break;
             sent += static_cast<size_t>(n);
         }
+        while (answer.holdAfterBody && !m_stop)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (ssl != nullptr) {
         SSL_shutdown(ssl);

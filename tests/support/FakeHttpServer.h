@@ -20,6 +20,10 @@ public:
         std::string body;
         // Never answers: holds the connection until the server stops.
         bool silent = false;
+        // A transfer that breaks after the body: Content-Length promises this many bytes more,
+        // which never come; the server then closes, or holds the connection when `holdAfterBody`.
+        size_t missingBytes = 0;
+        bool holdAfterBody = false;
     };
 
     explicit CFakeHttpServer(bool tls = false);

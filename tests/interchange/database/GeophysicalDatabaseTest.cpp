@@ -315,8 +315,10 @@ TEST_F(Database, PasswordCheckAcceptsStatus200NamingTheUserAsAWordWithoutEchoing
         {200, "", 0},
         // A server or proxy that mirrors the request signs nobody in.
         {200, "username=bob&password=p%3Aw%3D1%262", 0},
-        {200, "<echo>user bob, password p:w=1&amp;2 p:w=1&2</echo>", 0},
-        {200, "{\"username\":\"bob\",\"password\":\"p:w=1&2\"}", 0},
+        {200, "<echo>username=bob&amp;password=p%3aw%3d1%262</echo>", 0},
+        {200, "<echo>user bob, password=p:w=1&2</echo>", 0},
+        // The password on its own is no echo: it may be any word of a real reply.
+        {200, "<user><user_name>bob</user_name><hint>p:w=1&2</hint></user>", 1},
     };
     db->m_userName = "bob";
     db->m_password = "p:w=1&2";
@@ -331,37 +333,6 @@ TEST_F(Database, PasswordCheckAcceptsStatus200NamingTheUserAsAWordWithoutEchoing
     EXPECT_EQ(Request(0),
               FormPostBytes(server, "/password_check.php", "username=bob&password=p%3Aw%3D1%262"));
     EXPECT_TRUE(ui.Messages().empty());
-}
-
-TEST(PasswordReply, WholeWordsAndEchoes)
-{
-    const std::string body = "username=a.b&password=x+y";
-    const struct {
-        const char* user;
-        const char* password;
-        const char* reply;
-        bool expected;
-    } cases[] = {
-        {"a.b", "x y", "hello a.b.", true},
-        {"a.b", "x y", "hello a.bc", false},
-        {"a.b", "x y", "hello xa.b", false},
-        {"a.b", "x y", "a.b", true},
-        {"a.b", "x y", "a.b (x yz)", true},
-        {"a.b", "x y", "a.b x y", false},
-        {"a.b", "x y", "a.b x+y", false},
-        {"a.b", "x y", "got username=a.b&password=x+y&magic=7", false},
-        {"a.b", "", "a.b", true},
-        {"", "x y", "hello", false},
-        {"\xE7\x94\xB0\xE4\xB8\xAD", "pw",
-         "\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF"
-         "\xE7\x94\xB0\xE4\xB8\xAD\xE3\x81\x95\xE3\x82\x93",
-         true},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(
-            PasswordReplyConfirmsUser(c.reply, c.user, c.password, std::string(c.user).empty() ? "" : body),
-            c.expected)
-            << c.user << " / " << c.reply;
 }
 
 TEST_F(Database, EmptyUserNameIsNeverAcceptedAndNotSent)

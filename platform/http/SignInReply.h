@@ -1,0 +1,15 @@
+// The one rule by which a sign-in's reply confirms the user, for every client that posts a user
+// name and password as a form (the suite's sign-in and the database's password check).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// True when a status-200 reply of a password check confirms the user: it holds `userName` as a
+// whole word (exact, case-sensitive) and does not echo the request, that is, it holds neither the
+// form body `sentBody` nor its field "password=" followed by the password as typed or
+// form-encoded; the form-encoded texts match with their hexadecimal digits in either case. The
+// password on its own may appear anywhere, since it may be the user name or a word of any reply.
+// An empty name never is confirmed.
+bool PasswordReplyConfirmsUser(std::string_view reply, const std::string& userName,
+                               const std::string& password, const std::string& sentBody);
