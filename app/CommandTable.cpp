@@ -227,20 +227,26 @@ std::span<const ToolbarButton> Toolbar128()
     return kToolbar;
 }
 
-std::string ToolbarTip(const ToolbarButton& button)
+std::string MenuCaption(int id)
 {
     for (const MenuRow& row : kMenu) {
-        if (row.id != button.id)
+        if (row.id != id)
             continue;
-        std::string tip;
+        std::string caption;
         for (char c : row.text.substr(0, row.text.find('\t')))
             if (c != '&')
-                tip += c;
-        while (!tip.empty() && tip.back() == ' ')
-            tip.pop_back();
-        return tip;
+                caption += c;
+        while (!caption.empty() && caption.back() == ' ')
+            caption.pop_back();
+        return caption;
     }
-    return std::string(button.name);
+    return {};
+}
+
+std::string ToolbarTip(const ToolbarButton& button)
+{
+    std::string tip = MenuCaption(button.id);
+    return tip.empty() ? std::string(button.name) : tip;
 }
 
 ItemKind ItemKindOf(int id)

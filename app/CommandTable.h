@@ -70,6 +70,10 @@ struct ToolbarButton {
 };
 std::span<const ToolbarButton> Toolbar128();
 
+// The menu text of command `id` without mnemonics, shortcut and trailing blanks; empty for an id
+// without a menu row.
+std::string MenuCaption(int id);
+
 // A button's tip and label: its command's menu text without mnemonics, shortcut and trailing
 // blanks, or its own short name when no menu row has the command.
 std::string ToolbarTip(const ToolbarButton& button);

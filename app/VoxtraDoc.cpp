@@ -1,5 +1,7 @@
 #include "app/VoxtraDoc.h"
 
+#include "app/CommandFileDialog.h"
+#include "app/CommandTable.h"
 #include "app/dialogs/DlgAcquisitionAndAnalysis.h"
 #include "app/dialogs/DlgAxis.h"
 #include "app/dialogs/DlgInvestigationInformation.h"
@@ -164,8 +166,8 @@ std::optional<std::string> CVoxtraDoc::Save(const std::string& currentPath)
 {
     std::string path = currentPath;
     if (path.empty() || GetModelFileKind(path) != 1) {
-        FileDialogRequest request;
-        request.filter = "All Files (*.*)|*";
+        // "Save 3D grid model (.md3)" is the menu's form of this save.
+        FileDialogRequest request = CommandFileDialog(ID_SAVE_MD3, "All Files (*.*)|*");
         if (!currentPath.empty()) {
             request.initialFolder = GetFolderOfPath(currentPath);
             request.initialName = RemoveExtension(
@@ -470,6 +472,8 @@ int CVoxtraDoc::SetUpLoadedModel(int version, const std::string& path)
     g_currentFolder = GetFolderOfPath(path);
     if (version >= 1)
         ApplyUnitSettings();
+    // The map's legend names what the loaded cells hold, from the stored settings.
+    model.SavePropertySettings();
     if (model.geoReference) {
         COrvandelData3D& head = *g_dataSetTable.DataSet(0);
         if (!head.geoReference)

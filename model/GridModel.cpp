@@ -100,6 +100,11 @@ void CGridModel::SaveSettings() const
     WriteProfileInt(kGeneral, "bShowElevationForBedrock", bShowElevationForBedrock);
     WriteProfileString(kGeneral, "sBedrockSoilName", sBedrockSoilName);
     WriteProfileFloat("MaximumDistance", MaximumDistance);
+    SavePropertySettings();
+}
+
+void CGridModel::SavePropertySettings() const
+{
     WriteProfileString(kGeneral, "PropertyUnit", propertyUnit);
     WriteProfileString(kGeneral, "Property", propertyName);
 }

@@ -62,6 +62,12 @@ public:
     void LoadSettings();
     // The eight values plus "PropertyUnit" and "Property".
     void SaveSettings() const;
+    // "PropertyUnit" and "Property" alone: the name and unit of what the cells hold, which the
+    // map's legend reads.
+    void SavePropertySettings() const;
+
+    // Long work reports (done, total) as it goes, the last call with done == total.
+    using StepProgress = std::function<void(int done, int total)>;
 
     // New cells (all kMissingValue) and flag records (all 0) for nx x ny x nz; sets NX, NY, NZ
     // and the allocated dimensions (the model size record is the caller's). Negative
@@ -163,8 +169,9 @@ public:
     // The area and lateral grid from two dialogs and the surface gridded from the record's
     // points and the data sets of g_dataSetTable; 1 built, 0 cancelled or refused. A grid
     // larger than the machine's memory is asked about first; memory running out on the way
-    // throws std::bad_alloc with the model and the record as they were.
-    int CreateTopographyOr2DData();
+    // throws std::bad_alloc with the model and the record as they were. `progress` steps over
+    // the grids it makes, from (0, total) once the dialogs have closed.
+    int CreateTopographyOr2DData(const StepProgress& progress = {});
     // Appends one receiver per grid column (2D section) or per line (site set) with its
     // surface elevation; false when the record's receivers are full (what fitted is kept).
     bool PickElevationAlongLine(COrvandelData3D& dataSet, CTraveltimeData& data);
@@ -228,10 +235,10 @@ public:
 
     // Exports (model/exports), over the cells of the model size record that are not masked and
     // hold more than kMissingValue, i outermost and k innermost. 1 when the file was written, 0
-    // when not (an old file then stays).
+    // when not (an old file then stays). `progress` steps as the columns i are written.
     //
     // Text: per cell its centre x, y, z and its value.
-    int ExportText(const std::string& path) const;
+    int ExportText(const std::string& path, const StepProgress& progress = {}) const;
     // Reads such a file back into the grid as it stands: each line's value goes to the cell whose
     // centre its x, y and z lie in; lines that do not read as four numbers or lie outside the
     // grid are skipped, and cells no line names keep their values. The number of cells set; -1
@@ -242,7 +249,7 @@ public:
     // reliable depths in use, a reliability flag); nodes in the projected plane of the
     // georeference, or (coordinateMode 2) in the plane-rectangular zone of its bottom-left
     // corner. 0, with nothing written, without a georeference or such a zone.
-    int ExportUcd(const std::string& path, int coordinateMode);
+    int ExportUcd(const std::string& path, int coordinateMode, const StepProgress& progress = {});
 
     // Synthetic refraction models with their survey (model/traveltime/RefractionSurveys.cpp):
     // each replaces the cells and surface and the sources, receivers and picks of

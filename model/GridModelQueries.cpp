@@ -186,10 +186,10 @@ void CGridModel::GetSliceGridSize(int orientation, int& columns, int& rows, floa
 
 float CGridModel::GetCellValue(int orientation, int s, int u, int v) const
 {
-    // The topography sets a new plan grid before any cells exist for it: a cell outside the
-    // block held reads as missing.
+    // The topography sets a new plan grid before any cells exist for it: cells of the old grid
+    // describe none of its columns and read as missing, like a cell outside the block.
     auto held = [this](int i, int j, int k) {
-        return i >= 0 && i < m_allocatedNX && j >= 0 && j < m_allocatedNY && k >= 0 && k < m_allocatedNZ;
+        return CellsFit() && i >= 0 && i < NX && j >= 0 && j < NY && k >= 0 && k < NZ;
     };
     auto cell = [&](int i, int j, int k) {
         return !held(i, j, k) || CellFlags(i, j, k).masked == 1 ? kMissingValue : Value(i, j, k);

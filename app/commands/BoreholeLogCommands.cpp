@@ -1,5 +1,6 @@
 #include "app/commands/BoreholeLogCommands.h"
 
+#include "app/CommandFileDialog.h"
 #include "app/VoxtraDoc.h"
 #include "foundation/helpers/StringHelpers.h"
 #include "geo/georef/GeoReference.h"
@@ -37,8 +38,8 @@ void ImportLogs(CommandContext& context, bool xml)
                     static_cast<int>(model->logs.size()))))
         model->logs.clear();
     const std::vector<std::string> paths =
-        xml ? UI().FileOpenMultiple({"", "Boring/log files(*.xml)|*.xml", "", "", "*.xml"})
-            : UI().FileOpenMultiple({"", "Boring/log files(*.*)|*.*", "", "", "*.*"});
+        xml ? UI().FileOpenMultiple(CommandFileDialog(32886, "Boring/log files(*.xml)|*.xml", "*.xml"))
+            : UI().FileOpenMultiple(CommandFileDialog(32870, "Boring/log files(*.*)|*.*", "*.*"));
     if (paths.empty())
         return;
     ImportLogFiles(context.doc, paths, xml);

@@ -1,5 +1,6 @@
 #include "app/commands/CoordinateCommands.h"
 
+#include "app/CommandFileDialog.h"
 #include "app/VoxtraDoc.h"
 #include "app/dialogs/DlgCoordinateChange.h"
 #include "app/dialogs/DlgCorner.h"
@@ -79,10 +80,8 @@ void OnCoordinateChange(CommandContext&)
 
 void OnCoordinateChangeFile(CommandContext&)
 {
-    FileDialogRequest request;
-    request.filter = "UTM file (*.*)|*.*";
-    request.initialName = "*.*";
-    const std::optional<std::string> path = UI().FileOpen(request);
+    const std::optional<std::string> path =
+        UI().FileOpen(CommandFileDialog(ID_COORDINATE_CHANGE_FILE, "UTM file (*.*)|*.*", "*.*"));
     if (!path)
         return;
     const size_t separator = FindLastSeparator(*path);

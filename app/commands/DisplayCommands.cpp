@@ -1,5 +1,6 @@
 #include "app/commands/DisplayCommands.h"
 
+#include "app/CommandFileDialog.h"
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
 #include "app/commands/NavigationCommands.h"
@@ -202,10 +203,8 @@ void SetUpContour(CommandContext& context)
 
 void OpenContourFile(CommandContext& context)
 {
-    FileDialogRequest request;
-    request.filter = "Contour file(*.*)|*.*";
-    request.initialName = "*.*";
-    const std::optional<std::string> path = UI().FileOpen(request);
+    const std::optional<std::string> path =
+        UI().FileOpen(CommandFileDialog(ID_OPEN_CONTOUR, "Contour file(*.*)|*.*", "*.*"));
     if (!path)
         return;
     CLineReader reader;

@@ -30,9 +30,11 @@ ModelBuilders& Builders()
 }
 
 // Every generator ends with a repaint, also after a cancelled dialog; the cells changed, so the
-// cached 3D pictures are stale, and the view's level may lie beyond the new grid.
+// cached 3D pictures are stale, and the view's level may lie beyond the new grid. The map's
+// legend names what the cells hold, from the stored settings.
 void Repaint(CommandContext& context)
 {
+    Model().SavePropertySettings();
     context.view.m_nSlice = std::clamp(context.view.m_nSlice, 0, std::max(Model().NZ - 1, 0));
     context.view.m_bRedraw3D = 1;
     if (context.doc.m_pScene)
@@ -76,10 +78,15 @@ void OnCreateModel(CommandContext& context)
         }
         // The builder's lines go into the progress window, which opens once the model size is
         // chosen and its dialog has closed, counts the levels as they are gridded and closes
-        // after the last.
+        // after the last. Its first line heads the window throughout; the counts line goes below.
         CDlgProgress window;
+        std::string heading;
         const CGridModel::Progress progress{
-            [&window](int, int, const std::string& text) { window.SetText(text); },
+            [&window, &heading](int, int, const std::string& text) {
+                if (heading.empty())
+                    heading = text;
+                window.SetText(text == heading ? text : heading + "\n" + text);
+            },
             [&window](int finished, int total) {
                 if (!window.IsShown()) {
                     window.SetRange(0, total);

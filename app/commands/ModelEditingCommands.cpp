@@ -1,5 +1,6 @@
 #include "app/commands/ModelEditingCommands.h"
 
+#include "app/CommandFileDialog.h"
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
 #include "app/commands/ModelFileCommands.h"
@@ -311,11 +312,9 @@ void OnExtractDataAtFile(CommandContext&)
     const CGridModel* model = Model();
     if (!model)
         return;
-    FileDialogRequest request;
-    request.initialName = "*.*";
-    request.filter = "Text X Y elevation file (*.*)|*.*";
     // The save kind, as the command always asked; it names an existing file as well.
-    const std::optional<std::string> input = UI().FileSave(request);
+    const std::optional<std::string> input =
+        UI().FileSave(CommandFileDialog(32899, "Text X Y elevation file (*.*)|*.*", "*.*"));
     if (!input)
         return;
     const std::string output = InsertSuffixBeforeExtension(*input, "_data");

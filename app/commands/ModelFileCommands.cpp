@@ -1,8 +1,11 @@
 #include "app/commands/ModelFileCommands.h"
 
+#include "app/CommandFileDialog.h"
+#include "app/CommandTable.h"
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
 #include "app/dialogs/DlgFloatInput.h"
+#include "app/dialogs/DlgProgress.h"
 #include "app/dialogs/DlgSelectCoordinate.h"
 #include "foundation/helpers/Settings.h"
 #include "geo/coordinates/GeoTools.h"
@@ -30,20 +33,14 @@ CGridModel& Model()
     return *g_dataSetTable.pGridModel;
 }
 
-std::optional<std::string> AskOpen(const char* name, const char* filter)
+std::optional<std::string> AskOpen(int command, const char* name, const char* filter)
 {
-    FileDialogRequest request;
-    request.initialName = name;
-    request.filter = filter;
-    return UI().FileOpen(request);
+    return UI().FileOpen(CommandFileDialog(command, filter, name));
 }
 
-std::optional<std::string> AskSave(const char* name, const char* filter)
+std::optional<std::string> AskSave(int command, const char* name, const char* filter)
 {
-    FileDialogRequest request;
-    request.initialName = name;
-    request.filter = filter;
-    return UI().FileSave(request);
+    return UI().FileSave(CommandFileDialog(command, filter, name));
 }
 
 constexpr const char* kMd3Filter = "3D model file (*.md3)|*.md3|All files(*.*)|*.*";
@@ -115,7 +112,7 @@ void AfterModelLoad(CommandContext& context, int version, const std::string& pat
 
 void OnOpenGridModel(CommandContext& context)
 {
-    const std::optional<std::string> path = AskOpen("*.md3", kMd3Filter);
+    const std::optional<std::string> path = AskOpen(32772, "*.md3", kMd3Filter);
     if (!path)
         return;
     COrvandelData3D* first = g_dataSetTable.DataSet(0);
@@ -132,7 +129,7 @@ void OnOpenGridModel(CommandContext& context)
 
 void OnSaveGridModel(CommandContext& context)
 {
-    const std::optional<std::string> path = AskSave("*.md3", "3D model file (*.md3)|*.md3");
+    const std::optional<std::string> path = AskSave(ID_SAVE_MD3, "*.md3", "3D model file (*.md3)|*.md3");
     if (!path || !ConfirmOverwrite(*path))
         return;
     // The document's writer tells success and failure alike, and leaves the document's path alone.
@@ -141,7 +138,7 @@ void OnSaveGridModel(CommandContext& context)
 
 void OnOpenGridModelXml(CommandContext& context)
 {
-    const std::optional<std::string> path = AskOpen("*.xml", kXmlFilter);
+    const std::optional<std::string> path = AskOpen(32897, "*.xml", kXmlFilter);
     if (!path)
         return;
     // A refused file was reported by the reader and left the model as it was.
@@ -152,7 +149,7 @@ void OnOpenGridModelXml(CommandContext& context)
 
 void OnSaveGridModelXml(CommandContext& context)
 {
-    const std::optional<std::string> path = AskSave("*.xml", "3D model file (*.xml)|*.xml");
+    const std::optional<std::string> path = AskSave(32896, "*.xml", "3D model file (*.xml)|*.xml");
     if (!path || !ConfirmOverwrite(*path))
         return;
     // A failure was reported by the writer.
@@ -162,16 +159,17 @@ void OnSaveGridModelXml(CommandContext& context)
 
 void OnSaveTextFormat(CommandContext&)
 {
-    const std::optional<std::string> path = AskSave("*.txt", kTextFilter);
+    const std::optional<std::string> path = AskSave(32829, "*.txt", kTextFilter);
     if (!path)
         return;
-    if (Model().ExportText(*path) != 1)
+    CDlgProgress window;
+    if (Model().ExportText(*path, FollowSaving(window, *path)) != 1)
         UI().Message(Sprintf("The text file could not be written:\n%s", path->c_str()));
 }
 
 void OnOpenTextFormat(CommandContext& context)
 {
-    const std::optional<std::string> path = AskOpen("*.txt", kTextFilter);
+    const std::optional<std::string> path = AskOpen(32912, "*.txt", kTextFilter);
     if (!path)
         return;
     const int set = Model().ImportText(*path);
@@ -187,7 +185,7 @@ void OnOpenTextFormat(CommandContext& context)
 
 void OnSaveModelUcd(CommandContext&)
 {
-    const std::optional<std::string> path = AskSave("*.inp", "UCD file(*.inp)|*.inp");
+    const std::optional<std::string> path = AskSave(32880, "*.inp", "UCD file(*.inp)|*.inp");
     if (!path)
         return;
     COrvandelData3D* first = g_dataSetTable.DataSet(0);
@@ -218,7 +216,10 @@ void OnSaveModelUcd(CommandContext&)
             return;
         option = dialog.system + 1;
     }
-    if (model.ExportUcd(*path, option) == 1)
+    CDlgProgress window;
+    const int saved = model.ExportUcd(*path, option, FollowSaving(window, *path));
+    window.DestroyWindow(); // closed before the result is told, also after a failure
+    if (saved == 1)
         UI().Message("UCD file was successfully saved.");
     else
         UI().Message("Unable to save UCD file.");

@@ -1,5 +1,6 @@
 #include "app/commands/PictureExportCommands.h"
 
+#include "app/CommandFileDialog.h"
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
 #include "app/drawing/Cadxy.h"
@@ -53,10 +54,8 @@ void OnSaveKml(CommandContext& context)
     CGeoReference* geo = FirstGeoReference();
     if (!geo)
         return;
-    FileDialogRequest request;
-    request.filter = "KML file (.kml)|*.kml|all file|*.*";
-    request.initialName = "*.kml";
-    const std::optional<std::string> kmlPath = UI().FileSave(request);
+    const std::optional<std::string> kmlPath =
+        UI().FileSave(CommandFileDialog(ID_SAVE_KML, "KML file (.kml)|*.kml|all file|*.*", "*.kml"));
     if (!kmlPath)
         return;
     const size_t separator = FindLastSeparator(*kmlPath);
@@ -147,21 +146,17 @@ void OnCopyToClipboard(CommandContext& context)
 
 void OnSaveDisplayImage(CommandContext& context)
 {
-    FileDialogRequest request;
-    request.filter =
-        "Portable Network Graphic file (PNG)|*.png|JPEG file|*.jpg|Bitmap file|*.bmp|GIF file|*.gif";
-    request.initialName = "*.png";
-    const std::optional<std::string> path = UI().FileSave(request);
+    const std::optional<std::string> path = UI().FileSave(CommandFileDialog(
+        ID_SAVE_DISPLAY_IMAGE,
+        "Portable Network Graphic file (PNG)|*.png|JPEG file|*.jpg|Bitmap file|*.bmp|GIF file|*.gif", "*.png"));
     if (path)
         SaveDisplayImage(context.view, *path);
 }
 
 void OnSaveDxf(CommandContext& context)
 {
-    FileDialogRequest request;
-    request.filter = "DXF file(*.dxf)|*.dxf|All files(*.*)|*.*";
-    request.initialName = "*.dxf";
-    const std::optional<std::string> path = UI().FileSave(request);
+    const std::optional<std::string> path =
+        UI().FileSave(CommandFileDialog(ID_SAVE_DXF, "DXF file(*.dxf)|*.dxf|All files(*.*)|*.*", "*.dxf"));
     if (!path)
         return;
     CCadxy dxf;

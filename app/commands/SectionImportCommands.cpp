@@ -1,5 +1,6 @@
 #include "app/commands/SectionImportCommands.h"
 
+#include "app/CommandFileDialog.h"
 #include "app/VoxtraDoc.h"
 #include "app/commands/TopographyCommands.h"
 #include "app/drawing/MapDrawer.h"
@@ -49,7 +50,7 @@ void LoadColorScale(CVoxtraDoc& doc)
 
 void OnOpenDispersionCurveFile(CommandContext& context)
 {
-    const auto path = UI().FileOpen({"", "3D Orvandel file (*.pvs)|*.pvs", "", "", "*.pvs"});
+    const auto path = UI().FileOpen(CommandFileDialog(32788, "3D Orvandel file (*.pvs)|*.pvs", "*.pvs"));
     if (path)
         ImportDispersionCurveFile(context.doc, *path);
 }
@@ -57,7 +58,7 @@ void OnOpenDispersionCurveFile(CommandContext& context)
 void OnOpenDispersionCurveFiles(CommandContext& context)
 {
     const std::vector<std::string> paths =
-        UI().FileOpenMultiple({"", "3D Orvandel files(*.pvs)|*.pvs", "", "", "*.pvs"});
+        UI().FileOpenMultiple(CommandFileDialog(32865, "3D Orvandel files(*.pvs)|*.pvs", "*.pvs"));
     if (!paths.empty())
         ImportDispersionCurveFiles(context.doc, paths);
 }
@@ -72,7 +73,7 @@ CommandState UpdateOpenDispersionCurveFiles(const CommandContext&)
 void OnOpen2DTextData(CommandContext&)
 {
     const CPlaneRectangular converter;
-    const auto path = UI().FileOpen({"", "2D text data file(*.*)|*.*", "", "", "*.*"});
+    const auto path = UI().FileOpen(CommandFileDialog(32820, "2D text data file(*.*)|*.*", "*.*"));
     if (!path)
         return;
     std::vector<std::array<float, 3>> points;

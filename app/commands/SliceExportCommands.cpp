@@ -1,5 +1,6 @@
 #include "app/commands/SliceExportCommands.h"
 
+#include "app/CommandFileDialog.h"
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
 #include "app/commands/CoordinateCommands.h"
@@ -26,12 +27,9 @@ namespace
 
 constexpr float kTopographyThreshold = -100000.0f;
 
-std::optional<std::string> AskSave(const char* name, const char* filter)
+std::optional<std::string> AskSave(int command, const char* name, const char* filter)
 {
-    FileDialogRequest request;
-    request.initialName = name;
-    request.filter = filter;
-    return UI().FileSave(request);
+    return UI().FileSave(CommandFileDialog(command, filter, name));
 }
 
 const CGeoReference* FirstDataSetGeoReference()
@@ -57,14 +55,6 @@ Slice ExportedSlice(const CommandContext& context, const CGridModel& model)
     return {CVoxtraDoc::Topography, kTopographyThreshold};
 }
 
-// A slice of a large model takes a while: the writer steps a progress window column by column.
-ExportProgress FollowIn(CDlgProgress& window, const std::string& path)
-{
-    return [&window, text = Sprintf("Saving %s", path.c_str())](int done, int total) {
-        window.Follow(text, done, total);
-    };
-}
-
 bool InPlaneRectangularArea(double latitude, double longitude)
 {
     return latitude >= 15.0 && latitude <= 49.0 && longitude >= 119.0 && longitude <= 159.0;
@@ -77,7 +67,7 @@ void OnSaveSliceText(CommandContext& context)
     CGridModel* model = g_dataSetTable.pGridModel;
     if (!model)
         return;
-    const std::optional<std::string> path = AskSave("*.txt", "Text file (*.txt)|*.txt");
+    const std::optional<std::string> path = AskSave(32814, "*.txt", "Text file (*.txt)|*.txt");
     if (!path)
         return;
     const int m = context.doc.m_iMode2D;
@@ -129,9 +119,9 @@ void OnSaveSliceText(CommandContext& context)
         dialog.areaMode == 1
             ? ExportSliceTextOnGrid(*model, g_traveltimeData, slice.mode, context.view.m_nSlice,
                                     slice.threshold, dialog.start1, dialog.end1, dialog.start2, dialog.end2,
-                                    dialog.gridSize1, dialog.gridSize2, *path, FollowIn(window, *path))
+                                    dialog.gridSize1, dialog.gridSize2, *path, FollowSaving(window, *path))
             : ExportSliceText(*model, g_traveltimeData, slice.mode, context.view.m_nSlice, slice.threshold,
-                              toLatLon, *path, FollowIn(window, *path));
+                              toLatLon, *path, FollowSaving(window, *path));
     window.DestroyWindow(); // also after a writer that stopped half-way
     if (written)
         TellSaved(*path);
@@ -145,7 +135,7 @@ void OnSaveSliceSnapshot(CommandContext& context)
     if (!model)
         return;
     // The save kind: the open kind of the toolkit cannot name a new file.
-    const std::optional<std::string> path = AskSave("*.snp", "Text file (*.snp)|*.snp");
+    const std::optional<std::string> path = AskSave(32822, "*.snp", "Text file (*.snp)|*.snp");
     if (!path || model->NX < 1 || model->NY < 1)
         return;
     if (context.doc.m_iMode2D == CVoxtraDoc::Topography)
@@ -158,7 +148,7 @@ void OnSaveSliceSnapshot(CommandContext& context)
 
 void OnSaveSliceUcd(CommandContext& context)
 {
-    const std::optional<std::string> path = AskSave("*.inp", "UCD file (*.inp)|*.inp");
+    const std::optional<std::string> path = AskSave(32906, "*.inp", "UCD file (*.inp)|*.inp");
     if (!path)
         return;
     CGridModel* model = g_dataSetTable.pGridModel;
@@ -196,7 +186,7 @@ void OnSaveSliceUcd(CommandContext& context)
     const Slice slice = ExportedSlice(context, *model);
     CDlgProgress window;
     const int written = ExportSliceUcd(*model, slice.mode, context.view.m_nSlice, slice.threshold,
-                                       coordinates, *path, FollowIn(window, *path));
+                                       coordinates, *path, FollowSaving(window, *path));
     window.DestroyWindow();
     if (written == 1)
         TellSaved(*path);

@@ -1,5 +1,6 @@
 #include "app/commands/TopographyCommands.h"
 
+#include "app/CommandFileDialog.h"
 #include "app/VoxtraDoc.h"
 #include "app/dialogs/DlgFloatInput.h"
 #include "app/dialogs/DlgProgress.h"
@@ -52,14 +53,25 @@ void OnOpenGriddedTopography(CommandContext& context)
     if (model == nullptr)
         return;
     CTopographyBuffer buffer;
-    // The reader's lines go into the progress window, opened at the first, after the file dialog.
+    // The reader's lines go into the progress window, opened at the first, after the file dialog,
+    // and closed after the last column, before the reader tells its result.
     CDlgProgress window;
-    const CGridModel::Progress progress{[&window](int, int, const std::string& text) {
+    bool done = false;
+    const CGridModel::Progress progress{[&window, &done](int, int, const std::string& text) {
                                             window.SetText(text);
-                                            if (!window.IsShown())
+                                            if (!window.IsShown() && !done)
                                                 window.Create();
                                         },
-                                        {}};
+                                        [&window, &done](int finished, int total) {
+                                            if (window.IsShown()) {
+                                                window.SetRange(0, total);
+                                                window.SetPos(finished);
+                                            }
+                                            if (finished >= total) {
+                                                done = true;
+                                                window.DestroyWindow();
+                                            }
+                                        }};
     ReadGriddedTopography(*model, model->xmin, model->ymin, progress, buffer);
     window.DestroyWindow();
     context.doc.UpdateAllViews();
@@ -69,7 +81,7 @@ void OnOpenRandomTopography(CommandContext& context)
 {
     if (g_traveltimeData.PointCount() > 0 && !UI().AskYesNo("Do you want to clear current topography data ?"))
         return;
-    const auto path = UI().FileOpen({"", "Random topography data file (*.*)|*.*", "", "", "*.*"});
+    const auto path = UI().FileOpen(CommandFileDialog(32810, "Random topography data file (*.*)|*.*", "*.*"));
     if (!path)
         return;
     bool truncated = false;
@@ -161,7 +173,12 @@ int CreateTopography(CVoxtraDoc& doc)
         }
     }
 
-    if (m.CreateTopographyOr2DData() == 0)
+    // The gridding of many points takes a while: a window follows it, closed before any message.
+    CDlgProgress window;
+    const int built = m.CreateTopographyOr2DData(
+        [&window](int done, int total) { window.Follow("Creating topography", done, total); });
+    window.DestroyWindow();
+    if (built == 0)
         return 0;
 
     if (doc.m_bGeoUtm == 1) {

@@ -1,5 +1,6 @@
 #include "app/commands/TraveltimeCommands.h"
 
+#include "app/CommandFileDialog.h"
 #include "app/VoxtraDoc.h"
 #include "app/dialogs/DlgLineNumber.h"
 #include "model/DataSetTable.h"
@@ -17,14 +18,14 @@
 namespace
 {
 
-std::optional<std::string> AskOpen(const char* description)
+std::optional<std::string> AskOpen(int command, const char* description)
 {
-    return UI().FileOpen({"", std::string(description) + "|*.*", "", "", "*.*"});
+    return UI().FileOpen(CommandFileDialog(command, std::string(description) + "|*.*", "*.*"));
 }
 
-std::optional<std::string> AskSave(const char* description)
+std::optional<std::string> AskSave(int command, const char* description)
 {
-    return UI().FileSave({"", std::string(description) + "|*.*", "", "", "*.*"});
+    return UI().FileSave(CommandFileDialog(command, std::string(description) + "|*.*", "*.*"));
 }
 
 const CGridModel* Model()
@@ -62,7 +63,7 @@ CommandState UpdateModelCells(const CommandContext&)
 
 void SaveObsFile(CommandContext&)
 {
-    const auto path = AskSave("Obs file (*.*)");
+    const auto path = AskSave(32789, "Obs file (*.*)");
     if (!path)
         return;
     g_traveltimeData.SnapSourceElevations();
@@ -72,7 +73,7 @@ void SaveObsFile(CommandContext&)
 
 void OpenObsFile(CommandContext& context)
 {
-    const auto path = AskOpen("Obs file (*.*)");
+    const auto path = AskOpen(32790, "Obs file (*.*)");
     if (!path)
         return;
     const int picks = g_traveltimeData.ReadObsFile(*path);
@@ -84,7 +85,7 @@ void OpenObsFile(CommandContext& context)
 
 void ReadTraveltimes(CommandContext& context, int writeComparison)
 {
-    const auto path = AskOpen("Traveltime file (*.*)");
+    const auto path = AskOpen(writeComparison ? 32792 : 32804, "Traveltime file (*.*)");
     if (!path)
         return;
     const int matched = g_traveltimeData.ReadCalculatedTraveltimes(*path, writeComparison);
@@ -103,7 +104,7 @@ void ClearTraveltimeData(CommandContext& context)
 
 void ReadAndSaveOrvandelFile(CommandContext&)
 {
-    const auto path = AskOpen("Existed Orvandel file (*.*)");
+    const auto path = AskOpen(32802, "Existed Orvandel file (*.*)");
     if (!path)
         return;
     // Storage follows the file's content, so the section's limits cost nothing until read.
@@ -121,7 +122,7 @@ void ReadAndSaveOrvandelFile(CommandContext&)
 
 void MakeOrvandelFilesCommand(CommandContext& context)
 {
-    const auto path = AskOpen("Traveltime file (*.*)");
+    const auto path = AskOpen(32807, "Traveltime file (*.*)");
     if (!path)
         return;
     const int matched = g_traveltimeData.ReadCalculatedTraveltimes(*path, 0);
@@ -132,7 +133,7 @@ void MakeOrvandelFilesCommand(CommandContext& context)
 
 void OpenAftFile(CommandContext& context)
 {
-    const auto path = AskOpen("aft file (*.*)");
+    const auto path = AskOpen(32798, "aft file (*.*)");
     if (!path || Model() == nullptr)
         return;
     const int cells = g_dataSetTable.pGridModel->ReadAftFile(*path);
@@ -185,7 +186,7 @@ int WriteCalculatedTimesToSection(const std::string& sectionPath, int lineNumber
         return 0;
     section.dataType = 3;
     if (g_dataSetTable.pGridModel != nullptr && g_dataSetTable.pGridModel->WritePickVelocityFile() > 0) {
-        const auto path = AskSave("New Orvandel file (*.*)");
+        const auto path = AskSave(32802, "New Orvandel file (*.*)");
         if (path && !section.WriteSectionFile(*path, section.dataType, 0))
             UI().Message(Sprintf("The file \"%s\" could not be written.", path->c_str()));
     }

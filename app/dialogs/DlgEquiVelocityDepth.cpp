@@ -1,5 +1,6 @@
 #include "app/dialogs/DlgEquiVelocityDepth.h"
 
+#include "app/CommandFileDialog.h"
 #include "app/dialogs/OptionalPointList.h"
 #include "platform/Format.h"
 
@@ -11,10 +12,8 @@ void CDlgEquiVelocityDepth::OnCommand(int id)
 
 void CDlgEquiVelocityDepth::OnImportOptionalData()
 {
-    FileDialogRequest request;
-    request.filter = "X, Y, data file(*.*)|*.*";
-    request.initialName = "*.*";
-    std::optional<std::string> path = UI().FileOpen(request);
+    // The dialog belongs to "Get layer-boundary/bedrock-depth".
+    std::optional<std::string> path = UI().FileOpen(CommandFileDialog(32823, "X, Y, data file(*.*)|*.*", "*.*"));
     if (!path || optionalData == nullptr)
         return;
     int points = optionalData->Import(*path);

@@ -1,5 +1,7 @@
 #include "app/dialogs/DlgProgress.h"
 
+#include "platform/Format.h"
+
 #include <algorithm>
 
 namespace
@@ -96,4 +98,11 @@ void CDlgProgress::Follow(const std::string& text, int finished, int total)
     SetPos(finished);
     if (finished >= total)
         DestroyWindow();
+}
+
+std::function<void(int done, int total)> FollowSaving(CDlgProgress& window, const std::string& path)
+{
+    return [&window, text = Sprintf("Saving %s", path.c_str())](int done, int total) {
+        window.Follow(text, done, total);
+    };
 }

@@ -68,3 +68,7 @@ private:
     int m_position = 0;
     std::unique_ptr<IProgressWindow> m_window;
 };
+
+// A file of a large model takes a while: its writer reports (done, total) as it goes, and the
+// window follows it with "Saving <path>".
+std::function<void(int done, int total)> FollowSaving(CDlgProgress& window, const std::string& path);

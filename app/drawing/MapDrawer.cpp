@@ -59,7 +59,8 @@ CColorScale& CMapDrawer::GetColorScale(int mode, int columns, int rows, CGridMod
             return scale;
         model.GetValueRange(mode, m_map.valueMinimum, m_map.valueMaximum, threshold);
     }
-    if (!scale.levelsFixed && !scale.levelsLoaded)
+    // An empty range leaves the markers of no value as its bounds: no scale is built from them.
+    if (!scale.levelsFixed && !scale.levelsLoaded && m_map.valueMinimum <= m_map.valueMaximum)
         SetColorScaleRange(model, mode, m_map.valueMinimum, m_map.valueMaximum, scale.n);
     return scale;
 }
@@ -320,13 +321,17 @@ std::string CMapDrawer::DrawMap(CQuellionDC& dc, CGridModel& model, const CTrave
     const double offV = forExport ? 0.0 : double(axes.maximum2) - vMax;
 
     const CColorScale* cellScale = nullptr;
+    bool noValues = false;
     if (mode != -2) {
         CColorScale& scale = GetColorScale(mode, columns, rows, model, threshold);
         cellScale = &scale;
+        // No cell or map entry holds a value (cells of a former grid, a map not made yet): there
+        // is no range to tell and no legend to draw.
+        noValues = !scale.levelsFixed && !(m.valueMinimum <= m.valueMaximum);
         CCellPainter painter;
         painter.colorScale = &scale;
         painter.contourLines = m.iMapColorMode == 2 ? 1 : 0;
-        if (showTexts)
+        if (showTexts && !noValues)
             dc.TextOut(10, -160,
                        Sprintf("Min. = %f Max. = %f n = %d (%d)", double(m.valueMinimum),
                                double(m.valueMaximum), scale.n, scale.levelsFixed));
@@ -470,7 +475,7 @@ std::string CMapDrawer::DrawMap(CQuellionDC& dc, CGridModel& model, const CTrave
     if (showTexts && m.bShowScale == 1)
         dc.TextOut(maxX - 300, -maxY - 80 * m.scaleCaptionLine,
                    Sprintf("Scale=1/%.0f V/H=%.1f", double(m.Scale), double(m.VHRatio)));
-    if (cellScale)
+    if (cellScale && !noValues)
         DrawColorLegend(dc, model, mode, W, H, maxX, *cellScale);
 
     // The cells may reach beyond a frame narrower than the model; a picture sized from the

@@ -1,5 +1,6 @@
 #include "app/gui/MainFrame.h"
 
+#include "app/CommandFileDialog.h"
 #include "app/CommandTable.h"
 #include "app/StartUp.h"
 #include "app/UpdateRules.h"
@@ -403,9 +404,7 @@ void CMainFrame::OnFileNew()
 
 void CMainFrame::OnFileOpen()
 {
-    FileDialogRequest request;
-    request.filter = "All Files (*.*)|*.*";
-    std::optional<std::string> path = UI().FileOpen(request);
+    std::optional<std::string> path = UI().FileOpen(CommandFileDialog(ID_FILE_OPEN, "All Files (*.*)|*.*"));
     if (path)
         OpenPath(*path);
 }

@@ -1,5 +1,6 @@
 #include "app/handover/WaypointSection.h"
 
+#include "app/CommandFileDialog.h"
 #include "foundation/helpers/Settings.h"
 #include "geo/georef/GeoReference.h"
 #include "interchange/geofile/StrovikData.h"
@@ -275,10 +276,9 @@ bool ExtractWaypointSection(CWaypointExtraction& in)
 
 bool ExtractSectionFromFile(CWaypointExtraction& in)
 {
-    FileDialogRequest request;
-    request.initialName = "*.*";
-    request.filter = "Waypoints file(*.*)|*.*";
-    const std::optional<std::string> path = UI().FileOpen(request);
+    // The dialog of "Extract a 2D section from a file and show it by Strovik".
+    const std::optional<std::string> path =
+        UI().FileOpen(CommandFileDialog(32864, "Waypoints file(*.*)|*.*", "*.*"));
     if (!path)
         return false;
     const int count = ReadWaypointFile(*path, in.model);

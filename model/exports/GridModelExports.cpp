@@ -50,9 +50,15 @@ int PlaneRectangularZoneOf(const CGeoCornerPoint& corner)
     return zone >= 1 && zone <= kPlaneRectangularZones ? zone : 0;
 }
 
+void Report(const CGridModel::StepProgress& progress, int done, int total)
+{
+    if (progress)
+        progress(done, total);
+}
+
 } // namespace
 
-int CGridModel::ExportText(const std::string& path) const
+int CGridModel::ExportText(const std::string& path, const StepProgress& progress) const
 {
     ExportExtent n;
     if (!GetExportExtent(*this, n))
@@ -60,7 +66,8 @@ int CGridModel::ExportText(const std::string& path) const
     CTextWriter out;
     if (!out.Open(path, TextEncoding::Utf8))
         return 0;
-    for (int i = 0; i < n.nx; ++i)
+    for (int i = 0; i < n.nx; ++i) {
+        Report(progress, i, n.nx);
         for (int j = 0; j < n.ny; ++j)
             for (int k = 0; k < n.nz; ++k) {
                 if (!IsExported(*this, i, j, k))
@@ -70,6 +77,8 @@ int CGridModel::ExportText(const std::string& path) const
                 const double z = static_cast<double>(zmax) - (k + 0.5) * static_cast<double>(DZ);
                 out.Printf("%.6f %.6f %.6f %.6f\n", x, y, z, static_cast<double>(Value(i, j, k)));
             }
+    }
+    Report(progress, n.nx, n.nx);
     return out.Close() ? 1 : 0;
 }
 
@@ -120,7 +129,7 @@ int CGridModel::ImportText(const std::string& path)
     return static_cast<int>(read.size());
 }
 
-int CGridModel::ExportUcd(const std::string& path, int coordinateMode)
+int CGridModel::ExportUcd(const std::string& path, int coordinateMode, const StepProgress& progress)
 {
     ExportExtent n;
     // Every node is written, so that the node numbers of the cells are the lines' numbers.
@@ -160,7 +169,10 @@ int CGridModel::ExportUcd(const std::string& path, int coordinateMode)
     const CGeoTools metres(0);
     const CPlaneRectangular plane;
     int node = 0;
-    for (int i = 0; i <= n.nx; ++i)
+    // The node columns and then the cell columns are the steps of the work.
+    const int steps = 2 * n.nx + 1;
+    for (int i = 0; i <= n.nx; ++i) {
+        Report(progress, i, steps);
         for (int j = 0; j <= n.ny; ++j) {
             double X, Y, Z;
             CellToWorld3D(i, j, 0, X, Y, Z);
@@ -174,6 +186,7 @@ int CGridModel::ExportUcd(const std::string& path, int coordinateMode)
             for (int k = 0; k <= n.nz; ++k)
                 out.Printf("%d %.6f %.6f %.2f\n", node++, X, Y, layerZ[static_cast<size_t>(k)]);
         }
+    }
 
     std::vector<double> values, reliable;
     values.reserve(static_cast<size_t>(cellCount));
@@ -181,7 +194,8 @@ int CGridModel::ExportUcd(const std::string& path, int coordinateMode)
         reliable.reserve(static_cast<size_t>(cellCount));
     auto nodeNumber = [&](int i, int j, int k) { return (i * (n.ny + 1) + j) * (n.nz + 1) + k; };
     int cell = 0;
-    for (int i = 0; i < n.nx; ++i)
+    for (int i = 0; i < n.nx; ++i) {
+        Report(progress, n.nx + 1 + i, steps);
         for (int j = 0; j < n.ny; ++j)
             for (int k = 0; k < n.nz; ++k) {
                 if (!IsExported(*this, i, j, k))
@@ -197,6 +211,7 @@ int CGridModel::ExportUcd(const std::string& path, int coordinateMode)
                 if (twoComponents)
                     reliable.push_back(IsWithinReliableDepth(PlanSlice, k, i, j));
             }
+    }
 
     // Component lines in the format's "label, unit" form: a reader takes the label up to the
     // comma, and two components need two labels to stay two arrays.
@@ -210,5 +225,6 @@ int CGridModel::ExportUcd(const std::string& path, int coordinateMode)
         else
             out.Printf("%d %.5f\n", static_cast<int>(c), values[c]);
     }
+    Report(progress, steps, steps);
     return out.Close() ? 1 : 0;
 }

@@ -1,5 +1,6 @@
 #include "model/topography/ImportedGrids.h"
 
+#include "foundation/helpers/Globals.h"
 #include "foundation/helpers/TopographyBuffer.h"
 #include "model/section/SectionScanner.h"
 #include "platform/AtomicFile.h"
@@ -48,6 +49,7 @@ int ReadGriddedTopography(CGridModel& model, float& xOrigin, float& yOrigin,
     FileDialogRequest request;
     request.title = "Topography data(*.*)";
     request.filter = "Topography data(*.*)|*.*";
+    request.initialFolder = g_currentFolder;
     std::optional<std::string> path = UI().FileOpen(request);
     if (!path)
         return unchanged;
@@ -126,8 +128,13 @@ int ReadGriddedTopography(CGridModel& model, float& xOrigin, float& yOrigin,
                 }
             }
     }
-    for (int i = 0; i < model.NX; ++i)
+    // The columns count as the levels of the work, so a window that follows them closes at the
+    // last, before the result is told.
+    for (int i = 0; i < model.NX; ++i) {
         draw(10, 40, Sprintf("X = %d", i));
+        if (progress.levels)
+            progress.levels(i + 1, model.NX);
+    }
     UI().Message(Sprintf("n=%d nx=%d ny=%d", static_cast<int>(buffer.Size()), model.NX, model.NY));
     model.surfaceRangeCached = 0;
     model.topographyPointCount = model.NX * model.NY;

@@ -123,7 +123,7 @@ bool CGridModel::PickElevationAlongLine(COrvandelData3D& dataSet, CTraveltimeDat
     return true;
 }
 
-int CGridModel::CreateTopographyOr2DData()
+int CGridModel::CreateTopographyOr2DData(const StepProgress& progress)
 {
     CTopographyUndo undo(*this, g_traveltimeData);
     try {
@@ -265,7 +265,16 @@ int CGridModel::BuildTopographyOr2DData()
 
     xmax = xmin + static_cast<float>(NX) * DX;
     ymax = ymin + static_cast<float>(NY) * DY;
-    if (InterpolateLayer(NX, NY, DX, DY, result, data.points.data(), data.PointCount()) < 0) {
+    // The steps are the grids made: the surface, then the two reliable depths.
+    const int grids = hasReliability ? 3 : 1;
+    auto step = [&](int done) {
+        if (progress)
+            progress(done, grids);
+    };
+    step(0);
+    const int surfaceStatus = InterpolateLayer(NX, NY, DX, DY, result, data.points.data(), data.PointCount());
+    step(hasReliability && surfaceStatus >= 0 ? 1 : grids);
+    if (surfaceStatus < 0) {
         surfaceMap.Release();
         UI().Message("The surface could not be gridded from the topography points.");
         return 0;
@@ -289,7 +298,11 @@ int CGridModel::BuildTopographyOr2DData()
                     map(i, j) = result[i + 1][j + 1];
             return true;
         };
-        if (!gridDepths(minReliableDepth, true) || !gridDepths(maxReliableDepth, false)) {
+        bool gridded = gridDepths(minReliableDepth, true);
+        step(2);
+        gridded = gridded && gridDepths(maxReliableDepth, false);
+        step(grids);
+        if (!gridded) {
             hasReliability = 0;
             minReliableDepth.Release();
             maxReliableDepth.Release();

@@ -117,7 +117,8 @@ TEST_F(GridModelQueriesTest, MaskedCellsReadMissingExceptInTheTopographySlice)
 }
 
 // The topography sets a larger plan grid (NX, NY) before any cells are made for it, and the
-// window paints that grid at once: cells beyond the block held read as missing, never past it.
+// window paints that grid at once: cells beyond the block held read as missing, never past it,
+// and so do the held ones, which describe no column of the new grid.
 TEST_F(GridModelQueriesTest, CellsBeyondTheBlockHeldReadMissing)
 {
     model.NX = 5;
@@ -130,7 +131,8 @@ TEST_F(GridModelQueriesTest, CellsBeyondTheBlockHeldReadMissing)
     for (const auto& c : beyond)
         EXPECT_EQ(model.GetCellValue(c.orientation, c.s, c.u, c.v), kMissing)
             << c.orientation << " " << c.s << " " << c.u << " " << c.v;
-    EXPECT_EQ(model.GetCellValue(0, 3, 2, 1), CellTag(2, 1, 3)) << "a held cell still reads";
+    EXPECT_EQ(model.GetCellValue(0, 3, 2, 1), kMissing) << "a held cell of the former grid";
+    EXPECT_EQ(model.GetCellValue(1, 1, 2, 3), kMissing) << "a held cell of the former grid";
     model.surfaceMap.Allocate(5, 12, 100.0f);
     model.topIndexMap.Allocate(5, 12);
     EXPECT_EQ(model.GetCellValue(3, 0, 4, 11), kMissing);

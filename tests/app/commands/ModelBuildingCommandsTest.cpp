@@ -308,11 +308,60 @@ TEST_F(ModelBuildingCommands, TheBuildShowsItsLinesAndLevelsInAProgressWindowAft
     EXPECT_EQ(openAtMessage, 0) << "closed after the last level";
     EXPECT_EQ(seen.windows, 1);
     EXPECT_EQ(seen.open, 0);
-    const std::string counts = "Number of data (receiver) = 7";
+    // The builder's heading stays on top of the counts line.
+    const std::string counts = "Creating velocity model !\nNumber of data (receiver) = 7";
     EXPECT_EQ(seen.texts, (std::vector<std::string>{"Creating velocity model !", "Creating velocity model !",
                                                     counts, counts, counts, counts, counts, counts}));
     EXPECT_EQ(seen.positions, (std::vector<int>{0, 0, 0, 1, 1, 2, 2, 3}));
     EXPECT_EQ(seen.uppers, std::vector<int>(8, 3));
+}
+
+} // namespace
+
+#include "app/drawing/MapDrawer.h"
+#include "model/traveltime/TraveltimeData.h"
+#include "support/FreshSettings.h"
+#include "support/RecordingDC.h"
+
+namespace
+{
+
+// On a first run nothing is stored: the legend of a model just built names its property and unit
+// all the same, whichever command filled the cells.
+TEST_F(ModelBuildingCommands, TheLegendOfAFreshlyBuiltModelNamesItsPropertyAndUnit)
+{
+    const struct {
+        const char* name;
+        std::function<void(CommandContext&)> fill;
+    } fillers[] = {
+        {"Create model", [](CommandContext& c) {
+             DataSet(0, 2, {10});
+             g_dataSetTable.count = 1;
+             OnCreateModel(c);
+         }},
+        {"gradient start model", [](CommandContext& c) { OnCreateModel(c); }},
+        {"small model", [](CommandContext& c) { OnSmallModel(c); }},
+    };
+    for (const auto& filler : fillers) {
+        CFreshSettings settings;
+        Model().propertyName = "S-wave velocity";
+        Model().propertyUnit = "m/sec";
+        g_dataSetTable.count = 0;
+        *Document().m_pMapDrawing = CMapDrawing{};
+        filler.fill(context);
+        CRecordingDC dc;
+        int ex = 0, ey = 0;
+        CMapDrawer(*Document().m_pMapDrawing)
+            .DrawMap(dc, Model(), g_traveltimeData, 0, 1, -1.0e7f, nullptr, ex, ey, 0, nullptr, "m");
+        std::vector<std::string> texts;
+        for (const auto& call : dc.Calls())
+            if (call.op == CRecordingDC::Op::TextOutString || call.op == CRecordingDC::Op::TextOutChars)
+                texts.push_back(call.text);
+        auto has = [&](const char* t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
+        EXPECT_TRUE(has("S-wave velocity")) << filler.name;
+        EXPECT_TRUE(has("(m/sec)")) << filler.name;
+        EXPECT_FALSE(has("()")) << filler.name;
+    }
 }
 
 } // namespace

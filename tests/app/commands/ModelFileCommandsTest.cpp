@@ -477,3 +477,84 @@ TEST(ModelFileRules, GridAndCellRules)
 }
 
 } // namespace
+
+#include "app/dialogs/DlgProgress.h"
+
+namespace
+{
+
+// What the progress window showed, and whether it was open at each message.
+struct SavingSeen {
+    int open = 0;
+    int windows = 0;
+    std::vector<std::string> texts;
+    std::vector<int> positions;
+    std::vector<int> openAtMessage;
+};
+
+class CSavingWindow : public IProgressWindow
+{
+public:
+    explicit CSavingWindow(SavingSeen& seen) : m_seen(seen)
+    {
+        ++m_seen.open;
+        ++m_seen.windows;
+    }
+    ~CSavingWindow() override { --m_seen.open; }
+    void Refresh(const CDlgProgress& record) override
+    {
+        m_seen.texts.push_back(record.m_text);
+        m_seen.positions.push_back(record.Position());
+    }
+
+private:
+    SavingSeen& m_seen;
+};
+
+class CNotingUi : public CScriptedUserInteraction
+{
+public:
+    explicit CNotingUi(SavingSeen& seen) : m_seen(seen) {}
+    int MessageBox(const std::string& text, const std::string& caption, MessageButtons buttons,
+                   MessageIcon icon) override
+    {
+        m_seen.openAtMessage.push_back(m_seen.open);
+        return CScriptedUserInteraction::MessageBox(text, caption, buttons, icon);
+    }
+
+private:
+    SavingSeen& m_seen;
+};
+
+} // namespace
+
+// The whole-model exports follow their columns in the progress window, closed before the result.
+TEST_F(ModelUcd, WholeModelExportsShowTheirProgressAndCloseItBeforeTheResult)
+{
+    MakeModel(3, 2, 2);
+    Georeference(52.0, 139.0); // outside the plane-rectangular area: no coordinate dialog
+    const struct {
+        int id;
+        const char* file;
+        std::vector<int> positions; // columns done, the last one the whole
+    } rows[] = {
+        {32829, "m.txt", {0, 0, 1, 2, 3}},
+        {32880, "m.inp", {0, 0, 1, 2, 3, 4, 5, 6, 7}},
+    };
+    for (const auto& row : rows) {
+        SavingSeen seen;
+        CNotingUi noting(seen);
+        RegisterProgressWindow([&seen](const CDlgProgress&) { return std::make_unique<CSavingWindow>(seen); });
+        noting.AnswerFileNext(Path(row.file));
+        FindCommand(row.id)->run(context);
+        RegisterProgressWindow(nullptr);
+        EXPECT_TRUE(fs::exists(folder / row.file)) << row.id;
+        EXPECT_EQ(seen.windows, 1) << row.id;
+        EXPECT_EQ(seen.open, 0) << row.id;
+        ASSERT_FALSE(seen.texts.empty()) << row.id;
+        EXPECT_EQ(seen.texts.front(), "Saving " + Path(row.file)) << row.id;
+        EXPECT_EQ(seen.positions, row.positions) << row.id;
+        for (int open : seen.openAtMessage)
+            EXPECT_EQ(open, 0) << row.id;
+    }
+}

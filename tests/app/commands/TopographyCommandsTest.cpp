@@ -232,7 +232,12 @@ class CTextWindow : public IProgressWindow
 {
 public:
     explicit CTextWindow(std::vector<std::string>& texts) : m_texts(texts) {}
-    void Refresh(const CDlgProgress& record) override { m_texts.push_back(record.m_text); }
+    // The lines shown, each once however often the bar moves under it.
+    void Refresh(const CDlgProgress& record) override
+    {
+        if (m_texts.empty() || m_texts.back() != record.m_text)
+            m_texts.push_back(record.m_text);
+    }
 
 private:
     std::vector<std::string>& m_texts;
@@ -252,4 +257,102 @@ TEST_F(TopographyCommands_, OpenGriddedTopography_ShowsTheReadersLinesInTheProgr
                                                "X = 2"}));
     EXPECT_EQ(ui.Messages(), std::vector<std::string>{"n=6 nx=3 ny=2"});
     EXPECT_EQ(g_dataSetTable.pGridModel->NX, 3);
+}
+
+namespace
+{
+
+// Records whether the progress window is open at each message.
+class CMessageWhileOpen : public CScriptedUserInteraction
+{
+public:
+    explicit CMessageWhileOpen(const int& open) : m_open(open) {}
+    int MessageBox(const std::string& text, const std::string& caption, MessageButtons buttons,
+                   MessageIcon icon) override
+    {
+        openAtMessage.push_back(m_open);
+        return CScriptedUserInteraction::MessageBox(text, caption, buttons, icon);
+    }
+    std::vector<int> openAtMessage;
+
+private:
+    const int& m_open;
+};
+
+class COpenCountingWindow : public IProgressWindow
+{
+public:
+    explicit COpenCountingWindow(int& open) : m_open(open) { ++m_open; }
+    ~COpenCountingWindow() override { --m_open; }
+    void Refresh(const CDlgProgress&) override {}
+
+private:
+    int& m_open;
+};
+
+} // namespace
+
+TEST_F(TopographyCommands_, OpenGriddedTopography_OverAModelDrawsNoOldCellsAndClosesTheWindowFirst)
+{
+    // A 4 x 3 x 2 model of 5 m cells, then a gridded file of 6 x 5 points 2 m apart.
+    CGridModel& m = *g_dataSetTable.pGridModel;
+    m.Allocate(4, 3, 2);
+    m.DX = m.DY = m.DZ = 5.0f;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 2; ++k)
+                m.Value(i, j, k) = 300.0f + i;
+    std::string text;
+    for (int j = 0; j < 5; ++j)
+        for (int i = 0; i < 6; ++i)
+            text += Sprintf("%d %d %d\n", 1000 + 2 * j, 500 + 2 * i, 40 + i);
+    WriteBytes(folder.File("grid.txt"), text);
+
+    int open = 0;
+    CMessageWhileOpen asking(open);
+    RegisterProgressWindow([&open](const CDlgProgress&) { return std::make_unique<COpenCountingWindow>(open); });
+    asking.AnswerFileNext(folder.File("grid.txt"));
+    Run(32786);
+    RegisterProgressWindow(nullptr);
+
+    EXPECT_EQ(asking.Messages(), std::vector<std::string>{"n=30 nx=6 ny=5"});
+    EXPECT_EQ(asking.openAtMessage, std::vector<int>{0});
+    EXPECT_EQ(open, 0);
+    ASSERT_EQ(m.NX, 6);
+    ASSERT_EQ(m.NY, 5);
+    // The 4 x 3 cells held describe no column of the new grid: every plan and section reads missing.
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 5; ++j)
+            for (int k = 0; k < 2; ++k) {
+                EXPECT_EQ(m.GetCellValue(CGridModel::PlanSlice, k, i, j), kMissingValue) << i << j << k;
+                EXPECT_EQ(m.GetCellValue(CGridModel::XZSection, j, i, k), kMissingValue) << i << j << k;
+            }
+    float minimum = 0, maximum = 0;
+    m.GetValueRange(CGridModel::PlanSlice, minimum, maximum, kMissingValue);
+    EXPECT_GT(minimum, maximum) << "no range from the cells of the old grid";
+    m.GetValueRange(CGridModel::SurfaceElevationMap, minimum, maximum, kMissingValue);
+    EXPECT_EQ(minimum, 40.0f);
+    EXPECT_EQ(maximum, 45.0f);
+}
+
+TEST_F(TopographyCommands_, CreateTopography_GridsUnderAProgressWindowClosedBeforeItsMessages)
+{
+    FourPoints();
+    int open = 0;
+    std::vector<std::string> texts;
+    CMessageWhileOpen asking(open);
+    RegisterProgressWindow([&open, &texts](const CDlgProgress& record) {
+        texts.push_back(record.m_text);
+        return std::make_unique<COpenCountingWindow>(open);
+    });
+    // The scripted answers went to the fixture's double; the dialogs come to the one on top.
+    AnswerArea(asking, 500000, 500100, 4000000, 4000100);
+    Run(32808);
+    RegisterProgressWindow(nullptr);
+    EXPECT_EQ(texts, std::vector<std::string>{"Creating topography"});
+    EXPECT_EQ(open, 0);
+    ASSERT_FALSE(asking.Messages().empty());
+    EXPECT_EQ(asking.Messages().back(), "Caution : no global coordinate information");
+    EXPECT_EQ(asking.openAtMessage, std::vector<int>(asking.Messages().size(), 0));
+    EXPECT_EQ(repaints, 1);
 }

@@ -786,6 +786,40 @@ TEST(DrawMap, GeometryModeDrawsNoCellsAndNoLegend)
     EXPECT_GT(dc.Count(Op::LineTo), 0u); // the frame
 }
 
+TEST(DrawMap, CellsOfAFormerGridAreNotDrawnAndBuildNoScale)
+{
+    // A gridded topography made the plan 8 x 6 cells of 50 m over the 4 x 3 cells held.
+    Fixture f;
+    CMapDrawer(f.map).SetColorScaleRange(f.model, 0, 0.0f, 36.0f, 36);
+    const std::vector<float> before = f.map.colorScale.levelValues;
+    f.model.NX = f.model.modelNX = 8;
+    f.model.NY = f.model.modelNY = 6;
+    f.model.DX = f.model.DY = 50.0f;
+    for (int mode : {0, 1, 2, 3}) {
+        CCairoDC image = CCairoDC::Image(1000, 800, 1.0);
+        f.Draw(image, mode);
+        // Where the old cells would land on a plan: its south-west corner.
+        if (mode == 0 || mode == 3) {
+            EXPECT_EQ(image.Pixel(250, 550), 0xFFFFFFFFu) << mode;
+            EXPECT_EQ(image.Pixel(335, 515), 0xFFFFFFFFu) << mode;
+        }
+        EXPECT_EQ(f.map.colorScale.levelValues, before) << mode;
+        CRecordingDC dc;
+        f.Draw(dc, mode);
+        for (const std::string& t : TextsOf(dc))
+            EXPECT_EQ(t.find("Min. ="), std::string::npos) << mode << " " << t;
+        EXPECT_EQ(dc.Count(Op::Rectangle), 0u) << mode; // no legend bands
+    }
+    // The surface of the new grid still has its own range and legend.
+    f.model.surfaceMap.Allocate(8, 6, 12.0f);
+    f.model.surfaceMap(7, 5) = 20.0f;
+    f.model.surfaceRangeCached = 0;
+    CRecordingDC topo;
+    f.Draw(topo, -1);
+    EXPECT_TRUE(Has(TextsOf(topo), "Min. = 12.000000 Max. = 20.000000 n = 36 (0)"));
+    EXPECT_GT(topo.Count(Op::Rectangle), 0u);
+}
+
 TEST(DrawMap, FlatCellsStretchedOntoTheDrawnArea)
 {
     Fixture f;
