@@ -57,6 +57,31 @@ CGridInterpolation SurveyLevel(int nx, int ny, float pm1, float pm2, float alpha
     return g;
 }
 
+// Points at random over the whole area, values of the same smooth field: a few per cell make
+// data on nearly every node, as a dense survey gives them.
+CGridInterpolation ScatteredLevel(int nx, int ny, int count, float pm1, float pm2, float alpha)
+{
+    CGridInterpolation g;
+    const float d = 5.0f;
+    g.SetGrid(nx, ny, d, d);
+    g.m_pm1 = pm1;
+    g.m_pm2 = pm2;
+    g.m_alpha = alpha;
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::normal_distribution<float> noise(0.0f, 5.0f);
+    for (int p = 0; p < count; ++p) {
+        const float x = unit(rng) * nx * d;
+        const float y = unit(rng) * ny * d;
+        g.m_x.push_back(x);
+        g.m_y.push_back(y);
+        g.m_value.push_back(1500.0f + 400.0f * std::sin(x / 300.0f) * std::cos(y / 250.0f) + 0.2f * x +
+                            noise(rng));
+    }
+    g.AssembleNormalEquations();
+    return g;
+}
+
 double LargestRelativeDifference(const std::vector<float>& a, const std::vector<float>& b)
 {
     double scale = 0.0;
@@ -161,6 +186,45 @@ TEST(GridMultigrid, ALevelSeriesGivesTheValuesOfFreshSolves)
                 << "alpha " << alpha << " level " << level;
         }
         EXPECT_EQ(kept.SetupCount(), 1) << "alpha " << alpha;
+    }
+}
+
+// The second differences alone (pm1 = 0) and data on most nodes are the two cases a plain
+// V-cycle with the data block handles slowly; the iteration must still reach the minimiser
+// there, within a step count that a plain V-cycle (or a data block over the whole grid, whose
+// factorisation the step count does not show) would exceed only for the second differences. The
+// tolerance is the gridder's: 1e-5 of the largest value.
+TEST(GridMultigrid, WithoutFirstDifferencesOrWithDenseDataAgreesWithTheFactorisation)
+{
+    const struct {
+        const char* what;
+        int nx, ny;
+        int points; // 0: survey lines
+        float pm1, pm2, alpha;
+        int bound;
+    } cases[] = {
+        {"lines, pm1 = 0", 100, 80, 0, 0.0f, 0.5f, 32.0f, 50},
+        {"lines, pm1 = 0, strong data", 100, 80, 0, 0.0f, 0.5f, 500.0f, 46},
+        {"sparse points, pm1 = 0", 200, 160, 1000, 0.0f, 0.5f, 32.0f, 26},
+        {"pm1 small beside pm2", 200, 160, 1000, 0.004f, 0.5f, 32.0f, 26},
+        {"dense points, pm1 = 0", 200, 160, 50000, 0.0f, 0.5f, 32.0f, 14},
+        {"dense points, default weights", 200, 160, 50000, 0.5f, 0.5f, 32.0f, 14},
+        {"dense points, strong data on the coarse grids", 120, 100, 20000, 0.5f, 0.5f, 500.0f, 32},
+        {"dense points, data near the switch", 120, 100, 20000, 0.5f, 0.5f, 1500.0f, 60},
+        {"dense points, data far above the penalties in their block", 120, 100, 20000, 0.5f, 0.5f, 5e5f, 8},
+    };
+    for (const auto& c : cases) {
+        CGridInterpolation g = c.points == 0 ? SurveyLevel(c.nx, c.ny, c.pm1, c.pm2, c.alpha)
+                                             : ScatteredLevel(c.nx, c.ny, c.points, c.pm1, c.pm2, c.alpha);
+        CGridMultigrid multigrid;
+        std::vector<float> a;
+        ASSERT_EQ(multigrid.Solve(g.m_equations, a), CGridMultigrid::Outcome::Solved) << c.what;
+        EXPECT_LE(multigrid.LastIterations(), c.bound) << c.what;
+        CSparseNormalSolver direct;
+        direct.SetFactoriseAlways(true);
+        std::vector<float> b;
+        ASSERT_EQ(direct.Solve(g.m_equations, b), 0) << c.what;
+        EXPECT_LE(LargestRelativeDifference(a, b), 1e-5) << c.what;
     }
 }
 
