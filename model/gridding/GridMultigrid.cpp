@@ -63,7 +63,9 @@ constexpr double kDenseDataDominance = 100.0;
 // The second differences alone (no first-difference penalty) are a fourth-order operator, whose
 // smooth errors bilinear transfer carries poorly from one level to the next: each coarse grid is
 // then visited twice (a W-cycle), which halves the step count at less than twice the work of a
-// cycle. The first differences count as absent below this share of the diagonal.
+// cycle. Not with the data block, whose nodes the coarse grids leave alone: there the second
+// visit saves a few steps only. The first differences count as absent below this share of the
+// diagonal.
 constexpr double kFirstDifferenceShare = 1e-2;
 // With the data nodes cut out, coarse nodes can lose all their fine nodes, or combine to
 // nothing, and leave the coarse operator singular; this part of the penalty operator is mixed
@@ -1087,8 +1089,8 @@ struct CGridMultigrid::Hierarchy {
         }
     }
 
-    // x = one V-cycle (W-cycle without first differences) applied to b; on the finest level of a
-    // data-dominated solve, between the data block's solves.
+    // x = one V-cycle (W-cycle without first differences and data block) applied to b; on the
+    // finest level of a data-dominated solve, between the data block's solves.
     void Cycle(size_t l, const Real* b, Real* x)
     {
         Level& L = levels[l];
@@ -1115,7 +1117,7 @@ struct CGridMultigrid::Hierarchy {
                     L.t[k] = 0;
         Restrict(L, C, L.t.data(), C.b.data());
         Cycle(l + 1, C.b.data(), C.x.data());
-        if (wCycle && l + 2 < levels.size()) {
+        if (wCycle && !pinned && l + 2 < levels.size()) {
             // The second visit cycles on what the first left of the coarse residual.
             const size_t nc = static_cast<size_t>(C.n);
             Apply(C, C.x.data(), C.rb.data());

@@ -192,11 +192,10 @@ TEST(GridMultigrid, ALevelSeriesGivesTheValuesOfFreshSolves)
     }
 }
 
-// The second differences alone (pm1 = 0) and data on most nodes are the two cases a plain
-// V-cycle with the data block handles slowly; the iteration must still reach the minimiser
-// there, within a step count that a plain V-cycle (or a data block over the whole grid, whose
-// factorisation the step count does not show) would exceed only for the second differences. The
-// tolerance is the gridder's: 1e-5 of the largest value.
+// The second differences alone (pm1 = 0) and data on most nodes are the cases the plain V-cycle
+// with the data block handled slowly; the iteration must still reach the minimiser there, to the
+// gridder's tolerance (1e-5 of the largest value), and within step counts that the cycle without
+// its second coarse visit would exceed on the scattered points at pm1 = 0.
 TEST(GridMultigrid, WithoutFirstDifferencesOrWithDenseDataAgreesWithTheFactorisation)
 {
     const struct {
