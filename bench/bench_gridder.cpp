@@ -1,17 +1,23 @@
 // One depth level of gridding as "Create model" runs it, through CGridModel::InterpolateLayer,
 // against the single-precision band Cholesky (the reference) measured in the same run, at the
-// default weights and with the data weighing 1e3, 1e5 and 1e7 times the penalties:
+// default weights, with the data weighing 1e3, 1e5 and 1e7 times the penalties, and with the
+// second differences alone (pm1 = 0):
 //   FirstLevel   the first level of a model: set-up included, in a fresh process of its own so
-//                that no memory of an earlier call is reused (time and peak resident growth);
+//                that no memory of an earlier call is reused (time, processor time and peak
+//                resident growth);
 //   LaterLevels  every further level: the working memory and the set-up are kept.
+// Survey lines at 400 x 320, and scattered points (1,000 and 50,000) at 200 x 160 and 400 x 320
+// at the default weights and pm1 = 0, where the gridding is also timed against the tool a user
+// would pick instead, `gmt surface` on the same points and nodes (tension pm1 / (pm1 + pm2), its
+// whole process: start, reading, gridding, writing), when gmt is installed.
 // Ends with the ratios, the largest differences of the results, and the 2001 x 2001 grid
 // (where the reference does not fit in memory; its time and memory are estimated from the
 // measured 400 x 320 run by its O(nx ny^3) work and nx ny (2 ny + 1) floats).
+#include "foundation/helpers/NumericArrays.h"
 #include "model/GridModel.h"
 #include "model/gridding/GridInterpolation.h"
 #include "model/gridding/LayerGridding.h"
 #include "model/gridding/SparseNormalSolver.h"
-#include "foundation/helpers/NumericArrays.h"
 #include "model/traveltime/SurveyPoint.h"
 #include "platform/SettingsStore.h"
 
@@ -23,11 +29,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <random>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,12 +47,18 @@ constexpr float kCell = 5.0f;
 
 struct Weights {
     const char* name;
-    float pm;
+    float pm1;
+    float pm2;
     float alpha;
 };
-// pm1 = pm2 = pm; the default weights, then alpha / pm = 1e3, 1e5, 1e7.
-constexpr Weights kWeights[] = {
-    {"default", 0.5f, 32.0f}, {"1e3", 0.5f, 500.0f}, {"1e5", 0.5f, 5e4f}, {"1e7", 0.5f, 5e6f}};
+// The default weights, then alpha / pm = 1e3, 1e5, 1e7 with pm1 = pm2 = pm, then pm1 = 0.
+constexpr Weights kWeights[] = {{"default", 0.5f, 0.5f, 32.0f},
+                                {"1e3", 0.5f, 0.5f, 500.0f},
+                                {"1e5", 0.5f, 0.5f, 5e4f},
+                                {"1e7", 0.5f, 0.5f, 5e6f},
+                                {"pm1=0", 0.0f, 0.5f, 32.0f}};
+constexpr int kWeightCount = static_cast<int>(std::size(kWeights));
+constexpr int kPm1Zero = 4;
 
 // A dozen straight survey lines across the area with points every half cell along each, values
 // from a smooth field with a little noise, as depth sampling of sections produces them; the
@@ -89,11 +104,48 @@ std::vector<CSurveyPoint> MakeLevel(int nx, int ny, int level)
     return points;
 }
 
+// count points at random over the area, values of the same field; a level shifts the values.
+std::vector<CSurveyPoint> MakeScattered(int nx, int ny, int count, int level)
+{
+    std::mt19937 rng(4321);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::normal_distribution<float> noise(0.0f, 5.0f);
+    std::vector<CSurveyPoint> points(static_cast<size_t>(count));
+    for (CSurveyPoint& point : points) {
+        point.x = unit(rng) * nx * kCell;
+        point.y = unit(rng) * ny * kCell;
+        point.z = 1500.0f + 20.0f * level + 400.0f * std::sin(point.x / 300.0f) * std::cos(point.y / 250.0f) +
+                  0.2f * point.x + noise(rng);
+        point.flag = 0;
+    }
+    return points;
+}
+
+// A level's points: survey lines (count 0) or count scattered points.
+std::vector<CSurveyPoint> MakePoints(int nx, int ny, int count, int level)
+{
+    return count == 0 ? MakeLevel(nx, ny, level) : MakeScattered(nx, ny, count, level);
+}
+
+// The benchmark's arguments nx, ny, weights, points (0: survey lines) as a name's suffix.
+std::string Args(int nx, int ny, int weights, int count)
+{
+    return "/" + std::to_string(nx) + "/" + std::to_string(ny) + "/" + std::to_string(weights) + "/" +
+           std::to_string(count);
+}
+
+double ProcessorSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 CGridModel& Model(const Weights& w)
 {
     static CGridModel model;
-    model.Iterpolation_pm1 = w.pm;
-    model.Iterpolation_pm2 = w.pm;
+    model.Iterpolation_pm1 = w.pm1;
+    model.Iterpolation_pm2 = w.pm2;
     model.Iterpolation_alpha = w.alpha;
     return model;
 }
@@ -108,7 +160,8 @@ int Grid(CGridModel& model, int nx, int ny, const std::vector<CSurveyPoint>& poi
 void SetUp(CGridInterpolation& g, int nx, int ny, const Weights& w, const std::vector<CSurveyPoint>& points)
 {
     g.SetGrid(nx, ny, kCell, kCell);
-    g.m_pm1 = g.m_pm2 = w.pm;
+    g.m_pm1 = w.pm1;
+    g.m_pm2 = w.pm2;
     g.m_alpha = w.alpha;
     for (const CSurveyPoint& p : points)
         if (p.z > -10000.0f) {
@@ -135,42 +188,59 @@ void ResidentBytes(double& now, double& peak)
     std::fclose(f);
 }
 
+// The reference's result of each run, by its arguments, for the differences at the end.
+std::map<std::string, std::vector<float>>& ReferenceResults()
+{
+    static std::map<std::string, std::vector<float>> results;
+    return results;
+}
+
 // The reference, as the gridding was defined: assembly and band Cholesky of one level.
 void Reference(benchmark::State& state)
 {
     const int nx = static_cast<int>(state.range(0));
     const int ny = static_cast<int>(state.range(1));
     const Weights& w = kWeights[state.range(2)];
-    const std::vector<CSurveyPoint> points = MakeLevel(nx, ny, 1);
+    const int count = static_cast<int>(state.range(3));
+    const std::vector<CSurveyPoint> points = MakePoints(nx, ny, count, 1);
     CGridInterpolation g;
     SetUp(g, nx, ny, w, points);
     g.m_solver = CGridInterpolation::Solver::BandedReference;
     std::vector<float> result;
+    double processor = 0.0;
     for (auto _ : state) {
+        const double start = ProcessorSeconds();
         g.Interpolate(result);
+        processor += ProcessorSeconds() - start;
         benchmark::DoNotOptimize(result.data());
     }
     state.counters["status"] = g.m_status;
+    state.counters["cpu_ms"] = processor / static_cast<double>(state.iterations()) * 1e3;
+    if (g.m_status == 0)
+        ReferenceResults()[Args(nx, ny, static_cast<int>(state.range(2)), count)] = result;
     state.SetLabel(w.name);
 }
 
 // The program's path to the first level, run by a fresh process of this benchmark (argument
-// --first-level nx ny weights): the process starts, makes its grid model and grids the level.
-// Reports its time, the growth of its resident set at the highest and the status.
-int RunFirstLevel(int nx, int ny, int weights)
+// --first-level nx ny weights points): the process starts, makes its grid model and grids the
+// level. Reports its time, processor time, the growth of its resident set at the highest and the
+// status.
+int RunFirstLevel(int nx, int ny, int weights, int count)
 {
-    const std::vector<CSurveyPoint> points = MakeLevel(nx, ny, 0);
+    const std::vector<CSurveyPoint> points = MakePoints(nx, ny, count, 0);
     CGridModel& model = Model(kWeights[weights]);
     CMatrix<float> result = AllocMatrix4(1, nx, 1, ny);
     double before = 0.0;
     double peak = 0.0;
     ResidentBytes(before, peak);
+    const double processorStart = ProcessorSeconds();
     const auto start = std::chrono::steady_clock::now();
     const int status = Grid(model, nx, ny, points, result);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double processor = ProcessorSeconds() - processorStart;
     double now = 0.0;
     ResidentBytes(now, peak);
-    std::printf("%.9f %.0f %d\n", seconds, peak - before, status);
+    std::printf("%.9f %.9f %.0f %d\n", seconds, processor, peak - before, status);
     return 0;
 }
 
@@ -180,7 +250,9 @@ void FirstLevel(benchmark::State& state)
     const std::string nx = std::to_string(state.range(0));
     const std::string ny = std::to_string(state.range(1));
     const std::string weights = std::to_string(state.range(2));
+    const std::string count = std::to_string(state.range(3));
     double growth = 0.0;
+    double processorSum = 0.0;
     for (auto _ : state) {
         std::string self = "/proc/self/exe";
         std::string flag = "--first-level";
@@ -189,6 +261,7 @@ void FirstLevel(benchmark::State& state)
                               const_cast<char*>(nx.c_str()),
                               const_cast<char*>(ny.c_str()),
                               const_cast<char*>(weights.c_str()),
+                              const_cast<char*>(count.c_str()),
                               nullptr};
         int pipeEnds[2];
         if (pipe(pipeEnds) != 0) {
@@ -214,16 +287,21 @@ void FirstLevel(benchmark::State& state)
         if (spawned == 0)
             waitpid(child, &exitStatus, 0);
         double seconds = 0.0;
+        double processor = 0.0;
         double bytes = 0.0;
         int status = -1;
-        if (spawned != 0 || std::sscanf(reply, "%lf %lf %d", &seconds, &bytes, &status) != 3 || status != 0) {
+        if (spawned != 0 ||
+            std::sscanf(reply, "%lf %lf %lf %d", &seconds, &processor, &bytes, &status) != 4 || status != 0) {
             state.SkipWithError("gridding failed");
             break;
         }
         state.SetIterationTime(seconds);
         growth = std::max(growth, bytes);
+        processorSum += processor;
     }
     state.counters["peak_MB"] = growth / 1e6;
+    state.counters["cpu_ms"] =
+        processorSum / static_cast<double>(std::max<int64_t>(state.iterations(), 1)) * 1e3;
     state.SetLabel(kWeights[state.range(2)].name);
 }
 
@@ -233,35 +311,128 @@ void LaterLevels(benchmark::State& state)
     const int nx = static_cast<int>(state.range(0));
     const int ny = static_cast<int>(state.range(1));
     const Weights& w = kWeights[state.range(2)];
-    const std::vector<CSurveyPoint> levels[2] = {MakeLevel(nx, ny, 1), MakeLevel(nx, ny, 2)};
+    const int count = static_cast<int>(state.range(3));
+    const std::vector<CSurveyPoint> levels[2] = {MakePoints(nx, ny, count, 1), MakePoints(nx, ny, count, 2)};
     CGridModel& model = Model(w);
     ReleaseLayerGridding();
     CMatrix<float> result = AllocMatrix4(1, nx, 1, ny);
-    Grid(model, nx, ny, MakeLevel(nx, ny, 0), result);
+    Grid(model, nx, ny, MakePoints(nx, ny, count, 0), result);
     int level = 0;
+    double processor = 0.0;
     for (auto _ : state) {
+        const double start = ProcessorSeconds();
         if (Grid(model, nx, ny, levels[level], result) != 0) {
             state.SkipWithError("gridding failed");
             break;
         }
+        processor += ProcessorSeconds() - start;
         level = 1 - level;
     }
     ReleaseLayerGridding();
+    state.counters["cpu_ms"] =
+        processor / static_cast<double>(std::max<int64_t>(state.iterations(), 1)) * 1e3;
+    state.SetLabel(w.name);
+}
+
+// `gmt surface` on the level's points, onto the same node centres, as a user runs it: a process
+// that reads the points from a text file and writes the grid. Time and processor time (user and
+// system) of the whole process; skipped where gmt is not installed.
+void GmtSurface(benchmark::State& state)
+{
+    const int nx = static_cast<int>(state.range(0));
+    const int ny = static_cast<int>(state.range(1));
+    const Weights& w = kWeights[state.range(2)];
+    const int count = static_cast<int>(state.range(3));
+    const std::filesystem::path folder = std::getenv("QUELLION_HOME");
+    const std::string input = (folder / "gmt-points.txt").string();
+    const std::string output = (folder / "gmt-grid.nc").string();
+    {
+        FILE* f = std::fopen(input.c_str(), "w");
+        if (f == nullptr) {
+            state.SkipWithError("points file");
+            return;
+        }
+        for (const CSurveyPoint& p : MakePoints(nx, ny, count, 1))
+            if (p.z > -10000.0f)
+                std::fprintf(f, "%.9g %.9g %.9g\n", p.x, p.y, p.z);
+        std::fclose(f);
+    }
+    char region[128];
+    std::snprintf(region, sizeof region, "-R%g/%g/%g/%g", 0.5 * kCell, (nx - 0.5) * kCell, 0.5 * kCell,
+                  (ny - 0.5) * kCell);
+    char spacing[32];
+    std::snprintf(spacing, sizeof spacing, "-I%g", kCell);
+    char tension[32];
+    std::snprintf(tension, sizeof tension, "-T%g", w.pm1 / (w.pm1 + w.pm2));
+    const std::string grid = "-G" + output;
+    std::string program = "gmt";
+    std::string command = "surface";
+    std::string in = input;
+    char* const args[] = {
+        program.data(), command.data(), in.data(), region, spacing, tension, const_cast<char*>(grid.c_str()),
+        nullptr};
+    double processorSum = 0.0;
+    for (auto _ : state) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t child = 0;
+        const auto start = std::chrono::steady_clock::now();
+        const int spawned = posix_spawnp(&child, program.c_str(), &actions, nullptr, args, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        int exitStatus = 0;
+        rusage usage{};
+        if (spawned == 0)
+            wait4(child, &exitStatus, 0, &usage);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (spawned != 0 || !WIFEXITED(exitStatus) || WEXITSTATUS(exitStatus) != 0) {
+            state.SkipWithError(spawned != 0 ? "gmt not installed" : "gmt surface failed");
+            break;
+        }
+        state.SetIterationTime(seconds);
+        processorSum += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                        1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+    }
+    state.counters["cpu_ms"] =
+        processorSum / static_cast<double>(std::max<int64_t>(state.iterations(), 1)) * 1e3;
     state.SetLabel(w.name);
 }
 
 void Weighted(benchmark::internal::Benchmark* b)
 {
-    for (int w = 0; w < 4; ++w)
-        b->Args({400, 320, w});
+    for (int w = 0; w < kWeightCount; ++w)
+        b->Args({400, 320, w, 0});
+    b->Unit(benchmark::kMillisecond);
+}
+
+constexpr int kGrids[][2] = {{200, 160}, {400, 320}};
+constexpr int kCounts[] = {1000, 50000};
+constexpr int kScatteredWeights[] = {0, kPm1Zero};
+
+void Scattered(benchmark::internal::Benchmark* b)
+{
+    for (const auto& grid : kGrids)
+        for (int count : kCounts)
+            for (int w : kScatteredWeights)
+                b->Args({grid[0], grid[1], w, count});
     b->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK(Reference)->Apply(Weighted)->Iterations(1);
 BENCHMARK(FirstLevel)->Apply(Weighted)->UseManualTime()->Iterations(3);
 BENCHMARK(LaterLevels)->Apply(Weighted);
-BENCHMARK(FirstLevel)->Args({2001, 2001, 0})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK(LaterLevels)->Args({2001, 2001, 0})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Reference)->Apply(Scattered)->Iterations(1);
+BENCHMARK(FirstLevel)->Apply(Scattered)->UseManualTime()->Iterations(3);
+BENCHMARK(LaterLevels)->Apply(Scattered);
+BENCHMARK(GmtSurface)->Apply(Scattered)->UseManualTime()->Iterations(3);
+BENCHMARK(FirstLevel)
+    ->Args({2001, 2001, 0, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+BENCHMARK(LaterLevels)->Args({2001, 2001, 0, 0})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Keeps each run's time per iteration, by name.
 class CCollectingReporter : public benchmark::ConsoleReporter
@@ -273,52 +444,70 @@ public:
             if (run.iterations > 0 && !run.error_occurred) {
                 m_seconds[run.benchmark_name()] =
                     run.real_accumulated_time / static_cast<double>(run.iterations);
-                auto peak = run.counters.find("peak_MB");
-                if (peak != run.counters.end())
-                    m_peak[run.benchmark_name()] = peak->second.value;
+                for (const char* counter : {"peak_MB", "cpu_ms"}) {
+                    auto found = run.counters.find(counter);
+                    if (found != run.counters.end())
+                        m_counters[std::string(counter) + " " + run.benchmark_name()] = found->second.value;
+                }
             }
         ConsoleReporter::ReportRuns(runs);
     }
-    // The run whose name starts with prefix.
+    // The run named prefix, or prefix followed by further parts ("/iterations:3").
     double Seconds(const std::string& prefix) const { return Find(m_seconds, prefix); }
-    double PeakMB(const std::string& prefix) const { return Find(m_peak, prefix); }
+    double PeakMB(const std::string& prefix) const { return Find(m_counters, "peak_MB " + prefix); }
+    double ProcessorSeconds(const std::string& prefix) const
+    {
+        return Find(m_counters, "cpu_ms " + prefix) / 1e3;
+    }
 
 private:
     static double Find(const std::map<std::string, double>& m, const std::string& prefix)
     {
         for (const auto& [name, value] : m)
-            if (name.compare(0, prefix.size(), prefix) == 0)
+            if (name.compare(0, prefix.size(), prefix) == 0 &&
+                (name.size() == prefix.size() || name[prefix.size()] == '/'))
                 return value;
         return 0.0;
     }
     std::map<std::string, double> m_seconds;
-    std::map<std::string, double> m_peak;
+    std::map<std::string, double> m_counters; // "counter name" -> value
 };
+
+// Largest difference of other (nx rows of ny values) to shipped, relative to other's largest value.
+double LargestDifference(const std::vector<float>& other, const CMatrix<float>& shipped, int nx, int ny)
+{
+    double scale = 0.0;
+    double diff = 0.0;
+    for (int i = 1; i <= nx; ++i)
+        for (int j = 1; j <= ny; ++j) {
+            const double v = other[static_cast<size_t>((i - 1) * ny + (j - 1))];
+            scale = std::max(scale, std::fabs(v));
+            diff = std::max(diff, std::fabs(v - shipped[i][j]));
+        }
+    return diff / scale;
+}
+
+// The shipped result of a level's points on a grid of its own.
+CMatrix<float> Shipped(int nx, int ny, const Weights& w, const std::vector<CSurveyPoint>& points)
+{
+    CMatrix<float> shipped = AllocMatrix4(1, nx, 1, ny);
+    ReleaseLayerGridding();
+    Grid(Model(w), nx, ny, points, shipped);
+    ReleaseLayerGridding();
+    return shipped;
+}
 
 // Largest difference of the shipped result to the reference and to the sparse factorisation in
 // double precision, relative to the largest value.
 void Differences(int nx, int ny, const Weights& w, double& toReference, double& toFactorisation)
 {
     const std::vector<CSurveyPoint> points = MakeLevel(nx, ny, 1);
-    CMatrix<float> shipped = AllocMatrix4(1, nx, 1, ny);
-    CGridModel& model = Model(w);
-    Grid(model, nx, ny, points, shipped);
-    ReleaseLayerGridding();
+    const CMatrix<float> shipped = Shipped(nx, ny, w, points);
     auto compare = [&](CGridInterpolation& g) {
         SetUp(g, nx, ny, w, points);
         std::vector<float> other;
         g.Interpolate(other);
-        if (g.m_status != 0)
-            return -1.0;
-        double scale = 0.0;
-        double diff = 0.0;
-        for (int i = 1; i <= nx; ++i)
-            for (int j = 1; j <= ny; ++j) {
-                const double v = other[static_cast<size_t>((i - 1) * ny + (j - 1))];
-                scale = std::max(scale, std::fabs(v));
-                diff = std::max(diff, std::fabs(v - shipped[i][j]));
-            }
-        return diff / scale;
+        return g.m_status != 0 ? -1.0 : LargestDifference(other, shipped, nx, ny);
     };
     CGridInterpolation reference;
     reference.m_solver = CGridInterpolation::Solver::BandedReference;
@@ -340,18 +529,24 @@ int main(int argc, char** argv)
         return 2;
     setenv("QUELLION_HOME", home.c_str(), 1);
     CSettingsStore::Instance().Reopen(CSettingsStore::DefaultPath());
-    if (argc == 5 && std::strcmp(argv[1], "--first-level") == 0)
-        return RunFirstLevel(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
+    if (argc == 6 && std::strcmp(argv[1], "--first-level") == 0)
+        return RunFirstLevel(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
     benchmark::Initialize(&argc, argv);
     CCollectingReporter reporter;
+    double load[3] = {};
+    getloadavg(load, 3);
+    std::printf("load average at the start %.1f %.1f %.1f on %ld processors\n", load[0], load[1], load[2],
+                sysconf(_SC_NPROCESSORS_ONLN));
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    getloadavg(load, 3);
+    std::printf("\nload average at the end %.1f %.1f %.1f\n", load[0], load[1], load[2]);
 
     std::printf(
         "\n400 x 320, reference time / shipped time (targets: later levels 50 at the default weights, "
         "20 at 1e3 to 1e7; first level 30):\n");
     double reference400 = 0.0;
-    for (int w = 0; w < 4; ++w) {
-        const std::string args = "/400/320/" + std::to_string(w);
+    for (int w = 0; w < kWeightCount; ++w) {
+        const std::string args = Args(400, 320, w, 0);
         const double reference = reporter.Seconds("Reference" + args);
         const double first = reporter.Seconds("FirstLevel" + args);
         const double later = reporter.Seconds("LaterLevels" + args);
@@ -369,8 +564,57 @@ int main(int argc, char** argv)
                     reporter.PeakMB("FirstLevel" + args), later * 1e3, reference / later, toReference,
                     toFactorisation);
     }
-    const double first2001 = reporter.Seconds("FirstLevel/2001/2001/0");
-    const double later2001 = reporter.Seconds("LaterLevels/2001/2001/0");
+
+    std::printf("\nScattered points, one level; wall / processor time in ms, and the reference's and gmt "
+                "surface's times over the first level's (target: gmt over first level 1.5 or more):\n");
+    for (const auto& grid : kGrids)
+        for (int count : kCounts)
+            for (int w : kScatteredWeights) {
+                const int nx = grid[0];
+                const int ny = grid[1];
+                const std::string args = Args(nx, ny, w, count);
+                const double reference = reporter.Seconds("Reference" + args);
+                const double first = reporter.Seconds("FirstLevel" + args);
+                const double firstCpu = reporter.ProcessorSeconds("FirstLevel" + args);
+                const double later = reporter.Seconds("LaterLevels" + args);
+                const double gmt = reporter.Seconds("GmtSurface" + args);
+                const double gmtCpu = reporter.ProcessorSeconds("GmtSurface" + args);
+                if (reference <= 0.0 || first <= 0.0 || later <= 0.0)
+                    continue;
+                const std::vector<CSurveyPoint> points = MakePoints(nx, ny, count, 1);
+                const CMatrix<float> shipped = Shipped(nx, ny, kWeights[w], points);
+                const auto kept = ReferenceResults().find(args);
+                const double toReference = kept == ReferenceResults().end()
+                                               ? -1.0
+                                               : LargestDifference(kept->second, shipped, nx, ny);
+                CSparseNormalSolver direct;
+                direct.SetFactoriseAlways(true);
+                CGridInterpolation factorised;
+                factorised.m_sparseSolver = &direct;
+                SetUp(factorised, nx, ny, kWeights[w], points);
+                std::vector<float> exact;
+                factorised.Interpolate(exact);
+                const double toFactorisation =
+                    factorised.m_status != 0 ? -1.0 : LargestDifference(exact, shipped, nx, ny);
+                std::printf(
+                    "  %3d x %3d %5d points %-7s reference %6.0f/%6.0f, first level %6.1f/%6.1f (%6.1fx), "
+                    "later levels %6.1f/%6.1f",
+                    nx, ny, count, kWeights[w].name, reference * 1e3,
+                    reporter.ProcessorSeconds("Reference" + args) * 1e3, first * 1e3, firstCpu * 1e3,
+                    reference / first, later * 1e3, reporter.ProcessorSeconds("LaterLevels" + args) * 1e3);
+                if (gmt > 0.0)
+                    std::printf(", gmt surface %6.1f/%6.1f (%4.1fx wall, %4.1fx processor)", gmt * 1e3,
+                                gmtCpu * 1e3, gmt / first, firstCpu > 0.0 ? gmtCpu / firstCpu : 0.0);
+                else
+                    std::printf(", gmt surface not run (not installed)");
+                std::printf(
+                    "; largest difference of the largest value %.1e to the reference, %.1e to the double "
+                    "factorisation\n",
+                    toReference, toFactorisation);
+            }
+
+    const double first2001 = reporter.Seconds("FirstLevel/2001/2001/0/0");
+    const double later2001 = reporter.Seconds("LaterLevels/2001/2001/0/0");
     if (first2001 > 0.0 && later2001 > 0.0 && reference400 > 0.0) {
         // Work N m^2 with N = nx ny and m = 2 ny; band N (m + 1) floats.
         const double work = (2001.0 / 400.0) * std::pow(2001.0 / 320.0, 3.0);
@@ -378,7 +622,7 @@ int main(int argc, char** argv)
         const double referenceBytes = 2001.0 * 2001.0 * (2.0 * 2001.0 + 1.0) * 4.0;
         std::printf("2001 x 2001, default weights: first level %.0f ms (peak %.0f MB), later levels %.0f ms; "
                     "reference estimated, not run: %.0f s (%.0fx, %.0fx) and %.0f GB for its band\n",
-                    first2001 * 1e3, reporter.PeakMB("FirstLevel/2001/2001/0"), later2001 * 1e3,
+                    first2001 * 1e3, reporter.PeakMB("FirstLevel/2001/2001/0/0"), later2001 * 1e3,
                     referenceSeconds, referenceSeconds / first2001, referenceSeconds / later2001,
                     referenceBytes / 1e9);
     }

@@ -54,6 +54,19 @@ constexpr int kMaxIterations = 400;
 // and points every half cell along lines). Below it the coarse grids do better moving the data
 // nodes with the rest.
 constexpr double kDataDominance = 0.5;
+// Where the data touch most nodes (points denser than the grid), the data block is about the
+// whole grid and its factorisation costs as much as factorising the matrix; the coarse grids
+// then do better carrying the data, up to data about this many times the penalties on their
+// nodes.
+constexpr double kDenseDataNodes = 0.25;
+constexpr double kDenseDataDominance = 100.0;
+// The second differences alone (no first-difference penalty) are a fourth-order operator, whose
+// smooth errors bilinear transfer carries poorly from one level to the next: each coarse grid is
+// then visited twice (a W-cycle), which halves the step count at less than twice the work of a
+// cycle. Not with the data block, whose nodes the coarse grids leave alone: there the second
+// visit saves a few steps only. The first differences count as absent below this share of the
+// diagonal.
+constexpr double kFirstDifferenceShare = 1e-2;
 // With the data nodes cut out, coarse nodes can lose all their fine nodes, or combine to
 // nothing, and leave the coarse operator singular; this part of the penalty operator is mixed
 // in to keep it definite.
@@ -99,6 +112,7 @@ struct Level {
     GridVector<Real> invDiag;
     double lmax = 0.0;
     GridVector<Real> b, x, r, d, t, tmp;
+    GridVector<Real> rb, rx; // coarse levels of a W-cycle: the second visit's residual and correction
     GridVector<uint8_t> pin; // finest level, data-dominated solves: nodes the coarse grids leave
     // Scratch of the data-dominated coarse operators, kept clear: a recomputed coarse row's place
     // (from 1) among the rows recomputed, and (finest level) the rows of the first difference.
@@ -717,6 +731,7 @@ struct CGridMultigrid::Hierarchy {
     // Set when the data dominate: the data nodes are then solved exactly on the finest level and
     // left alone by the coarse grids, whose operators see the penalties alone.
     bool pinned = false;
+    bool wCycle = false; // set when the penalties hold no first differences
     DataBlock data;
     std::vector<double> galerkin; // the recomputed rows of the data-dominated coarse operators
     std::vector<int64_t> changed, affected;
@@ -779,6 +794,7 @@ struct CGridMultigrid::Hierarchy {
                     levels[l].penalty);
             }
         }
+        wCycle = levels.size() > 2 && !HoldsFirstDifferences(eq);
         for (size_t l = 0; l < levels.size(); ++l) {
             Level& L = levels[l];
             const size_t n = static_cast<size_t>(L.n);
@@ -788,6 +804,10 @@ struct CGridMultigrid::Hierarchy {
                 L.x.resize(n);
                 L.mark.assign(n, 0);
             }
+            if (wCycle && l > 0 && l + 1 < levels.size()) {
+                L.rb.resize(n);
+                L.rx.resize(n);
+            }
             if (l == 0)
                 L.seen.assign(n, 0);
             L.r.resize(n);
@@ -795,6 +815,27 @@ struct CGridMultigrid::Hierarchy {
             L.t.resize(n);
             L.invDiag.resize(n);
         }
+    }
+
+    // Whether the penalties hold first differences, read from a middle row: there the second
+    // differences alone vanish on x^2 + y^2 (their moment sum A(r, s) |s - r|^2 is zero) and the
+    // first differences do not.
+    static bool HoldsFirstDifferences(const CGridNormalEquations& eq)
+    {
+        const int ny = eq.Ny();
+        const int count = eq.OffsetCount();
+        const int64_t r = static_cast<int64_t>(eq.Nx() / 2) * ny + ny / 2;
+        const GridVector<float>& p = eq.Penalties();
+        const double diag = p[static_cast<size_t>(r * count)];
+        double moment = 0.0;
+        for (int e = 1; e < count; ++e) {
+            const int64_t s = r + eq.Offset(e);
+            const int64_t di = s / ny - r / ny;
+            const int64_t dj = s % ny - r % ny;
+            // The element and its mirror in the lower triangle.
+            moment += 2.0 * p[static_cast<size_t>(r * count + e)] * static_cast<double>(di * di + dj * dj);
+        }
+        return !(diag > 0.0) || std::fabs(moment) >= kFirstDifferenceShare * diag;
     }
 
     // The fine nodes the data observations touch, ascending.
@@ -812,8 +853,8 @@ struct CGridMultigrid::Hierarchy {
         return nodes;
     }
 
-    // Whether the data outweigh the penalties on the nodes they touch.
-    bool DataDominate(const CGridNormalEquations& eq, const std::vector<int64_t>& nodes) const
+    // The data's share of the diagonal over the penalties' on the nodes they touch.
+    double DataShare(const CGridNormalEquations& eq, const std::vector<int64_t>& nodes) const
     {
         const int count = eq.OffsetCount();
         const Level& F = levels[0];
@@ -824,7 +865,7 @@ struct CGridMultigrid::Hierarchy {
             data += static_cast<double>(F.Coef(0)[v]) - p;
             penalty += p;
         }
-        return data > kDataDominance * penalty;
+        return penalty > 0.0 ? data / penalty : data > 0.0 ? HUGE_VAL : 0.0;
     }
 
     // Appends the nodes of rows ilo..ihi, columns jlo..jhi of a level ny wide that mask does not
@@ -942,7 +983,13 @@ struct CGridMultigrid::Hierarchy {
         std::vector<int64_t> nodes;
         if (levels.size() > 1)
             nodes = DataNodes(eq);
-        pinned = !nodes.empty() && DataDominate(eq, nodes);
+        pinned = false;
+        if (!nodes.empty()) {
+            const double share = DataShare(eq, nodes);
+            const bool dense =
+                static_cast<double>(nodes.size()) > kDenseDataNodes * static_cast<double>(eq.VariableCount());
+            pinned = share > kDataDominance && (!dense || share > kDenseDataDominance);
+        }
         if (pinned) {
             CutDataNodes(eq, nodes);
         } else if (levels.size() > 1) {
@@ -1042,8 +1089,8 @@ struct CGridMultigrid::Hierarchy {
         }
     }
 
-    // x = one V-cycle applied to b; on the finest level of a data-dominated solve, between the
-    // data block's solves.
+    // x = one V-cycle (W-cycle without first differences and data block) applied to b; on the
+    // finest level of a data-dominated solve, between the data block's solves.
     void Cycle(size_t l, const Real* b, Real* x)
     {
         Level& L = levels[l];
@@ -1070,6 +1117,16 @@ struct CGridMultigrid::Hierarchy {
                     L.t[k] = 0;
         Restrict(L, C, L.t.data(), C.b.data());
         Cycle(l + 1, C.b.data(), C.x.data());
+        if (wCycle && !pinned && l + 2 < levels.size()) {
+            // The second visit cycles on what the first left of the coarse residual.
+            const size_t nc = static_cast<size_t>(C.n);
+            Apply(C, C.x.data(), C.rb.data());
+            for (size_t k = 0; k < nc; ++k)
+                C.rb[k] = C.b[k] - C.rb[k];
+            Cycle(l + 1, C.rb.data(), C.rx.data());
+            for (size_t k = 0; k < nc; ++k)
+                C.x[k] += C.rx[k];
+        }
         ProlongAdd(L, C, C.x.data(), x, pin ? L.pin.data() : nullptr);
         Smooth(L, b, x, false);
         if (pin) {

@@ -1,8 +1,11 @@
 // Conjugate gradients in double precision on the gridder's normal equations, preconditioned by
 // one geometric multigrid V-cycle per step: the node grid is halved in each direction down to a
 // few hundred nodes (bilinear interpolation between levels, Galerkin coarse operators, Chebyshev
-// smoothing, a direct band solve on the coarsest grid). Work per solve is O(nx ny).
-// Where the data outweigh the penalties (alpha / pm above about 25), the nodes the data touch are
+// smoothing, a direct band solve on the coarsest grid). Work per solve is O(nx ny). With the
+// second differences alone (pm1 = 0), a fourth-order operator, each coarse grid is visited twice
+// (a W-cycle) unless the data block below is solved.
+// Where the data outweigh the penalties (alpha / pm above about 25) on nodes that are not most of
+// the grid (or outweigh them a hundredfold), the nodes the data touch are
 // solved together exactly (a sparse factorisation of their block, strips along the survey lines)
 // before and after the cycle on the finest grid, and the coarse grids leave them alone: their
 // operators are the Galerkin products with those nodes cut out, penalties only. That keeps the

@@ -13,22 +13,38 @@
 namespace
 {
 
+constexpr float kCell = 5.0f;
+
+// A gridder on an nx x ny grid of kCell cells with the given weights, no points yet.
+CGridInterpolation WeightedGrid(int nx, int ny, float pm1, float pm2, float alpha)
+{
+    CGridInterpolation g;
+    g.SetGrid(nx, ny, kCell, kCell);
+    g.m_pm1 = pm1;
+    g.m_pm2 = pm2;
+    g.m_alpha = alpha;
+    return g;
+}
+
+// A point at (x, y) of a smooth field with the given noise.
+void AddFieldPoint(CGridInterpolation& g, float x, float y, float noise)
+{
+    g.m_x.push_back(x);
+    g.m_y.push_back(y);
+    g.m_value.push_back(1500.0f + 400.0f * std::sin(x / 300.0f) * std::cos(y / 250.0f) + 0.2f * x + noise);
+}
+
 // A level as depth sampling of sections gives it: straight survey lines across the area,
 // alternately along x and y and slightly oblique, a point every half cell, values of a smooth
 // field with a little noise.
 CGridInterpolation SurveyLevel(int nx, int ny, float pm1, float pm2, float alpha)
 {
-    CGridInterpolation g;
-    const float d = 5.0f;
-    g.SetGrid(nx, ny, d, d);
-    g.m_pm1 = pm1;
-    g.m_pm2 = pm2;
-    g.m_alpha = alpha;
+    CGridInterpolation g = WeightedGrid(nx, ny, pm1, pm2, alpha);
     std::mt19937 rng(1234);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     std::normal_distribution<float> noise(0.0f, 5.0f);
-    const float width = nx * d;
-    const float height = ny * d;
+    const float width = nx * kCell;
+    const float height = ny * kCell;
     for (int line = 0; line < 12; ++line) {
         float x0, y0, x1, y1;
         if (line % 2 == 0) {
@@ -42,16 +58,28 @@ CGridInterpolation SurveyLevel(int nx, int ny, float pm1, float pm2, float alpha
             x0 = (0.05f + 0.9f * unit(rng)) * width;
             x1 = std::clamp(x0 + (unit(rng) - 0.5f) * 0.3f * width, 0.0f, width);
         }
-        const int count = static_cast<int>(std::hypot(x1 - x0, y1 - y0) / (0.5f * d));
+        const int count = static_cast<int>(std::hypot(x1 - x0, y1 - y0) / (0.5f * kCell));
         for (int p = 0; p < count; ++p) {
             const float t = static_cast<float>(p) / static_cast<float>(count - 1);
-            const float x = x0 + t * (x1 - x0);
-            const float y = y0 + t * (y1 - y0);
-            g.m_x.push_back(x);
-            g.m_y.push_back(y);
-            g.m_value.push_back(1500.0f + 400.0f * std::sin(x / 300.0f) * std::cos(y / 250.0f) + 0.2f * x +
-                                noise(rng));
+            AddFieldPoint(g, x0 + t * (x1 - x0), y0 + t * (y1 - y0), noise(rng));
         }
+    }
+    g.AssembleNormalEquations();
+    return g;
+}
+
+// Points at random over the whole area, values of the same smooth field: a few per cell make
+// data on nearly every node, as a dense survey gives them.
+CGridInterpolation ScatteredLevel(int nx, int ny, int count, float pm1, float pm2, float alpha)
+{
+    CGridInterpolation g = WeightedGrid(nx, ny, pm1, pm2, alpha);
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::normal_distribution<float> noise(0.0f, 5.0f);
+    for (int p = 0; p < count; ++p) {
+        const float x = unit(rng) * nx * kCell;
+        const float y = unit(rng) * ny * kCell;
+        AddFieldPoint(g, x, y, noise(rng));
     }
     g.AssembleNormalEquations();
     return g;
@@ -161,6 +189,44 @@ TEST(GridMultigrid, ALevelSeriesGivesTheValuesOfFreshSolves)
                 << "alpha " << alpha << " level " << level;
         }
         EXPECT_EQ(kept.SetupCount(), 1) << "alpha " << alpha;
+    }
+}
+
+// The second differences alone (pm1 = 0) and data on most nodes are the cases the plain V-cycle
+// with the data block handled slowly; the iteration must still reach the minimiser there, to the
+// gridder's tolerance (1e-5 of the largest value), and within step counts that the cycle without
+// its second coarse visit would exceed on the scattered points at pm1 = 0.
+TEST(GridMultigrid, WithoutFirstDifferencesOrWithDenseDataAgreesWithTheFactorisation)
+{
+    const struct {
+        const char* what;
+        int nx, ny;
+        int points; // 0: survey lines
+        float pm1, pm2, alpha;
+        int bound;
+    } cases[] = {
+        {"lines, pm1 = 0", 100, 80, 0, 0.0f, 0.5f, 32.0f, 50},
+        {"lines, pm1 = 0, strong data", 100, 80, 0, 0.0f, 0.5f, 500.0f, 46},
+        {"sparse points, pm1 = 0", 200, 160, 1000, 0.0f, 0.5f, 32.0f, 26},
+        {"pm1 small beside pm2", 200, 160, 1000, 0.004f, 0.5f, 32.0f, 26},
+        {"dense points, pm1 = 0", 200, 160, 50000, 0.0f, 0.5f, 32.0f, 14},
+        {"dense points, default weights", 200, 160, 50000, 0.5f, 0.5f, 32.0f, 14},
+        {"dense points, strong data on the coarse grids", 120, 100, 20000, 0.5f, 0.5f, 500.0f, 32},
+        {"dense points, data near the switch", 120, 100, 20000, 0.5f, 0.5f, 1500.0f, 60},
+        {"dense points, data far above the penalties in their block", 120, 100, 20000, 0.5f, 0.5f, 5e5f, 8},
+    };
+    for (const auto& c : cases) {
+        CGridInterpolation g = c.points == 0 ? SurveyLevel(c.nx, c.ny, c.pm1, c.pm2, c.alpha)
+                                             : ScatteredLevel(c.nx, c.ny, c.points, c.pm1, c.pm2, c.alpha);
+        CGridMultigrid multigrid;
+        std::vector<float> a;
+        ASSERT_EQ(multigrid.Solve(g.m_equations, a), CGridMultigrid::Outcome::Solved) << c.what;
+        EXPECT_LE(multigrid.LastIterations(), c.bound) << c.what;
+        CSparseNormalSolver direct;
+        direct.SetFactoriseAlways(true);
+        std::vector<float> b;
+        ASSERT_EQ(direct.Solve(g.m_equations, b), 0) << c.what;
+        EXPECT_LE(LargestRelativeDifference(a, b), 1e-5) << c.what;
     }
 }
 
