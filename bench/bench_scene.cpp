@@ -13,7 +13,7 @@
 //   ViewRender3D        a paint of the view that renders the cube, against the Cube reference;
 //   ViewRender3DFine    a paint of the view that renders a 400 x 300 x 100 model of 0.5 m cells
 //                       under a rolling ground (some 300,000 faces), against the Cube reference,
-//                       with the faces drawn and the process's peak memory;
+//                       with the faces drawn and the process's peak memory before and after;
 //   SaveDisplayImage3D  "Save display image" of the cube in 3D to a PNG file, against the view's
 //                       paint that renders the same scene (ViewRender3D's call), with the time of
 //                       the PNG encoding of a picture of the export's size apart.
@@ -299,8 +299,16 @@ void BM_PreRender60(benchmark::State& state)
 BENCHMARK(BM_PreRender60)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 
 // One paint of the 3D view that renders (the picture of a new angle, nothing cached): the view's
-// OnDraw onto the 1600 x 900 window, against cairo filling and outlining the same projected
-// polygons directly.
+// OnDraw onto the 1600 x 900 window.
+void PaintThatRenders(CViewProgram& p, CCairoDC& screen)
+{
+    p.parts->ClearImageCache();
+    p.view->m_bRedraw3D = 1;
+    p.view->OnDraw(screen);
+    benchmark::DoNotOptimize(screen.Pixel(800, 450));
+}
+
+// Against cairo filling and outlining the same projected polygons directly.
 void BM_ViewRender3D(benchmark::State& state)
 {
     CViewProgram& p = Program();
@@ -309,12 +317,7 @@ void BM_ViewRender3D(benchmark::State& state)
     CCairoDC screen = CCairoDC::Image(kWidth, kHeight, kUnitsPerPixel);
     AgainstReference(
         state,
-        [&] {
-            p.parts->ClearImageCache();
-            p.view->m_bRedraw3D = 1;
-            p.view->OnDraw(screen);
-            benchmark::DoNotOptimize(screen.Pixel(800, 450));
-        },
+        [&] { PaintThatRenders(p, screen); },
         DrawPolygonsWithCairo);
 }
 BENCHMARK(BM_ViewRender3D)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
@@ -365,13 +368,9 @@ void BM_ViewRender3DFine400x300x100(benchmark::State& state)
     CCairoDC screen = CCairoDC::Image(kWidth, kHeight, kUnitsPerPixel);
     AgainstReference(
         state,
-        [&] {
-            p.parts->ClearImageCache();
-            p.view->m_bRedraw3D = 1;
-            p.view->OnDraw(screen);
-            benchmark::DoNotOptimize(screen.Pixel(800, 450));
-        },
+        [&] { PaintThatRenders(p, screen); },
         DrawPolygonsWithCairo);
+    const double memoryAfter = PeakMemoryMB();
     // The faces of one render, counted as a recording of it draws them.
     CRecordingDC recording;
     int x = 0, y = 0;
@@ -382,7 +381,7 @@ void BM_ViewRender3DFine400x300x100(benchmark::State& state)
     state.counters["polygons_drawn"] = static_cast<double>(polygons);
     state.counters["exposed_faces"] = static_cast<double>(fine.exposedFaceCount);
     state.counters["peak_MB_before"] = memoryBefore;
-    state.counters["peak_MB_after"] = PeakMemoryMB();
+    state.counters["peak_MB_after"] = memoryAfter;
     map.axisSetting = axes;
     g_dataSetTable.pGridModel = previous;
     p.parts->ClearImageCache();
@@ -395,12 +394,7 @@ void BM_SaveDisplayImage3D(benchmark::State& state)
     CViewProgram& p = Program();
     CScriptedUserInteraction quiet;
     CCairoDC screen = CCairoDC::Image(kWidth, kHeight, kUnitsPerPixel);
-    auto paint = [&] {
-        p.parts->ClearImageCache();
-        p.view->m_bRedraw3D = 1;
-        p.view->OnDraw(screen);
-        benchmark::DoNotOptimize(screen.Pixel(800, 450));
-    };
+    auto paint = [&] { PaintThatRenders(p, screen); };
     paint(); // the drawn extent the picture is sized from
     const std::string path = (std::filesystem::path(g_currentFolder) / "display3d.png").string();
     bool written = true;
