@@ -10,9 +10,19 @@
 //                       it, against a plain cairo paint of the surface;
 //   PreRender60         the rotation command's pre-render of the 60 angles through the view, on
 //                       every core, against the same on one thread (and the cache's memory);
-//   ViewRender3D        a paint of the view that renders the cube, against the Cube reference.
+//   ViewRender3D        a paint of the view that renders the cube, against the Cube reference;
+//   ViewRender3DFine    a paint of the view that renders a 400 x 300 x 100 model of 0.5 m cells
+//                       under a rolling ground (some 300,000 faces), against the Cube reference,
+//                       with the faces drawn and the process's peak memory before and after;
+//   SaveDisplayImage3D  "Save display image" of the cube in 3D to a PNG file, against the view's
+//                       paint that renders the same scene (ViewRender3D's call), with the time of
+//                       the PNG encoding of a picture of the export's size apart.
+#include "app/commands/PictureExportCommands.h"
 #include "app/drawing/CairoDC.h"
+#include "app/drawing/MapDrawer.h"
 #include "app/drawing/Scene3D.h"
+#include "foundation/helpers/Globals.h"
+#include "foundation/shell/MapDrawing.h"
 #include "foundation/shell/ColorScale.h"
 #include "model/DataSetTable.h"
 #include "model/GridModel.h"
@@ -29,6 +39,9 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace
@@ -286,8 +299,16 @@ void BM_PreRender60(benchmark::State& state)
 BENCHMARK(BM_PreRender60)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 
 // One paint of the 3D view that renders (the picture of a new angle, nothing cached): the view's
-// OnDraw onto the 1600 x 900 window, against cairo filling and outlining the same projected
-// polygons directly.
+// OnDraw onto the 1600 x 900 window.
+void PaintThatRenders(CViewProgram& p, CCairoDC& screen)
+{
+    p.parts->ClearImageCache();
+    p.view->m_bRedraw3D = 1;
+    p.view->OnDraw(screen);
+    benchmark::DoNotOptimize(screen.Pixel(800, 450));
+}
+
+// Against cairo filling and outlining the same projected polygons directly.
 void BM_ViewRender3D(benchmark::State& state)
 {
     CViewProgram& p = Program();
@@ -296,15 +317,104 @@ void BM_ViewRender3D(benchmark::State& state)
     CCairoDC screen = CCairoDC::Image(kWidth, kHeight, kUnitsPerPixel);
     AgainstReference(
         state,
-        [&] {
-            p.parts->ClearImageCache();
-            p.view->m_bRedraw3D = 1;
-            p.view->OnDraw(screen);
-            benchmark::DoNotOptimize(screen.Pixel(800, 450));
-        },
+        [&] { PaintThatRenders(p, screen); },
         DrawPolygonsWithCairo);
 }
 BENCHMARK(BM_ViewRender3D)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+
+// A model built over topography of 0-200 x 0-150 m with 0.5 m cells, 100 layers of 0.3 m: the
+// cells above the rolling ground missing, the speed growing with the depth below it.
+CGridModel& FineModel()
+{
+    static CGridModel* model = [] {
+        auto* m = new CGridModel;
+        m->Allocate(400, 300, 100);
+        m->DX = m->DY = 0.5f;
+        m->DZ = 0.3f;
+        m->xmin = 0, m->xmax = 200, m->ymin = 0, m->ymax = 150, m->zmin = -30, m->zmax = 0;
+        for (int i = 0; i < 400; ++i)
+            for (int j = 0; j < 300; ++j) {
+                const double wave = 0.5 + 0.3 * std::sin(i * 6.0 / 400) * std::cos(j * 5.0 / 300);
+                const int top = std::max(1, static_cast<int>(100 * 0.6 * wave));
+                for (int k = top; k < 100; ++k)
+                    m->Value(i, j, k) = 300.0f + 25.0f * static_cast<float>(k - top);
+            }
+        m->FlagCellsBelowThreshold(0.0f);
+        return m;
+    }();
+    return *model;
+}
+
+double PeakMemoryMB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_ViewRender3DFine400x300x100(benchmark::State& state)
+{
+    CViewProgram& p = Program();
+    CScriptedUserInteraction quiet;
+    CubePolygons();
+    CGridModel& fine = FineModel();
+    CGridModel* const previous = g_dataSetTable.pGridModel;
+    CMapDrawing& map = *p.doc->m_pMapDrawing;
+    const CAxisSetting3D axes = map.axisSetting;
+    // As the program leaves them after building the model.
+    g_dataSetTable.pGridModel = &fine;
+    CMapDrawer(map).SetDefaultAxisRanges(fine);
+    const double memoryBefore = PeakMemoryMB();
+    CCairoDC screen = CCairoDC::Image(kWidth, kHeight, kUnitsPerPixel);
+    AgainstReference(
+        state,
+        [&] { PaintThatRenders(p, screen); },
+        DrawPolygonsWithCairo);
+    const double memoryAfter = PeakMemoryMB();
+    // The faces of one render, counted as a recording of it draws them.
+    CRecordingDC recording;
+    int x = 0, y = 0;
+    p.Scene().DrawModel(recording, p.Scene().pLegendColorScale, p.view->m_fNullValue, x, y);
+    size_t polygons = 0;
+    for (const auto& call : recording.Calls())
+        polygons += call.op == CRecordingDC::Op::Polygon;
+    state.counters["polygons_drawn"] = static_cast<double>(polygons);
+    state.counters["exposed_faces"] = static_cast<double>(fine.exposedFaceCount);
+    state.counters["peak_MB_before"] = memoryBefore;
+    state.counters["peak_MB_after"] = memoryAfter;
+    map.axisSetting = axes;
+    g_dataSetTable.pGridModel = previous;
+    p.parts->ClearImageCache();
+}
+BENCHMARK(BM_ViewRender3DFine400x300x100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The command's picture: the whole scene on an image sized from the drawn extent, written as PNG.
+void BM_SaveDisplayImage3D(benchmark::State& state)
+{
+    CViewProgram& p = Program();
+    CScriptedUserInteraction quiet;
+    CCairoDC screen = CCairoDC::Image(kWidth, kHeight, kUnitsPerPixel);
+    auto paint = [&] { PaintThatRenders(p, screen); };
+    paint(); // the drawn extent the picture is sized from
+    const std::string path = (std::filesystem::path(g_currentFolder) / "display3d.png").string();
+    bool written = true;
+    AgainstReference(
+        state, [&] { written = SaveDisplayImage(*p.view, path, false) && written; }, paint);
+    if (!written)
+        state.SkipWithError("the picture was not written");
+    const CImagePixels size =
+        DisplayImagePixels(p.view->m_nDrawnWidth, p.view->m_nDrawnHeight, GetImagePixelScale());
+    CCairoDC same = CCairoDC::Image(size.width, size.height, GetImagePixelScale());
+    p.view->DrawModel(same, 1);
+    std::vector<double> encode;
+    for (int n = 0; n < 3; ++n)
+        encode.push_back(SecondsOf([&] { benchmark::DoNotOptimize(same.PngBytes().size()); }));
+    state.counters["png_encode_ms"] = Median(encode) * 1e3;
+    state.counters["picture_pixels"] = static_cast<double>(size.width) * size.height;
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+}
+BENCHMARK(BM_SaveDisplayImage3D)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
 } // namespace
 

@@ -41,8 +41,8 @@ void WidenExtents(float x, float y, int& largestX, int& largestAbsY)
 
 } // namespace
 
-CDrawingElement::CDrawingElement(std::string elementName, float projection)
-    : name(std::move(elementName)), projectionDistance(projection)
+CDrawingElement::CDrawingElement(std::string_view elementName, float projection)
+    : name(elementName), projectionDistance(projection)
 {
 }
 
@@ -88,8 +88,8 @@ bool CDrawingElement::ProjectPoint(const float p[3], const CViewAngles& view, fl
 // Line
 
 CLine3D::CLine3D(float projection) : CDrawingElement("Line", projection) {}
-CLine3D::CLine3D(std::string elementName, float projection)
-    : CDrawingElement(std::move(elementName), projection)
+CLine3D::CLine3D(std::string_view elementName, float projection)
+    : CDrawingElement(elementName, projection)
 {
 }
 

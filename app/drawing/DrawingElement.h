@@ -11,8 +11,9 @@
 #include "foundation/shell/QuellionDC.h"
 
 #include <array>
+#include <memory>
 #include <string>
-#include <vector>
+#include <string_view>
 
 // Eye point (R cos a cos e, R sin a cos e, R sin e) for eye distance R, azimuth a, elevation e.
 struct CEyePoint {
@@ -42,7 +43,8 @@ class CCellPainter;
 class CDrawingElement
 {
 public:
-    explicit CDrawingElement(std::string elementName, float projection = 3000.0f);
+    // The name is a literal: a scene holds hundreds of thousands of elements.
+    explicit CDrawingElement(std::string_view elementName, float projection = 3000.0f);
     virtual ~CDrawingElement() = default;
     CDrawingElement(const CDrawingElement&) = delete;
     CDrawingElement& operator=(const CDrawingElement&) = delete;
@@ -65,7 +67,7 @@ public:
     // False after Project when a point lay at or behind the eye's plane or came out not finite.
     bool IsVisible() const { return visible; }
 
-    std::string name;
+    std::string_view name;
     std::array<float, 3> centroid{};
     double eyeDistance = 0.0;
     float projectionDistance = 3000.0f;
@@ -104,7 +106,7 @@ public:
     std::string label;
 
 protected:
-    CLine3D(std::string elementName, float projection);
+    CLine3D(std::string_view elementName, float projection);
     void SetBackground(CQuellionDC& dc) const;
 };
 
@@ -131,11 +133,11 @@ public:
     explicit CPolygonPoints(int count) : m_count(static_cast<size_t>(count))
     {
         if (m_count > m_inline.size())
-            m_heap.resize(m_count);
+            m_heap = std::make_unique<T[]>(m_count);
     }
-    T* begin() { return m_count > m_inline.size() ? m_heap.data() : m_inline.data(); }
+    T* begin() { return m_count > m_inline.size() ? m_heap.get() : m_inline.data(); }
     T* end() { return begin() + m_count; }
-    const T* begin() const { return m_count > m_inline.size() ? m_heap.data() : m_inline.data(); }
+    const T* begin() const { return m_count > m_inline.size() ? m_heap.get() : m_inline.data(); }
     const T* end() const { return begin() + m_count; }
     size_t size() const { return m_count; }
     T& operator[](size_t n) { return begin()[n]; }
@@ -144,7 +146,7 @@ public:
 private:
     size_t m_count;
     std::array<T, 4> m_inline{};
-    std::vector<T> m_heap;
+    std::unique_ptr<T[]> m_heap;
 };
 
 class CPolygon3D : public CDrawingElement

@@ -191,6 +191,7 @@ void CPolygonStore::Clear()
     for (size_t n = 0; n < m_used; ++n)
         At(n)->~CPolygon3D();
     m_used = 0;
+    m_blocks.resize(std::min(m_blocks.size(), kKeptRoom / kBlock));
 }
 
 CDrawingList::CDrawingList(float eye, CPolygonStore* store)
@@ -207,7 +208,7 @@ CDrawingList::~CDrawingList()
 
 bool CDrawingList::Append(std::unique_ptr<CDrawingElement> element)
 {
-    if (!element || Count() >= kCapacity)
+    if (!element || m_owned.size() >= static_cast<size_t>(kCapacity))
         return false;
     m_owned.push_back(std::move(element));
     m_elements.push_back(m_owned.back().get());
@@ -216,19 +217,12 @@ bool CDrawingList::Append(std::unique_ptr<CDrawingElement> element)
 
 CPolygon3D* CDrawingList::MakePolygon(float projection, int count)
 {
-    if (Count() + m_madeWaiting >= kCapacity)
-        return nullptr;
-    CPolygon3D* made = m_store->Make(projection, count);
-    ++m_madeWaiting;
-    return made;
+    return m_store->Make(projection, count);
 }
 
 bool CDrawingList::AppendMade(CPolygon3D* polygon)
 {
     if (!polygon)
-        return false;
-    --m_madeWaiting;
-    if (Count() >= kCapacity)
         return false;
     m_elements.push_back(polygon);
     return true;

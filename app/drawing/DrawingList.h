@@ -1,7 +1,9 @@
-// The display list of one 3D render: at most kCapacity elements, owned, drawn from the farthest
-// from the eye to the nearest (painter's algorithm; no other hidden-surface test, no clipping).
-// Of two elements at the same distance the one appended later is drawn first, so the earlier
-// one ends up on top. An element that a full list cannot take is released by Append.
+// The display list of one 3D render, owning its elements, drawn from the farthest from the eye
+// to the nearest (painter's algorithm; no other hidden-surface test, no clipping). Of two
+// elements at the same distance the one appended later is drawn first, so the earlier one ends
+// up on top. It takes every polygon made in it, however many faces the model shows; of the
+// elements appended one by one (axes and their labels) at most kCapacity, so that a damaged tick
+// count cannot fill memory: Append releases the ones past that.
 #pragma once
 
 #include "app/drawing/DrawingElement.h"
@@ -12,7 +14,8 @@
 
 // Room for the polygons of one display list at a time, in blocks. A scene keeps one from render
 // to render, so that a render neither allocates its many polygons one by one nor has the system
-// hand it fresh pages for them; it holds what the largest render took, at most a full list.
+// hand it fresh pages for them; it keeps room for at most kKeptRoom polygons between lists, so
+// that one huge render does not hold its memory for the rest of the run.
 class CPolygonStore
 {
 public:
@@ -21,10 +24,14 @@ public:
     CPolygonStore(const CPolygonStore&) = delete;
     CPolygonStore& operator=(const CPolygonStore&) = delete;
 
+    static constexpr size_t kKeptRoom = 131072;
+
     CPolygon3D* Make(float projection, int count);
-    // Destroys every polygon made; the room stays for the next list.
+    // Destroys every polygon made; room for up to kKeptRoom stays for the next list.
     void Clear();
     size_t Count() const { return m_used; }
+    // Polygons that fit in the blocks held.
+    size_t Room() const { return m_blocks.size() * kBlock; }
 
 private:
     static constexpr size_t kBlock = 4096;
@@ -52,12 +59,11 @@ public:
     CDrawingList(const CDrawingList&) = delete;
     CDrawingList& operator=(const CDrawingList&) = delete;
 
-    // False, with the element released, when the list is full.
+    // False, with the element released, when kCapacity elements were appended already.
     bool Append(std::unique_ptr<CDrawingElement> element);
-    // A polygon that the list owns but does not hold until AppendMade; null when the list could
-    // not take it any more (as many made and held as it has room for).
+    // A polygon that the list owns but does not hold until AppendMade.
     CPolygon3D* MakePolygon(float projection, int count = 4);
-    // Appends a polygon of MakePolygon; false when the list is full (the polygon stays unused).
+    // Appends a polygon of MakePolygon; false for none.
     bool AppendMade(CPolygon3D* polygon);
     // A sheet number that no other polygon of the list has yet.
     int NewSheet() { return ++m_sheets; }
@@ -79,7 +85,6 @@ private:
     std::vector<std::unique_ptr<CDrawingElement>> m_owned; // those appended from outside
     CPolygonStore m_ownStore;
     CPolygonStore* m_store;
-    int m_madeWaiting = 0; // made and not appended
     int m_sheets = 0;
 };
 

@@ -294,9 +294,7 @@ void CScene3D::AddCubeFaces(float threshold)
 
     CPolygonStrip inner(0, placement(left, front, top), *pDrawingList);
     if ((m.hiddenCellCount > 0 || m.maskedCellCount > 0) && m.exposedFaceCount > 0) {
-        // What lies beyond the list's capacity would be dropped anyway.
-        inner = CPolygonStrip(std::min(m.exposedFaceCount, CDrawingList::kCapacity),
-                              placement(left, front, top), *pDrawingList);
+        inner = CPolygonStrip(m.exposedFaceCount, placement(left, front, top), *pDrawingList);
         int next = 0;
         for (int i = 0; i < NX; ++i)
             for (int j = 0; j < NY; ++j)

@@ -1,6 +1,8 @@
 // Writes a small model file for the program's start test: 4 x 3 x 2 cells of 200 to 660 m/sec,
-// 5 m cells, no georeference. Usage: make_md3_fixture <path> [NX NY NZ]; a larger size makes the
-// long commands last long enough to be watched.
+// 5 m cells, no georeference. Usage: make_md3_fixture <path> [NX NY NZ [DXY DZ]]; a larger size
+// makes the long commands last long enough to be watched. Given cell sizes, the model lies under
+// a rolling ground as one made over topography does: the cells above it are missing, the ground
+// cell of each column holds 300 m/sec and the speed grows by 25 m/sec a cell below it.
 #include "foundation/shell/BedrockParameters.h"
 #include "foundation/shell/Camera3D.h"
 #include "foundation/shell/MapDrawing.h"
@@ -10,33 +12,48 @@
 #include "model/section/OrvandelData3D.h"
 #include "model/traveltime/TraveltimeData.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 && argc != 5) {
-        std::fprintf(stderr, "usage: make_md3_fixture <path> [NX NY NZ]\n");
+    if (argc != 2 && argc != 5 && argc != 7) {
+        std::fprintf(stderr, "usage: make_md3_fixture <path> [NX NY NZ [DXY DZ]]\n");
         return 2;
     }
-    const int nx = argc == 5 ? std::atoi(argv[2]) : 4;
-    const int ny = argc == 5 ? std::atoi(argv[3]) : 3;
-    const int nz = argc == 5 ? std::atoi(argv[4]) : 2;
+    const int nx = argc >= 5 ? std::atoi(argv[2]) : 4;
+    const int ny = argc >= 5 ? std::atoi(argv[3]) : 3;
+    const int nz = argc >= 5 ? std::atoi(argv[4]) : 2;
     if (nx < 1 || ny < 1 || nz < 1 || nx > 4000 || ny > 4000 || nz > 4000) {
         std::fprintf(stderr, "make_md3_fixture: sizes from 1 to 4000\n");
         return 2;
     }
+    const bool ground = argc == 7;
+    const float dxy = ground ? std::strtof(argv[5], nullptr) : 5.0f;
+    const float dz = ground ? std::strtof(argv[6], nullptr) : 5.0f;
+    if (!(dxy > 0.0f) || !(dz > 0.0f)) {
+        std::fprintf(stderr, "make_md3_fixture: cell sizes above 0\n");
+        return 2;
+    }
     CGridModel model;
     model.Allocate(nx, ny, nz);
-    model.DX = model.DY = model.DZ = 5.0f;
-    model.xmax = 5.0f * float(nx);
-    model.ymax = 5.0f * float(ny);
-    model.zmin = -5.0f * float(nz);
+    model.DX = model.DY = dxy;
+    model.DZ = dz;
+    model.xmax = dxy * float(nx);
+    model.ymax = dxy * float(ny);
+    model.zmin = -dz * float(nz);
     int v = 0;
     for (int i = 0; i < nx; ++i)
-        for (int j = 0; j < ny; ++j)
-            for (int k = 0; k < nz; ++k)
-                model.Value(i, j, k) = 200.0f + 20.0f * float(v++ % 24); // 200 to 660 m/sec
+        for (int j = 0; j < ny; ++j) {
+            // Between a tenth and a half of the depth, never the top layer.
+            const double wave = 0.5 + 0.3 * std::sin(i * 6.0 / nx) * std::cos(j * 5.0 / ny);
+            const int top = ground ? std::max(1, static_cast<int>(nz * 0.6 * wave)) : 0;
+            for (int k = top; k < nz; ++k)
+                model.Value(i, j, k) = ground ? 300.0f + 25.0f * float(k - top)
+                                              : 200.0f + 20.0f * float(v++ % 24); // 200 to 660 m/sec
+        }
     g_dataSetTable.pGridModel = &model;
     CMapDrawing map;
     COrvandelData3D dataSet;

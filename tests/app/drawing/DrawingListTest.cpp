@@ -109,23 +109,25 @@ TEST(DrawingList, ProjectMeasuresFromTheEyePoint)
     EXPECT_NEAR(seen->eyeDistance, 2500.0, 1e-2);
 }
 
-TEST(DrawingList, MadePolygonsTakeRoomInTheListAndLiveInItsStoreUntilItEnds)
+TEST(DrawingList, MadePolygonsGoInPastTheAppendedElementsAndLiveInItsStoreUntilItEnds)
 {
     CPolygonStore store;
     {
         CDrawingList list(3000.0f, &store);
-        for (int n = 0; n < CDrawingList::kCapacity - 2; ++n)
+        for (int n = 0; n < CDrawingList::kCapacity; ++n)
             ASSERT_TRUE(list.Append(std::make_unique<CLine3D>()));
+        EXPECT_FALSE(list.Append(std::make_unique<CLine3D>()));
         CPolygon3D* first = list.MakePolygon(3000.0f);
         CPolygon3D* second = list.MakePolygon(3000.0f, 6);
         ASSERT_NE(first, nullptr);
         ASSERT_NE(second, nullptr);
         EXPECT_EQ(second->vertexCount, 6);
-        EXPECT_EQ(list.MakePolygon(3000.0f), nullptr); // no room left for a third
         EXPECT_EQ(store.Count(), 2u);
         EXPECT_TRUE(list.AppendMade(second));
-        EXPECT_EQ(list.Count(), CDrawingList::kCapacity - 1);
-        EXPECT_EQ(list.Element(CDrawingList::kCapacity - 2), second);
+        EXPECT_TRUE(list.AppendMade(first));
+        EXPECT_EQ(list.Count(), CDrawingList::kCapacity + 2);
+        EXPECT_EQ(list.Element(CDrawingList::kCapacity), second);
+        EXPECT_EQ(list.Element(CDrawingList::kCapacity + 1), first);
     }
     EXPECT_EQ(store.Count(), 0u);
     // The next list starts from an empty store and a list without one from its own.
@@ -135,6 +137,21 @@ TEST(DrawingList, MadePolygonsTakeRoomInTheListAndLiveInItsStoreUntilItEnds)
     CDrawingList own(3000.0f);
     ASSERT_NE(own.MakePolygon(3000.0f), nullptr);
     EXPECT_EQ(store.Count(), 1u);
+}
+
+TEST(DrawingList, AListOfTwiceTheKeptRoomTakesEveryPolygonAndTheStoreKeepsOnlyItsRoom)
+{
+    CPolygonStore store;
+    const int count = 2 * static_cast<int>(CPolygonStore::kKeptRoom) + 1;
+    {
+        CDrawingList list(3000.0f, &store);
+        for (int n = 0; n < count; ++n)
+            ASSERT_TRUE(list.AppendMade(list.MakePolygon(3000.0f)));
+        EXPECT_EQ(list.Count(), count);
+        EXPECT_GE(store.Room(), static_cast<size_t>(count));
+    }
+    EXPECT_EQ(store.Count(), 0u);
+    EXPECT_LE(store.Room(), CPolygonStore::kKeptRoom);
 }
 
 // Hands every call on to a cairo picture while being none itself, so that the list draws each

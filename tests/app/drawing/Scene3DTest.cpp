@@ -1,6 +1,7 @@
 #include "app/drawing/Scene3D.h"
 
 #include "app/drawing/CairoDC.h"
+#include "app/drawing/CellPainter.h"
 #include "app/drawing/SceneFixture.h"
 #include "foundation/helpers/Language.h"
 #include "foundation/helpers/Settings.h"
@@ -449,6 +450,32 @@ TEST_F(Scene3DModel, TwoLayerCubePngShowsTheTopLayerFromAboveAndTheBottomFromBel
         EXPECT_EQ(pixel & 0xFF, static_cast<uint32_t>(GetBValue(expected))) << c.elevationIndex;
     }
     EXPECT_NE(scale.GetColor(1000.0f), scale.GetColor(2000.0f));
+}
+
+using FineScene = FineModelTest;
+
+// A model of some 300,000 visible faces, more than twice what a display list once held: its
+// ground (the faces built last) must be in the picture, where the box centre's line of sight
+// meets it, not the empty inside of the box.
+TEST_F(FineScene, PictureShowsTheGroundOfAFineModel)
+{
+    // Flat cells without outlines, as the view has them by default.
+    CCellPainter painter;
+    scene.pCellPainter = &painter;
+    scene.imageWidth = 600, scene.imageHeight = 400;
+    CCairoDC image = CCairoDC::Image(600, 400, 1.0);
+    const CBrush white{BS_SOLID, RGB(255, 255, 255)};
+    image.FillRect(CRect{0, 0, 600, -400}, &white);
+    int x = 0, y = 0;
+    scene.DrawModel(image, &scale, 0.0f, x, y);
+    const COLORREF ground = scale.GetColor(kGround);
+    const uint32_t expected = 0xFF000000u | static_cast<uint32_t>(GetRValue(ground) << 16) |
+                              static_cast<uint32_t>(GetGValue(ground) << 8) |
+                              static_cast<uint32_t>(GetBValue(ground));
+    for (int dy = -3; dy <= 3; ++dy)
+        for (int dx = -3; dx <= 3; ++dx)
+            ASSERT_EQ(image.Pixel(300 + dx, 200 + dy), expected) << dx << " " << dy;
+    EXPECT_NE(ground, scale.GetColor(kBelow));
 }
 
 } // namespace

@@ -83,10 +83,10 @@ TEST(PolygonGrid, FaceAndSurfacePolygons)
     EXPECT_EQ(list.Element(0)->name, "Polygon");
 }
 
-TEST(PolygonGrid, AFullListReleasesWhatItCannotTake)
+TEST(PolygonGrid, AListHoldingAllTheElementsItIsAppendedStillTakesTheGridsPolygons)
 {
     CDrawingList list(3000.0f);
-    for (int n = 0; n < CDrawingList::kCapacity - 1; ++n)
+    for (int n = 0; n < CDrawingList::kCapacity; ++n)
         list.Append(std::make_unique<CLine3D>());
     CPolygonGrid grid(2, 2, {}, list);
     const float values[4] = {};
@@ -94,7 +94,7 @@ TEST(PolygonGrid, AFullListReleasesWhatItCannotTake)
         for (int b = 0; b < 2; ++b)
             grid.SetFacePolygon(a, b, 0, values, 0, 0, nullptr);
     grid.MoveToDrawingList();
-    EXPECT_EQ(list.Count(), CDrawingList::kCapacity);
+    EXPECT_EQ(list.Count(), CDrawingList::kCapacity + 4);
     for (int a = 0; a < 2; ++a)
         for (int b = 0; b < 2; ++b)
             EXPECT_EQ(grid.Polygon(a, b), nullptr);
@@ -428,3 +428,50 @@ TEST_F(SceneBuilders, TwoLayerCubeShowsTheTopLayerFromAboveAndTheBottomFromBelow
 }
 
 } // namespace
+
+using FineCube = FineModelTest;
+
+// Every face the eye may see of a 400 x 300 x 100 model under a rolling ground, some 300,000:
+// the ground of every column, the four sides below the ground and the steps of the ground where
+// a neighbour's ground lies deeper. The bottom is not built from above, and the outer top holds
+// nothing (the ground never reaches the top layer).
+TEST_F(FineCube, EveryExposedFaceIsInTheList)
+{
+    // Faces of all cells, and of those the ones of the ground cells (their colour).
+    size_t sides = 0, steps = 0, groundSides = 0;
+    for (int i = 0; i < kNX; ++i)
+        for (int j = 0; j < kNY; ++j) {
+            const int ground = GroundIndex(i, j);
+            const int border = (i == 0) + (i == kNX - 1) + (j == 0) + (j == kNY - 1);
+            sides += static_cast<size_t>((kNZ - ground) * border);
+            groundSides += static_cast<size_t>(border);
+            const int neighbours[4][2] = {{i - 1, j}, {i + 1, j}, {i, j - 1}, {i, j + 1}};
+            for (const auto& n : neighbours)
+                if (n[0] >= 0 && n[0] < kNX && n[1] >= 0 && n[1] < kNY) {
+                    const int deeper = GroundIndex(n[0], n[1]) - ground;
+                    steps += static_cast<size_t>(std::max(0, deeper));
+                    groundSides += deeper > 0;
+                }
+        }
+    const size_t grounds = static_cast<size_t>(kNX) * kNY;
+    ASSERT_GT(grounds + sides + steps, static_cast<size_t>(2 * CDrawingList::kCapacity));
+
+    scene.pColorScale = &scale;
+    scene.hx = 100, scene.hy = 75, scene.hz = 15;
+    scene.pDrawingList = std::make_unique<CDrawingList>(scene.eyeDistance);
+    scene.AddCubeFaces(0.0f);
+    const CDrawingList& list = *scene.pDrawingList;
+    ASSERT_EQ(static_cast<size_t>(list.Count()), grounds + sides + steps);
+    size_t horizontal = 0, ground = 0;
+    for (int n = 0; n < list.Count(); ++n) {
+        const auto* p = dynamic_cast<const CPolygon3D*>(list.Element(n));
+        ASSERT_NE(p, nullptr);
+        const bool flat = std::all_of(p->vertices.begin(), p->vertices.end(),
+                                      [&](const auto& v) { return v.z == p->vertices[0].z; });
+        horizontal += flat;
+        ground += p->fillColor == scale.GetColor(kGround);
+    }
+    EXPECT_EQ(horizontal, grounds);
+    EXPECT_EQ(ground, grounds + groundSides);
+    scene.pDrawingList.reset();
+}

@@ -1,5 +1,6 @@
 // A small grid model installed as the data-set table's model for the length of a test, and a
-// colour scale of 30 levels of 100 from 0.
+// colour scale of 30 levels of 100 from 0; and a fine model under a rolling ground for the tests
+// that a scene of several hundred thousand faces is drawn whole.
 #pragma once
 
 #include "app/drawing/Scene3D.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 class SceneModelTest : public ::testing::Test
@@ -53,5 +55,56 @@ protected:
 
 private:
     std::unique_ptr<CGridModel> m_model;
+    CGridModel* m_previous = nullptr;
+};
+
+// 400 x 300 x 100 cells of 0.5 x 0.5 x 0.3 m, as a model made over topography of 0-200 x 0-150 m
+// holds them: above the ground (cell GroundIndex of each column, never the top layer) the cells
+// are missing, the ground cell holds 500 and every cell below it 2500. Made once per test suite
+// (it takes some 430 MB with its flags) and installed as the data-set table's model.
+class FineModelTest : public ::testing::Test
+{
+protected:
+    static constexpr int kNX = 400, kNY = 300, kNZ = 100;
+    static constexpr float kGround = 500.0f, kBelow = 2500.0f;
+
+    static int GroundIndex(int i, int j)
+    {
+        return 22 + static_cast<int>(std::lround(12.0 * std::sin(i / 40.0) + 8.0 * std::cos(j / 25.0)));
+    }
+    static void SetUpTestSuite()
+    {
+        s_model = new CGridModel;
+        CGridModel& m = *s_model;
+        m.Allocate(kNX, kNY, kNZ);
+        m.DX = m.DY = 0.5f;
+        m.DZ = 0.3f;
+        m.xmin = 0, m.xmax = 200, m.ymin = 0, m.ymax = 150, m.zmin = -30, m.zmax = 0;
+        for (int i = 0; i < kNX; ++i)
+            for (int j = 0; j < kNY; ++j) {
+                const int ground = GroundIndex(i, j);
+                for (int k = ground; k < kNZ; ++k)
+                    m.Value(i, j, k) = k == ground ? kGround : kBelow;
+            }
+        m.FlagCellsBelowThreshold(0.0f);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_model;
+        s_model = nullptr;
+    }
+    void SetUp() override
+    {
+        m_previous = g_dataSetTable.pGridModel;
+        g_dataSetTable.pGridModel = s_model;
+        scale.SetRange(0.0f, 3000.0f, 30);
+    }
+    void TearDown() override { g_dataSetTable.pGridModel = m_previous; }
+
+    CScene3D scene;
+    CColorScale scale;
+
+private:
+    static inline CGridModel* s_model = nullptr;
     CGridModel* m_previous = nullptr;
 };

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Opens a fine model (400 x 300 x 100 cells of 0.5 x 0.5 x 0.3 m under a rolling ground, some
+# 300,000 visible faces) in the real program, presses 3D through the accessibility bus and checks
+# on a screenshot that the cube's top, the ground, is drawn.
+#   voxtra_3d_fine_model.sh <voxtra> <make_md3_fixture>
+set -euo pipefail
+voxtra=$1
+make_fixture=$2
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/helpers.sh"
+
+if ! command -v Xvfb >/dev/null && [ -z "${DISPLAY:-}" ]; then
+  echo "no display; run under xvfb-run"
+  exit 77
+fi
+own_session_bus "$@"
+
+voxtra_scratch
+unset NO_AT_BRIDGE
+
+if command -v Xvfb >/dev/null; then
+  Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$work/display" >"$work/xvfb.txt" 2>&1 &
+  at_exit "kill $! 2>/dev/null; wait $! 2>/dev/null"
+  for _ in $(seq 1 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+  done
+  [ -s "$work/display" ] || { echo "FAIL: Xvfb did not start: $(cat "$work/xvfb.txt")"; exit 1; }
+  export DISPLAY=":$(cat "$work/display")"
+fi
+model="$work/model.md3"
+"$make_fixture" "$model" 400 300 100 0.5 0.3
+
+launcher=$(accessibility_bus_launcher) || fail "no at-spi-bus-launcher"
+start_accessibility_bus "$launcher" || fail "the accessibility bus did not start: $(cat "$work/bus.txt")"
+
+"$voxtra" "$model" >"$work/out.txt" 2>&1 &
+pid=$!
+box=$(wait_window '^Strovik3D$' 60) || fail "no message after reading the model: $(cat "$work/out.txt")"
+press "$box" Return
+main=$(wait_window '^model\.md3 - Strovik3D$' 60) || fail "the main window did not show the model file"
+
+timeout 120 /usr/bin/python3 "$here/voxtra_3d_fine_model.py" "$pid" "$main" "$work" || fail "the 3D picture (above)"
+if [ -n "${VOXTRA_SCREENSHOT_DIR:-}" ]; then
+  cp "$work/3d.xwd" "$VOXTRA_SCREENSHOT_DIR/voxtra-3d-fine.xwd"
+fi
+echo "voxtra drew the top of a fine model's cube in 3D"
