@@ -45,8 +45,8 @@ void ImportLogs(CommandContext& context, bool xml)
 }
 
 const CommandEntry kCommands[] = {
-    {32870, [](CommandContext& c) { ImportLogs(c, false); }, UpdateImportLog},
-    {32886, [](CommandContext& c) { ImportLogs(c, true); }, UpdateImportLog},
+    {ID_IMPORT_LOG_TEXT, [](CommandContext& c) { ImportLogs(c, false); }, UpdateImportLog},
+    {ID_IMPORT_LOG_XML, [](CommandContext& c) { ImportLogs(c, true); }, UpdateImportLog},
 };
 
 } // namespace

@@ -257,18 +257,18 @@ std::span<const CommandEntry> ModelFileCommands()
         };
     };
     static const CommandEntry entries[] = {
-        {32772, OnOpenGridModel, {}},
-        {32771, OnSaveGridModel, rule(OnUpdateGridPresent)},
-        {32897, OnOpenGridModelXml, {}},
-        {32896, OnSaveGridModelXml, rule(OnUpdateModelCells)},
-        {32829, OnSaveTextFormat, rule(OnUpdateModelCells)},
-        {32912, OnOpenTextFormat, rule(OnUpdateModelCells)},
-        {32880, OnSaveModelUcd,
+        {ID_OPEN_GRID_MODEL, OnOpenGridModel, {}},
+        {ID_SAVE_MD3, OnSaveGridModel, rule(OnUpdateGridPresent)},
+        {ID_OPEN_GRID_MODEL_XML, OnOpenGridModelXml, {}},
+        {ID_SAVE_GRID_MODEL_XML, OnSaveGridModelXml, rule(OnUpdateModelCells)},
+        {ID_SAVE_TEXT_FORMAT, OnSaveTextFormat, rule(OnUpdateModelCells)},
+        {ID_OPEN_TEXT_FORMAT, OnOpenTextFormat, rule(OnUpdateModelCells)},
+        {ID_SAVE_MODEL_UCD, OnSaveModelUcd,
          [](const CommandContext&) {
              return CommandState{OnUpdateUcdExports(), false};
          }},
-        {32801, OnSaveNoHeaderFile, rule(OnUpdateModelCells)},
-        {32915, OnDefaultValue, {}},
+        {ID_SAVE_NO_HEADER_FILE, OnSaveNoHeaderFile, rule(OnUpdateModelCells)},
+        {ID_DEFAULT_VALUE, OnDefaultValue, {}},
     };
     return entries;
 }

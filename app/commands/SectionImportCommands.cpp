@@ -112,9 +112,9 @@ void OnOpen2DTextData(CommandContext&)
 }
 
 const CommandEntry kCommands[] = {
-    {32788, OnOpenDispersionCurveFile, {}},
-    {32865, OnOpenDispersionCurveFiles, UpdateOpenDispersionCurveFiles},
-    {32820, OnOpen2DTextData, {}},
+    {ID_OPEN_DISPERSION_CURVE_FILE, OnOpenDispersionCurveFile, {}},
+    {ID_OPEN_DISPERSION_CURVE_FILES, OnOpenDispersionCurveFiles, UpdateOpenDispersionCurveFiles},
+    {ID_OPEN_2D_TEXT_DATA, OnOpen2DTextData, {}},
 };
 
 } // namespace

@@ -54,7 +54,7 @@ Slice ExportedSlice(const CommandContext& context, const CGridModel& model)
 {
     if (model.NZ > 0)
         return {context.doc.m_iMode2D, context.view.m_fNullValue};
-    return {CVoxtraDoc::Topography, kTopographyThreshold};
+    return {SurfaceElevationMap, kTopographyThreshold};
 }
 
 // A slice of a large model takes a while: the writer steps a progress window column by column.
@@ -83,10 +83,10 @@ void OnSaveSliceText(CommandContext& context)
     const int m = context.doc.m_iMode2D;
     CDlgExportAsciiData dialog;
     model->GetSliceAxisLabels(m, dialog.label1, dialog.label2);
-    if (m == CVoxtraDoc::YPlane) {
+    if (m == XZSection) {
         dialog.start1 = model->xmin, dialog.end1 = model->xmax;
         dialog.start2 = model->zmin, dialog.end2 = model->zmax;
-    } else if (m == CVoxtraDoc::XPlane) {
+    } else if (m == YZSection) {
         dialog.start1 = model->ymin, dialog.end1 = model->ymax;
         dialog.start2 = model->zmin, dialog.end2 = model->zmax;
     } else {
@@ -99,7 +99,7 @@ void OnSaveSliceText(CommandContext& context)
     dialog.areaMode = 0;
     const CGeoReference* reference = FirstDataSetGeoReference();
     const bool latLonShown =
-        reference && reference->HasValidCorners() == 1 && m != CVoxtraDoc::YPlane && m != CVoxtraDoc::XPlane;
+        reference && reference->HasValidCorners() == 1 && m != XZSection && m != YZSection;
     dialog.latitudeLongitudeAvailable = latLonShown ? 1 : 0;
     dialog.withLatitudeLongitude = GetProfileInt("General", "EXPORT_LATLON", 0);
     if (dialog.DoModal() != IDOK)
@@ -148,8 +148,8 @@ void OnSaveSliceSnapshot(CommandContext& context)
     const std::optional<std::string> path = AskSave("*.snp", "Text file (*.snp)|*.snp");
     if (!path || model->NX < 1 || model->NY < 1)
         return;
-    if (context.doc.m_iMode2D == CVoxtraDoc::Topography)
-        ExportSliceSnapshot(*model, g_traveltimeData, CVoxtraDoc::Topography, context.view.m_nSlice,
+    if (context.doc.m_iMode2D == SurfaceElevationMap)
+        ExportSliceSnapshot(*model, g_traveltimeData, SurfaceElevationMap, context.view.m_nSlice,
                             kTopographyThreshold, *path);
     else if (model->NZ >= 1)
         ExportSliceSnapshot(*model, g_traveltimeData, context.doc.m_iMode2D, context.view.m_nSlice,
@@ -210,9 +210,9 @@ std::span<const CommandEntry> SliceExportCommands()
         return CommandState{OnUpdateGridCommands(g_dataSetTable.pGridModel), false};
     };
     static const CommandEntry entries[] = {
-        {32814, OnSaveSliceText, gridRule},
-        {32822, OnSaveSliceSnapshot, gridRule},
-        {32906, OnSaveSliceUcd,
+        {ID_SAVE_SLICE_TEXT, OnSaveSliceText, gridRule},
+        {ID_SAVE_SLICE_SNAPSHOT, OnSaveSliceSnapshot, gridRule},
+        {ID_SAVE_SLICE_UCD, OnSaveSliceUcd,
          [](const CommandContext&) {
              return CommandState{OnUpdateGridCommands(g_dataSetTable.pGridModel) && OnUpdateUcdExports(),
                                  false};

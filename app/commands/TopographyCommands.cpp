@@ -109,10 +109,10 @@ void OnShiftTopography(CommandContext& context)
 }
 
 const CommandEntry kCommands[] = {
-    {32808, OnCreateTopography, UpdateCreateTopography},
-    {32786, OnOpenGriddedTopography, {}},
-    {32810, OnOpenRandomTopography, {}},
-    {32888, OnShiftTopography,
+    {ID_CREATE_TOPOGRAPHY, OnCreateTopography, UpdateCreateTopography},
+    {ID_OPEN_GRIDDED_TOPOGRAPHY, OnOpenGriddedTopography, {}},
+    {ID_OPEN_RANDOM_TOPOGRAPHY, OnOpenRandomTopography, {}},
+    {ID_SHIFT_TOPOGRAPHY, OnShiftTopography,
      [](const CommandContext&) {
          return CommandState{OnUpdateGridPresent(g_dataSetTable.pGridModel), false};
      }},
@@ -194,7 +194,7 @@ int CreateTopography(CVoxtraDoc& doc)
     }
 
     SetAxes(doc, m);
-    doc.m_iMode2D = CVoxtraDoc::Topography;
+    doc.m_iMode2D = SurfaceElevationMap;
     if (!m.logs.empty())
         m.SetLogLocation();
     trace.Close();

@@ -142,14 +142,15 @@ void OpenAftFile(CommandContext& context)
 }
 
 const CommandEntry kCommands[] = {
-    {32789, SaveObsFile, UpdateSaveObsFile},
-    {32790, OpenObsFile, {}},
-    {32798, OpenAftFile, {}},
-    {32804, [](CommandContext& c) { ReadTraveltimes(c, 0); }, UpdateTraveltimeCommands},
-    {32792, [](CommandContext& c) { ReadTraveltimes(c, 1); }, UpdateReadTraveltimeAndCompare},
-    {32803, ClearTraveltimeData, UpdateTraveltimeCommands},
-    {32802, ReadAndSaveOrvandelFile, UpdateModelCells},
-    {32807, MakeOrvandelFilesCommand, {}},
+    {ID_SAVE_OBS_FILE, SaveObsFile, UpdateSaveObsFile},
+    {ID_OPEN_OBS_FILE, OpenObsFile, {}},
+    {ID_OPEN_AFT_FILE, OpenAftFile, {}},
+    {ID_READ_TRAVELTIME, [](CommandContext& c) { ReadTraveltimes(c, 0); }, UpdateTraveltimeCommands},
+    {ID_READ_TRAVELTIME_AND_COMPARE, [](CommandContext& c) { ReadTraveltimes(c, 1); },
+     UpdateReadTraveltimeAndCompare},
+    {ID_CLEAR_TRAVELTIME_DATA, ClearTraveltimeData, UpdateTraveltimeCommands},
+    {ID_READ_AND_SAVE_ORVANDEL_FILE, ReadAndSaveOrvandelFile, UpdateModelCells},
+    {ID_MAKE_ORVANDEL_FILES, MakeOrvandelFilesCommand, {}},
 };
 
 } // namespace

@@ -59,7 +59,7 @@ CColorScale& CMapDrawer::GetColorScale(int mode, int columns, int rows, CGridMod
             return scale;
         model.GetValueRange(mode, m_map.valueMinimum, m_map.valueMaximum, threshold);
     }
-    if (!scale.levelsFixed && !scale.levelsLoaded)
+    if (scale.FollowsModel())
         SetColorScaleRange(model, mode, m_map.valueMinimum, m_map.valueMaximum, scale.n);
     return scale;
 }
