@@ -2,6 +2,7 @@
 // folder the user last worked in unless the command names a folder of its own.
 #pragma once
 
+#include "app/CommandIds.h"
 #include "platform/UserInteraction.h"
 
 #include <string>

@@ -1,5 +1,7 @@
 #include "app/CommandTable.h"
 
+#include <algorithm>
+
 namespace
 {
 
@@ -31,198 +33,214 @@ constexpr const char* H = "&Help";
 constexpr ItemKind K = ItemKind::Check, R = ItemKind::Radio;
 
 constexpr MenuRow kMenu[] = {
-    {F, 57601, "&Open Strovik file (.geo) or 3D grid model (.md3)...\tCtrl+O"},
+    {F, ID_FILE_OPEN, "&Open Strovik file (.geo) or 3D grid model (.md3)...\tCtrl+O"},
     {F, 0, ""},
-    {F, 32772, "Open 3D grid model (.md3)"},
-    {F, 32771, "Save 3D grid model (.md3)"},
+    {F, ID_OPEN_GRID_MODEL, "Open 3D grid model (.md3)"},
+    {F, ID_SAVE_MD3, "Save 3D grid model (.md3)"},
     {F, 0, ""},
-    {F, 32908, "Upload a current 3D model to database"},
+    {F, ID_UPLOAD_MODEL, "Upload a current 3D model to database"},
     {F, 0, ""},
-    {F, 32897, "Open 3D grid model (.xml)"},
-    {F, 32896, "Save 3D grid model (.xml)"},
+    {F, ID_OPEN_GRID_MODEL_XML, "Open 3D grid model (.xml)"},
+    {F, ID_SAVE_GRID_MODEL_XML, "Save 3D grid model (.xml)"},
     {F, 0, ""},
-    {F, 32788, "Open a dispersion curve file (.pvs : 3D data from Brevka)"},
-    {F, 32865, "Open dispersion curve files (.pvs : 3D data from Brevka) with option"},
+    {F, ID_OPEN_DISPERSION_CURVE_FILE, "Open a dispersion curve file (.pvs : 3D data from Brevka)"},
+    {F, ID_OPEN_DISPERSION_CURVE_FILES,
+     "Open dispersion curve files (.pvs : 3D data from Brevka) with option"},
     {F, 0, ""},
-    {F, 32829, "Save text format file"},
-    {F, 32912, "Open text format file"},
-    {F, 32814, "Save current slice to text (for surfer) format file"},
-    {F, 32917, "Save current display image to a DXF file"},
+    {F, ID_SAVE_TEXT_FORMAT, "Save text format file"},
+    {F, ID_OPEN_TEXT_FORMAT, "Open text format file"},
+    {F, ID_SAVE_SLICE_TEXT, "Save current slice to text (for surfer) format file"},
+    {F, ID_SAVE_DXF, "Save current display image to a DXF file"},
     {F, 0, ""},
-    {F, 32906, "Save current slice to an UCD file (.inp)"},
-    {F, 32880, "Save 3D model to an UCD file (.inp)"},
+    {F, ID_SAVE_SLICE_UCD, "Save current slice to an UCD file (.inp)"},
+    {F, ID_SAVE_MODEL_UCD, "Save 3D model to an UCD file (.inp)"},
     {F, 0, ""},
-    {F, 32828, "Save current plan view to a KML file "},
+    {F, ID_SAVE_KML, "Save current plan view to a KML file "},
     {F, 0, ""},
-    {F, 32786, "Open gridded topography data"},
-    {F, 32810, "Open random topography data"},
-    {F, 32808, "Create topography or 2D data"},
+    {F, ID_OPEN_GRIDDED_TOPOGRAPHY, "Open gridded topography data"},
+    {F, ID_OPEN_RANDOM_TOPOGRAPHY, "Open random topography data"},
+    {F, ID_CREATE_TOPOGRAPHY, "Create topography or 2D data"},
     {F, 0, ""},
-    {FO, 32820, "Open 2D text data"},
-    {FO, 32801, "Save no header file"},
-    {FO, 32822, "Save current slice as snapshot (Pellion) format"},
+    {FO, ID_OPEN_2D_TEXT_DATA, "Open 2D text data"},
+    {FO, ID_SAVE_NO_HEADER_FILE, "Save no header file"},
+    {FO, ID_SAVE_SLICE_SNAPSHOT, "Save current slice as snapshot (Pellion) format"},
     {F, 0, ""},
-    {F, 57607, "&Print...\tCtrl+P"},
-    {F, 57609, "Print Pre&view"},
-    {F, 57606, "P&rint Setup..."},
+    {F, ID_FILE_PRINT, "&Print...\tCtrl+P"},
+    {F, ID_FILE_PRINT_PREVIEW, "Print Pre&view"},
+    {F, ID_FILE_PRINT_SETUP, "P&rint Setup..."},
     {F, 0, ""},
-    {F, 57616, "Recent File"},
+    {F, ID_FILE_MRU_FILE1, "Recent File"},
     {F, 0, ""},
-    {F, 57665, "E&xit"},
-    {V, 59392, "&Toolbar", K},
-    {V, 59393, "&Status Bar", K},
+    {F, ID_APP_EXIT, "E&xit"},
+    {V, ID_VIEW_TOOLBAR, "&Toolbar", K},
+    {V, ID_VIEW_STATUS_BAR, "&Status Bar", K},
     {V, 0, ""},
-    {V, 32836, "&Axis configuration... \tCtrl+A"},
+    {V, ID_AXIS_CONFIGURATION, "&Axis configuration... \tCtrl+A"},
     {V, 0, ""},
-    {V, 32860, "Show current slice by Strovik"},
-    {V, 32864, "Extract a 2D section from a file and show it by Strovik"},
-    {VW, 32884, "Set waypoints", K},
-    {VW, 32885, "Show a section by Strovik"},
+    {V, ID_SHOW_SLICE_IN_STROVIK, "Show current slice by Strovik"},
+    {V, ID_EXTRACT_SECTION_FROM_FILE, "Extract a 2D section from a file and show it by Strovik"},
+    {VW, ID_SET_WAYPOINTS, "Set waypoints", K},
+    {VW, ID_SHOW_WAYPOINT_SECTION, "Show a section by Strovik"},
     {V, 0, ""},
-    {V3, 32843, "3D", K},
-    {V3, 32851, "Cube", R},
-    {V3, 32852, "Cross sections", R},
-    {V3, 32854, "2D cross sections (raw data)", R},
-    {V3, 32857, "Topography", R},
-    {V3, 32859, "Layer-boundary/bedrock-depth or -elevation", R},
+    {V3, ID_3D, "3D", K},
+    {V3, ID_3D_CUBE, "Cube", R},
+    {V3, ID_3D_CROSS_SECTIONS, "Cross sections", R},
+    {V3, ID_3D_RAW_SECTIONS, "2D cross sections (raw data)", R},
+    {V3, ID_3D_TOPOGRAPHY, "Topography", R},
+    {V3, ID_3D_LAYER_BOUNDARY, "Layer-boundary/bedrock-depth or -elevation", R},
     {V3, 0, ""},
-    {V3A, 32902, "Horizontal rotation", K},
-    {V3A, 32904, "Flip rotation direction"},
+    {V3A, ID_HORIZONTAL_ROTATION, "Horizontal rotation", K},
+    {V3A, ID_FLIP_ROTATION, "Flip rotation direction"},
     {V3, 0, ""},
-    {V3O, 32876, "Show axis number", K},
-    {V3O, 32879, "Transparent number", K},
+    {V3O, ID_SHOW_AXIS_NUMBER, "Show axis number", K},
+    {V3O, ID_TRANSPARENT_NUMBER, "Transparent number", K},
     {V, 0, ""},
-    {V, 32793, "Velocity model", K},
-    {V, 32794, "Topography", K},
-    {V, 32795, "Equi-depth map", K},
-    {V, 32840, "Bedrock depth or elevation", K},
-    {V, 32842, "AVS", K},
+    {V, ID_VELOCITY_MODEL, "Velocity model", K},
+    {V, ID_TOPOGRAPHY, "Topography", K},
+    {V, ID_EQUI_DEPTH, "Equi-depth map", K},
+    {V, ID_BEDROCK, "Bedrock depth or elevation", K},
+    {V, ID_AVS, "AVS", K},
     {V, 0, ""},
-    {V, 32797, "Show source and receiver", K},
-    {V, 32796, "Show geometry", K},
-    {V, 32811, "Show position", K},
-    {V, 32816, "Show grid line", K},
-    {V, 32824, "Show text", K},
-    {V, 32825, "Show line", K},
-    {V, 32839, "Show scale", K},
-    {V, 32871, "Show borehole", K},
-    {V, 32891, "Show site name", K},
+    {V, ID_SHOW_SOURCE_AND_RECEIVER, "Show source and receiver", K},
+    {V, ID_SHOW_GEOMETRY, "Show geometry", K},
+    {V, ID_SHOW_POSITION, "Show position", K},
+    {V, ID_SHOW_GRID, "Show grid line", K},
+    {V, ID_SHOW_TEXT, "Show text", K},
+    {V, ID_SHOW_LINE, "Show line", K},
+    {V, ID_SHOW_SCALE, "Show scale", K},
+    {V, ID_SHOW_BOREHOLE, "Show borehole", K},
+    {V, ID_SHOW_SITE_NAME, "Show site name", K},
     {V, 0, ""},
-    {V, 32809, "Set up maximum distance"},
-    {VC, 32799, "Setup contour"},
-    {VC, 32817, "Open contour file"},
+    {V, ID_MAXIMUM_DISTANCE, "Set up maximum distance"},
+    {VC, ID_SETUP_CONTOUR, "Setup contour"},
+    {VC, ID_OPEN_CONTOUR, "Open contour file"},
     {VC, 0, ""},
-    {VC, 32827, "Surface-wave method standard contour"},
-    {V, 32815, "Scale"},
+    {VC, ID_STANDARD_CONTOUR, "Surface-wave method standard contour"},
+    {V, ID_SCALE, "Scale"},
     {V, 0, ""},
-    {VO, 32890, "Show reliability", K},
-    {M, 32805, "Show XY origin "},
-    {M, 32874, "Set latitude and longitude at corners"},
-    {M, 32791, "Create model"},
+    {VO, ID_SHOW_RELIABILITY, "Show reliability", K},
+    {M, ID_MODEL_ORIGIN, "Show XY origin "},
+    {M, ID_SET_CORNER_LAT_LONG, "Set latitude and longitude at corners"},
+    {M, ID_CREATE_MODEL, "Create model"},
     {M, 0, ""},
-    {M, 32800, "Increasing with depth"},
-    {E, 32812, "Median filter"},
-    {E, 32813, "Moving average"},
+    {M, ID_INCREASING_WITH_DEPTH, "Increasing with depth"},
+    {E, ID_MEDIAN_FILTER, "Median filter"},
+    {E, ID_MOVING_AVERAGE, "Moving average"},
     {E, 0, ""},
-    {E, 32888, "Shift topography"},
+    {E, ID_SHIFT_TOPOGRAPHY, "Shift topography"},
     {E, 0, ""},
-    {E, 32899, "Extract data at imported file "},
+    {E, ID_EXTRACT_DATA_AT_FILE, "Extract data at imported file "},
     {E, 0, ""},
-    {E, 32818, "Copy to clipboard"},
-    {E, 32894, "Save display image to a file\tCtrl+I"},
-    {E, 32895, "Save 3D display images to a files"},
-    {I, 32821, "Calculating average value"},
-    {I, 32823, "Get layer-boundary/bedrock-depth"},
+    {E, ID_COPY_TO_CLIPBOARD, "Copy to clipboard"},
+    {E, ID_SAVE_DISPLAY_IMAGE, "Save display image to a file\tCtrl+I"},
+    {E, ID_SAVE_3D_IMAGES, "Save 3D display images to a files"},
+    {I, ID_CALCULATE_AVERAGE_VALUE, "Calculating average value"},
+    {I, ID_GET_LAYER_BOUNDARY, "Get layer-boundary/bedrock-depth"},
     {I, 0, ""},
-    {IO, 32819, "Modify to AVS30 Model"},
-    {DL, 32870, "Import log data files (text file)"},
-    {DL, 32886, "Import log data files (XML file)"},
-    {OS, 32909, "Investigation information"},
-    {OS, 32911, "Data, acquisition and processing information"},
+    {IO, ID_MODIFY_TO_AVS, "Modify to AVS30 Model"},
+    {DL, ID_IMPORT_LOG_TEXT, "Import log data files (text file)"},
+    {DL, ID_IMPORT_LOG_XML, "Import log data files (XML file)"},
+    {OS, ID_INVESTIGATION_INFORMATION, "Investigation information"},
+    {OS, ID_DATA_ACQUISITION_INFORMATION, "Data, acquisition and processing information"},
     {O, 0, ""},
-    {OSe, 32856, "Interpolation"},
+    {OSe, ID_INTERPOLATION, "Interpolation"},
     {O, 0, ""},
-    {OR, 32774, "Small model"},
-    {OR, 32773, "Refraction model"},
-    {ORS, 32806, "Generate"},
-    {ORS, 32807, "Make orvandel files"},
-    {OR, 32785, "Refraction model(simple large)"},
-    {OR, 32784, "Refraction model(simple small)"},
-    {OR, 32787, "Refraction model(simple smaller)"},
-    {OT, 32804, "Read 3D traveltime data"},
-    {OT, 32792, "Read 3D traveltime data and save comparison"},
-    {OT, 32803, "Clear all traveltime data"},
-    {OT, 32802, "Read and save orvandel file"},
-    {ORT, 32798, "Open aft file"},
-    {ORT, 32790, "Open obs file"},
-    {ORT, 32789, "Save obs file"},
+    {OR, ID_SMALL_MODEL, "Small model"},
+    {OR, ID_REFRACTION_MODEL, "Refraction model"},
+    {ORS, ID_GENERATE, "Generate"},
+    {ORS, ID_MAKE_ORVANDEL_FILES, "Make orvandel files"},
+    {OR, ID_REFRACTION_MODEL_SIMPLE_LARGE, "Refraction model(simple large)"},
+    {OR, ID_REFRACTION_MODEL_SIMPLE_SMALL, "Refraction model(simple small)"},
+    {OR, ID_REFRACTION_MODEL_SIMPLE_SMALLER, "Refraction model(simple smaller)"},
+    {OT, ID_READ_TRAVELTIME, "Read 3D traveltime data"},
+    {OT, ID_READ_TRAVELTIME_AND_COMPARE, "Read 3D traveltime data and save comparison"},
+    {OT, ID_CLEAR_TRAVELTIME_DATA, "Clear all traveltime data"},
+    {OT, ID_READ_AND_SAVE_ORVANDEL_FILE, "Read and save orvandel file"},
+    {ORT, ID_OPEN_AFT_FILE, "Open aft file"},
+    {ORT, ID_OPEN_OBS_FILE, "Open obs file"},
+    {ORT, ID_SAVE_OBS_FILE, "Save obs file"},
     {O, 0, ""},
-    {O, 32872, "m and m/sec", R},
-    {O, 32873, "ft and ft/sec", R},
+    {O, ID_METRES, "m and m/sec", R},
+    {O, ID_FEET, "ft and ft/sec", R},
     {O, 0, ""},
-    {OU, 32863, "Coordinate change"},
-    {OU, 32866, "Coordinate change (file)"},
+    {OU, ID_COORDINATE_CHANGE, "Coordinate change"},
+    {OU, ID_COORDINATE_CHANGE_FILE, "Coordinate change (file)"},
     {O, 0, ""},
-    {OA, 32915, "Default value"},
-    {H, 57664, "&About Strovik3D..."},
+    {OA, ID_DEFAULT_VALUE, "Default value"},
+    {H, ID_APP_ABOUT, "&About Strovik3D..."},
 };
 
 constexpr ToolbarButton kToolbar[] = {
-    {57600, "New", ItemKind::Plain, "New"},
-    {57601, "Open"},
-    {57603, "Save", ItemKind::Plain, "Save"},
+    {ID_FILE_NEW, "New", ItemKind::Plain, "New"},
+    {ID_FILE_OPEN, "Open"},
+    {ID_FILE_SAVE, "Save", ItemKind::Plain, "Save"},
     {0, "separator"},
-    {57635, "Cut", ItemKind::Plain, "Cut"},
-    {57634, "Copy", ItemKind::Plain, "Copy"},
-    {57637, "Paste", ItemKind::Plain, "Paste"},
+    {ID_EDIT_CUT, "Cut", ItemKind::Plain, "Cut"},
+    {ID_EDIT_COPY, "Copy", ItemKind::Plain, "Copy"},
+    {ID_EDIT_PASTE, "Paste", ItemKind::Plain, "Paste"},
     {0, "separator"},
-    {57607, "Print"},
+    {ID_FILE_PRINT, "Print"},
     {0, "separator"},
-    {57664, "About"},
-    {57669, "context help", ItemKind::Plain, "Context help"},
+    {ID_APP_ABOUT, "About"},
+    {ID_CONTEXT_HELP, "context help", ItemKind::Plain, "Context help"},
     {0, "separator"},
-    {32775, "previous slice (one step)", ItemKind::Plain, "Previous slice"},
-    {32776, "next slice (one step)", ItemKind::Plain, "Next slice"},
-    {32777, "previous slice (five steps)", ItemKind::Plain, "Five slices back"},
-    {32778, "next slice (five steps)", ItemKind::Plain, "Five slices on"},
-    {32779, "zoom in", ItemKind::Plain, "Zoom in"},
-    {32780, "zoom out", ItemKind::Plain, "Zoom out"},
-    {32844, "3D horizontal angle up", ItemKind::Plain, "Horizontal angle up"},
-    {32845, "3D horizontal angle down", ItemKind::Plain, "Horizontal angle down"},
-    {32846, "3D vertical angle up", ItemKind::Plain, "Vertical angle up"},
-    {32847, "3D vertical angle down", ItemKind::Plain, "Vertical angle down"},
-    {32781, "Z plane (horizontal slice)", K, "Z plane (horizontal slice)"},
-    {32782, "Y plane", K, "Y plane"},
-    {32783, "X plane", K, "X plane"},
-    {32830, "flat cell colours", R, "Flat cell colours"},
-    {32831, "colour bands", R, "Colour bands"},
-    {32832, "colour bands with contour lines", R, "Colour bands with contour lines"},
-    {32833, "cell outlines on or off", K, "Cell outlines"},
-    {32816, "Show grid line", K},
-    {32811, "Show position", K},
-    {32843, "3D", K},
+    {ID_SLICE_BACK, "previous slice (one step)", ItemKind::Plain, "Previous slice"},
+    {ID_SLICE_ON, "next slice (one step)", ItemKind::Plain, "Next slice"},
+    {ID_SLICE_BACK_FIVE, "previous slice (five steps)", ItemKind::Plain, "Five slices back"},
+    {ID_SLICE_ON_FIVE, "next slice (five steps)", ItemKind::Plain, "Five slices on"},
+    {ID_ZOOM_IN, "zoom in", ItemKind::Plain, "Zoom in"},
+    {ID_ZOOM_OUT, "zoom out", ItemKind::Plain, "Zoom out"},
+    {ID_HORIZONTAL_ON, "3D horizontal angle up", ItemKind::Plain, "Horizontal angle up"},
+    {ID_HORIZONTAL_BACK, "3D horizontal angle down", ItemKind::Plain, "Horizontal angle down"},
+    {ID_VERTICAL_ON, "3D vertical angle up", ItemKind::Plain, "Vertical angle up"},
+    {ID_VERTICAL_BACK, "3D vertical angle down", ItemKind::Plain, "Vertical angle down"},
+    {ID_PLANE_Z, "Z plane (horizontal slice)", K, "Z plane (horizontal slice)"},
+    {ID_PLANE_Y, "Y plane", K, "Y plane"},
+    {ID_PLANE_X, "X plane", K, "X plane"},
+    {ID_FLAT_CELLS, "flat cell colours", R, "Flat cell colours"},
+    {ID_COLOUR_BANDS, "colour bands", R, "Colour bands"},
+    {ID_BANDS_WITH_CONTOURS, "colour bands with contour lines", R, "Colour bands with contour lines"},
+    {ID_CELL_OUTLINES, "cell outlines on or off", K, "Cell outlines"},
+    {ID_SHOW_GRID, "Show grid line", K},
+    {ID_SHOW_POSITION, "Show position", K},
+    {ID_3D, "3D", K},
 };
 
 constexpr int C = Accelerator::kCtrl, S = Accelerator::kShift, A = Accelerator::kAlt;
 constexpr Accelerator kAccelerators[] = {
-    {C, Key::Letter, 'N', 57600}, {C, Key::Letter, 'O', 57601}, {C, Key::Letter, 'S', 57603},
-    {C, Key::Letter, 'P', 57607}, {C, Key::Letter, 'A', 32836}, {C, Key::Letter, 'C', 57634},
-    {C, Key::Insert, 0, 57634},   {C, Key::Letter, 'X', 57635}, {S, Key::Delete, 0, 57635},
-    {C, Key::Letter, 'V', 57637}, {S, Key::Insert, 0, 57637},   {C, Key::Letter, 'Z', 57643},
-    {A, Key::Back, 0, 57643},     {0, Key::F1, 0, 57670},       {S, Key::F1, 0, 57669},
-    {0, Key::F6, 0, 57680},       {S, Key::F6, 0, 57681},
+    {C, Key::Letter, 'N', ID_FILE_NEW},
+    {C, Key::Letter, 'O', ID_FILE_OPEN},
+    {C, Key::Letter, 'S', ID_FILE_SAVE},
+    {C, Key::Letter, 'P', ID_FILE_PRINT},
+    {C, Key::Letter, 'A', ID_AXIS_CONFIGURATION},
+    {C, Key::Letter, 'C', ID_EDIT_COPY},
+    {C, Key::Insert, 0, ID_EDIT_COPY},
+    {C, Key::Letter, 'X', ID_EDIT_CUT},
+    {S, Key::Delete, 0, ID_EDIT_CUT},
+    {C, Key::Letter, 'V', ID_EDIT_PASTE},
+    {S, Key::Insert, 0, ID_EDIT_PASTE},
+    {C, Key::Letter, 'Z', ID_EDIT_UNDO},
+    {A, Key::Back, 0, ID_EDIT_UNDO},
+    {0, Key::F1, 0, ID_HELP},
+    {S, Key::F1, 0, ID_CONTEXT_HELP},
+    {0, Key::F6, 0, ID_NEXT_PANE},
+    {S, Key::F6, 0, ID_PREV_PANE},
 };
 
-constexpr StatusPane kPanes[] = {{0, ""}, {59137, "CAP"}, {59138, "NUM"}, {59139, "SCRL"}, {59140, "OVR"}};
+constexpr StatusPane kPanes[] = {{0, ""},
+                                 {ID_INDICATOR_CAPS, "CAP"},
+                                 {ID_INDICATOR_NUM, "NUM"},
+                                 {ID_INDICATOR_SCRL, "SCRL"},
+                                 {ID_INDICATOR_OVR, "OVR"}};
 
 } // namespace
 
-std::span<const MenuRow> Menu128()
+std::span<const MenuRow> MainMenu()
 {
     return kMenu;
 }
 
-std::span<const ToolbarButton> Toolbar128()
+std::span<const ToolbarButton> MainToolbar()
 {
     return kToolbar;
 }
@@ -260,7 +278,7 @@ ItemKind ItemKindOf(int id)
     return ItemKind::Plain;
 }
 
-std::span<const Accelerator> Accelerators128()
+std::span<const Accelerator> MainAccelerators()
 {
     return kAccelerators;
 }
@@ -268,4 +286,45 @@ std::span<const Accelerator> Accelerators128()
 std::span<const StatusPane> StatusPanes()
 {
     return kPanes;
+}
+
+std::vector<int> BoundCommandIds(std::span<const MenuRow> menu, std::span<const ToolbarButton> toolbar,
+                                 std::span<const Accelerator> accelerators)
+{
+    std::vector<int> ids;
+    for (const MenuRow& row : menu)
+        ids.push_back(row.id);
+    for (const ToolbarButton& button : toolbar)
+        ids.push_back(button.id);
+    for (const Accelerator& accelerator : accelerators)
+        ids.push_back(accelerator.id);
+    std::erase(ids, 0);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
+bool IsFrameCommand(int id)
+{
+    switch (id) {
+    case ID_FILE_NEW:
+    case ID_FILE_OPEN:
+    case ID_FILE_SAVE:
+    case ID_FILE_SAVE_AS:
+    case ID_FILE_PRINT:
+    case ID_FILE_PRINT_DIRECT:
+    case ID_FILE_PRINT_PREVIEW:
+    case ID_FILE_PRINT_SETUP:
+    case ID_FILE_MRU_FILE1:
+    case ID_APP_ABOUT:
+    case ID_APP_EXIT:
+    case ID_VIEW_TOOLBAR:
+    case ID_VIEW_STATUS_BAR:
+    case ID_AXIS_CONFIGURATION:
+    case ID_INVESTIGATION_INFORMATION:
+    case ID_DATA_ACQUISITION_INFORMATION:
+        return true;
+    default:
+        return false;
+    }
 }

@@ -33,8 +33,8 @@ std::optional<CommandState> RuleFor(int id, const UpdateContext& context)
     case ID_INVESTIGATION_INFORMATION:
     case ID_DATA_ACQUISITION_INFORMATION:
     case ID_SAVE_MD3:
-    case 32874: // Set latitude and longitude at corners
-    case 32888: // Shift topography
+    case ID_SET_CORNER_LAT_LONG: // Set latitude and longitude at corners
+    case ID_SHIFT_TOPOGRAPHY:    // Shift topography
         return CommandState{OnUpdateGridPresent(context.model), false};
     default:
         return std::nullopt;

@@ -92,14 +92,14 @@ int CViewParts::DrawColorLegend(CQuellionDC& dc, int mode2D, int frameWidth, int
     int legendMode = mode2D;
     switch (ChooseRenderer()) {
     case Renderer::Topography:
-        legendMode = CVoxtraDoc::Topography;
+        legendMode = SurfaceElevationMap;
         break;
     case Renderer::Boundary:
-        legendMode = CVoxtraDoc::BedrockMap;
+        legendMode = LayerBoundaryMap;
         break;
     default:
-        if (legendMode == CVoxtraDoc::Topography || legendMode == CVoxtraDoc::BedrockMap)
-            legendMode = CVoxtraDoc::PlanSlice;
+        if (legendMode == SurfaceElevationMap || legendMode == LayerBoundaryMap)
+            legendMode = PlanSlice;
         break;
     }
     int right = 0;
@@ -176,7 +176,7 @@ const CColorScale* CViewParts::SceneColorScale(float nullValue)
         m_chosenScale = &map.topographyScale;
         break;
     case Renderer::Boundary:
-        m_chosenScale = &map.ScaleOfMode(CVoxtraDoc::BedrockMap, model->bShowElevationForBedrock == 1);
+        m_chosenScale = &map.ScaleOfMode(LayerBoundaryMap, model->bShowElevationForBedrock == 1);
         break;
     case Renderer::DataSections:
     case Renderer::Model:

@@ -250,7 +250,7 @@ bool CVoxtraDoc::LoadGeoFile(const std::string& path)
                         }
                         scale.coloursSet = 1;
                     }
-                    scale.levelsLoaded = 1;
+                    scale.MarkLoaded(false);
                 }
             }
             ConvertSectionsToDataSets(m_nGeoSections);
@@ -506,10 +506,10 @@ bool CVoxtraDoc::EditAxisSettings()
     m_pMapDrawing->GetAxisSetting(m_iMode2D, pair);
     CDlgAxis dialog;
     float range[2][2] = {{model.xmin, model.xmax}, {model.ymin, model.ymax}};
-    if (m_iMode2D == YPlane) {
+    if (m_iMode2D == XZSection) {
         range[1][0] = model.zmin;
         range[1][1] = model.zmax;
-    } else if (m_iMode2D == XPlane) {
+    } else if (m_iMode2D == YZSection) {
         range[0][0] = model.ymin;
         range[0][1] = model.ymax;
         range[1][0] = model.zmin;

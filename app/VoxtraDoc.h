@@ -10,6 +10,7 @@
 
 #include "foundation/shell/BedrockParameters.h"
 #include "foundation/shell/Camera3D.h"
+#include "foundation/shell/DisplayMode2D.h"
 #include "foundation/shell/DocumentValue.h"
 #include "foundation/shell/MapDrawing.h"
 #include "platform/SharedMemory.h"
@@ -62,18 +63,6 @@ int GetModelFileKind(const std::string& name);
 class CVoxtraDoc
 {
 public:
-    // The 2D display modes of m_iMode2D.
-    enum Mode2D : int {
-        AverageValueMap = -4,
-        BedrockMap = -3,
-        SurveyGeometry = -2,
-        Topography = -1,
-        PlanSlice = 0,
-        YPlane = 1,
-        XPlane = 2,
-        EquiDepthMap = 3,
-    };
-
     CVoxtraDoc();
     ~CVoxtraDoc();
     CVoxtraDoc(const CVoxtraDoc&) = delete;

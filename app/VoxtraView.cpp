@@ -234,9 +234,9 @@ void CVoxtraView::DrawModel(CQuellionDC& dc, int forExport)
             mode = m_document.m_iMode2D;
             nullValue = m_fNullValue;
         } else if (model.NX >= 1 && model.NY >= 1 && model.NZ == 0) {
-            mode = CVoxtraDoc::Topography;
+            mode = SurfaceElevationMap;
         } else if (g_dataSetTable.count >= 1) {
-            mode = CVoxtraDoc::SurveyGeometry;
+            mode = SurveyGeometryMap;
         } else {
             draw = false;
         }
@@ -318,8 +318,7 @@ void CVoxtraView::Draw3D(CQuellionDC& dc, int forExport)
     dc.StretchBlt(0, 0, pictureWidth, -pictureHeight, &picture, 0, 0, pictureWidth, -pictureHeight, SRCCOPY);
 
     // The colour bar goes on the target, after the copy, so it is never part of a cached picture.
-    if (m_document.m_iMode2D != CVoxtraDoc::SurveyGeometry && scale &&
-        m_document.m_pMapDrawing->bShowScale == 1) {
+    if (m_document.m_iMode2D != SurveyGeometryMap && scale && m_document.m_pMapDrawing->bShowScale == 1) {
         const IViewParts::Extent extent = m_parts->SceneExtent();
         const int right = m_parts->DrawColorLegend(dc, m_document.m_iMode2D, extent.maxX,
                                                    static_cast<int>(0.7 * extent.maxAbsY), *scale);
@@ -335,7 +334,7 @@ void CVoxtraView::Draw3D(CQuellionDC& dc, int forExport)
 bool CVoxtraView::PlanMode() const
 {
     const int mode = m_document.m_iMode2D;
-    return mode != CVoxtraDoc::YPlane && mode != CVoxtraDoc::XPlane && mode != CVoxtraDoc::SurveyGeometry;
+    return mode != XZSection && mode != YZSection && mode != SurveyGeometryMap;
 }
 
 bool CVoxtraView::ModelPointAt(CPoint point, float& x, float& y)

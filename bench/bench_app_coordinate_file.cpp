@@ -46,7 +46,7 @@ void PointFileToUtm(benchmark::State& state)
     static CVoxtraDoc* doc = new CVoxtraDoc;
     static CVoxtraView* view = new CVoxtraView(*doc);
     CommandContext context{*doc, *view};
-    const CommandEntry* entry = FindCommand(32866);
+    const CommandEntry* entry = FindCommand(ID_COORDINATE_CHANGE_FILE);
     std::vector<double> numbers(2 * kPairs);
     for (int i = 0; i < kPairs; ++i) {
         numbers[2 * i] = 35.0 + (i % 1000) * 1e-4;

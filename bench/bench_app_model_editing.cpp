@@ -173,7 +173,7 @@ BENCHMARK(BM_GetLayerBoundaryOptionalPoints400x320)
 void BM_SaveSliceTextPlan(benchmark::State& state)
 {
     Program& p = TheProgram();
-    p.doc.m_iMode2D = CVoxtraDoc::PlanSlice;
+    p.doc.m_iMode2D = PlanSlice;
     p.view.m_nSlice = 10;
     AgainstReference(
         state,
@@ -189,7 +189,7 @@ BENCHMARK(BM_SaveSliceTextPlan)->UseManualTime()->Iterations(5)->Unit(benchmark:
 void BM_SaveSliceSnapshotPlan(benchmark::State& state)
 {
     Program& p = TheProgram();
-    p.doc.m_iMode2D = CVoxtraDoc::PlanSlice;
+    p.doc.m_iMode2D = PlanSlice;
     p.view.m_nSlice = 10;
     // The writer reports on the standard output.
     std::fflush(stdout);

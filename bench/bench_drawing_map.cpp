@@ -22,6 +22,7 @@
 #include "app/drawing/AxisFrame.h"
 #include "app/drawing/CairoDC.h"
 #include "app/drawing/CellPainter.h"
+#include "app/drawing/ImageFiles.h"
 #include "app/drawing/MapDrawer.h"
 #include "foundation/helpers/Globals.h"
 #include "foundation/helpers/Settings.h"
@@ -332,7 +333,7 @@ void BM_ProgramSaveDisplayImage(benchmark::State& state)
     p.Paint(); // the window's paint sets the drawn size the picture takes
     const CommandEntry* save = nullptr;
     for (const CommandEntry& e : PictureExportCommands())
-        if (e.id == 32894)
+        if (e.id == ID_SAVE_DISPLAY_IMAGE)
             save = &e;
     CScriptedUserInteraction ui;
     CommandContext context{*p.doc, *p.view};
@@ -347,7 +348,7 @@ void BM_ProgramSaveDisplayImage(benchmark::State& state)
             ui.AnswerFileNext(path);
             save->run(context);
         },
-        [&] { benchmark::DoNotOptimize(same.PngBytes().size()); });
+        [&] { benchmark::DoNotOptimize(PngBytes(same).size()); });
     state.counters["messages"] = static_cast<double>(ui.Messages().size());
     g_traveltimeData.points = p.points;
 }

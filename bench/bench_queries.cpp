@@ -157,7 +157,7 @@ void BM_PlanSliceNodeValues(benchmark::State& state)
         float sum = 0.0f;
         for (int u = 0; u <= kNX; ++u)
             for (int v = 0; v <= kNY; ++v)
-                sum += m.GetNodeValue(CGridModel::PlanSlice, 10, u, v, 0.0f);
+                sum += m.GetNodeValue(PlanSlice, 10, u, v, 0.0f);
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * (kNX + 1) * (kNY + 1));

@@ -19,6 +19,7 @@
 //                       the PNG encoding of a picture of the export's size apart.
 #include "app/commands/PictureExportCommands.h"
 #include "app/drawing/CairoDC.h"
+#include "app/drawing/ImageFiles.h"
 #include "app/drawing/MapDrawer.h"
 #include "app/drawing/Scene3D.h"
 #include "foundation/helpers/Globals.h"
@@ -408,7 +409,7 @@ void BM_SaveDisplayImage3D(benchmark::State& state)
     p.view->DrawModel(same, 1);
     std::vector<double> encode;
     for (int n = 0; n < 3; ++n)
-        encode.push_back(SecondsOf([&] { benchmark::DoNotOptimize(same.PngBytes().size()); }));
+        encode.push_back(SecondsOf([&] { benchmark::DoNotOptimize(PngBytes(same).size()); }));
     state.counters["png_encode_ms"] = Median(encode) * 1e3;
     state.counters["picture_pixels"] = static_cast<double>(size.width) * size.height;
     std::error_code ec;

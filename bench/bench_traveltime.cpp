@@ -84,7 +84,7 @@ MaskCase& Mask()
 void SetUpMaximumDistanceHalfPlan(benchmark::State& state)
 {
     MaskCase& c = Mask();
-    const CommandEntry* command = FindCommand(32809);
+    const CommandEntry* command = FindCommand(ID_MAXIMUM_DISTANCE);
     if (!command) {
         state.SkipWithError("no command 32809");
         return;

@@ -103,7 +103,7 @@ void BM_CameraStepOnCache(benchmark::State& state)
     p.view->PrerenderRotation(); // the pictures of all 60 angles, as the rotation command makes them
     p.view->OnKeyDown(CVoxtraView::VK_ESCAPE);
     CommandContext context{*p.doc, *p.view};
-    const CommandEntry* step = FindCommand(32844);
+    const CommandEntry* step = FindCommand(ID_HORIZONTAL_ON);
     CCairoDC screen = CCairoDC::Image(kWidth, kHeight, GetImagePixelScale());
     const CCairoDC* picture = p.parts->CachedImage(screen.DeviceWidth(), screen.DeviceHeight());
     if (!step || !picture) {
@@ -152,7 +152,7 @@ void BM_MaximumDistance(benchmark::State& state)
         point.flag = 0;
     }
     CommandContext context{*p.doc, *p.view};
-    const CommandEntry* command = FindCommand(32809);
+    const CommandEntry* command = FindCommand(ID_MAXIMUM_DISTANCE);
     float distance = 20.0f;
     AgainstReference(
         state,

@@ -363,15 +363,6 @@ int CZAVGeophys::GetOffices()
     return static_cast<int>(m_offices.size());
 }
 
-void CZAVGeophys::GetOrderNumbers()
-{
-    const std::string name = "get_tree_resources_order_no";
-    const std::string query =
-        Sprintf("office_cd=%d&fiscal_year=%d", m_currentOfficeCode, m_currentFiscalYear);
-    CompanionTrace(name + query + "\n");
-    ParseReply(RequestViaLibrary(name, query, 0), "from", "to", "");
-}
-
 int CZAVGeophys::GetProjects()
 {
     const std::string name = "get_tree_resources_project";
@@ -406,6 +397,8 @@ std::string CZAVGeophys::request(const std::string& requestName, const std::stri
     post.headers = {"Content-type: application/x-www-form-urlencoded"};
     post.body = form;
     post.connectTimeoutMs = 1000;
+    // The form carries the user's data: an address that is not https gets nothing.
+    post.requireHttps = true;
     CHttpReply reply = HttpPerform(post);
     if (reply.outcome == CHttpReply::Outcome::SendFailed)
         reply = HttpPerform(post); // one retry

@@ -66,11 +66,10 @@ public:
     std::string GetGeophysicsFile(int geophysId);
     int GetFiscalYears();
     int GetOffices();
-    void GetOrderNumbers();
     int GetProjects();
     std::string Register(int geophysId);
-    // A form post of its own to "<base>/<name>.php": the reply on status 200, else the status as
-    // decimal text.
+    // A form post of its own to "<base>/<name>.php", only to an https base: the reply on status
+    // 200, else the status as decimal text ("0" when nothing was answered or sent).
     std::string request(const std::string& requestName, const std::string& form);
 
     std::string m_userName;

@@ -13,8 +13,10 @@
 // indices in a release build; callers stay inside the grid.
 #pragma once
 
+#include "foundation/shell/DisplayMode2D.h"
 #include "model/ColumnMap.h"
 #include "model/GridCellFlags.h"
+#include "survey/metadata/RecordVersion.h"
 
 #include <array>
 #include <cassert>
@@ -92,24 +94,9 @@ public:
     int InterpolateLayer(int nx, int ny, float dx, float dy, CMatrix<float>& result,
                          const CSurveyPoint* points, int pointCount);
 
-    // What the read side's `orientation` or `type` names: a slice (s its index, cells (u, v)) or
-    // a map over the columns (cells (i, j)), one int as the view passes it.
-    enum SliceOrientation : int32_t {
-        PlanSlice = 0,         // level k, cells (i, j)
-        XZSection = 1,         // row j, cells (i, k)
-        YZSection = 2,         // column i, cells (j, k)
-        BelowSurfaceSlice = 3, // s cells below the surface, cells (i, j)
-    };
-    enum MapType : int32_t {
-        SurfaceElevationMap = -1,
-        SurveyGeometryMap = -2, // no values
-        LayerBoundaryMap = -3,  // depth below the surface, or elevation with bShowElevationForBedrock
-        AverageValueMap = -4,
-    };
-
-    // Read side (model/GridModelQueries.cpp). Indices are the caller's to keep inside the grid
-    // (nodes up to NX, NY, NZ); a map that does not exist for this grid reads as kMissingValue,
-    // a missing top index map as 0.
+    // Read side (model/GridModelQueries.cpp); `orientation` and `type` are a DisplayMode2D. Indices are the
+    // caller's to keep inside the grid (nodes up to NX, NY, NZ); a map that does not exist for this grid
+    // reads as kMissingValue, a missing top index map as 0.
     void GetValueRangeAboveThreshold(float& minimum, float& maximum, float threshold) const;
     void GetValueRange(int type, float& minimum, float& maximum, float threshold);
     void GetSliceGridSize(int orientation, int& columns, int& rows, float& columnSize, float& rowSize) const;
@@ -127,6 +114,10 @@ public:
     // Value of the cell holding the point (layers counted down from zmax, the bottom layer below
     // them); kMissingValue beside the grid or above its top.
     float GetValueAtPoint(float x, float y, float z) const;
+    // The same cell as GetValueAtPoint: layers are counted down from zmax here too, not up from
+    // zmin, which would read the vertically mirrored cell. `reliable` (when given) is 1 when the
+    // reliable depth maps are missing or the point is beside the grid, else IsWithinReliableDepth
+    // of that cell.
     float GetValueAtPointWithReliability(float x, float y, float z, int* reliable) const;
     // World X/Y of a slice or cell corner from the georeference (metres; a model in feet is
     // scaled by 0.3048), Z from zmax. 0 without a georeference.
@@ -158,7 +149,13 @@ public:
     // blockOffsets; 0, with nothing written, when a table exceeds what the file may hold.
     // ReadMd3 returns the file's version (-1 without a header), or 0 when the file is newer than
     // this program or refused as damaged (with a message); a refused file changes nothing.
+    // The .md3 version decides the rest: the header's magic text is "STROVIK3D %03d" of it, and
+    // Md3RecordVersion gives the stream version of the log and metadata records inside a file of
+    // each version (27 up to file version 9, then the metadata block's current record version).
+    // A file version that changes a record raises both.
     static constexpr int kMd3Version = 11;
+    static constexpr char kMd3Magic[] = "STROVIK3D 011";
+    static constexpr int Md3RecordVersion(int fileVersion) { return fileVersion <= 9 ? 27 : kRecordVersion; }
     int WriteMd3(CBinaryWriter& file, const CTraveltimeData& data, const CMapDrawing& map,
                  const COrvandelData3D& dataSet, const CCamera3D& camera, const CBedrockParameters& bedrock,
                  int32_t documentValue);
@@ -202,7 +199,9 @@ public:
     // The velocity-gradient start model (km/s) below the surface; 0 without a lateral grid.
     int CreateGradientStartModel();
     // Raises the cell of every source and receiver to at least `minimum`, tracing to
-    // "CheckModel.txt" in the working folder; the number of cells changed.
+    // "CheckModel.txt" in the working folder; the number of cells changed. The cell is picked by
+    // floor (0.001 + x / DX and so on), not by truncation, so that a point just outside the low
+    // edges or above the top is outside rather than in cell 0.
     int EnforceMinimumAtStations(const CTraveltimeData& data, float minimum);
 
     // Maps derived from the finished model and the bookkeeping of its borehole logs (model/maps,
@@ -220,6 +219,10 @@ public:
     // centre in plan (points in model x/y). Either is capped at `maximum`. Trace lines go to
     // `trace` when given. A caller that picks every column passes `nearest`, an index over the
     // references' x and y, which finds the same point as the scan of every reference.
+    // Two rules of our own: the bottom cell is examined too (a boundary in it is found rather than
+    // put at NZ DZ), and when the cell above stayed below its own threshold but already reaches
+    // this cell's (a threshold that falls with depth), the boundary is put at that upper cell's
+    // centre instead of interpolated beyond it.
     void PickBoundaryInColumn(float baseValue, int i, int j, float slope, float maximum, float minimumDepth,
                               CTextWriter* trace, int mode, const CSurveyPoint* references,
                               int referenceCount, const CNearestPointIndex* nearest = nullptr);

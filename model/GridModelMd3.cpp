@@ -45,12 +45,6 @@ constexpr char kSuiteWebAddress[] = "https://www.quellion.jp/";
 // The smallest site label raw record (empty counted strings): a bound on the labels a file holds.
 constexpr size_t kMinSiteLabelRawSize = 112;
 
-// The stream version of the log and metadata records for a file version.
-int RecordVersion(int fileVersion)
-{
-    return fileVersion <= 9 ? 27 : 31;
-}
-
 // Everything a file holds, read before anything is changed.
 struct Md3Staging {
     int version = -1;
@@ -267,7 +261,7 @@ bool CMd3Parser::Logs()
         return Fail("The borehole log count is negative or above 50.");
     for (int32_t n = 0; n < count; ++n) {
         auto log = std::make_unique<CLog>();
-        if (!log->ReadRaw(m_file, RecordVersion(m_s.version)))
+        if (!log->ReadRaw(m_file, CGridModel::Md3RecordVersion(m_s.version)))
             return Fail("A borehole log is damaged.");
         m_s.logs.push_back(std::move(log));
     }
@@ -315,7 +309,7 @@ bool CMd3Parser::Reliability()
 bool CMd3Parser::Metadata()
 {
     const size_t start = m_file.Position();
-    if (m_metadata != nullptr && m_metadata->ReadFile(m_file, RecordVersion(m_s.version))) {
+    if (m_metadata != nullptr && m_metadata->ReadFile(m_file, CGridModel::Md3RecordVersion(m_s.version))) {
         m_s.metadataRead = true;
         return true;
     }
@@ -365,7 +359,7 @@ int CGridModel::WriteMd3(CBinaryWriter& file, const CTraveltimeData& data, const
     auto offsetHere = [&] { return static_cast<int32_t>(file.Position() - base); };
     blockOffsets.fill(0);
 
-    std::string magic = Sprintf("STROVIK3D %03d", kMd3Version);
+    std::string magic = kMd3Magic;
     magic.resize(kMagicSize, '\0');
     file.WriteBytes(magic);
     file.WriteArray(blockOffsets.data(), blockOffsets.size());
@@ -552,11 +546,9 @@ int CGridModel::ReadMd3(CBinaryReader& file, CTraveltimeData& data, CMapDrawing&
         scale.red = std::move(s.red);
         scale.green = std::move(s.green);
         scale.blue = std::move(s.blue);
-        scale.levelsLoaded = 1;
-        scale.levelsFixed = 1;
+        scale.MarkLoaded(true);
     } else {
-        scale.levelsLoaded = 0;
-        scale.levelsFixed = 0;
+        scale.FollowModel();
     }
 
     // A file that carries no georeference leaves the model without one.

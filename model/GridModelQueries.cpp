@@ -227,9 +227,9 @@ void SliceSize(const CGridModel& model, int orientation, int& columns, int& rows
 {
     columns = model.NX;
     rows = model.NY;
-    if (orientation == CGridModel::XZSection) {
+    if (orientation == XZSection) {
         rows = model.NZ;
-    } else if (orientation == CGridModel::YZSection) {
+    } else if (orientation == YZSection) {
         columns = model.NY;
         rows = model.NZ;
     }

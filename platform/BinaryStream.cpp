@@ -83,11 +83,6 @@ void CBinaryWriter::WriteBytes(const void* data, size_t size)
     m_pos += size;
 }
 
-void CBinaryWriter::WriteUtf16(std::string_view text)
-{
-    WriteBytes(Utf8ToUtf16LeBytes(text));
-}
-
 bool CBinaryWriter::SaveToFile(const std::string& path) const
 {
     if (m_sink != nullptr)

@@ -53,8 +53,6 @@ public:
         static_assert(std::is_arithmetic_v<T>);
         WriteBytes(values, count * sizeof(T));
     }
-    // UTF-8 text as UTF-16LE units, no terminator.
-    void WriteUtf16(std::string_view text);
     const std::string& Bytes() const { return m_data; }
     std::string TakeBytes() { return std::move(m_data); }
     // Writes the buffer through a temporary file; false keeps the old file.

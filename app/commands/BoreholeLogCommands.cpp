@@ -38,16 +38,16 @@ void ImportLogs(CommandContext& context, bool xml)
                     static_cast<int>(model->logs.size()))))
         model->logs.clear();
     const std::vector<std::string> paths =
-        xml ? UI().FileOpenMultiple(CommandFileDialog(32886, "Boring/log files(*.xml)|*.xml", "*.xml"))
-            : UI().FileOpenMultiple(CommandFileDialog(32870, "Boring/log files(*.*)|*.*", "*.*"));
+        xml ? UI().FileOpenMultiple(CommandFileDialog(ID_IMPORT_LOG_XML, "Boring/log files(*.xml)|*.xml", "*.xml"))
+            : UI().FileOpenMultiple(CommandFileDialog(ID_IMPORT_LOG_TEXT, "Boring/log files(*.*)|*.*", "*.*"));
     if (paths.empty())
         return;
     ImportLogFiles(context.doc, paths, xml);
 }
 
 const CommandEntry kCommands[] = {
-    {32870, [](CommandContext& c) { ImportLogs(c, false); }, UpdateImportLog},
-    {32886, [](CommandContext& c) { ImportLogs(c, true); }, UpdateImportLog},
+    {ID_IMPORT_LOG_TEXT, [](CommandContext& c) { ImportLogs(c, false); }, UpdateImportLog},
+    {ID_IMPORT_LOG_XML, [](CommandContext& c) { ImportLogs(c, true); }, UpdateImportLog},
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 // yet).
 #pragma once
 
+#include "app/CommandIds.h"
 #include "app/UpdateRules.h"
 
 #include <functional>

@@ -24,10 +24,6 @@
 namespace
 {
 
-constexpr int ID_COORDINATE_CHANGE = 32863;
-constexpr int ID_COORDINATE_CHANGE_FILE = 32866;
-constexpr int ID_SET_CORNER_LAT_LONG = 32874;
-
 // Point files of a million pairs take some tens of megabytes; far more is not a point file.
 constexpr size_t kMaxPointFileBytes = size_t(1) << 30;
 

@@ -28,38 +28,6 @@ namespace
 
 constexpr float kTopLevel = 1.0e8f;
 
-enum : int {
-    ID_VELOCITY_MODEL = 32793,
-    ID_TOPOGRAPHY = 32794,
-    ID_EQUI_DEPTH = 32795,
-    ID_SHOW_GEOMETRY = 32796,
-    ID_SHOW_SOURCE_AND_RECEIVER = 32797,
-    ID_SETUP_CONTOUR = 32799,
-    ID_MODEL_ORIGIN = 32805,
-    ID_MAXIMUM_DISTANCE = 32809,
-    ID_SHOW_POSITION = 32811,
-    ID_SCALE = 32815,
-    ID_SHOW_GRID = 32816,
-    ID_OPEN_CONTOUR = 32817,
-    ID_SHOW_TEXT = 32824,
-    ID_SHOW_LINE = 32825,
-    ID_STANDARD_CONTOUR = 32827,
-    ID_FLAT_CELLS = 32830,
-    ID_COLOUR_BANDS = 32831,
-    ID_BANDS_WITH_CONTOURS = 32832,
-    ID_CELL_OUTLINES = 32833,
-    ID_SHOW_SCALE = 32839,
-    ID_BEDROCK = 32840,
-    ID_AVS = 32842,
-    ID_SHOW_BOREHOLE = 32871,
-    ID_METRES = 32872,
-    ID_FEET = 32873,
-    ID_SHOW_AXIS_NUMBER = 32876,
-    ID_TRANSPARENT_NUMBER = 32879,
-    ID_SHOW_RELIABILITY = 32890,
-    ID_SHOW_SITE_NAME = 32891,
-};
-
 CMapDrawing& Map(const CommandContext& context)
 {
     return *context.doc.m_pMapDrawing;
@@ -303,30 +271,30 @@ const std::vector<CommandEntry>& Table()
             {ID_VELOCITY_MODEL,
              [](CommandContext& c) {
                  c.view.m_nSlice = CommandModel().slicePlan;
-                 SetMode2D(c, CVoxtraDoc::PlanSlice);
+                 SetMode2D(c, PlanSlice);
              },
              [](const CommandContext& c) {
                  const int mode = c.doc.m_iMode2D;
                  return CommandState{GridFilled(CommandModel()), mode >= 0 && mode <= 2};
              }},
-            {ID_TOPOGRAPHY, [](CommandContext& c) { SetMode2D(c, CVoxtraDoc::Topography); },
+            {ID_TOPOGRAPHY, [](CommandContext& c) { SetMode2D(c, SurfaceElevationMap); },
              [](const CommandContext& c) {
-                 return CommandState{PlanPresent(CommandModel()), c.doc.m_iMode2D == CVoxtraDoc::Topography};
+                 return CommandState{PlanPresent(CommandModel()), c.doc.m_iMode2D == SurfaceElevationMap};
              }},
-            {ID_EQUI_DEPTH, [](CommandContext& c) { SetMode2D(c, CVoxtraDoc::EquiDepthMap); },
+            {ID_EQUI_DEPTH, [](CommandContext& c) { SetMode2D(c, BelowSurfaceSlice); },
              [](const CommandContext& c) {
-                 return CommandState{GridFilled(CommandModel()), c.doc.m_iMode2D == CVoxtraDoc::EquiDepthMap};
+                 return CommandState{GridFilled(CommandModel()), c.doc.m_iMode2D == BelowSurfaceSlice};
              }},
-            {ID_BEDROCK, [](CommandContext& c) { SetMode2D(c, CVoxtraDoc::BedrockMap); },
+            {ID_BEDROCK, [](CommandContext& c) { SetMode2D(c, LayerBoundaryMap); },
              [](const CommandContext& c) {
                  const CGridModel& m = CommandModel();
-                 const bool current = c.doc.m_iMode2D == CVoxtraDoc::BedrockMap;
+                 const bool current = c.doc.m_iMode2D == LayerBoundaryMap;
                  return CommandState{m.MapFits(m.boundaryMap) && !current, current};
              }},
-            {ID_AVS, [](CommandContext& c) { SetMode2D(c, CVoxtraDoc::AverageValueMap); },
+            {ID_AVS, [](CommandContext& c) { SetMode2D(c, AverageValueMap); },
              [](const CommandContext& c) {
                  const CGridModel& m = CommandModel();
-                 const bool current = c.doc.m_iMode2D == CVoxtraDoc::AverageValueMap;
+                 const bool current = c.doc.m_iMode2D == AverageValueMap;
                  return CommandState{m.MapFits(m.averageMap) && !current, current};
              }},
             {ID_SHOW_RELIABILITY,
@@ -433,8 +401,7 @@ bool SetUpContourLevels(CColorScale& scale, float minimum, float maximum, float 
             c = CColorScale::kRampPoints - 1 - c;
         CColorScale::RampColour(c, scale.red[at], scale.green[at], scale.blue[at]);
     }
-    scale.levelsFixed = 1;
-    scale.levelsLoaded = 1;
+    scale.MarkLoaded(true);
     return true;
 }
 
@@ -478,7 +445,7 @@ bool ReadContourLevels(std::string_view text, CColorScale& scale)
         scale.blue[i] = std::clamp(levels[i].rgb[2], 0, 255);
         scale.coloursSet = 1;
     }
-    scale.levelsLoaded = 1;
+    scale.MarkLoaded(false);
     return true;
 }
 

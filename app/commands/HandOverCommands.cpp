@@ -22,12 +22,6 @@
 namespace
 {
 
-constexpr int ID_SHOW_SLICE_IN_STROVIK = 32860;
-constexpr int ID_EXTRACT_SECTION_FROM_FILE = 32864;
-constexpr int ID_SET_WAYPOINTS = 32884;
-constexpr int ID_SHOW_WAYPOINT_SECTION = 32885;
-constexpr int ID_UPLOAD_MODEL = 32908;
-
 CGeoReference* FirstGeoReference()
 {
     COrvandelData3D* first = g_dataSetTable.DataSet(0);

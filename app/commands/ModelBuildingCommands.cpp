@@ -104,7 +104,7 @@ void OnCreateModel(CommandContext& context)
     }
     // Also after a cancelled build: the display follows whatever the model now holds.
     CVoxtraDoc& doc = context.doc;
-    doc.m_iMode2D = CVoxtraDoc::PlanSlice;
+    doc.m_iMode2D = PlanSlice;
     model.MaskCellsBeyondMaxDistance(g_traveltimeData);
     model.FlagCellsBelowThreshold(context.view.m_fNullValue);
     CMapDrawer(*doc.m_pMapDrawing).SetDefaultAxisRanges(model);
@@ -170,17 +170,17 @@ void OnRefractionModelSimpleSmaller(CommandContext& context)
 std::span<const CommandEntry> ModelBuildingCommands()
 {
     static const CommandEntry entries[] = {
-        {32791, OnCreateModel,
+        {ID_CREATE_MODEL, OnCreateModel,
          [](const CommandContext&) {
              return CommandState{OnUpdateGridCommands(g_dataSetTable.pGridModel), false};
          }},
-        {32856, OnInterpolation, {}},
-        {32774, OnSmallModel, {}},
-        {32773, OnRefractionModel, {}},
-        {32806, OnGenerate, {}},
-        {32785, OnRefractionModelSimpleLarge, {}},
-        {32784, OnRefractionModelSimpleSmall, {}},
-        {32787, OnRefractionModelSimpleSmaller, {}},
+        {ID_INTERPOLATION, OnInterpolation, {}},
+        {ID_SMALL_MODEL, OnSmallModel, {}},
+        {ID_REFRACTION_MODEL, OnRefractionModel, {}},
+        {ID_GENERATE, OnGenerate, {}},
+        {ID_REFRACTION_MODEL_SIMPLE_LARGE, OnRefractionModelSimpleLarge, {}},
+        {ID_REFRACTION_MODEL_SIMPLE_SMALL, OnRefractionModelSimpleSmall, {}},
+        {ID_REFRACTION_MODEL_SIMPLE_SMALLER, OnRefractionModelSimpleSmaller, {}},
     };
     return entries;
 }

@@ -210,7 +210,7 @@ void OnCalculateAverageValue(CommandContext& context)
         return;
     bedrock.DepthToBeAveraged = dialog.value;
     model->CalculateAverageVelocity(bedrock.DepthToBeAveraged);
-    context.doc.m_iMode2D = CVoxtraDoc::AverageValueMap;
+    context.doc.m_iMode2D = AverageValueMap;
     Repaint(context);
 }
 
@@ -295,7 +295,7 @@ void OnGetLayerBoundary(CommandContext& context)
     }
     SaveBedrockParameters(bedrock);
     WriteProfileInt("General", "bShowElevationForBedrock", model->bShowElevationForBedrock);
-    doc.m_iMode2D = CVoxtraDoc::BedrockMap;
+    doc.m_iMode2D = LayerBoundaryMap;
     if (!model->logs.empty())
         model->BedrockVelocityAtBoreholes(bedrock.fBedrockVelocity, bedrock.fBedrockVelocitySlope,
                                           bedrock.fBedrockVelocityMax, bedrock.fMinimumDepth);
@@ -314,7 +314,7 @@ void OnExtractDataAtFile(CommandContext&)
         return;
     // The save kind, as the command always asked; it names an existing file as well.
     const std::optional<std::string> input =
-        UI().FileSave(CommandFileDialog(32899, "Text X Y elevation file (*.*)|*.*", "*.*"));
+        UI().FileSave(CommandFileDialog(ID_EXTRACT_DATA_AT_FILE, "Text X Y elevation file (*.*)|*.*", "*.*"));
     if (!input)
         return;
     const std::string output = InsertSuffixBeforeExtension(*input, "_data");
@@ -329,13 +329,13 @@ std::span<const CommandEntry> ModelEditingCommands()
         return [predicate](const CommandContext&) { return CommandState{predicate(Model()), false}; };
     };
     static const CommandEntry entries[] = {
-        {32812, OnMedianFilter, rule(OnUpdateGridCommands)},
-        {32813, OnMovingAverage, rule(OnUpdateGridCommands)},
-        {32899, OnExtractDataAtFile, rule(OnUpdateModelCells)},
-        {32800, OnIncreasingWithDepth, rule(OnUpdateModelCells)},
-        {32821, OnCalculateAverageValue, rule(OnUpdateModelCells)},
-        {32823, OnGetLayerBoundary, rule(OnUpdateGridCommands)},
-        {32819, OnModifyToAvs30, {}},
+        {ID_MEDIAN_FILTER, OnMedianFilter, rule(OnUpdateGridCommands)},
+        {ID_MOVING_AVERAGE, OnMovingAverage, rule(OnUpdateGridCommands)},
+        {ID_EXTRACT_DATA_AT_FILE, OnExtractDataAtFile, rule(OnUpdateModelCells)},
+        {ID_INCREASING_WITH_DEPTH, OnIncreasingWithDepth, rule(OnUpdateModelCells)},
+        {ID_CALCULATE_AVERAGE_VALUE, OnCalculateAverageValue, rule(OnUpdateModelCells)},
+        {ID_GET_LAYER_BOUNDARY, OnGetLayerBoundary, rule(OnUpdateGridCommands)},
+        {ID_MODIFY_TO_AVS, OnModifyToAvs30, {}},
     };
     return entries;
 }

@@ -112,7 +112,7 @@ void AfterModelLoad(CommandContext& context, int version, const std::string& pat
 
 void OnOpenGridModel(CommandContext& context)
 {
-    const std::optional<std::string> path = AskOpen(32772, "*.md3", kMd3Filter);
+    const std::optional<std::string> path = AskOpen(ID_OPEN_GRID_MODEL, "*.md3", kMd3Filter);
     if (!path)
         return;
     COrvandelData3D* first = g_dataSetTable.DataSet(0);
@@ -138,7 +138,7 @@ void OnSaveGridModel(CommandContext& context)
 
 void OnOpenGridModelXml(CommandContext& context)
 {
-    const std::optional<std::string> path = AskOpen(32897, "*.xml", kXmlFilter);
+    const std::optional<std::string> path = AskOpen(ID_OPEN_GRID_MODEL_XML, "*.xml", kXmlFilter);
     if (!path)
         return;
     // A refused file was reported by the reader and left the model as it was.
@@ -149,7 +149,7 @@ void OnOpenGridModelXml(CommandContext& context)
 
 void OnSaveGridModelXml(CommandContext& context)
 {
-    const std::optional<std::string> path = AskSave(32896, "*.xml", "3D model file (*.xml)|*.xml");
+    const std::optional<std::string> path = AskSave(ID_SAVE_GRID_MODEL_XML, "*.xml", "3D model file (*.xml)|*.xml");
     if (!path || !ConfirmOverwrite(*path))
         return;
     // A failure was reported by the writer.
@@ -159,7 +159,7 @@ void OnSaveGridModelXml(CommandContext& context)
 
 void OnSaveTextFormat(CommandContext&)
 {
-    const std::optional<std::string> path = AskSave(32829, "*.txt", kTextFilter);
+    const std::optional<std::string> path = AskSave(ID_SAVE_TEXT_FORMAT, "*.txt", kTextFilter);
     if (!path)
         return;
     CDlgProgress window;
@@ -169,7 +169,7 @@ void OnSaveTextFormat(CommandContext&)
 
 void OnOpenTextFormat(CommandContext& context)
 {
-    const std::optional<std::string> path = AskOpen(32912, "*.txt", kTextFilter);
+    const std::optional<std::string> path = AskOpen(ID_OPEN_TEXT_FORMAT, "*.txt", kTextFilter);
     if (!path)
         return;
     const int set = Model().ImportText(*path);
@@ -185,7 +185,7 @@ void OnOpenTextFormat(CommandContext& context)
 
 void OnSaveModelUcd(CommandContext&)
 {
-    const std::optional<std::string> path = AskSave(32880, "*.inp", "UCD file(*.inp)|*.inp");
+    const std::optional<std::string> path = AskSave(ID_SAVE_MODEL_UCD, "*.inp", "UCD file(*.inp)|*.inp");
     if (!path)
         return;
     COrvandelData3D* first = g_dataSetTable.DataSet(0);
@@ -258,18 +258,18 @@ std::span<const CommandEntry> ModelFileCommands()
         };
     };
     static const CommandEntry entries[] = {
-        {32772, OnOpenGridModel, {}},
-        {32771, OnSaveGridModel, rule(OnUpdateGridPresent)},
-        {32897, OnOpenGridModelXml, {}},
-        {32896, OnSaveGridModelXml, rule(OnUpdateModelCells)},
-        {32829, OnSaveTextFormat, rule(OnUpdateModelCells)},
-        {32912, OnOpenTextFormat, rule(OnUpdateModelCells)},
-        {32880, OnSaveModelUcd,
+        {ID_OPEN_GRID_MODEL, OnOpenGridModel, {}},
+        {ID_SAVE_MD3, OnSaveGridModel, rule(OnUpdateGridPresent)},
+        {ID_OPEN_GRID_MODEL_XML, OnOpenGridModelXml, {}},
+        {ID_SAVE_GRID_MODEL_XML, OnSaveGridModelXml, rule(OnUpdateModelCells)},
+        {ID_SAVE_TEXT_FORMAT, OnSaveTextFormat, rule(OnUpdateModelCells)},
+        {ID_OPEN_TEXT_FORMAT, OnOpenTextFormat, rule(OnUpdateModelCells)},
+        {ID_SAVE_MODEL_UCD, OnSaveModelUcd,
          [](const CommandContext&) {
              return CommandState{OnUpdateUcdExports(), false};
          }},
-        {32801, OnSaveNoHeaderFile, rule(OnUpdateModelCells)},
-        {32915, OnDefaultValue, {}},
+        {ID_SAVE_NO_HEADER_FILE, OnSaveNoHeaderFile, rule(OnUpdateModelCells)},
+        {ID_DEFAULT_VALUE, OnDefaultValue, {}},
     };
     return entries;
 }

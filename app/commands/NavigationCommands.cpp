@@ -16,28 +16,6 @@ namespace
 
 CScene3D* g_commandScene = nullptr;
 
-enum : int {
-    ID_SLICE_BACK = 32775,
-    ID_SLICE_ON = 32776,
-    ID_SLICE_BACK_FIVE = 32777,
-    ID_SLICE_ON_FIVE = 32778,
-    ID_ZOOM_IN = 32779,
-    ID_ZOOM_OUT = 32780,
-    ID_PLANE_Z = 32781,
-    ID_PLANE_Y = 32782,
-    ID_PLANE_X = 32783,
-    ID_3D = 32843,
-    ID_HORIZONTAL_ON = 32844,
-    ID_HORIZONTAL_BACK = 32845,
-    ID_VERTICAL_ON = 32846,
-    ID_VERTICAL_BACK = 32847,
-    ID_3D_CUBE = 32851,
-    ID_3D_CROSS_SECTIONS = 32852,
-    ID_3D_RAW_SECTIONS = 32854,
-    ID_3D_TOPOGRAPHY = 32857,
-    ID_3D_LAYER_BOUNDARY = 32859,
-};
-
 enum : int { kCube = 0, kCrossSections = 1, kRawSections = 2, kTopography = 3, kLayerBoundary = 4 };
 
 bool GridFilled(const CGridModel& model)
@@ -65,11 +43,11 @@ void SetThreeDMode(int mode)
 int StoredSlice(const CGridModel& model, int mode)
 {
     switch (mode) {
-    case CGridModel::PlanSlice:
+    case PlanSlice:
         return model.slicePlan;
-    case CGridModel::XZSection:
+    case XZSection:
         return model.sliceXZ;
-    case CGridModel::YZSection:
+    case YZSection:
         return model.sliceYZ;
     default:
         return 0;
@@ -78,7 +56,7 @@ int StoredSlice(const CGridModel& model, int mode)
 
 bool IsPlane(int mode)
 {
-    return mode == CVoxtraDoc::PlanSlice || mode == CVoxtraDoc::YPlane || mode == CVoxtraDoc::XPlane;
+    return mode == PlanSlice || mode == XZSection || mode == YZSection;
 }
 
 void StepSlice(CommandContext& context, int step)
@@ -205,20 +183,20 @@ const CommandEntry kNavigationCommands[] = {
     {ID_SLICE_ON_FIVE, [](CommandContext& c) { StepSlice(c, 5); }, {}},
     {ID_ZOOM_IN, ZoomIn, {}},
     {ID_ZOOM_OUT, ZoomOut, {}},
-    {ID_PLANE_Z, [](CommandContext& c) { ChoosePlane(c, CVoxtraDoc::PlanSlice); },
+    {ID_PLANE_Z, [](CommandContext& c) { ChoosePlane(c, PlanSlice); },
      [](const CommandContext& c) {
          const CGridModel& m = CommandModel();
-         return PlaneState(c, CVoxtraDoc::PlanSlice, m.NX, m.NY);
+         return PlaneState(c, PlanSlice, m.NX, m.NY);
      }},
-    {ID_PLANE_Y, [](CommandContext& c) { ChoosePlane(c, CVoxtraDoc::YPlane); },
+    {ID_PLANE_Y, [](CommandContext& c) { ChoosePlane(c, XZSection); },
      [](const CommandContext& c) {
          const CGridModel& m = CommandModel();
-         return PlaneState(c, CVoxtraDoc::YPlane, m.NX, m.NZ);
+         return PlaneState(c, XZSection, m.NX, m.NZ);
      }},
-    {ID_PLANE_X, [](CommandContext& c) { ChoosePlane(c, CVoxtraDoc::XPlane); },
+    {ID_PLANE_X, [](CommandContext& c) { ChoosePlane(c, YZSection); },
      [](const CommandContext& c) {
          const CGridModel& m = CommandModel();
-         return PlaneState(c, CVoxtraDoc::XPlane, m.NY, m.NZ);
+         return PlaneState(c, YZSection, m.NY, m.NZ);
      }},
     {ID_HORIZONTAL_ON, [](CommandContext& c) { StepHorizontal(c, 1); },
      [](const CommandContext& c) {
@@ -248,7 +226,7 @@ const CommandEntry kNavigationCommands[] = {
      [](const CommandContext& c) { return Mode3DState(c, kRawSections, HasDataSet()); }},
     {ID_3D_TOPOGRAPHY,
      [](CommandContext& c) {
-         c.doc.m_iMode2D = CVoxtraDoc::Topography;
+         c.doc.m_iMode2D = SurfaceElevationMap;
          SetMode3D(c, kTopography);
      },
      [](const CommandContext& c) {
@@ -258,7 +236,7 @@ const CommandEntry kNavigationCommands[] = {
     // The 3D picture ranges and titles its colour scale by the 2D mode, as Topography does.
     {ID_3D_LAYER_BOUNDARY,
      [](CommandContext& c) {
-         c.doc.m_iMode2D = CVoxtraDoc::BedrockMap;
+         c.doc.m_iMode2D = LayerBoundaryMap;
          SetMode3D(c, kLayerBoundary);
      },
      [](const CommandContext& c) {

@@ -25,11 +25,6 @@
 namespace
 {
 
-constexpr int ID_COPY_TO_CLIPBOARD = 32818;
-constexpr int ID_SAVE_DISPLAY_IMAGE = 32894;
-constexpr int ID_SAVE_DXF = 32917;
-constexpr int ID_SAVE_KML = 32828;
-constexpr int ID_SAVE_3D_IMAGES = 32895;
 constexpr const char* kKmlImageName = "test";
 
 CKmlPlanPicture& PlanPicture()
@@ -90,7 +85,7 @@ void OnSaveKml(CommandContext& context)
         const CBrush window{BS_SOLID, RGB(255, 255, 255)};
         image.FillRect(CRect{0, 0, width, -height}, &window);
         title = picture.draw(image);
-        written = WriteFileAtomically(imagePath, image.PngBytes());
+        written = WriteFileAtomically(imagePath, PngBytes(image));
     }
     view.m_bExporting = 0;
     if (!written) {
@@ -141,7 +136,7 @@ void OnCopyToClipboard(CommandContext& context)
         return;
     view.DrawModel(picture, 1);
     if (Sink())
-        Sink()(picture.PngBytes(), picture.SvgBytes());
+        Sink()(PngBytes(picture), SvgBytes(picture));
 }
 
 void OnSaveDisplayImage(CommandContext& context)

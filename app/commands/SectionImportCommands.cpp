@@ -50,7 +50,7 @@ void LoadColorScale(CVoxtraDoc& doc)
 
 void OnOpenDispersionCurveFile(CommandContext& context)
 {
-    const auto path = UI().FileOpen(CommandFileDialog(32788, "3D Orvandel file (*.pvs)|*.pvs", "*.pvs"));
+    const auto path = UI().FileOpen(CommandFileDialog(ID_OPEN_DISPERSION_CURVE_FILE, "3D Orvandel file (*.pvs)|*.pvs", "*.pvs"));
     if (path)
         ImportDispersionCurveFile(context.doc, *path);
 }
@@ -58,7 +58,7 @@ void OnOpenDispersionCurveFile(CommandContext& context)
 void OnOpenDispersionCurveFiles(CommandContext& context)
 {
     const std::vector<std::string> paths =
-        UI().FileOpenMultiple(CommandFileDialog(32865, "3D Orvandel files(*.pvs)|*.pvs", "*.pvs"));
+        UI().FileOpenMultiple(CommandFileDialog(ID_OPEN_DISPERSION_CURVE_FILES, "3D Orvandel files(*.pvs)|*.pvs", "*.pvs"));
     if (!paths.empty())
         ImportDispersionCurveFiles(context.doc, paths);
 }
@@ -73,7 +73,7 @@ CommandState UpdateOpenDispersionCurveFiles(const CommandContext&)
 void OnOpen2DTextData(CommandContext&)
 {
     const CPlaneRectangular converter;
-    const auto path = UI().FileOpen(CommandFileDialog(32820, "2D text data file(*.*)|*.*", "*.*"));
+    const auto path = UI().FileOpen(CommandFileDialog(ID_OPEN_2D_TEXT_DATA, "2D text data file(*.*)|*.*", "*.*"));
     if (!path)
         return;
     std::vector<std::array<float, 3>> points;
@@ -113,9 +113,9 @@ void OnOpen2DTextData(CommandContext&)
 }
 
 const CommandEntry kCommands[] = {
-    {32788, OnOpenDispersionCurveFile, {}},
-    {32865, OnOpenDispersionCurveFiles, UpdateOpenDispersionCurveFiles},
-    {32820, OnOpen2DTextData, {}},
+    {ID_OPEN_DISPERSION_CURVE_FILE, OnOpenDispersionCurveFile, {}},
+    {ID_OPEN_DISPERSION_CURVE_FILES, OnOpenDispersionCurveFiles, UpdateOpenDispersionCurveFiles},
+    {ID_OPEN_2D_TEXT_DATA, OnOpen2DTextData, {}},
 };
 
 } // namespace

@@ -52,7 +52,7 @@ Slice ExportedSlice(const CommandContext& context, const CGridModel& model)
 {
     if (model.NZ > 0)
         return {context.doc.m_iMode2D, context.view.m_fNullValue};
-    return {CVoxtraDoc::Topography, kTopographyThreshold};
+    return {SurfaceElevationMap, kTopographyThreshold};
 }
 
 bool InPlaneRectangularArea(double latitude, double longitude)
@@ -67,16 +67,16 @@ void OnSaveSliceText(CommandContext& context)
     CGridModel* model = g_dataSetTable.pGridModel;
     if (!model)
         return;
-    const std::optional<std::string> path = AskSave(32814, "*.txt", "Text file (*.txt)|*.txt");
+    const std::optional<std::string> path = AskSave(ID_SAVE_SLICE_TEXT, "*.txt", "Text file (*.txt)|*.txt");
     if (!path)
         return;
     const int m = context.doc.m_iMode2D;
     CDlgExportAsciiData dialog;
     model->GetSliceAxisLabels(m, dialog.label1, dialog.label2);
-    if (m == CVoxtraDoc::YPlane) {
+    if (m == XZSection) {
         dialog.start1 = model->xmin, dialog.end1 = model->xmax;
         dialog.start2 = model->zmin, dialog.end2 = model->zmax;
-    } else if (m == CVoxtraDoc::XPlane) {
+    } else if (m == YZSection) {
         dialog.start1 = model->ymin, dialog.end1 = model->ymax;
         dialog.start2 = model->zmin, dialog.end2 = model->zmax;
     } else {
@@ -89,7 +89,7 @@ void OnSaveSliceText(CommandContext& context)
     dialog.areaMode = 0;
     const CGeoReference* reference = FirstDataSetGeoReference();
     const bool latLonShown =
-        reference && reference->HasValidCorners() == 1 && m != CVoxtraDoc::YPlane && m != CVoxtraDoc::XPlane;
+        reference && reference->HasValidCorners() == 1 && m != XZSection && m != YZSection;
     dialog.latitudeLongitudeAvailable = latLonShown ? 1 : 0;
     dialog.withLatitudeLongitude = GetProfileInt("General", "EXPORT_LATLON", 0);
     if (dialog.DoModal() != IDOK)
@@ -135,11 +135,11 @@ void OnSaveSliceSnapshot(CommandContext& context)
     if (!model)
         return;
     // The save kind: the open kind of the toolkit cannot name a new file.
-    const std::optional<std::string> path = AskSave(32822, "*.snp", "Text file (*.snp)|*.snp");
+    const std::optional<std::string> path = AskSave(ID_SAVE_SLICE_SNAPSHOT, "*.snp", "Text file (*.snp)|*.snp");
     if (!path || model->NX < 1 || model->NY < 1)
         return;
-    if (context.doc.m_iMode2D == CVoxtraDoc::Topography)
-        ExportSliceSnapshot(*model, g_traveltimeData, CVoxtraDoc::Topography, context.view.m_nSlice,
+    if (context.doc.m_iMode2D == SurfaceElevationMap)
+        ExportSliceSnapshot(*model, g_traveltimeData, SurfaceElevationMap, context.view.m_nSlice,
                             kTopographyThreshold, *path);
     else if (model->NZ >= 1)
         ExportSliceSnapshot(*model, g_traveltimeData, context.doc.m_iMode2D, context.view.m_nSlice,
@@ -148,7 +148,7 @@ void OnSaveSliceSnapshot(CommandContext& context)
 
 void OnSaveSliceUcd(CommandContext& context)
 {
-    const std::optional<std::string> path = AskSave(32906, "*.inp", "UCD file (*.inp)|*.inp");
+    const std::optional<std::string> path = AskSave(ID_SAVE_SLICE_UCD, "*.inp", "UCD file (*.inp)|*.inp");
     if (!path)
         return;
     CGridModel* model = g_dataSetTable.pGridModel;
@@ -200,9 +200,9 @@ std::span<const CommandEntry> SliceExportCommands()
         return CommandState{OnUpdateGridCommands(g_dataSetTable.pGridModel), false};
     };
     static const CommandEntry entries[] = {
-        {32814, OnSaveSliceText, gridRule},
-        {32822, OnSaveSliceSnapshot, gridRule},
-        {32906, OnSaveSliceUcd,
+        {ID_SAVE_SLICE_TEXT, OnSaveSliceText, gridRule},
+        {ID_SAVE_SLICE_SNAPSHOT, OnSaveSliceSnapshot, gridRule},
+        {ID_SAVE_SLICE_UCD, OnSaveSliceUcd,
          [](const CommandContext&) {
              return CommandState{OnUpdateGridCommands(g_dataSetTable.pGridModel) && OnUpdateUcdExports(),
                                  false};

@@ -81,7 +81,7 @@ void OnOpenRandomTopography(CommandContext& context)
 {
     if (g_traveltimeData.PointCount() > 0 && !UI().AskYesNo("Do you want to clear current topography data ?"))
         return;
-    const auto path = UI().FileOpen(CommandFileDialog(32810, "Random topography data file (*.*)|*.*", "*.*"));
+    const auto path = UI().FileOpen(CommandFileDialog(ID_OPEN_RANDOM_TOPOGRAPHY, "Random topography data file (*.*)|*.*", "*.*"));
     if (!path)
         return;
     bool truncated = false;
@@ -121,10 +121,10 @@ void OnShiftTopography(CommandContext& context)
 }
 
 const CommandEntry kCommands[] = {
-    {32808, OnCreateTopography, UpdateCreateTopography},
-    {32786, OnOpenGriddedTopography, {}},
-    {32810, OnOpenRandomTopography, {}},
-    {32888, OnShiftTopography,
+    {ID_CREATE_TOPOGRAPHY, OnCreateTopography, UpdateCreateTopography},
+    {ID_OPEN_GRIDDED_TOPOGRAPHY, OnOpenGriddedTopography, {}},
+    {ID_OPEN_RANDOM_TOPOGRAPHY, OnOpenRandomTopography, {}},
+    {ID_SHIFT_TOPOGRAPHY, OnShiftTopography,
      [](const CommandContext&) {
          return CommandState{OnUpdateGridPresent(g_dataSetTable.pGridModel), false};
      }},
@@ -211,7 +211,7 @@ int CreateTopography(CVoxtraDoc& doc)
     }
 
     SetAxes(doc, m);
-    doc.m_iMode2D = CVoxtraDoc::Topography;
+    doc.m_iMode2D = SurfaceElevationMap;
     if (!m.logs.empty())
         m.SetLogLocation();
     trace.Close();

@@ -63,7 +63,7 @@ CommandState UpdateModelCells(const CommandContext&)
 
 void SaveObsFile(CommandContext&)
 {
-    const auto path = AskSave(32789, "Obs file (*.*)");
+    const auto path = AskSave(ID_SAVE_OBS_FILE, "Obs file (*.*)");
     if (!path)
         return;
     g_traveltimeData.SnapSourceElevations();
@@ -73,7 +73,7 @@ void SaveObsFile(CommandContext&)
 
 void OpenObsFile(CommandContext& context)
 {
-    const auto path = AskOpen(32790, "Obs file (*.*)");
+    const auto path = AskOpen(ID_OPEN_OBS_FILE, "Obs file (*.*)");
     if (!path)
         return;
     const int picks = g_traveltimeData.ReadObsFile(*path);
@@ -85,7 +85,7 @@ void OpenObsFile(CommandContext& context)
 
 void ReadTraveltimes(CommandContext& context, int writeComparison)
 {
-    const auto path = AskOpen(writeComparison ? 32792 : 32804, "Traveltime file (*.*)");
+    const auto path = AskOpen(writeComparison ? ID_READ_TRAVELTIME_AND_COMPARE : ID_READ_TRAVELTIME, "Traveltime file (*.*)");
     if (!path)
         return;
     const int matched = g_traveltimeData.ReadCalculatedTraveltimes(*path, writeComparison);
@@ -104,7 +104,7 @@ void ClearTraveltimeData(CommandContext& context)
 
 void ReadAndSaveOrvandelFile(CommandContext&)
 {
-    const auto path = AskOpen(32802, "Existed Orvandel file (*.*)");
+    const auto path = AskOpen(ID_READ_AND_SAVE_ORVANDEL_FILE, "Existed Orvandel file (*.*)");
     if (!path)
         return;
     // Storage follows the file's content, so the section's limits cost nothing until read.
@@ -122,7 +122,7 @@ void ReadAndSaveOrvandelFile(CommandContext&)
 
 void MakeOrvandelFilesCommand(CommandContext& context)
 {
-    const auto path = AskOpen(32807, "Traveltime file (*.*)");
+    const auto path = AskOpen(ID_MAKE_ORVANDEL_FILES, "Traveltime file (*.*)");
     if (!path)
         return;
     const int matched = g_traveltimeData.ReadCalculatedTraveltimes(*path, 0);
@@ -133,7 +133,7 @@ void MakeOrvandelFilesCommand(CommandContext& context)
 
 void OpenAftFile(CommandContext& context)
 {
-    const auto path = AskOpen(32798, "aft file (*.*)");
+    const auto path = AskOpen(ID_OPEN_AFT_FILE, "aft file (*.*)");
     if (!path || Model() == nullptr)
         return;
     const int cells = g_dataSetTable.pGridModel->ReadAftFile(*path);
@@ -143,14 +143,15 @@ void OpenAftFile(CommandContext& context)
 }
 
 const CommandEntry kCommands[] = {
-    {32789, SaveObsFile, UpdateSaveObsFile},
-    {32790, OpenObsFile, {}},
-    {32798, OpenAftFile, {}},
-    {32804, [](CommandContext& c) { ReadTraveltimes(c, 0); }, UpdateTraveltimeCommands},
-    {32792, [](CommandContext& c) { ReadTraveltimes(c, 1); }, UpdateReadTraveltimeAndCompare},
-    {32803, ClearTraveltimeData, UpdateTraveltimeCommands},
-    {32802, ReadAndSaveOrvandelFile, UpdateModelCells},
-    {32807, MakeOrvandelFilesCommand, {}},
+    {ID_SAVE_OBS_FILE, SaveObsFile, UpdateSaveObsFile},
+    {ID_OPEN_OBS_FILE, OpenObsFile, {}},
+    {ID_OPEN_AFT_FILE, OpenAftFile, {}},
+    {ID_READ_TRAVELTIME, [](CommandContext& c) { ReadTraveltimes(c, 0); }, UpdateTraveltimeCommands},
+    {ID_READ_TRAVELTIME_AND_COMPARE, [](CommandContext& c) { ReadTraveltimes(c, 1); },
+     UpdateReadTraveltimeAndCompare},
+    {ID_CLEAR_TRAVELTIME_DATA, ClearTraveltimeData, UpdateTraveltimeCommands},
+    {ID_READ_AND_SAVE_ORVANDEL_FILE, ReadAndSaveOrvandelFile, UpdateModelCells},
+    {ID_MAKE_ORVANDEL_FILES, MakeOrvandelFilesCommand, {}},
 };
 
 } // namespace
@@ -186,7 +187,7 @@ int WriteCalculatedTimesToSection(const std::string& sectionPath, int lineNumber
         return 0;
     section.dataType = 3;
     if (g_dataSetTable.pGridModel != nullptr && g_dataSetTable.pGridModel->WritePickVelocityFile() > 0) {
-        const auto path = AskSave(32802, "New Orvandel file (*.*)");
+        const auto path = AskSave(ID_READ_AND_SAVE_ORVANDEL_FILE, "New Orvandel file (*.*)");
         if (path && !section.WriteSectionFile(*path, section.dataType, 0))
             UI().Message(Sprintf("The file \"%s\" could not be written.", path->c_str()));
     }

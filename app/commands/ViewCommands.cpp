@@ -5,11 +5,11 @@
 std::span<const CommandEntry> ViewCommands()
 {
     static const CommandEntry entries[] = {
-        {32902, [](CommandContext& c) { c.view.OnRotation(); },
+        {ID_HORIZONTAL_ROTATION, [](CommandContext& c) { c.view.OnRotation(); },
          [](const CommandContext& c) {
              return CommandState{c.view.OnUpdateRotationEnable(), c.view.OnUpdateRotationCheck()};
          }},
-        {32904, [](CommandContext& c) { c.view.OnFlipRotation(); },
+        {ID_FLIP_ROTATION, [](CommandContext& c) { c.view.OnFlipRotation(); },
          [](const CommandContext& c) {
              return CommandState{c.view.OnUpdateFlipRotationEnable(), false};
          }},

@@ -1,4 +1,4 @@
-// "Acquisition and analysis" (template 165): the survey method, the acquisition and processing
+// "Acquisition and analysis" (dialog resource 165): the survey method, the acquisition and processing
 // texts and the model's property name and unit. The method choice i is row i + 4 of the survey
 // method table; its first two choices (the 2D refraction methods) are hidden. For the two 3D
 // methods the text beside "Other" shows the row's name (Japanese for language 1, else its code)

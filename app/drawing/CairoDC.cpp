@@ -1,10 +1,8 @@
 #include "app/drawing/CairoDC.h"
 
 #include <cairo-pdf.h>
-#include <cairo-svg.h>
 #include <cairo.h>
 #include <pango/pangocairo.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,12 +17,6 @@ namespace
 constexpr double kUnitsPerPoint = 254.0 / 72.0; // 0.1 mm per PDF point
 constexpr double kDefaultCellPixels = 16.0;     // the system font's cell when a font gives no height
 constexpr const char* kDefaultFace = "DejaVu Sans";
-
-cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length)
-{
-    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-    return CAIRO_STATUS_SUCCESS;
-}
 
 void Normalise(double& a, double& b)
 {
@@ -171,165 +163,6 @@ uint32_t CCairoDC::Pixel(int x, int y) const
     uint32_t pixel;
     std::memcpy(&pixel, row + 4 * static_cast<size_t>(x), sizeof pixel);
     return pixel;
-}
-
-namespace
-{
-
-// The picture on an image surface of its size: the image itself, or a rendering of the recording.
-cairo_surface_t* RasterOf(cairo_surface_t* surface, cairo_t* cr, int width, int height)
-{
-    cairo_surface_t* target = surface ? surface : cairo_get_target(cr);
-    cairo_surface_flush(target);
-    if (cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE)
-        return cairo_surface_reference(target);
-    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_t* paint = cairo_create(image);
-    cairo_set_source_surface(paint, target, 0, 0);
-    cairo_paint(paint);
-    cairo_destroy(paint);
-    return image;
-}
-
-} // namespace
-
-namespace
-{
-
-void AppendPng(png_structp png, png_bytep data, png_size_t length)
-{
-    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
-}
-
-void FlushPng(png_structp) {}
-
-// The ARGB32 image as PNG: RGB when every pixel is opaque, else RGBA with the colours taken out of
-// their premultiplied form, as cairo's own writer chooses. The fastest deflate level with the
-// "sub" row filter: a picture of the screen shrinks almost as far as with the default level, at a
-// fraction of the time. False when libpng fails; `bytes` then holds nothing useful.
-bool EncodePng(cairo_surface_t* image, std::string& bytes)
-{
-    const int width = cairo_image_surface_get_width(image), height = cairo_image_surface_get_height(image);
-    const int stride = cairo_image_surface_get_stride(image);
-    const unsigned char* data = cairo_image_surface_get_data(image);
-    if (!data || cairo_image_surface_get_format(image) != CAIRO_FORMAT_ARGB32 || width <= 0 || height <= 0)
-        return false;
-    bool opaque = true;
-    for (int y = 0; y < height && opaque; ++y) {
-        const uint32_t* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
-        for (int x = 0; x < width; ++x)
-            if ((row[x] >> 24) != 0xFF) {
-                opaque = false;
-                break;
-            }
-    }
-    const int channels = opaque ? 3 : 4;
-    std::vector<png_byte> line(static_cast<size_t>(width) * channels);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
-    // Only plain data lives from here on, so libpng's error jump leaves nothing undestroyed.
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_set_write_fn(png, &bytes, AppendPng, FlushPng);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, 1);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-    png_write_info(png, info);
-    for (int y = 0; y < height; ++y) {
-        const uint32_t* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
-        png_byte* out = line.data();
-        for (int x = 0; x < width; ++x, out += channels) {
-            const uint32_t p = row[x];
-            const unsigned a = p >> 24;
-            unsigned r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-            if (!opaque && a != 0xFF) {
-                r = a ? (r * 255 + a / 2) / a : 0;
-                g = a ? (g * 255 + a / 2) / a : 0;
-                b = a ? (b * 255 + a / 2) / a : 0;
-            }
-            out[0] = static_cast<png_byte>(r);
-            out[1] = static_cast<png_byte>(g);
-            out[2] = static_cast<png_byte>(b);
-            if (!opaque)
-                out[3] = static_cast<png_byte>(a);
-        }
-        png_write_row(png, line.data());
-    }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-
-} // namespace
-
-std::string CCairoDC::PngBytes() const
-{
-    std::string bytes;
-    if (!m_cr || m_deviceWidth <= 0 || m_deviceHeight <= 0)
-        return bytes;
-    cairo_surface_t* image = RasterOf(m_surface, m_cr, m_deviceWidth, m_deviceHeight);
-    if (!EncodePng(image, bytes)) {
-        bytes.clear();
-        if (cairo_surface_write_to_png_stream(image, AppendBytes, &bytes) != CAIRO_STATUS_SUCCESS)
-            bytes.clear();
-    }
-    cairo_surface_destroy(image);
-    return bytes;
-}
-
-std::string CCairoDC::SvgBytes() const
-{
-    std::string bytes;
-    if (!m_cr || m_deviceWidth <= 0 || m_deviceHeight <= 0)
-        return bytes;
-    cairo_surface_t* source = m_surface ? m_surface : cairo_get_target(m_cr);
-    cairo_surface_flush(source);
-    cairo_surface_t* svg =
-        cairo_svg_surface_create_for_stream(AppendBytes, &bytes, m_deviceWidth, m_deviceHeight);
-    cairo_t* paint = cairo_create(svg);
-    cairo_set_source_surface(paint, source, 0, 0);
-    cairo_paint(paint);
-    cairo_destroy(paint);
-    cairo_surface_finish(svg);
-    const bool ok = cairo_surface_status(svg) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(svg);
-    if (!ok)
-        bytes.clear();
-    return bytes;
-}
-
-namespace
-{
-
-bool WriteWhole(const std::string& path, const std::string& bytes)
-{
-    if (bytes.empty())
-        return false;
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && ok;
-}
-
-} // namespace
-
-bool CCairoDC::WritePng(const std::string& path) const
-{
-    return WriteWhole(path, PngBytes());
-}
-
-bool CCairoDC::WriteSvg(const std::string& path) const
-{
-    return WriteWhole(path, SvgBytes());
 }
 
 void CCairoDC::ShowPage()

@@ -1,6 +1,6 @@
 // The cairo + pango back end of the drawing-context interface: one class over a cairo context
 // serves the window and the printer (a context someone else owns), images (ARGB32), PDF printouts
-// and the clipboard picture (a recording, written out as PNG or SVG).
+// and the clipboard picture (a recording; app/drawing/ImageFiles.h writes pictures out as files).
 // Logical units map to device pixels by a cairo matrix: `unitsPerPixel` logical units per pixel,
 // x to the right and y upwards, the logical origin at the device's top-left corner (so everything
 // below it has negative y). One unit per pixel with y up is the KML images' mapping.
@@ -51,11 +51,6 @@ public:
     // 0xAARRGGBB of the image pixel at device (x, y); 0 outside the image or for other surfaces.
     uint32_t Pixel(int x, int y) const;
 
-    // The picture as PNG or SVG (of the device size); false when it cannot be written.
-    bool WritePng(const std::string& path) const;
-    bool WriteSvg(const std::string& path) const;
-    std::string PngBytes() const;
-    std::string SvgBytes() const;
     // Ends the current printout page and starts the next one.
     void ShowPage();
     // Finishes the printout or picture: the PDF file is complete afterwards.

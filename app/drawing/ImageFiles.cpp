@@ -1,10 +1,13 @@
 #include "app/drawing/ImageFiles.h"
 
 #include "app/drawing/CairoDC.h"
+#include "platform/AtomicFile.h"
 
+#include <cairo-svg.h>
 #include <cairo.h>
 #include <gif_lib.h>
 #include <jpeglib.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cctype>
@@ -225,6 +228,147 @@ std::string GifBytes(const CCairoDC& image)
 
 } // namespace
 
+namespace
+{
+
+cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length)
+{
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// The picture on an image surface of its size: the image itself, or a rendering of the recording.
+cairo_surface_t* RasterOf(cairo_surface_t* surface, cairo_t* cr, int width, int height)
+{
+    cairo_surface_t* target = surface ? surface : cairo_get_target(cr);
+    cairo_surface_flush(target);
+    if (cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE)
+        return cairo_surface_reference(target);
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* paint = cairo_create(image);
+    cairo_set_source_surface(paint, target, 0, 0);
+    cairo_paint(paint);
+    cairo_destroy(paint);
+    return image;
+}
+
+void AppendPng(png_structp png, png_bytep data, png_size_t length)
+{
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+
+void FlushPng(png_structp) {}
+
+// The ARGB32 image as PNG: RGB when every pixel is opaque, else RGBA with the colours taken out of
+// their premultiplied form, as cairo's own writer chooses. The fastest deflate level with the
+// "sub" row filter: a picture of the screen shrinks almost as far as with the default level, at a
+// fraction of the time. False when libpng fails; `bytes` then holds nothing useful.
+bool EncodePng(cairo_surface_t* image, std::string& bytes)
+{
+    const int width = cairo_image_surface_get_width(image), height = cairo_image_surface_get_height(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    const unsigned char* data = cairo_image_surface_get_data(image);
+    if (!data || cairo_image_surface_get_format(image) != CAIRO_FORMAT_ARGB32 || width <= 0 || height <= 0)
+        return false;
+    bool opaque = true;
+    for (int y = 0; y < height && opaque; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+        for (int x = 0; x < width; ++x)
+            if ((row[x] >> 24) != 0xFF) {
+                opaque = false;
+                break;
+            }
+    }
+    const int channels = opaque ? 3 : 4;
+    std::vector<png_byte> line(static_cast<size_t>(width) * channels);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    // Only plain data lives from here on, so libpng's error jump leaves nothing undestroyed.
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &bytes, AppendPng, FlushPng);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+        png_byte* out = line.data();
+        for (int x = 0; x < width; ++x, out += channels) {
+            const uint32_t p = row[x];
+            const unsigned a = p >> 24;
+            unsigned r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            if (!opaque && a != 0xFF) {
+                r = a ? (r * 255 + a / 2) / a : 0;
+                g = a ? (g * 255 + a / 2) / a : 0;
+                b = a ? (b * 255 + a / 2) / a : 0;
+            }
+            out[0] = static_cast<png_byte>(r);
+            out[1] = static_cast<png_byte>(g);
+            out[2] = static_cast<png_byte>(b);
+            if (!opaque)
+                out[3] = static_cast<png_byte>(a);
+        }
+        png_write_row(png, line.data());
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+} // namespace
+
+std::string PngBytes(const CCairoDC& picture)
+{
+    std::string bytes;
+    if (!picture.Cairo() || picture.DeviceWidth() <= 0 || picture.DeviceHeight() <= 0)
+        return bytes;
+    cairo_surface_t* image =
+        RasterOf(picture.Surface(), picture.Cairo(), picture.DeviceWidth(), picture.DeviceHeight());
+    if (!EncodePng(image, bytes)) {
+        bytes.clear();
+        if (cairo_surface_write_to_png_stream(image, AppendBytes, &bytes) != CAIRO_STATUS_SUCCESS)
+            bytes.clear();
+    }
+    cairo_surface_destroy(image);
+    return bytes;
+}
+
+std::string SvgBytes(const CCairoDC& picture)
+{
+    std::string bytes;
+    if (!picture.Cairo() || picture.DeviceWidth() <= 0 || picture.DeviceHeight() <= 0)
+        return bytes;
+    cairo_surface_t* source = picture.Surface() ? picture.Surface() : cairo_get_target(picture.Cairo());
+    cairo_surface_flush(source);
+    cairo_surface_t* svg = cairo_svg_surface_create_for_stream(AppendBytes, &bytes, picture.DeviceWidth(),
+                                                               picture.DeviceHeight());
+    cairo_t* paint = cairo_create(svg);
+    cairo_set_source_surface(paint, source, 0, 0);
+    cairo_paint(paint);
+    cairo_destroy(paint);
+    cairo_surface_finish(svg);
+    const bool ok = cairo_surface_status(svg) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(svg);
+    if (!ok)
+        bytes.clear();
+    return bytes;
+}
+
+bool WritePngFile(const CCairoDC& picture, const std::string& path)
+{
+    const std::string bytes = PngBytes(picture);
+    return !bytes.empty() && WriteFileAtomically(path, bytes);
+}
+
 std::optional<ImageFileFormat> ImageFileFormatOf(const std::string& path)
 {
     const size_t dot = path.find_last_of('.');
@@ -251,7 +395,7 @@ std::string ImageFileBytes(const CCairoDC& image, ImageFileFormat format)
         return {};
     switch (format) {
     case ImageFileFormat::Png:
-        return image.PngBytes();
+        return PngBytes(image);
     case ImageFileFormat::Jpeg:
         return JpegBytes(image);
     case ImageFileFormat::Bmp:

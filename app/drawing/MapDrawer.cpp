@@ -60,7 +60,7 @@ CColorScale& CMapDrawer::GetColorScale(int mode, int columns, int rows, CGridMod
         model.GetValueRange(mode, m_map.valueMinimum, m_map.valueMaximum, threshold);
     }
     // An empty range leaves the markers of no value as its bounds: no scale is built from them.
-    if (!scale.levelsFixed && !scale.levelsLoaded && m_map.valueMinimum <= m_map.valueMaximum)
+    if (scale.FollowsModel() && m_map.valueMinimum <= m_map.valueMaximum)
         SetColorScaleRange(model, mode, m_map.valueMinimum, m_map.valueMaximum, scale.n);
     return scale;
 }

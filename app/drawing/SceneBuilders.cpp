@@ -227,7 +227,7 @@ void CScene3D::AddCubeFaces(float threshold)
     const bool shading = m.reliabilityInUse != 0 && m.hasReliability != 0;
     auto colour = [&](float value, int i, int j, int k) {
         const COLORREF c = ColorOf(value);
-        return shading && m.IsWithinReliableDepth(CGridModel::PlanSlice, k, i, j) == 0 ? Whitened(c) : c;
+        return shading && m.IsWithinReliableDepth(PlanSlice, k, i, j) == 0 ? Whitened(c) : c;
     };
     auto placement = [&](float x0, float y0, float z0) {
         return CPolygonPlacement{x0, y0, z0, m.DX, m.DY, down, eyeDistance};
@@ -241,7 +241,7 @@ void CScene3D::AddCubeFaces(float threshold)
     const double side = std::sin(static_cast<double>(pCamera->elevation));
     auto horizontal = [&](float z0, int k) {
         CPolygonGrid grid(NX, NY, placement(left, front, z0), *pDrawingList);
-        const CSliceNodes nodes(m, CGridModel::PlanSlice, k, threshold);
+        const CSliceNodes nodes(m, PlanSlice, k, threshold);
         for (int i = 0; i < NX; ++i)
             for (int j = 0; j < NY; ++j) {
                 const float v = ShownValue(m, i, j, k);
@@ -255,7 +255,7 @@ void CScene3D::AddCubeFaces(float threshold)
     };
     auto sideX = [&](float x0, int i) {
         CPolygonGrid grid(NY, NZ, placement(x0, front, top), *pDrawingList);
-        const CSliceNodes nodes(m, CGridModel::YZSection, i, threshold);
+        const CSliceNodes nodes(m, YZSection, i, threshold);
         for (int j = 0; j < NY; ++j)
             for (int k = 0; k < NZ; ++k) {
                 const float v = ShownValue(m, i, j, k);
@@ -269,7 +269,7 @@ void CScene3D::AddCubeFaces(float threshold)
     };
     auto sideY = [&](float y0, int j) {
         CPolygonGrid grid(NX, NZ, placement(left, y0, top), *pDrawingList);
-        const CSliceNodes nodes(m, CGridModel::XZSection, j, threshold);
+        const CSliceNodes nodes(m, XZSection, j, threshold);
         for (int i = 0; i < NX; ++i)
             for (int k = 0; k < NZ; ++k) {
                 const float v = ShownValue(m, i, j, k);
@@ -307,24 +307,24 @@ void CScene3D::AddCubeFaces(float threshold)
                         continue;
                     const COLORREF fill = colour(v, i, j, k);
                     auto plan = [&] {
-                        const float c[4] = {m.GetNodeValue(CGridModel::PlanSlice, k, i, j, threshold),
-                                            m.GetNodeValue(CGridModel::PlanSlice, k, i + 1, j, threshold),
-                                            m.GetNodeValue(CGridModel::PlanSlice, k, i + 1, j + 1, threshold),
-                                            m.GetNodeValue(CGridModel::PlanSlice, k, i, j + 1, threshold)};
+                        const float c[4] = {m.GetNodeValue(PlanSlice, k, i, j, threshold),
+                                            m.GetNodeValue(PlanSlice, k, i + 1, j, threshold),
+                                            m.GetNodeValue(PlanSlice, k, i + 1, j + 1, threshold),
+                                            m.GetNodeValue(PlanSlice, k, i, j + 1, threshold)};
                         inner.SetCellPolygon(next++, i, j, k, 0, c, fill, colorMode, pCellPainter);
                     };
                     auto alongY = [&](int jj) {
-                        const float c[4] = {m.GetNodeValue(CGridModel::XZSection, j, i, k, threshold),
-                                            m.GetNodeValue(CGridModel::XZSection, j, i + 1, k, threshold),
-                                            m.GetNodeValue(CGridModel::XZSection, j, i + 1, k + 1, threshold),
-                                            m.GetNodeValue(CGridModel::XZSection, j, i, k + 1, threshold)};
+                        const float c[4] = {m.GetNodeValue(XZSection, j, i, k, threshold),
+                                            m.GetNodeValue(XZSection, j, i + 1, k, threshold),
+                                            m.GetNodeValue(XZSection, j, i + 1, k + 1, threshold),
+                                            m.GetNodeValue(XZSection, j, i, k + 1, threshold)};
                         inner.SetCellPolygon(next++, i, jj, k, 1, c, fill, colorMode, pCellPainter);
                     };
                     auto alongX = [&](int ii) {
-                        const float c[4] = {m.GetNodeValue(CGridModel::YZSection, i, j, k, threshold),
-                                            m.GetNodeValue(CGridModel::YZSection, i, j + 1, k, threshold),
-                                            m.GetNodeValue(CGridModel::YZSection, i, j + 1, k + 1, threshold),
-                                            m.GetNodeValue(CGridModel::YZSection, i, j, k + 1, threshold)};
+                        const float c[4] = {m.GetNodeValue(YZSection, i, j, k, threshold),
+                                            m.GetNodeValue(YZSection, i, j + 1, k, threshold),
+                                            m.GetNodeValue(YZSection, i, j + 1, k + 1, threshold),
+                                            m.GetNodeValue(YZSection, i, j, k + 1, threshold)};
                         inner.SetCellPolygon(next++, ii, j, k, 2, c, fill, colorMode, pCellPainter);
                     };
                     if (flags.faceUp == 1)
@@ -365,7 +365,7 @@ void CScene3D::AddCrossSections(float threshold)
     const int ix = sliceX, iy = sliceY, iz = sliceZ;
     if (iz >= 0 && iz < NZ) {
         CPolygonGrid grid(NX, NY, {-hx, -hy, hz + iz * down, m.DX, m.DY, down, eyeDistance}, *pDrawingList);
-        const CSliceNodes nodes(m, CGridModel::PlanSlice, iz, threshold);
+        const CSliceNodes nodes(m, PlanSlice, iz, threshold);
         for (int i = 0; i < NX; ++i)
             for (int j = 0; j < NY; ++j) {
                 const float v = ShownValue(m, i, j, iz);
@@ -379,7 +379,7 @@ void CScene3D::AddCrossSections(float threshold)
     }
     if (ix >= 0 && ix < NX) {
         CPolygonGrid grid(NY, NZ, {ix * m.DX - hx, -hy, hz, m.DX, m.DY, down, eyeDistance}, *pDrawingList);
-        const CSliceNodes nodes(m, CGridModel::YZSection, ix, threshold);
+        const CSliceNodes nodes(m, YZSection, ix, threshold);
         for (int j = 0; j < NY; ++j)
             for (int k = 0; k < NZ; ++k) {
                 const float v = ShownValue(m, ix, j, k);
@@ -393,7 +393,7 @@ void CScene3D::AddCrossSections(float threshold)
     }
     if (iy >= 0 && iy < NY) {
         CPolygonGrid grid(NX, NZ, {-hx, iy * m.DY - hy, hz, m.DX, m.DY, down, eyeDistance}, *pDrawingList);
-        const CSliceNodes nodes(m, CGridModel::XZSection, iy, threshold);
+        const CSliceNodes nodes(m, XZSection, iy, threshold);
         for (int i = 0; i < NX; ++i)
             for (int k = 0; k < NZ; ++k) {
                 const float v = ShownValue(m, i, iy, k);
@@ -417,7 +417,7 @@ void CScene3D::AddSurfacePolygons(int type, float threshold)
     CGridModel& m = *model;
     const float vh = verticalExaggeration;
     const float scaleMaximum = pColorScale ? pColorScale->maximum : 0.0f;
-    const int map = type == 3 ? CGridModel::SurfaceElevationMap : CGridModel::LayerBoundaryMap;
+    const int map = type == 3 ? SurfaceElevationMap : LayerBoundaryMap;
     const bool asElevation = type == 3 || m.bShowElevationForBedrock == 1;
     const float z0 = asElevation ? hz - scaleMaximum * vh : hz;
     CPolygonGrid grid(m.NX, m.NY, {-hx, -hy, z0, m.DX, m.DY, 0.0f, eyeDistance}, *pDrawingList);

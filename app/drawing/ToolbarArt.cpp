@@ -1,5 +1,7 @@
 #include "app/drawing/ToolbarArt.h"
 
+#include "app/CommandIds.h"
+
 #include <cairo.h>
 
 #include <cmath>
@@ -330,64 +332,64 @@ bool DrawToolbarPicture(cairo_t* cr, int id, double size)
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
     bool drawn = true;
     switch (id) {
-    case 32775:
+    case ID_SLICE_BACK:
         SliceStep(cr, -1, false);
         break;
-    case 32776:
+    case ID_SLICE_ON:
         SliceStep(cr, 1, false);
         break;
-    case 32777:
+    case ID_SLICE_BACK_FIVE:
         SliceStep(cr, -1, true);
         break;
-    case 32778:
+    case ID_SLICE_ON_FIVE:
         SliceStep(cr, 1, true);
         break;
-    case 32779:
+    case ID_ZOOM_IN:
         Magnifier(cr, true);
         break;
-    case 32780:
+    case ID_ZOOM_OUT:
         Magnifier(cr, false);
         break;
-    case 32844:
+    case ID_HORIZONTAL_ON:
         Turn(cr, true, 1);
         break;
-    case 32845:
+    case ID_HORIZONTAL_BACK:
         Turn(cr, true, -1);
         break;
-    case 32846:
+    case ID_VERTICAL_ON:
         Turn(cr, false, -1);
         break;
-    case 32847:
+    case ID_VERTICAL_BACK:
         Turn(cr, false, 1);
         break;
-    case 32781:
+    case ID_PLANE_Z:
         Plane(cr, 'Z');
         break;
-    case 32782:
+    case ID_PLANE_Y:
         Plane(cr, 'Y');
         break;
-    case 32783:
+    case ID_PLANE_X:
         Plane(cr, 'X');
         break;
-    case 32830:
+    case ID_FLAT_CELLS:
         FlatCells(cr);
         break;
-    case 32831:
+    case ID_COLOUR_BANDS:
         Bands(cr, false);
         break;
-    case 32832:
+    case ID_BANDS_WITH_CONTOURS:
         Bands(cr, true);
         break;
-    case 32833:
+    case ID_CELL_OUTLINES:
         CellOutlines(cr);
         break;
-    case 32816:
+    case ID_SHOW_GRID:
         GridLines(cr);
         break;
-    case 32811:
+    case ID_SHOW_POSITION:
         Positions(cr);
         break;
-    case 32843:
+    case ID_3D:
         Cube3D(cr);
         break;
     default:

@@ -20,7 +20,7 @@ constexpr size_t kSnapshotHeaderBytes = 36;
 
 bool IsVertical(int m)
 {
-    return m == CGridModel::XZSection || m == CGridModel::YZSection;
+    return m == XZSection || m == YZSection;
 }
 
 // Whether (m, s) names a slice or map of this model whose cells can be read.
@@ -29,19 +29,19 @@ bool IsReadableSlice(const CGridModel& model, int m, int s)
     if (model.NX < 0 || model.NY < 0 || model.NZ < 0)
         return false;
     switch (m) {
-    case CGridModel::SurfaceElevationMap:
-    case CGridModel::SurveyGeometryMap:
-    case CGridModel::LayerBoundaryMap:
-    case CGridModel::AverageValueMap:
+    case SurfaceElevationMap:
+    case SurveyGeometryMap:
+    case LayerBoundaryMap:
+    case AverageValueMap:
         return true;
-    case CGridModel::PlanSlice:
-    case CGridModel::XZSection:
-    case CGridModel::YZSection:
-    case CGridModel::BelowSurfaceSlice: {
-        const int count = m == CGridModel::PlanSlice   ? model.NZ
-                          : m == CGridModel::XZSection ? model.NY
-                          : m == CGridModel::YZSection ? model.NX
-                                                       : model.NZ;
+    case PlanSlice:
+    case XZSection:
+    case YZSection:
+    case BelowSurfaceSlice: {
+        const int count = m == PlanSlice   ? model.NZ
+                          : m == XZSection ? model.NY
+                          : m == YZSection ? model.NX
+                                           : model.NZ;
         const bool cells = model.NX > 0 && model.NY > 0 && model.NZ > 0;
         return !cells || (model.IsAllocated() && model.CellsFit() && s >= 0 && s < count);
     }
@@ -95,7 +95,7 @@ float Single(double v)
 // The first coordinate of slice column i and the second of output row j (counted from the top).
 float ColumnCoordinate(const CGridModel& model, int m, int i)
 {
-    if (m == CGridModel::YZSection)
+    if (m == YZSection)
         return Single(static_cast<double>(model.ymin) + (i + 0.5) * static_cast<double>(model.DY));
     return Single(static_cast<double>(model.xmin) + (i + 0.5) * static_cast<double>(model.DX));
 }
@@ -111,10 +111,10 @@ float RowCoordinate(const CGridModel& model, int m, int j)
 // false outside the model.
 bool FindSliceCell(const CGridModel& model, int m, float x, float y, int& u, int& v)
 {
-    if (m == CGridModel::SurveyGeometryMap)
+    if (m == SurveyGeometryMap)
         return false;
     if (IsVertical(m)) {
-        const bool alongY = m == CGridModel::YZSection;
+        const bool alongY = m == YZSection;
         u = TruncateToGridIndex(alongY ? (x - model.ymin) / model.DY : (x - model.xmin) / model.DX);
         v = TruncateToGridIndex((model.zmax - y) / model.DZ);
         return u >= 0 && u < (alongY ? model.NY : model.NX) && v >= 0 && v < model.NZ &&
@@ -138,8 +138,8 @@ bool ExportSliceText(const CGridModel& model, const CTraveltimeData& data, int m
     if (!out.Open(path))
         return false;
     const SliceGrid grid = GetSliceGrid(model, m);
-    const bool masked = m == CGridModel::PlanSlice || m == CGridModel::SurfaceElevationMap ||
-                        m == CGridModel::BelowSurfaceSlice || m == CGridModel::LayerBoundaryMap;
+    const bool masked =
+        m == PlanSlice || m == SurfaceElevationMap || m == BelowSurfaceSlice || m == LayerBoundaryMap;
     const CDistanceMask mask(model, data, m, masked);
     for (int i = 0; i < grid.n1; ++i) {
         const float a = ColumnCoordinate(model, m, i);
@@ -180,8 +180,7 @@ bool ExportSliceTextOnGrid(const CGridModel& model, const CTraveltimeData& data,
     if (!out.Open(path))
         return false;
     const SliceGrid grid = GetSliceGrid(model, m);
-    const bool masked = m == CGridModel::PlanSlice || m == CGridModel::SurfaceElevationMap ||
-                        m == CGridModel::BelowSurfaceSlice;
+    const bool masked = m == PlanSlice || m == SurfaceElevationMap || m == BelowSurfaceSlice;
     const CDistanceMask mask(model, data, m, masked);
     for (int i = 0; grid.n1 > 0 && i < nx; ++i) {
         const float x = x0 + (static_cast<float>(i) + 0.5f) * dx;
@@ -277,8 +276,7 @@ bool ExportSliceSnapshot(const CGridModel& model, const CTraveltimeData& data, i
     SliceGrid grid = GetSliceGrid(model, m);
     if (grid.n1 == 0)
         grid.d1 = 0.0f;
-    const bool topFirst = m == CGridModel::PlanSlice || m == CGridModel::BelowSurfaceSlice ||
-                          m == CGridModel::SurfaceElevationMap;
+    const bool topFirst = m == PlanSlice || m == BelowSurfaceSlice || m == SurfaceElevationMap;
     const CDistanceMask mask(model, data, m, topFirst);
     CBinaryWriter file;
     file.Reserve(kSnapshotHeaderBytes + 4 * static_cast<size_t>(grid.n1) * static_cast<size_t>(grid.n2));

@@ -42,7 +42,7 @@ constexpr int kPaneWidth = 100;
 // The toolkit takes menu ids below 0x7fff only: the program's commands (32771 on) and the
 // framework's (57600 on) each sit in a block of their own below that.
 constexpr int kProgramFirst = 32768, kProgramWx = 20000;
-constexpr int kFrameworkFirst = 57600, kFrameworkLast = 59393, kFrameworkWx = 24000;
+constexpr int kFrameworkFirst = ID_FILE_NEW, kFrameworkWx = 24000;
 constexpr int kRecentLast = ID_FILE_MRU_FILE1 + 15;
 
 int WxId(int command)
@@ -66,7 +66,7 @@ wxString MenuLabel(std::string_view text)
         return wxString::FromUTF8(label);
     std::string shortcut = label.substr(tab + 1);
     bool bound = false;
-    for (const Accelerator& a : Accelerators128())
+    for (const Accelerator& a : MainAccelerators())
         if (a.key == Key::Letter && a.modifiers == Accelerator::kCtrl &&
             shortcut == std::string("Ctrl+") + a.letter)
             bound = true;
@@ -198,14 +198,17 @@ CMainFrame::CMainFrame(wxDocManager* manager, CVoxtraDoc& document)
     m_created = CreateToolbar() && CreateStatus();
 
     std::vector<wxAcceleratorEntry> entries;
-    for (const Accelerator& a : Accelerators128())
+    for (const Accelerator& a : MainAccelerators())
         entries.emplace_back(KeyFlags(a), KeyCode(a), WxId(a.id));
     SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
 
-    Bind(wxEVT_MENU, &CMainFrame::OnCommand, this, WxId(32771), WxId(32917));
-    Bind(wxEVT_MENU, &CMainFrame::OnCommand, this, WxId(kFrameworkFirst), WxId(kFrameworkLast));
-    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateUI, this, WxId(32771), WxId(32917));
-    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateUI, this, WxId(kFrameworkFirst), WxId(kFrameworkLast));
+    for (int id : BoundCommandIds(MainMenu(), MainToolbar(), MainAccelerators())) {
+        Bind(wxEVT_MENU, &CMainFrame::OnCommand, this, WxId(id));
+        Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateUI, this, WxId(id));
+    }
+    // The recent-file rows after the first come and go with the list.
+    Bind(wxEVT_MENU, &CMainFrame::OnCommand, this, WxId(ID_FILE_MRU_FILE1 + 1), WxId(kRecentLast));
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateUI, this, WxId(ID_FILE_MRU_FILE1 + 1), WxId(kRecentLast));
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnCloseWindow, this);
     Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
         ShowKeyStates();
@@ -236,7 +239,7 @@ void CMainFrame::BuildMenuBar()
             menuOf(path.substr(0, split))->AppendSubMenu(menu, wxString::FromUTF8(path.substr(split + 3)));
         return menu;
     };
-    for (const MenuRow& row : Menu128()) {
+    for (const MenuRow& row : MainMenu()) {
         wxMenu* menu = menuOf(std::string(row.path));
         if (row.id == 0)
             menu->AppendSeparator();
@@ -290,7 +293,7 @@ bool CMainFrame::CreateToolbar()
     wxToolBar* toolbar = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT);
     if (!toolbar)
         return false;
-    for (const ToolbarButton& button : Toolbar128()) {
+    for (const ToolbarButton& button : MainToolbar()) {
         if (button.id == 0) {
             toolbar->AddSeparator();
             continue;
@@ -340,13 +343,13 @@ void CMainFrame::ShowKeyStates()
             continue;
         bool on = false;
         switch (panes[i].id) {
-        case 59137:
+        case ID_INDICATOR_CAPS:
             on = wxGetKeyState(WXK_CAPITAL);
             break;
-        case 59138:
+        case ID_INDICATOR_NUM:
             on = wxGetKeyState(WXK_NUMLOCK);
             break;
-        case 59139:
+        case ID_INDICATOR_SCRL:
             on = wxGetKeyState(WXK_SCROLL);
             break;
         default:

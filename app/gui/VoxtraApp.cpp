@@ -8,12 +8,12 @@
 #include "app/commands/CommandRegistry.h"
 #include "app/gui/MainFrame.h"
 #include "app/gui/VoxtraWxView.h"
-#include "app/gui/WxUserInteraction.h"
 #include "foundation/helpers/Globals.h"
 #include "model/DataSetTable.h"
 #include "model/GridModel.h"
 #include "platform/SettingsStore.h"
 #include "platform/UserInteraction.h"
+#include "wxui/WxUserInteraction.h"
 
 #include <wx/app.h>
 #include <wx/docview.h>
@@ -90,7 +90,7 @@ bool CVoxtraApp::OnInit()
 
     SetAppName("Strovik3D");
     wxInitAllImageHandlers();
-    m_ui = std::make_unique<CWxUserInteraction>();
+    m_ui = std::make_unique<CWxUserInteraction>("Strovik3D");
     SetUI(m_ui.get());
     if (const std::string said = CSettingsStore::Instance().StartupMessage(); !said.empty())
         UI().Message(said);

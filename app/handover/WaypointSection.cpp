@@ -278,7 +278,7 @@ bool ExtractSectionFromFile(CWaypointExtraction& in)
 {
     // The dialog of "Extract a 2D section from a file and show it by Strovik".
     const std::optional<std::string> path =
-        UI().FileOpen(CommandFileDialog(32864, "Waypoints file(*.*)|*.*", "*.*"));
+        UI().FileOpen(CommandFileDialog(ID_EXTRACT_SECTION_FROM_FILE, "Waypoints file(*.*)|*.*", "*.*"));
     if (!path)
         return false;
     const int count = ReadWaypointFile(*path, in.model);

@@ -1,6 +1,6 @@
 // Brannock's program: the wx application around the start-up and the main dialog.
 #include "ManagerDialogView.h"
-#include "WxUserInteraction.h"
+#include "wxui/WxUserInteraction.h"
 
 #include "companion/QuellionManagerApp.h"
 #include "companion/QuellionManagerDlg.h"
@@ -15,6 +15,8 @@
 
 namespace
 {
+
+constexpr const char* kBrannockTitle = "Brannock";
 
 class CWxManagerApp : public CQuellionManagerApp
 {
@@ -63,7 +65,7 @@ public:
     }
 
 private:
-    CWxUserInteraction m_ui;
+    CWxUserInteraction m_ui{kBrannockTitle};
 };
 
 wxIMPLEMENT_APP(CBrannockApp);

@@ -1,7 +1,7 @@
 // The wx views of the advanced options, Setting, text input, read-me and About dialogs.
-#include "DialogViews.h"
 #include "PackagesPicture.h"
-#include "WxUserInteraction.h"
+#include "wxui/DialogViews.h"
+#include "wxui/WxUserInteraction.h"
 
 #include "companion/dialogs/AboutDlg.h"
 #include "companion/dialogs/DlgAdvancedOptions.h"
@@ -159,11 +159,10 @@ int ShowAbout(wxWindow* parent, CDialogRecord& record)
     return Result(dialog.ShowModal());
 }
 
-const bool registered =
-    RegisterBrannockDialogView(CDlgAdvancedOptions::kTemplate, ShowAdvancedOptions) &&
-    RegisterBrannockDialogView(kSettingTemplate, ShowSetting) &&
-    RegisterBrannockDialogView(CDlgStringInput::kTemplate, ShowStringInput) &&
-    RegisterBrannockDialogView(CDlgPackagesAndModules::kTemplate, ShowPackagesAndModules) &&
-    RegisterBrannockDialogView(CAboutDlg::kTemplate, ShowAbout);
+const bool registered = RegisterDialogView(CDlgAdvancedOptions::kTemplate, ShowAdvancedOptions) &&
+                        RegisterDialogView(kSettingTemplate, ShowSetting) &&
+                        RegisterDialogView(CDlgStringInput::kTemplate, ShowStringInput) &&
+                        RegisterDialogView(CDlgPackagesAndModules::kTemplate, ShowPackagesAndModules) &&
+                        RegisterDialogView(CAboutDlg::kTemplate, ShowAbout);
 
 } // namespace

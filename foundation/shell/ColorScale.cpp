@@ -41,7 +41,7 @@ constexpr float kFeetPerSecond[CColorScale::kPresetLevels] = {
 
 int CColorScale::RampPoint(int i, int count)
 {
-    const float d = static_cast<float>(i) * 37.0f / static_cast<float>(count);
+    const float d = static_cast<float>(i) * static_cast<float>(kRampPoints) / static_cast<float>(count);
     return std::clamp(static_cast<int>(d), 0, kRampPoints - 1);
 }
 
@@ -55,7 +55,7 @@ void CColorScale::RampColour(int point, int32_t& r, int32_t& g, int32_t& b)
 
 CColorScale::CColorScale(int32_t count)
 {
-    SetRange(1.0f, 35.0f, count);
+    SetRange(kDefaultMinimum, kDefaultMaximum, count);
 }
 
 bool CColorScale::Allocate(int32_t count)

@@ -20,18 +20,37 @@ public:
     static constexpr int32_t kMaxLevels = 1 << 20;
     static constexpr int kRampPoints = 37;
     static constexpr int kPresetLevels = 29;
+    // A new model's scales: this many levels spread from kDefaultMinimum to kDefaultMaximum.
+    static constexpr int32_t kDefaultLevels = 36;
+    static constexpr float kDefaultMinimum = 1.0f;
+    static constexpr float kDefaultMaximum = 35.0f;
 
     // No levels; the model file's reader and callers that fill a scale themselves start here.
     CColorScale() = default;
-    // n levels spread from 1.0 to 35.0; flags cleared.
+    // n levels spread from kDefaultMinimum to kDefaultMaximum; flags cleared.
     explicit CColorScale(int32_t count);
+    // The scale of a new model: the default levels, following the model's values.
+    static CColorScale Default() { return CColorScale(kDefaultLevels); }
+
+    // A scale that follows the model is spread over the values of the map or slice each time it
+    // is drawn. Levels from elsewhere (a .geo file, the model file, a preset, a contour file or
+    // setup) replace that: MarkLoaded keeps them, and `fixed` keeps the drawing from even asking
+    // the model for its value range. FollowModel returns to the spread.
+    bool FollowsModel() const { return levelsFixed == 0 && levelsLoaded == 0; }
+    void MarkLoaded(bool fixed)
+    {
+        levelsLoaded = 1;
+        if (fixed)
+            levelsFixed = 1;
+    }
+    void FollowModel() { levelsLoaded = levelsFixed = 0; }
 
     // Replaces the four level arrays with arrays of n entries, the values 0 and the colours spread
     // over the ramp as SetRange spreads them, and sets n. False, with the scale unchanged, when n
     // is below 1 or above kMaxLevels. The flags are the caller's.
     bool Allocate(int32_t count);
     // n equal steps from the minimum: level i starts at i * step + minimum and takes ramp point
-    // int(i * 37 / n), all in single precision. False, with the scale unchanged, when Allocate
+    // RampPoint(i, n), all in single precision. False, with the scale unchanged, when Allocate
     // refuses n. The flags are not touched.
     bool SetRange(float minimumValue, float maximumValue, int32_t count);
 
@@ -51,7 +70,7 @@ public:
     // The levels that every one of the four arrays holds, at most n.
     int LevelCount() const;
 
-    // The ramp point of level i of n: int(i * 37 / n) in single precision, within 0..36.
+    // The ramp point of level i of n: int(i * kRampPoints / n) in single precision, within the ramp.
     static int RampPoint(int i, int count);
     // The colour of ramp point 0..36.
     static void RampColour(int point, int32_t& r, int32_t& g, int32_t& b);

@@ -1,6 +1,7 @@
 #include "foundation/shell/MapDrawing.h"
 
 #include "foundation/helpers/Settings.h"
+#include "foundation/shell/DisplayMode2D.h"
 
 #include <cmath>
 #include <type_traits>
@@ -63,13 +64,13 @@ template <typename F, typename T> void Copy(const AxisBlock<F>& from, const Axis
 // The three-axis blocks shown horizontally and vertically in a mode.
 void AxesOfMode(int mode, int& horizontal, int& vertical)
 {
-    horizontal = mode == 2 ? 2 : 1;
-    vertical = mode == 1 || mode == 2 ? 3 : 2;
+    horizontal = mode == YZSection ? 2 : 1;
+    vertical = mode == XZSection || mode == YZSection ? 3 : 2;
 }
 
 } // namespace
 
-CMapDrawing::CMapDrawing() : colorScale(kScaleLevels)
+CMapDrawing::CMapDrawing() : colorScale(CColorScale::Default())
 {
     cellPainterScale.LoadPresetKmPerSecond();
     axisSetting.label3 = "Depth";
@@ -122,11 +123,11 @@ void CMapDrawing::SaveSettings() const
 CColorScale& CMapDrawing::ScaleOfMode(int mode, bool bedrockAsElevation)
 {
     switch (mode) {
-    case -4:
+    case AverageValueMap:
         return averageMapScale;
-    case -3:
+    case LayerBoundaryMap:
         return bedrockAsElevation ? bedrockElevationScale : bedrockDepthScale;
-    case -1:
+    case SurfaceElevationMap:
         return topographyScale;
     default:
         return colorScale;
@@ -149,9 +150,8 @@ int CMapDrawing::LoadStandardColorScale(int unitFlag)
     colorScale.red = preset.red;
     colorScale.green = preset.green;
     colorScale.blue = preset.blue;
-    colorScale.levelsFixed = 1;
     colorScale.coloursSet = 1;
-    colorScale.levelsLoaded = 1;
+    colorScale.MarkLoaded(true);
     return kStandardLevels;
 }
 

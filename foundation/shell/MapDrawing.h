@@ -21,7 +21,6 @@ class CMapDrawing
 public:
     static constexpr float kDefaultScale = 10000.0f;
     static constexpr float kDefaultVHRatio = 1.0f;
-    static constexpr int kScaleLevels = 36;
     static constexpr int kStandardLevels = CColorScale::kPresetLevels;
 
     // The defaults, then the profile's values.
@@ -56,8 +55,9 @@ public:
     float UnitsPerMetre() const;
 
     int32_t iMapColorMode = 0;  // 0 flat cells, 1 colour bands, 2 bands with contour lines
-    float valueMaximum = 35.0f; // value range of the map or slice last prepared for drawing,
-    float valueMinimum = 1.0f;  // starting at the scales' own range
+    // The value range of the map or slice last prepared for drawing, starting at the scales' own.
+    float valueMaximum = CColorScale::kDefaultMaximum;
+    float valueMinimum = CColorScale::kDefaultMinimum;
     int32_t ShowSourceAndReceiver = 1;
     int32_t ShowGeometry = 1;
     int32_t bShowPosition = 1;
@@ -78,10 +78,10 @@ public:
     CAxisSetting3D axisSetting;
     CColorScale cellPainterScale; // the cell painter's own scale, the km/s preset
     CColorScale colorScale;       // the data scale: modes 0, 1, 2, 3 and any not named below
-    CColorScale topographyScale{kScaleLevels};
-    CColorScale bedrockDepthScale{kScaleLevels};
-    CColorScale bedrockElevationScale{kScaleLevels};
-    CColorScale averageMapScale{kScaleLevels};
+    CColorScale topographyScale = CColorScale::Default();
+    CColorScale bedrockDepthScale = CColorScale::Default();
+    CColorScale bedrockElevationScale = CColorScale::Default();
+    CColorScale averageMapScale = CColorScale::Default();
     int32_t gridLinePenWidth = 0; // pen of the cell outlines
     int32_t spare1 = 0;
     int32_t originX = 200; // top-left corner of the axis frame; its top edge lies at y = -originY

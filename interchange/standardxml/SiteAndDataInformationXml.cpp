@@ -11,6 +11,10 @@
 
 #include <pugixml.hpp>
 
+#include <string>
+#include <type_traits>
+#include <variant>
+
 namespace
 {
 
@@ -19,72 +23,135 @@ bool IsElementNamed(pugi::xml_node node, const std::string& name)
     return node.type() == pugi::node_element && name == node.name();
 }
 
+// One leaf of a record: its element name in the vocabulary and the field it holds, whose type
+// picks the number text ("%d", "%f", "%lf") or plain text.
+template <typename R> struct Leaf {
+    std::string CStandardXMLTag3D::*tag;
+    std::variant<std::string R::*, double R::*, float R::*, int32_t R::*> field;
+};
+
+template <typename R, size_t N>
+void WriteLeaves(const R& part, const Leaf<R> (&leaves)[N], CXmlElement& group, const CStandardXMLTag3D& tags)
+{
+    for (const Leaf<R>& leaf : leaves) {
+        const std::string& name = tags.*leaf.tag;
+        std::visit(
+            [&](auto field) {
+                const auto& value = part.*field;
+                using T = std::decay_t<decltype(value)>;
+                if constexpr (std::is_same_v<T, std::string>)
+                    XmlAddChildText(group.element, name, value);
+                else if constexpr (std::is_same_v<T, double>)
+                    XmlAddChildDouble(group.element, name, value);
+                else if constexpr (std::is_same_v<T, float>)
+                    XmlAddChildFloat(group.element, name, value);
+                else
+                    XmlAddChildInt(group.element, name, value);
+            },
+            leaf.field);
+    }
+}
+
+template <typename R, size_t N>
+void ReadLeaves(R& part, const Leaf<R> (&leaves)[N], pugi::xml_node first, const CStandardXMLTag3D& tags)
+{
+    for (const Leaf<R>& leaf : leaves) {
+        const std::string& name = tags.*leaf.tag;
+        std::visit(
+            [&](auto field) {
+                auto& value = part.*field;
+                using T = std::decay_t<decltype(value)>;
+                if constexpr (std::is_same_v<T, std::string>)
+                    XmlReadChildText(first, name, value);
+                else if constexpr (std::is_same_v<T, double>)
+                    XmlReadChildDouble(first, name, value);
+                else if constexpr (std::is_same_v<T, float>)
+                    XmlReadChildFloat(first, name, value);
+                else
+                    XmlReadChildInt(first, name, value);
+            },
+            leaf.field);
+    }
+}
+
+using T3 = CStandardXMLTag3D;
+
+const Leaf<CInvestigationInformation> kInvestigationLeaves[] = {
+    {&T3::m_project, &CInvestigationInformation::m_project},
+    {&T3::m_investigation_name, &CInvestigationInformation::m_investigationName},
+    {&T3::m_client, &CInvestigationInformation::m_client},
+    {&T3::m_contractor, &CInvestigationInformation::m_contractor},
+    {&T3::m_application, &CInvestigationInformation::m_application},
+    {&T3::m_site_name, &CInvestigationInformation::m_site},
+};
+
+const Leaf<CSiteInformation> kSiteLeaves[] = {
+    {&T3::m_location_latitude, &CSiteInformation::m_latitude},
+    {&T3::m_location_longitude, &CSiteInformation::m_longitude},
+    {&T3::m_location_elevation, &CSiteInformation::m_elevation},
+    {&T3::m_location_site, &CSiteInformation::m_name},
+};
+
+const Leaf<CAcquisitionInformation> kAcquisitionLeaves[] = {
+    {&T3::m_operator, &CAcquisitionInformation::m_operator},
+    {&T3::m_acquisition_date, &CAcquisitionInformation::m_acquisitionDate},
+    {&T3::m_acquisition_method, &CAcquisitionInformation::m_method},
+    {&T3::m_instrument, &CAcquisitionInformation::m_instrument},
+};
+
+const Leaf<CAnalysisInformation> kAnalysisLeaves[] = {
+    {&T3::m_analyst, &CAnalysisInformation::m_analyst},
+    {&T3::m_analysis_method, &CAnalysisInformation::m_method},
+    {&T3::m_analysys_software, &CAnalysisInformation::m_software},
+};
+
+// The id is written only once the record has one, so it stands apart from the table.
+const Leaf<CDatabaseInformation> kDatabaseLeaves[] = {
+    {&T3::m_database_name, &CDatabaseInformation::m_databaseName},
+    {&T3::m_file_name, &CDatabaseInformation::m_fileName},
+    {&T3::m_folder_path, &CDatabaseInformation::m_folderPath},
+};
+
 } // namespace
 
 void WriteXml(const CInvestigationInformation& part, CXmlElement& group, const CStandardXMLTag3D& tags)
 {
-    XmlAddChildText(group.element, tags.m_project, part.m_project);
-    XmlAddChildText(group.element, tags.m_investigation_name, part.m_investigationName);
-    XmlAddChildText(group.element, tags.m_client, part.m_client);
-    XmlAddChildText(group.element, tags.m_contractor, part.m_contractor);
-    XmlAddChildText(group.element, tags.m_application, part.m_application);
-    XmlAddChildText(group.element, tags.m_site_name, part.m_site);
+    WriteLeaves(part, kInvestigationLeaves, group, tags);
 }
 
 void ReadXml(CInvestigationInformation& part, pugi::xml_node first, const CStandardXMLTag3D& tags)
 {
-    XmlReadChildText(first, tags.m_project, part.m_project);
-    XmlReadChildText(first, tags.m_investigation_name, part.m_investigationName);
-    XmlReadChildText(first, tags.m_client, part.m_client);
-    XmlReadChildText(first, tags.m_contractor, part.m_contractor);
-    XmlReadChildText(first, tags.m_application, part.m_application);
-    XmlReadChildText(first, tags.m_site_name, part.m_site);
+    ReadLeaves(part, kInvestigationLeaves, first, tags);
 }
 
 void WriteXml(const CSiteInformation& part, CXmlElement& group, const CStandardXMLTag3D& tags)
 {
-    XmlAddChildDouble(group.element, tags.m_location_latitude, part.m_latitude);
-    XmlAddChildDouble(group.element, tags.m_location_longitude, part.m_longitude);
-    XmlAddChildFloat(group.element, tags.m_location_elevation, part.m_elevation);
-    XmlAddChildText(group.element, tags.m_location_site, part.m_name);
+    WriteLeaves(part, kSiteLeaves, group, tags);
 }
 
 void ReadXml(CSiteInformation& part, pugi::xml_node first, const CStandardXMLTag3D& tags)
 {
-    XmlReadChildDouble(first, tags.m_location_latitude, part.m_latitude);
-    XmlReadChildDouble(first, tags.m_location_longitude, part.m_longitude);
-    XmlReadChildFloat(first, tags.m_location_elevation, part.m_elevation);
-    XmlReadChildText(first, tags.m_location_site, part.m_name);
+    ReadLeaves(part, kSiteLeaves, first, tags);
 }
 
 void WriteXml(const CAcquisitionInformation& part, CXmlElement& group, const CStandardXMLTag3D& tags)
 {
-    XmlAddChildText(group.element, tags.m_operator, part.m_operator);
-    XmlAddChildText(group.element, tags.m_acquisition_date, part.m_acquisitionDate);
-    XmlAddChildText(group.element, tags.m_acquisition_method, part.m_method);
-    XmlAddChildText(group.element, tags.m_instrument, part.m_instrument);
+    WriteLeaves(part, kAcquisitionLeaves, group, tags);
 }
 
 void ReadXml(CAcquisitionInformation& part, pugi::xml_node first, const CStandardXMLTag3D& tags)
 {
-    XmlReadChildText(first, tags.m_operator, part.m_operator);
-    XmlReadChildText(first, tags.m_acquisition_date, part.m_acquisitionDate);
-    XmlReadChildText(first, tags.m_acquisition_method, part.m_method);
-    XmlReadChildText(first, tags.m_instrument, part.m_instrument);
+    ReadLeaves(part, kAcquisitionLeaves, first, tags);
 }
 
 void WriteXml(const CAnalysisInformation& part, CXmlElement& group, const CStandardXMLTag3D& tags)
 {
-    XmlAddChildText(group.element, tags.m_analyst, part.m_analyst);
-    XmlAddChildText(group.element, tags.m_analysis_method, part.m_method);
-    XmlAddChildText(group.element, tags.m_analysys_software, part.m_software);
+    WriteLeaves(part, kAnalysisLeaves, group, tags);
 }
 
 void ReadXml(CAnalysisInformation& part, pugi::xml_node first, const CStandardXMLTag3D& tags)
 {
-    XmlReadChildText(first, tags.m_analyst, part.m_analyst);
-    XmlReadChildText(first, tags.m_analysis_method, part.m_method);
-    XmlReadChildText(first, tags.m_analysys_software, part.m_software);
+    ReadLeaves(part, kAnalysisLeaves, first, tags);
 }
 
 void WriteXml(const CSurveyInformation& part, CXmlElement& group, const CStandardXMLTag3D& tags,
@@ -114,18 +181,14 @@ void ReadXml(CSurveyInformation& part, pugi::xml_node first, const CStandardXMLT
 
 void WriteXml(const CDatabaseInformation& part, CXmlElement& group, const CStandardXMLTag3D& tags)
 {
-    XmlAddChildText(group.element, tags.m_database_name, part.m_databaseName);
-    XmlAddChildText(group.element, tags.m_file_name, part.m_fileName);
-    XmlAddChildText(group.element, tags.m_folder_path, part.m_folderPath);
+    WriteLeaves(part, kDatabaseLeaves, group, tags);
     if (part.m_databaseId >= 0)
         XmlAddChildInt(group.element, tags.m_database_id, part.m_databaseId);
 }
 
 void ReadXml(CDatabaseInformation& part, pugi::xml_node first, const CStandardXMLTag3D& tags)
 {
-    XmlReadChildText(first, tags.m_database_name, part.m_databaseName);
-    XmlReadChildText(first, tags.m_file_name, part.m_fileName);
-    XmlReadChildText(first, tags.m_folder_path, part.m_folderPath);
+    ReadLeaves(part, kDatabaseLeaves, first, tags);
     XmlReadChildInt(first, tags.m_database_id, part.m_databaseId);
 }
 

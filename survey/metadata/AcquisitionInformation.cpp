@@ -40,12 +40,22 @@ CAcquisitionInformation::CAcquisitionInformation(int language)
     m_instrument = GetProfileString(kSection, "Acquisition_sInstrument", m_instrument);
 }
 
-std::array<std::string*, 5> CAcquisitionInformation::Texts()
+std::array<std::string*, 5> CAcquisitionInformation::ArchiveTexts()
 {
     return {&m_operator, &m_acquisitionDate, &m_furtherText, &m_method, &m_instrument};
 }
 
-std::array<const std::string*, 5> CAcquisitionInformation::Texts() const
+std::array<const std::string*, 5> CAcquisitionInformation::ArchiveTexts() const
+{
+    return {&m_operator, &m_acquisitionDate, &m_furtherText, &m_method, &m_instrument};
+}
+
+std::array<std::string*, 5> CAcquisitionInformation::FileTexts()
+{
+    return {&m_operator, &m_acquisitionDate, &m_furtherText, &m_method, &m_instrument};
+}
+
+std::array<const std::string*, 5> CAcquisitionInformation::FileTexts() const
 {
     return {&m_operator, &m_acquisitionDate, &m_furtherText, &m_method, &m_instrument};
 }
@@ -53,7 +63,7 @@ std::array<const std::string*, 5> CAcquisitionInformation::Texts() const
 void CAcquisitionInformation::Load(CArchive& ar, int version)
 {
     std::array<std::string, 5> read;
-    auto texts = Texts();
+    auto texts = ArchiveTexts();
     for (size_t i = 0; i < read.size(); ++i) {
         if (texts[i] == &m_furtherText && version < kFurtherTextVersion)
             read[i] = m_furtherText;
@@ -64,10 +74,16 @@ void CAcquisitionInformation::Load(CArchive& ar, int version)
         *texts[i] = std::move(read[i]);
 }
 
+void CAcquisitionInformation::Store(CArchive& ar) const
+{
+    for (const std::string* text : ArchiveTexts())
+        ar << *text;
+}
+
 bool CAcquisitionInformation::ReadFile(CBinaryReader& file, int version)
 {
     std::array<std::string, 5> read;
-    auto texts = Texts();
+    auto texts = FileTexts();
     for (size_t i = 0; i < read.size(); ++i) {
         if (texts[i] == &m_furtherText && version < kFurtherTextVersion)
             read[i] = m_furtherText;
@@ -79,15 +95,9 @@ bool CAcquisitionInformation::ReadFile(CBinaryReader& file, int version)
     return true;
 }
 
-void CAcquisitionInformation::Store(CArchive& ar) const
-{
-    for (const std::string* text : Texts())
-        ar << *text;
-}
-
 void CAcquisitionInformation::WriteFile(CBinaryWriter& file) const
 {
-    for (const std::string* text : Texts())
+    for (const std::string* text : FileTexts())
         WriteFileString(file, *text);
 }
 

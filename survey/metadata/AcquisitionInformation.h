@@ -21,9 +21,11 @@ public:
 
     // Records of version 30 and older have no further text. Load throws CArchiveException and
     // ReadFile returns false on damaged data; either way the record is left unchanged.
+    // Archive form (.geo).
     virtual void Load(CArchive& ar, int version);
-    virtual bool ReadFile(CBinaryReader& file, int version);
     virtual void Store(CArchive& ar) const;
+    // .md3 form.
+    virtual bool ReadFile(CBinaryReader& file, int version);
     virtual void WriteFile(CBinaryWriter& file) const;
 
     // Operator, date, method and instrument as the defaults of new records.
@@ -39,6 +41,10 @@ public:
     static constexpr int kFurtherTextVersion = 31;
 
 private:
-    std::array<std::string*, 5> Texts();
-    std::array<const std::string*, 5> Texts() const;
+    // Each stored form's texts in its order. The two forms hold the same fields today; each has its
+    // own list, so that a field joins one form without joining the other by accident.
+    std::array<std::string*, 5> ArchiveTexts();
+    std::array<const std::string*, 5> ArchiveTexts() const;
+    std::array<std::string*, 5> FileTexts();
+    std::array<const std::string*, 5> FileTexts() const;
 };

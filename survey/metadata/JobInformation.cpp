@@ -3,6 +3,7 @@
 #include "foundation/helpers/CountedString.h"
 #include "foundation/helpers/Settings.h"
 #include "platform/Archive.h"
+#include "platform/BinaryStream.h"
 
 namespace
 {
@@ -51,6 +52,14 @@ bool CJobInformation::ReadFile(CBinaryReader& file)
     m_office = std::move(office);
     m_name = std::move(name);
     return true;
+}
+
+void CJobInformation::WriteFile(CBinaryWriter& file) const
+{
+    file.WriteInt32(m_year);
+    file.WriteInt32(m_number);
+    WriteFileString(file, m_office);
+    WriteFileString(file, m_name);
 }
 
 void CJobInformation::SaveDefaults() const

@@ -7,6 +7,7 @@
 
 class CArchive;
 class CBinaryReader;
+class CBinaryWriter;
 
 class CJobInformation
 {
@@ -20,8 +21,10 @@ public:
     // data, record unchanged.
     virtual void Load(CArchive& ar);
     virtual void Store(CArchive& ar) const;
-    // .md3 form, same order. False on damaged data, record unchanged.
+    // .md3 form, same order, the texts as counted strings. False on damaged data, record
+    // unchanged.
     bool ReadFile(CBinaryReader& file);
+    void WriteFile(CBinaryWriter& file) const;
 
     void SaveDefaults() const;
 

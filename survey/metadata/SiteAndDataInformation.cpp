@@ -1,6 +1,5 @@
 #include "survey/metadata/SiteAndDataInformation.h"
 
-#include "foundation/helpers/CountedString.h"
 #include "platform/Archive.h"
 #include "platform/SettingsStore.h"
 
@@ -40,10 +39,9 @@ void CSiteAndDataInformation::Store(CArchive& ar, std::span<int32_t, 20> streamI
 {
     ar << m_versionA << m_versionB;
     m_investigation.Store(ar);
-    ar << m_site.m_latitude << m_site.m_longitude << m_site.m_elevation << m_site.m_name;
+    m_site.Store(ar);
     m_survey.Store(ar, streamIndex);
-    ar << m_database.m_databaseName << m_database.m_fileName << m_database.m_folderPath
-       << m_database.m_databaseId;
+    m_database.Store(ar);
     m_job.Store(ar);
 }
 
@@ -72,11 +70,11 @@ void CSiteAndDataInformation::Load(CArchive& ar, int version)
     CInvestigationInformation investigation(m_investigation);
     investigation.Load(ar);
     CSiteInformation site(m_site);
-    ar >> site.m_latitude >> site.m_longitude >> site.m_elevation >> site.m_name;
+    site.Load(ar);
     CSurveyInformation survey(m_survey);
     survey.Load(ar, version);
     CDatabaseInformation database(m_database);
-    ar >> database.m_databaseName >> database.m_fileName >> database.m_folderPath >> database.m_databaseId;
+    database.Load(ar);
     CJobInformation job(m_job);
     job.Load(ar);
 
@@ -94,20 +92,10 @@ void CSiteAndDataInformation::WriteFile(CBinaryWriter& file) const
     file.WriteInt32(m_versionA);
     file.WriteInt32(m_versionB);
     m_investigation.WriteFile(file);
-    file.WriteDouble(m_site.m_latitude);
-    file.WriteDouble(m_site.m_longitude);
-    file.WriteFloat(m_site.m_elevation);
-    file.WriteInt32(0); // reserved
-    WriteFileString(file, m_site.m_name);
+    m_site.WriteFile(file);
     m_survey.WriteFile(file);
-    WriteFileString(file, m_database.m_databaseName);
-    WriteFileString(file, m_database.m_fileName);
-    WriteFileString(file, m_database.m_folderPath);
-    file.WriteInt32(m_database.m_databaseId);
-    file.WriteInt32(m_job.m_year);
-    file.WriteInt32(m_job.m_number);
-    WriteFileString(file, m_job.m_office);
-    WriteFileString(file, m_job.m_name);
+    m_database.WriteFile(file);
+    m_job.WriteFile(file);
 }
 
 bool CSiteAndDataInformation::ReadFile(CBinaryReader& file, int version)
@@ -120,11 +108,7 @@ bool CSiteAndDataInformation::ReadFile(CBinaryReader& file, int version)
     CDatabaseInformation database(m_database);
     CJobInformation job(m_job);
     bool ok = file.ReadInt32(versionA) && file.ReadInt32(versionB) && investigation.ReadFile(file) &&
-              file.ReadDouble(site.m_latitude) && file.ReadDouble(site.m_longitude) &&
-              file.ReadFloat(site.m_elevation) && file.Skip(4) && ReadStringFromFile(&file, site.m_name) &&
-              survey.ReadFile(file, version) && ReadStringFromFile(&file, database.m_databaseName) &&
-              ReadStringFromFile(&file, database.m_fileName) &&
-              ReadStringFromFile(&file, database.m_folderPath) && file.ReadInt32(database.m_databaseId) &&
+              site.ReadFile(file) && survey.ReadFile(file, version) && database.ReadFile(file) &&
               job.ReadFile(file);
     if (!ok)
         return false;

@@ -48,7 +48,8 @@ public:
     static constexpr int kWholeBlockVersion = 28;
 
     // .md3 form. ReadFile returns false on damaged data, the block unchanged; the acquisition's
-    // further text is read only for versions above 30.
+    // further text is read only for versions above 30. WriteFile writes the kRecordVersion form
+    // (survey/metadata/RecordVersion.h).
     void WriteFile(CBinaryWriter& file) const;
     bool ReadFile(CBinaryReader& file, int version);
 

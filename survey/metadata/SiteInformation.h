@@ -7,6 +7,10 @@
 
 #include <string>
 
+class CArchive;
+class CBinaryReader;
+class CBinaryWriter;
+
 class CSiteInformation : public CDatabaseObject
 {
 public:
@@ -15,6 +19,15 @@ public:
     // English name (Japanese for language 1) of the method-table row that the survey-method
     // text names; row 0 when it names none.
     virtual std::string GetSurveyMethodName(int language) const;
+
+    // Archive form: latitude, longitude, elevation, name. Load throws CArchiveException on damaged
+    // data, record unchanged.
+    void Load(CArchive& ar);
+    void Store(CArchive& ar) const;
+    // .md3 form: latitude, longitude (float64), elevation (float32), four reserved bytes, name.
+    // False on damaged data, record unchanged.
+    bool ReadFile(CBinaryReader& file);
+    void WriteFile(CBinaryWriter& file) const;
 
     double m_latitude = -1000.0;
     double m_longitude = -1000.0;

@@ -46,34 +46,34 @@ TEST_F(FileDialogTitles, EachCommandsDialogHasItsCaptionAndTheDataFolder)
         int id;
         const char* title;
     } rows[] = {
-        {32772, "Open 3D grid model (.md3)"},
-        {32771, "Save 3D grid model (.md3)"},
-        {32897, "Open 3D grid model (.xml)"},
-        {32896, "Save 3D grid model (.xml)"},
-        {32829, "Save text format file"},
-        {32912, "Open text format file"},
-        {32814, "Save current slice to text (for surfer) format file"},
-        {32917, "Save current display image to a DXF file"},
-        {32906, "Save current slice to an UCD file (.inp)"},
-        {32880, "Save 3D model to an UCD file (.inp)"},
-        {32828, "Save current plan view to a KML file"},
-        {32788, "Open a dispersion curve file (.pvs : 3D data from Brevka)"},
-        {32865, "Open dispersion curve files (.pvs : 3D data from Brevka) with option"},
-        {32810, "Open random topography data"},
-        {32820, "Open 2D text data"},
-        {32822, "Save current slice as snapshot (Pellion) format"},
-        {32817, "Open contour file"},
-        {32899, "Extract data at imported file"},
-        {32894, "Save display image to a file"},
-        {32870, "Import log data files (text file)"},
-        {32886, "Import log data files (XML file)"},
-        {32790, "Open obs file"},
-        {32798, "Open aft file"},
-        {32804, "Read 3D traveltime data"},
-        {32792, "Read 3D traveltime data and save comparison"},
-        {32802, "Read and save orvandel file"},
-        {32807, "Make orvandel files"},
-        {32864, "Extract a 2D section from a file and show it by Strovik"},
+        {ID_OPEN_GRID_MODEL, "Open 3D grid model (.md3)"},
+        {ID_SAVE_MD3, "Save 3D grid model (.md3)"},
+        {ID_OPEN_GRID_MODEL_XML, "Open 3D grid model (.xml)"},
+        {ID_SAVE_GRID_MODEL_XML, "Save 3D grid model (.xml)"},
+        {ID_SAVE_TEXT_FORMAT, "Save text format file"},
+        {ID_OPEN_TEXT_FORMAT, "Open text format file"},
+        {ID_SAVE_SLICE_TEXT, "Save current slice to text (for surfer) format file"},
+        {ID_SAVE_DXF, "Save current display image to a DXF file"},
+        {ID_SAVE_SLICE_UCD, "Save current slice to an UCD file (.inp)"},
+        {ID_SAVE_MODEL_UCD, "Save 3D model to an UCD file (.inp)"},
+        {ID_SAVE_KML, "Save current plan view to a KML file"},
+        {ID_OPEN_DISPERSION_CURVE_FILE, "Open a dispersion curve file (.pvs : 3D data from Brevka)"},
+        {ID_OPEN_DISPERSION_CURVE_FILES, "Open dispersion curve files (.pvs : 3D data from Brevka) with option"},
+        {ID_OPEN_RANDOM_TOPOGRAPHY, "Open random topography data"},
+        {ID_OPEN_2D_TEXT_DATA, "Open 2D text data"},
+        {ID_SAVE_SLICE_SNAPSHOT, "Save current slice as snapshot (Pellion) format"},
+        {ID_OPEN_CONTOUR, "Open contour file"},
+        {ID_EXTRACT_DATA_AT_FILE, "Extract data at imported file"},
+        {ID_SAVE_DISPLAY_IMAGE, "Save display image to a file"},
+        {ID_IMPORT_LOG_TEXT, "Import log data files (text file)"},
+        {ID_IMPORT_LOG_XML, "Import log data files (XML file)"},
+        {ID_OPEN_OBS_FILE, "Open obs file"},
+        {ID_OPEN_AFT_FILE, "Open aft file"},
+        {ID_READ_TRAVELTIME, "Read 3D traveltime data"},
+        {ID_READ_TRAVELTIME_AND_COMPARE, "Read 3D traveltime data and save comparison"},
+        {ID_READ_AND_SAVE_ORVANDEL_FILE, "Read and save orvandel file"},
+        {ID_MAKE_ORVANDEL_FILES, "Make orvandel files"},
+        {ID_EXTRACT_SECTION_FROM_FILE, "Extract a 2D section from a file and show it by Strovik"},
     };
     for (const auto& row : rows) {
         ui.Clear();
@@ -97,12 +97,12 @@ TEST(CommandFileDialog, TakesTheMenuCaptionWithoutMnemonicShortcutOrTrailingBlan
 {
     const std::string saved = g_currentFolder;
     g_currentFolder = "/data/x";
-    const FileDialogRequest open = CommandFileDialog(57601, "All Files (*.*)|*.*", "*.md3");
+    const FileDialogRequest open = CommandFileDialog(ID_FILE_OPEN, "All Files (*.*)|*.*", "*.md3");
     EXPECT_EQ(open.title, "Open Strovik file (.geo) or 3D grid model (.md3)...");
     EXPECT_EQ(open.filter, "All Files (*.*)|*.*");
     EXPECT_EQ(open.initialName, "*.md3");
     EXPECT_EQ(open.initialFolder, "/data/x");
-    EXPECT_EQ(CommandFileDialog(32899, "").title, "Extract data at imported file");
+    EXPECT_EQ(CommandFileDialog(ID_EXTRACT_DATA_AT_FILE, "").title, "Extract data at imported file");
     EXPECT_EQ(CommandFileDialog(1, "").title, "") << "a command without a menu row";
     g_currentFolder = saved;
 }

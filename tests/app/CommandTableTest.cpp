@@ -16,122 +16,125 @@ struct Expected {
     const char* text;
 };
 
-// Menu 128's commands in menu order, as the product's tables give them.
+// The main menu's commands in menu order, as the product's tables give them.
 const Expected kMenuCommands[] = {
-    {"&File", 57601, "&Open Strovik file (.geo) or 3D grid model (.md3)...\tCtrl+O"},
-    {"&File", 32772, "Open 3D grid model (.md3)"},
-    {"&File", 32771, "Save 3D grid model (.md3)"},
-    {"&File", 32908, "Upload a current 3D model to database"},
-    {"&File", 32897, "Open 3D grid model (.xml)"},
-    {"&File", 32896, "Save 3D grid model (.xml)"},
-    {"&File", 32788, "Open a dispersion curve file (.pvs : 3D data from Brevka)"},
-    {"&File", 32865, "Open dispersion curve files (.pvs : 3D data from Brevka) with option"},
-    {"&File", 32829, "Save text format file"},
-    {"&File", 32912, "Open text format file"},
-    {"&File", 32814, "Save current slice to text (for surfer) format file"},
-    {"&File", 32917, "Save current display image to a DXF file"},
-    {"&File", 32906, "Save current slice to an UCD file (.inp)"},
-    {"&File", 32880, "Save 3D model to an UCD file (.inp)"},
-    {"&File", 32828, "Save current plan view to a KML file "},
-    {"&File", 32786, "Open gridded topography data"},
-    {"&File", 32810, "Open random topography data"},
-    {"&File", 32808, "Create topography or 2D data"},
-    {"&File > Options", 32820, "Open 2D text data"},
-    {"&File > Options", 32801, "Save no header file"},
-    {"&File > Options", 32822, "Save current slice as snapshot (Pellion) format"},
-    {"&File", 57607, "&Print...\tCtrl+P"},
-    {"&File", 57609, "Print Pre&view"},
-    {"&File", 57606, "P&rint Setup..."},
-    {"&File", 57616, "Recent File"},
-    {"&File", 57665, "E&xit"},
-    {"&View", 59392, "&Toolbar"},
-    {"&View", 59393, "&Status Bar"},
-    {"&View", 32836, "&Axis configuration... \tCtrl+A"},
-    {"&View", 32860, "Show current slice by Strovik"},
-    {"&View", 32864, "Extract a 2D section from a file and show it by Strovik"},
-    {"&View > Extract a 2D section along waypoints", 32884, "Set waypoints"},
-    {"&View > Extract a 2D section along waypoints", 32885, "Show a section by Strovik"},
-    {"&View > 3D", 32843, "3D"},
-    {"&View > 3D", 32851, "Cube"},
-    {"&View > 3D", 32852, "Cross sections"},
-    {"&View > 3D", 32854, "2D cross sections (raw data)"},
-    {"&View > 3D", 32857, "Topography"},
-    {"&View > 3D", 32859, "Layer-boundary/bedrock-depth or -elevation"},
-    {"&View > 3D > Animation", 32902, "Horizontal rotation"},
-    {"&View > 3D > Animation", 32904, "Flip rotation direction"},
-    {"&View > 3D > Advanced options", 32876, "Show axis number"},
-    {"&View > 3D > Advanced options", 32879, "Transparent number"},
-    {"&View", 32793, "Velocity model"},
-    {"&View", 32794, "Topography"},
-    {"&View", 32795, "Equi-depth map"},
-    {"&View", 32840, "Bedrock depth or elevation"},
-    {"&View", 32842, "AVS"},
-    {"&View", 32797, "Show source and receiver"},
-    {"&View", 32796, "Show geometry"},
-    {"&View", 32811, "Show position"},
-    {"&View", 32816, "Show grid line"},
-    {"&View", 32824, "Show text"},
-    {"&View", 32825, "Show line"},
-    {"&View", 32839, "Show scale"},
-    {"&View", 32871, "Show borehole"},
-    {"&View", 32891, "Show site name"},
-    {"&View", 32809, "Set up maximum distance"},
-    {"&View > Contour", 32799, "Setup contour"},
-    {"&View > Contour", 32817, "Open contour file"},
-    {"&View > Contour", 32827, "Surface-wave method standard contour"},
-    {"&View", 32815, "Scale"},
-    {"&View > Advanced options", 32890, "Show reliability"},
-    {"Model", 32805, "Show XY origin "},
-    {"Model", 32874, "Set latitude and longitude at corners"},
-    {"Model", 32791, "Create model"},
-    {"Model", 32800, "Increasing with depth"},
-    {"Edit", 32812, "Median filter"},
-    {"Edit", 32813, "Moving average"},
-    {"Edit", 32888, "Shift topography"},
-    {"Edit", 32899, "Extract data at imported file "},
-    {"Edit", 32818, "Copy to clipboard"},
-    {"Edit", 32894, "Save display image to a file\tCtrl+I"},
-    {"Edit", 32895, "Save 3D display images to a files"},
-    {"Interpretation", 32821, "Calculating average value"},
-    {"Interpretation", 32823, "Get layer-boundary/bedrock-depth"},
-    {"Interpretation > Options", 32819, "Modify to AVS30 Model"},
-    {"Drawing tools > Log/boring data", 32870, "Import log data files (text file)"},
-    {"Drawing tools > Log/boring data", 32886, "Import log data files (XML file)"},
-    {"Option > Site and data information", 32909, "Investigation information"},
-    {"Option > Site and data information", 32911, "Data, acquisition and processing information"},
-    {"Option > Setting", 32856, "Interpolation"},
-    {"Option > Refraction model", 32774, "Small model"},
-    {"Option > Refraction model", 32773, "Refraction model"},
-    {"Option > Refraction model > Refraction model (small)", 32806, "Generate"},
-    {"Option > Refraction model > Refraction model (small)", 32807, "Make orvandel files"},
-    {"Option > Refraction model", 32785, "Refraction model(simple large)"},
-    {"Option > Refraction model", 32784, "Refraction model(simple small)"},
-    {"Option > Refraction model", 32787, "Refraction model(simple smaller)"},
-    {"Option > Traveltime data", 32804, "Read 3D traveltime data"},
-    {"Option > Traveltime data", 32792, "Read 3D traveltime data and save comparison"},
-    {"Option > Traveltime data", 32803, "Clear all traveltime data"},
-    {"Option > Traveltime data", 32802, "Read and save orvandel file"},
-    {"Option > Refraction tomography", 32798, "Open aft file"},
-    {"Option > Refraction tomography", 32790, "Open obs file"},
-    {"Option > Refraction tomography", 32789, "Save obs file"},
-    {"Option", 32872, "m and m/sec"},
-    {"Option", 32873, "ft and ft/sec"},
-    {"Option > Utilities", 32863, "Coordinate change"},
-    {"Option > Utilities", 32866, "Coordinate change (file)"},
-    {"Option > Advanced options", 32915, "Default value"},
-    {"&Help", 57664, "&About Strovik3D..."},
+    {"&File", ID_FILE_OPEN, "&Open Strovik file (.geo) or 3D grid model (.md3)...\tCtrl+O"},
+    {"&File", ID_OPEN_GRID_MODEL, "Open 3D grid model (.md3)"},
+    {"&File", ID_SAVE_MD3, "Save 3D grid model (.md3)"},
+    {"&File", ID_UPLOAD_MODEL, "Upload a current 3D model to database"},
+    {"&File", ID_OPEN_GRID_MODEL_XML, "Open 3D grid model (.xml)"},
+    {"&File", ID_SAVE_GRID_MODEL_XML, "Save 3D grid model (.xml)"},
+    {"&File", ID_OPEN_DISPERSION_CURVE_FILE, "Open a dispersion curve file (.pvs : 3D data from Brevka)"},
+    {"&File", ID_OPEN_DISPERSION_CURVE_FILES,
+     "Open dispersion curve files (.pvs : 3D data from Brevka) with option"},
+    {"&File", ID_SAVE_TEXT_FORMAT, "Save text format file"},
+    {"&File", ID_OPEN_TEXT_FORMAT, "Open text format file"},
+    {"&File", ID_SAVE_SLICE_TEXT, "Save current slice to text (for surfer) format file"},
+    {"&File", ID_SAVE_DXF, "Save current display image to a DXF file"},
+    {"&File", ID_SAVE_SLICE_UCD, "Save current slice to an UCD file (.inp)"},
+    {"&File", ID_SAVE_MODEL_UCD, "Save 3D model to an UCD file (.inp)"},
+    {"&File", ID_SAVE_KML, "Save current plan view to a KML file "},
+    {"&File", ID_OPEN_GRIDDED_TOPOGRAPHY, "Open gridded topography data"},
+    {"&File", ID_OPEN_RANDOM_TOPOGRAPHY, "Open random topography data"},
+    {"&File", ID_CREATE_TOPOGRAPHY, "Create topography or 2D data"},
+    {"&File > Options", ID_OPEN_2D_TEXT_DATA, "Open 2D text data"},
+    {"&File > Options", ID_SAVE_NO_HEADER_FILE, "Save no header file"},
+    {"&File > Options", ID_SAVE_SLICE_SNAPSHOT, "Save current slice as snapshot (Pellion) format"},
+    {"&File", ID_FILE_PRINT, "&Print...\tCtrl+P"},
+    {"&File", ID_FILE_PRINT_PREVIEW, "Print Pre&view"},
+    {"&File", ID_FILE_PRINT_SETUP, "P&rint Setup..."},
+    {"&File", ID_FILE_MRU_FILE1, "Recent File"},
+    {"&File", ID_APP_EXIT, "E&xit"},
+    {"&View", ID_VIEW_TOOLBAR, "&Toolbar"},
+    {"&View", ID_VIEW_STATUS_BAR, "&Status Bar"},
+    {"&View", ID_AXIS_CONFIGURATION, "&Axis configuration... \tCtrl+A"},
+    {"&View", ID_SHOW_SLICE_IN_STROVIK, "Show current slice by Strovik"},
+    {"&View", ID_EXTRACT_SECTION_FROM_FILE, "Extract a 2D section from a file and show it by Strovik"},
+    {"&View > Extract a 2D section along waypoints", ID_SET_WAYPOINTS, "Set waypoints"},
+    {"&View > Extract a 2D section along waypoints", ID_SHOW_WAYPOINT_SECTION, "Show a section by Strovik"},
+    {"&View > 3D", ID_3D, "3D"},
+    {"&View > 3D", ID_3D_CUBE, "Cube"},
+    {"&View > 3D", ID_3D_CROSS_SECTIONS, "Cross sections"},
+    {"&View > 3D", ID_3D_RAW_SECTIONS, "2D cross sections (raw data)"},
+    {"&View > 3D", ID_3D_TOPOGRAPHY, "Topography"},
+    {"&View > 3D", ID_3D_LAYER_BOUNDARY, "Layer-boundary/bedrock-depth or -elevation"},
+    {"&View > 3D > Animation", ID_HORIZONTAL_ROTATION, "Horizontal rotation"},
+    {"&View > 3D > Animation", ID_FLIP_ROTATION, "Flip rotation direction"},
+    {"&View > 3D > Advanced options", ID_SHOW_AXIS_NUMBER, "Show axis number"},
+    {"&View > 3D > Advanced options", ID_TRANSPARENT_NUMBER, "Transparent number"},
+    {"&View", ID_VELOCITY_MODEL, "Velocity model"},
+    {"&View", ID_TOPOGRAPHY, "Topography"},
+    {"&View", ID_EQUI_DEPTH, "Equi-depth map"},
+    {"&View", ID_BEDROCK, "Bedrock depth or elevation"},
+    {"&View", ID_AVS, "AVS"},
+    {"&View", ID_SHOW_SOURCE_AND_RECEIVER, "Show source and receiver"},
+    {"&View", ID_SHOW_GEOMETRY, "Show geometry"},
+    {"&View", ID_SHOW_POSITION, "Show position"},
+    {"&View", ID_SHOW_GRID, "Show grid line"},
+    {"&View", ID_SHOW_TEXT, "Show text"},
+    {"&View", ID_SHOW_LINE, "Show line"},
+    {"&View", ID_SHOW_SCALE, "Show scale"},
+    {"&View", ID_SHOW_BOREHOLE, "Show borehole"},
+    {"&View", ID_SHOW_SITE_NAME, "Show site name"},
+    {"&View", ID_MAXIMUM_DISTANCE, "Set up maximum distance"},
+    {"&View > Contour", ID_SETUP_CONTOUR, "Setup contour"},
+    {"&View > Contour", ID_OPEN_CONTOUR, "Open contour file"},
+    {"&View > Contour", ID_STANDARD_CONTOUR, "Surface-wave method standard contour"},
+    {"&View", ID_SCALE, "Scale"},
+    {"&View > Advanced options", ID_SHOW_RELIABILITY, "Show reliability"},
+    {"Model", ID_MODEL_ORIGIN, "Show XY origin "},
+    {"Model", ID_SET_CORNER_LAT_LONG, "Set latitude and longitude at corners"},
+    {"Model", ID_CREATE_MODEL, "Create model"},
+    {"Model", ID_INCREASING_WITH_DEPTH, "Increasing with depth"},
+    {"Edit", ID_MEDIAN_FILTER, "Median filter"},
+    {"Edit", ID_MOVING_AVERAGE, "Moving average"},
+    {"Edit", ID_SHIFT_TOPOGRAPHY, "Shift topography"},
+    {"Edit", ID_EXTRACT_DATA_AT_FILE, "Extract data at imported file "},
+    {"Edit", ID_COPY_TO_CLIPBOARD, "Copy to clipboard"},
+    {"Edit", ID_SAVE_DISPLAY_IMAGE, "Save display image to a file\tCtrl+I"},
+    {"Edit", ID_SAVE_3D_IMAGES, "Save 3D display images to a files"},
+    {"Interpretation", ID_CALCULATE_AVERAGE_VALUE, "Calculating average value"},
+    {"Interpretation", ID_GET_LAYER_BOUNDARY, "Get layer-boundary/bedrock-depth"},
+    {"Interpretation > Options", ID_MODIFY_TO_AVS, "Modify to AVS30 Model"},
+    {"Drawing tools > Log/boring data", ID_IMPORT_LOG_TEXT, "Import log data files (text file)"},
+    {"Drawing tools > Log/boring data", ID_IMPORT_LOG_XML, "Import log data files (XML file)"},
+    {"Option > Site and data information", ID_INVESTIGATION_INFORMATION, "Investigation information"},
+    {"Option > Site and data information", ID_DATA_ACQUISITION_INFORMATION,
+     "Data, acquisition and processing information"},
+    {"Option > Setting", ID_INTERPOLATION, "Interpolation"},
+    {"Option > Refraction model", ID_SMALL_MODEL, "Small model"},
+    {"Option > Refraction model", ID_REFRACTION_MODEL, "Refraction model"},
+    {"Option > Refraction model > Refraction model (small)", ID_GENERATE, "Generate"},
+    {"Option > Refraction model > Refraction model (small)", ID_MAKE_ORVANDEL_FILES, "Make orvandel files"},
+    {"Option > Refraction model", ID_REFRACTION_MODEL_SIMPLE_LARGE, "Refraction model(simple large)"},
+    {"Option > Refraction model", ID_REFRACTION_MODEL_SIMPLE_SMALL, "Refraction model(simple small)"},
+    {"Option > Refraction model", ID_REFRACTION_MODEL_SIMPLE_SMALLER, "Refraction model(simple smaller)"},
+    {"Option > Traveltime data", ID_READ_TRAVELTIME, "Read 3D traveltime data"},
+    {"Option > Traveltime data", ID_READ_TRAVELTIME_AND_COMPARE,
+     "Read 3D traveltime data and save comparison"},
+    {"Option > Traveltime data", ID_CLEAR_TRAVELTIME_DATA, "Clear all traveltime data"},
+    {"Option > Traveltime data", ID_READ_AND_SAVE_ORVANDEL_FILE, "Read and save orvandel file"},
+    {"Option > Refraction tomography", ID_OPEN_AFT_FILE, "Open aft file"},
+    {"Option > Refraction tomography", ID_OPEN_OBS_FILE, "Open obs file"},
+    {"Option > Refraction tomography", ID_SAVE_OBS_FILE, "Save obs file"},
+    {"Option", ID_METRES, "m and m/sec"},
+    {"Option", ID_FEET, "ft and ft/sec"},
+    {"Option > Utilities", ID_COORDINATE_CHANGE, "Coordinate change"},
+    {"Option > Utilities", ID_COORDINATE_CHANGE_FILE, "Coordinate change (file)"},
+    {"Option > Advanced options", ID_DEFAULT_VALUE, "Default value"},
+    {"&Help", ID_APP_ABOUT, "&About Strovik3D..."},
 };
 
 std::vector<MenuRow> CommandRows()
 {
     std::vector<MenuRow> rows;
-    for (const MenuRow& row : Menu128())
+    for (const MenuRow& row : MainMenu())
         if (row.id != 0)
             rows.push_back(row);
     return rows;
 }
 
-TEST(CommandTable, Menu128_EveryCommandIdTextAndPlaceInOrder)
+TEST(CommandTable, MainMenu_EveryCommandIdTextAndPlaceInOrder)
 {
     const std::vector<MenuRow> rows = CommandRows();
     ASSERT_EQ(rows.size(), std::size(kMenuCommands));
@@ -143,7 +146,7 @@ TEST(CommandTable, Menu128_EveryCommandIdTextAndPlaceInOrder)
 }
 
 // The separator lines: after a command (by id) or after a submenu (by its path), within a menu.
-TEST(CommandTable, Menu128_SeparatorsStandWhereTheMenuHasThem)
+TEST(CommandTable, MainMenu_SeparatorsStandWhereTheMenuHasThem)
 {
     struct After {
         const char* menu;
@@ -151,40 +154,40 @@ TEST(CommandTable, Menu128_SeparatorsStandWhereTheMenuHasThem)
         const char* submenu; // its full path
     };
     const After expected[] = {
-        {"&File", 57601, nullptr},
-        {"&File", 32771, nullptr},
-        {"&File", 32908, nullptr},
-        {"&File", 32896, nullptr},
-        {"&File", 32865, nullptr},
-        {"&File", 32917, nullptr},
-        {"&File", 32880, nullptr},
-        {"&File", 32828, nullptr},
-        {"&File", 32808, nullptr},
+        {"&File", ID_FILE_OPEN, nullptr},
+        {"&File", ID_SAVE_MD3, nullptr},
+        {"&File", ID_UPLOAD_MODEL, nullptr},
+        {"&File", ID_SAVE_GRID_MODEL_XML, nullptr},
+        {"&File", ID_OPEN_DISPERSION_CURVE_FILES, nullptr},
+        {"&File", ID_SAVE_DXF, nullptr},
+        {"&File", ID_SAVE_MODEL_UCD, nullptr},
+        {"&File", ID_SAVE_KML, nullptr},
+        {"&File", ID_CREATE_TOPOGRAPHY, nullptr},
         {"&File", 0, "&File > Options"},
-        {"&File", 57606, nullptr},
-        {"&File", 57616, nullptr},
-        {"&View", 59393, nullptr},
-        {"&View", 32836, nullptr},
+        {"&File", ID_FILE_PRINT_SETUP, nullptr},
+        {"&File", ID_FILE_MRU_FILE1, nullptr},
+        {"&View", ID_VIEW_STATUS_BAR, nullptr},
+        {"&View", ID_AXIS_CONFIGURATION, nullptr},
         {"&View", 0, "&View > Extract a 2D section along waypoints"},
         {"&View", 0, "&View > 3D"},
-        {"&View", 32842, nullptr},
-        {"&View", 32891, nullptr},
-        {"&View", 32815, nullptr},
-        {"&View > 3D", 32859, nullptr},
+        {"&View", ID_AVS, nullptr},
+        {"&View", ID_SHOW_SITE_NAME, nullptr},
+        {"&View", ID_SCALE, nullptr},
+        {"&View > 3D", ID_3D_LAYER_BOUNDARY, nullptr},
         {"&View > 3D", 0, "&View > 3D > Animation"},
-        {"&View > Contour", 32817, nullptr},
-        {"Model", 32791, nullptr},
-        {"Edit", 32813, nullptr},
-        {"Edit", 32888, nullptr},
-        {"Edit", 32899, nullptr},
-        {"Interpretation", 32823, nullptr},
+        {"&View > Contour", ID_OPEN_CONTOUR, nullptr},
+        {"Model", ID_CREATE_MODEL, nullptr},
+        {"Edit", ID_MOVING_AVERAGE, nullptr},
+        {"Edit", ID_SHIFT_TOPOGRAPHY, nullptr},
+        {"Edit", ID_EXTRACT_DATA_AT_FILE, nullptr},
+        {"Interpretation", ID_GET_LAYER_BOUNDARY, nullptr},
         {"Option", 0, "Option > Site and data information"},
         {"Option", 0, "Option > Setting"},
         {"Option", 0, "Option > Refraction tomography"},
-        {"Option", 32873, nullptr},
+        {"Option", ID_FEET, nullptr},
         {"Option", 0, "Option > Utilities"},
     };
-    const auto menu = Menu128();
+    const auto menu = MainMenu();
     // Each separator, named by what stands before it in its own menu.
     std::set<std::string> found;
     for (size_t i = 0; i < menu.size(); ++i) {
@@ -216,12 +219,42 @@ TEST(CommandTable, Menu128_SeparatorsStandWhereTheMenuHasThem)
     EXPECT_EQ(found, wanted);
 }
 
-TEST(CommandTable, Toolbar128_ButtonsLeftToRight)
+TEST(CommandTable, MainToolbar_ButtonsLeftToRight)
 {
-    const int expected[] = {57600, 57601, 57603, 0,     57635, 57634, 57637, 0,     57607, 0,     57664,
-                            57669, 0,     32775, 32776, 32777, 32778, 32779, 32780, 32844, 32845, 32846,
-                            32847, 32781, 32782, 32783, 32830, 32831, 32832, 32833, 32816, 32811, 32843};
-    const auto toolbar = Toolbar128();
+    const int expected[] = {ID_FILE_NEW,
+                            ID_FILE_OPEN,
+                            ID_FILE_SAVE,
+                            0,
+                            ID_EDIT_CUT,
+                            ID_EDIT_COPY,
+                            ID_EDIT_PASTE,
+                            0,
+                            ID_FILE_PRINT,
+                            0,
+                            ID_APP_ABOUT,
+                            ID_CONTEXT_HELP,
+                            0,
+                            ID_SLICE_BACK,
+                            ID_SLICE_ON,
+                            ID_SLICE_BACK_FIVE,
+                            ID_SLICE_ON_FIVE,
+                            ID_ZOOM_IN,
+                            ID_ZOOM_OUT,
+                            ID_HORIZONTAL_ON,
+                            ID_HORIZONTAL_BACK,
+                            ID_VERTICAL_ON,
+                            ID_VERTICAL_BACK,
+                            ID_PLANE_Z,
+                            ID_PLANE_Y,
+                            ID_PLANE_X,
+                            ID_FLAT_CELLS,
+                            ID_COLOUR_BANDS,
+                            ID_BANDS_WITH_CONTOURS,
+                            ID_CELL_OUTLINES,
+                            ID_SHOW_GRID,
+                            ID_SHOW_POSITION,
+                            ID_3D};
+    const auto toolbar = MainToolbar();
     ASSERT_EQ(toolbar.size(), std::size(expected));
     int separators = 0;
     for (size_t i = 0; i < toolbar.size(); ++i) {
@@ -234,20 +267,20 @@ TEST(CommandTable, Toolbar128_ButtonsLeftToRight)
 TEST(CommandTable, ToolbarOnlyCommandsHaveNoMenuEntry)
 {
     std::set<int> menuIds;
-    for (const MenuRow& row : Menu128())
+    for (const MenuRow& row : MainMenu())
         menuIds.insert(row.id);
     std::vector<int> toolbarOnly;
-    for (int id = 32775; id <= 32783; ++id)
+    for (int id = ID_SLICE_BACK; id <= ID_PLANE_X; ++id)
         toolbarOnly.push_back(id);
-    for (int id = 32830; id <= 32833; ++id)
+    for (int id = ID_FLAT_CELLS; id <= ID_CELL_OUTLINES; ++id)
         toolbarOnly.push_back(id);
-    for (int id = 32844; id <= 32847; ++id)
+    for (int id = ID_HORIZONTAL_ON; id <= ID_VERTICAL_BACK; ++id)
         toolbarOnly.push_back(id);
     for (int id : toolbarOnly)
         EXPECT_EQ(menuIds.count(id), 0u) << id;
 }
 
-TEST(CommandTable, Accelerators128_KeysAndCommands)
+TEST(CommandTable, MainAccelerators_KeysAndCommands)
 {
     struct Row {
         int modifiers;
@@ -257,14 +290,25 @@ TEST(CommandTable, Accelerators128_KeysAndCommands)
     };
     const int C = Accelerator::kCtrl, S = Accelerator::kShift, A = Accelerator::kAlt;
     const Row expected[] = {
-        {C, Key::Letter, 'N', 57600}, {C, Key::Letter, 'O', 57601}, {C, Key::Letter, 'S', 57603},
-        {C, Key::Letter, 'P', 57607}, {C, Key::Letter, 'A', 32836}, {C, Key::Letter, 'C', 57634},
-        {C, Key::Insert, 0, 57634},   {C, Key::Letter, 'X', 57635}, {S, Key::Delete, 0, 57635},
-        {C, Key::Letter, 'V', 57637}, {S, Key::Insert, 0, 57637},   {C, Key::Letter, 'Z', 57643},
-        {A, Key::Back, 0, 57643},     {0, Key::F1, 0, 57670},       {S, Key::F1, 0, 57669},
-        {0, Key::F6, 0, 57680},       {S, Key::F6, 0, 57681},
+        {C, Key::Letter, 'N', ID_FILE_NEW},
+        {C, Key::Letter, 'O', ID_FILE_OPEN},
+        {C, Key::Letter, 'S', ID_FILE_SAVE},
+        {C, Key::Letter, 'P', ID_FILE_PRINT},
+        {C, Key::Letter, 'A', ID_AXIS_CONFIGURATION},
+        {C, Key::Letter, 'C', ID_EDIT_COPY},
+        {C, Key::Insert, 0, ID_EDIT_COPY},
+        {C, Key::Letter, 'X', ID_EDIT_CUT},
+        {S, Key::Delete, 0, ID_EDIT_CUT},
+        {C, Key::Letter, 'V', ID_EDIT_PASTE},
+        {S, Key::Insert, 0, ID_EDIT_PASTE},
+        {C, Key::Letter, 'Z', ID_EDIT_UNDO},
+        {A, Key::Back, 0, ID_EDIT_UNDO},
+        {0, Key::F1, 0, ID_HELP},
+        {S, Key::F1, 0, ID_CONTEXT_HELP},
+        {0, Key::F6, 0, ID_NEXT_PANE},
+        {S, Key::F6, 0, ID_PREV_PANE},
     };
-    const auto table = Accelerators128();
+    const auto table = MainAccelerators();
     ASSERT_EQ(table.size(), std::size(expected));
     std::set<int> commands;
     for (size_t i = 0; i < table.size(); ++i) {
@@ -283,8 +327,11 @@ TEST(CommandTable, StatusBar_FivePanesInOrder)
 {
     const auto panes = StatusPanes();
     ASSERT_EQ(panes.size(), 5u);
-    const std::pair<int, const char*> expected[] = {
-        {0, ""}, {59137, "CAP"}, {59138, "NUM"}, {59139, "SCRL"}, {59140, "OVR"}};
+    const std::pair<int, const char*> expected[] = {{0, ""},
+                                                    {ID_INDICATOR_CAPS, "CAP"},
+                                                    {ID_INDICATOR_NUM, "NUM"},
+                                                    {ID_INDICATOR_SCRL, "SCRL"},
+                                                    {ID_INDICATOR_OVR, "OVR"}};
     for (size_t i = 0; i < panes.size(); ++i) {
         EXPECT_EQ(panes[i].id, expected[i].first);
         EXPECT_EQ(panes[i].text, expected[i].second);
@@ -299,24 +346,55 @@ TEST(CommandTable, ItemKinds_EveryTickingCommandShowsItsTick)
 {
     const ItemKind K = ItemKind::Check, R = ItemKind::Radio;
     const std::pair<int, ItemKind> ticking[] = {
-        {59392, K}, {59393, K}, {32884, K}, {32843, K}, {32851, R}, {32852, R}, {32854, R}, {32857, R},
-        {32859, R}, {32902, K}, {32876, K}, {32879, K}, {32793, K}, {32794, K}, {32795, K}, {32840, K},
-        {32842, K}, {32797, K}, {32796, K}, {32811, K}, {32816, K}, {32824, K}, {32825, K}, {32839, K},
-        {32871, K}, {32891, K}, {32890, K}, {32872, R}, {32873, R}, {32781, K}, {32782, K}, {32783, K},
-        {32830, R}, {32831, R}, {32832, R}, {32833, K},
+        {ID_VIEW_TOOLBAR, K},
+        {ID_VIEW_STATUS_BAR, K},
+        {ID_SET_WAYPOINTS, K},
+        {ID_3D, K},
+        {ID_3D_CUBE, R},
+        {ID_3D_CROSS_SECTIONS, R},
+        {ID_3D_RAW_SECTIONS, R},
+        {ID_3D_TOPOGRAPHY, R},
+        {ID_3D_LAYER_BOUNDARY, R},
+        {ID_HORIZONTAL_ROTATION, K},
+        {ID_SHOW_AXIS_NUMBER, K},
+        {ID_TRANSPARENT_NUMBER, K},
+        {ID_VELOCITY_MODEL, K},
+        {ID_TOPOGRAPHY, K},
+        {ID_EQUI_DEPTH, K},
+        {ID_BEDROCK, K},
+        {ID_AVS, K},
+        {ID_SHOW_SOURCE_AND_RECEIVER, K},
+        {ID_SHOW_GEOMETRY, K},
+        {ID_SHOW_POSITION, K},
+        {ID_SHOW_GRID, K},
+        {ID_SHOW_TEXT, K},
+        {ID_SHOW_LINE, K},
+        {ID_SHOW_SCALE, K},
+        {ID_SHOW_BOREHOLE, K},
+        {ID_SHOW_SITE_NAME, K},
+        {ID_SHOW_RELIABILITY, K},
+        {ID_METRES, R},
+        {ID_FEET, R},
+        {ID_PLANE_Z, K},
+        {ID_PLANE_Y, K},
+        {ID_PLANE_X, K},
+        {ID_FLAT_CELLS, R},
+        {ID_COLOUR_BANDS, R},
+        {ID_BANDS_WITH_CONTOURS, R},
+        {ID_CELL_OUTLINES, K},
     };
     std::map<int, ItemKind> wanted(std::begin(ticking), std::end(ticking));
-    for (const MenuRow& row : Menu128()) {
+    for (const MenuRow& row : MainMenu()) {
         const auto it = wanted.find(row.id);
         EXPECT_EQ(row.kind, it == wanted.end() ? ItemKind::Plain : it->second) << row.id << " " << row.text;
     }
-    for (const ToolbarButton& button : Toolbar128()) {
+    for (const ToolbarButton& button : MainToolbar()) {
         const auto it = wanted.find(button.id);
         EXPECT_EQ(button.kind, it == wanted.end() ? ItemKind::Plain : it->second) << button.id;
     }
     for (const auto& [id, kind] : ticking)
         EXPECT_EQ(ItemKindOf(id), kind) << id;
-    EXPECT_EQ(ItemKindOf(32779), ItemKind::Plain);
+    EXPECT_EQ(ItemKindOf(ID_ZOOM_IN), ItemKind::Plain);
     EXPECT_EQ(ItemKindOf(12345), ItemKind::Plain);
 }
 
@@ -324,11 +402,13 @@ TEST(CommandTable, ItemKinds_EveryTickingCommandShowsItsTick)
 // be whole, and nothing else may join it.
 TEST(CommandTable, ItemKinds_RadioGroupsStandTogether)
 {
-    const std::vector<std::vector<int>> groups = {{32851, 32852, 32854, 32857, 32859}, {32872, 32873}};
+    const std::vector<std::vector<int>> groups = {
+        {ID_3D_CUBE, ID_3D_CROSS_SECTIONS, ID_3D_RAW_SECTIONS, ID_3D_TOPOGRAPHY, ID_3D_LAYER_BOUNDARY},
+        {ID_METRES, ID_FEET}};
     std::vector<std::vector<int>> found;
     std::string path;
     bool open = false;
-    for (const MenuRow& row : Menu128()) {
+    for (const MenuRow& row : MainMenu()) {
         const bool radio = row.kind == ItemKind::Radio;
         if (radio && (!open || row.path != path))
             found.emplace_back();
@@ -340,7 +420,7 @@ TEST(CommandTable, ItemKinds_RadioGroupsStandTogether)
     EXPECT_EQ(found, groups);
     std::vector<std::vector<int>> buttons;
     open = false;
-    for (const ToolbarButton& button : Toolbar128()) {
+    for (const ToolbarButton& button : MainToolbar()) {
         const bool radio = button.kind == ItemKind::Radio;
         if (radio && !open)
             buttons.emplace_back();
@@ -348,45 +428,46 @@ TEST(CommandTable, ItemKinds_RadioGroupsStandTogether)
             buttons.back().push_back(button.id);
         open = radio;
     }
-    EXPECT_EQ(buttons, (std::vector<std::vector<int>>{{32830, 32831, 32832}}));
+    EXPECT_EQ(buttons,
+              (std::vector<std::vector<int>>{{ID_FLAT_CELLS, ID_COLOUR_BANDS, ID_BANDS_WITH_CONTOURS}}));
 }
 
 // Every button has a tip that names it, so that none is a blank entry where the bar overflows.
 TEST(CommandTable, ToolbarTip_EveryButtonIsNamed)
 {
     const std::pair<int, const char*> expected[] = {
-        {57600, "New"},
-        {57601, "Open Strovik file (.geo) or 3D grid model (.md3)..."},
-        {57603, "Save"},
-        {57635, "Cut"},
-        {57634, "Copy"},
-        {57637, "Paste"},
-        {57607, "Print..."},
-        {57664, "About Strovik3D..."},
-        {57669, "Context help"},
-        {32775, "Previous slice"},
-        {32776, "Next slice"},
-        {32777, "Five slices back"},
-        {32778, "Five slices on"},
-        {32779, "Zoom in"},
-        {32780, "Zoom out"},
-        {32844, "Horizontal angle up"},
-        {32845, "Horizontal angle down"},
-        {32846, "Vertical angle up"},
-        {32847, "Vertical angle down"},
-        {32781, "Z plane (horizontal slice)"},
-        {32782, "Y plane"},
-        {32783, "X plane"},
-        {32830, "Flat cell colours"},
-        {32831, "Colour bands"},
-        {32832, "Colour bands with contour lines"},
-        {32833, "Cell outlines"},
-        {32816, "Show grid line"},
-        {32811, "Show position"},
-        {32843, "3D"},
+        {ID_FILE_NEW, "New"},
+        {ID_FILE_OPEN, "Open Strovik file (.geo) or 3D grid model (.md3)..."},
+        {ID_FILE_SAVE, "Save"},
+        {ID_EDIT_CUT, "Cut"},
+        {ID_EDIT_COPY, "Copy"},
+        {ID_EDIT_PASTE, "Paste"},
+        {ID_FILE_PRINT, "Print..."},
+        {ID_APP_ABOUT, "About Strovik3D..."},
+        {ID_CONTEXT_HELP, "Context help"},
+        {ID_SLICE_BACK, "Previous slice"},
+        {ID_SLICE_ON, "Next slice"},
+        {ID_SLICE_BACK_FIVE, "Five slices back"},
+        {ID_SLICE_ON_FIVE, "Five slices on"},
+        {ID_ZOOM_IN, "Zoom in"},
+        {ID_ZOOM_OUT, "Zoom out"},
+        {ID_HORIZONTAL_ON, "Horizontal angle up"},
+        {ID_HORIZONTAL_BACK, "Horizontal angle down"},
+        {ID_VERTICAL_ON, "Vertical angle up"},
+        {ID_VERTICAL_BACK, "Vertical angle down"},
+        {ID_PLANE_Z, "Z plane (horizontal slice)"},
+        {ID_PLANE_Y, "Y plane"},
+        {ID_PLANE_X, "X plane"},
+        {ID_FLAT_CELLS, "Flat cell colours"},
+        {ID_COLOUR_BANDS, "Colour bands"},
+        {ID_BANDS_WITH_CONTOURS, "Colour bands with contour lines"},
+        {ID_CELL_OUTLINES, "Cell outlines"},
+        {ID_SHOW_GRID, "Show grid line"},
+        {ID_SHOW_POSITION, "Show position"},
+        {ID_3D, "3D"},
     };
     std::vector<std::pair<int, std::string>> tips;
-    for (const ToolbarButton& button : Toolbar128())
+    for (const ToolbarButton& button : MainToolbar())
         if (button.id != 0)
             tips.emplace_back(button.id, ToolbarTip(button));
     ASSERT_EQ(tips.size(), std::size(expected));

@@ -79,12 +79,12 @@ TEST(UpdateRules, EveryTableCommandHasItsWork)
                 return true;
         return false;
     };
-    for (const MenuRow& row : Menu128()) {
+    for (const MenuRow& row : MainMenu()) {
         if (row.id != 0) {
             EXPECT_TRUE(isHandled(row.id)) << row.id << " " << row.text;
         }
     }
-    for (const ToolbarButton& button : Toolbar128()) {
+    for (const ToolbarButton& button : MainToolbar()) {
         if (button.id != 0) {
             EXPECT_TRUE(isHandled(button.id)) << button.id << " " << button.command;
         }

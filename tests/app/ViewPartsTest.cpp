@@ -116,7 +116,7 @@ protected:
         map.bShowScale = 0;
         map.colorScale.SetRange(0.0f, 3000.0f, 30);
         map.colorScale.levelsFixed = 1;
-        Document().m_iMode2D = CVoxtraDoc::PlanSlice;
+        Document().m_iMode2D = PlanSlice;
         parts.Scene().threeDMode = 0;
     }
     ~ViewParts() override
@@ -272,9 +272,9 @@ TEST_F(ViewParts, ThreeDColourBarIsTitledByWhatTheSceneShows)
         int threeDMode;
         const char* title;
     } cases[] = {
-        {CVoxtraDoc::Topography, 0, "Velocity"}, // the cube after the 2D topography
-        {CVoxtraDoc::BedrockMap, 1, "Velocity"}, {CVoxtraDoc::PlanSlice, 0, "Velocity"},
-        {CVoxtraDoc::PlanSlice, 3, "Elevation"}, {CVoxtraDoc::XPlane, 4, "Depth"},
+        {SurfaceElevationMap, 0, "Velocity"}, // the cube after the 2D topography
+        {LayerBoundaryMap, 1, "Velocity"},    {PlanSlice, 0, "Velocity"},
+        {PlanSlice, 3, "Elevation"},          {YZSection, 4, "Depth"},
     };
     for (const auto& c : cases) {
         parts.Scene().threeDMode = c.threeDMode;

@@ -170,7 +170,7 @@ protected:
         CGridModel& model = *g_dataSetTable.pGridModel;
         model.NX = model.NY = model.NZ = 0;
         model.waypointCount = 0;
-        Document().m_iMode2D = CVoxtraDoc::PlanSlice;
+        Document().m_iMode2D = PlanSlice;
         Document().m_pMapDrawing->bShowText = 0;
         Document().m_pMapDrawing->bShowScale = 1;
         Document().Camera().azimuthIndex = 0;
@@ -217,11 +217,11 @@ TEST_F(VoxtraView, DrawModelChoosesTheModeAndAlwaysSavesTheSettings)
         int mode;
         float nullValue;
     } cases[] = {
-        {10, 10, 5, 0, CVoxtraDoc::EquiDepthMap, true, CVoxtraDoc::EquiDepthMap, -250.0f},
-        {10, 10, 0, 0, CVoxtraDoc::XPlane, true, CVoxtraDoc::Topography, -1.0e8f},
-        {0, 0, 0, 3, CVoxtraDoc::PlanSlice, true, CVoxtraDoc::SurveyGeometry, -1.0e8f},
-        {10, 0, 5, 1, CVoxtraDoc::PlanSlice, true, CVoxtraDoc::SurveyGeometry, -1.0e8f},
-        {0, 0, 0, 0, CVoxtraDoc::PlanSlice, false, 0, 0.0f},
+        {10, 10, 5, 0, BelowSurfaceSlice, true, BelowSurfaceSlice, -250.0f},
+        {10, 10, 0, 0, YZSection, true, SurfaceElevationMap, -1.0e8f},
+        {0, 0, 0, 3, PlanSlice, true, SurveyGeometryMap, -1.0e8f},
+        {10, 0, 5, 1, PlanSlice, true, SurveyGeometryMap, -1.0e8f},
+        {0, 0, 0, 0, PlanSlice, false, 0, 0.0f},
     };
     view.m_fNullValue = -250.0f;
     for (const Case& c : cases) {
@@ -454,9 +454,9 @@ TEST_F(VoxtraView, StatusPanesFollowTheMouseOnlyInPlanModes)
         int mode;
         bool panes;
     } cases[] = {
-        {CVoxtraDoc::PlanSlice, true},  {CVoxtraDoc::EquiDepthMap, true},    {CVoxtraDoc::Topography, true},
-        {CVoxtraDoc::BedrockMap, true}, {CVoxtraDoc::AverageValueMap, true}, {CVoxtraDoc::YPlane, false},
-        {CVoxtraDoc::XPlane, false},    {CVoxtraDoc::SurveyGeometry, false},
+        {PlanSlice, true},        {BelowSurfaceSlice, true},  {SurfaceElevationMap, true},
+        {LayerBoundaryMap, true}, {AverageValueMap, true},    {XZSection, false},
+        {YZSection, false},       {SurveyGeometryMap, false},
     };
     for (const Case& c : cases) {
         window.panes.clear();
@@ -473,7 +473,7 @@ TEST_F(VoxtraView, StatusPanesFollowTheMouseOnlyInPlanModes)
     // The device point goes to the model in logical units: 1.795 per pixel, y upwards.
     EXPECT_EQ(parts.lastLogical, (CPoint{18, -36}));
 
-    Document().m_iMode2D = CVoxtraDoc::PlanSlice;
+    Document().m_iMode2D = PlanSlice;
     window.panes.clear();
     parts.latLong = 0;
     view.OnMouseMove(CPoint{10, 20});
@@ -490,10 +490,10 @@ TEST_F(VoxtraView, WaypointClicksStopAt256)
     view.OnLButtonDown(CPoint{1, 1}); // not picking
     EXPECT_EQ(model.waypointCount, 0);
     view.m_bPickingWaypoints = 1;
-    Document().m_iMode2D = CVoxtraDoc::YPlane;
+    Document().m_iMode2D = XZSection;
     view.OnLButtonDown(CPoint{1, 1});
     EXPECT_EQ(model.waypointCount, 0);
-    Document().m_iMode2D = CVoxtraDoc::PlanSlice;
+    Document().m_iMode2D = PlanSlice;
     for (int i = 0; i < 257; ++i)
         view.OnLButtonDown(CPoint{i, i});
     EXPECT_EQ(model.waypointCount, 256);

@@ -4,6 +4,7 @@
 #include "platform/Encoding.h"
 #include "platform/ProgramLibrary.h"
 #include "platform/SettingsStore.h"
+#include "platform/http/HttpClient.h"
 #include "support/FakeHttpServer.h"
 #include "support/KalvoTestHooks.h"
 #include "support/ScriptedUserInteraction.h"
@@ -349,6 +350,28 @@ TEST_F(ZAVGeophys, PlainHttpPartnerAddressReceivesNothing)
     ASSERT_NE(get, nullptr);
     EXPECT_EQ(get(u"ann", u"pw", Utf8ToUtf16(plain.BaseUrl() + "/password_check").c_str(), u""), nullptr);
     EXPECT_TRUE(plain.Requests().empty());
+}
+
+TEST_F(ZAVGeophys, OwnFormPostGoesOnlyToAnHttpsBase)
+{
+    CZAVGeophys client("ann", "pw", 2);
+    CFakeHttpServer plain;
+    plain.AnswerNext(200, "listed");
+    client.m_baseUrl = plain.BaseUrl();
+    EXPECT_EQ(client.request("get_list", "user=ann&password=pw"), "0");
+    EXPECT_TRUE(plain.Requests().empty());
+
+    CFakeHttpServer secure(true);
+    SetHttpExtraTrustFile(secure.CertificateFile());
+    secure.AnswerNext(200, "listed");
+    secure.AnswerNext(404, "none");
+    client.m_baseUrl = secure.BaseUrl();
+    EXPECT_EQ(client.request("get_list", "user=ann&password=pw"), "listed");
+    EXPECT_EQ(client.request("get_list", "user=ann&password=pw"), "404");
+    SetHttpExtraTrustFile("");
+    ASSERT_EQ(secure.Requests().size(), 2u);
+    EXPECT_EQ(RequestHead(secure.Requests()[0]).rfind("POST /get_list.php HTTP/1.1\r\n", 0), 0u);
+    EXPECT_EQ(RequestBody(secure.Requests()[0]), "user=ann&password=pw");
 }
 
 TEST_F(ZAVGeophys, SilentPartnerServerEndsAtTheShortBoundAsNoAnswer)

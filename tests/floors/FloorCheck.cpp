@@ -10,14 +10,32 @@ namespace
 {
 
 // Bottom first. app/ and companion/ stand side by side at the top, and so does kalvo/, the
-// stand-in for an outside library that is loaded at run time rather than included.
+// stand-in for an outside library that is loaded at run time rather than included. wxui/, the
+// toolkit's side of the user interaction, lies under both programs but serves only their wx
+// layers (app/gui/, companion/gui/).
 struct Floor {
     const char* name;
     int rank;
 };
-constexpr Floor kFloors[] = {{"platform", 0}, {"foundation", 1}, {"geo", 2},
-                             {"survey", 3},   {"model", 4},      {"interchange", 5},
-                             {"app", 6},      {"companion", 6},  {"kalvo", 6}};
+constexpr Floor kFloors[] = {{"platform", 0},  {"foundation", 1},  {"geo", 2},  {"survey", 3},
+                             {"model", 4},     {"interchange", 5}, {"wxui", 6}, {"app", 7},
+                             {"companion", 7}, {"kalvo", 7}};
+
+// Floors shaped like outside libraries: they may use the platform alone.
+bool UsesPlatformAlone(const Floor& floor)
+{
+    return std::string(floor.name) == "kalvo" || std::string(floor.name) == "wxui";
+}
+
+// Only a program's wx layer may include the toolkit's floor.
+bool InWxLayer(const fs::path& relative)
+{
+    auto it = relative.begin();
+    if (it == relative.end() || (it->string() != "app" && it->string() != "companion"))
+        return false;
+    ++it;
+    return it != relative.end() && it->string() == "gui";
+}
 
 const Floor* FloorOf(const std::string& firstComponent)
 {
@@ -112,9 +130,11 @@ std::vector<FloorViolation> CheckFloors(const fs::path& root)
             if (target == nullptr || target == own)
                 continue;
             std::string why;
-            // The stand-in library is shaped like an outside one: it may use the platform alone.
-            if (std::string(own->name) == "kalvo" && target->rank > 0)
-                why = std::string("points from kalvo/ to ") + target->name + "/, which it may not use";
+            if (UsesPlatformAlone(*own) && target->rank > 0)
+                why = std::string("points from ") + own->name + "/ to " + target->name +
+                      "/, which it may not use";
+            else if (std::string(target->name) == "wxui" && !InWxLayer(relative))
+                why = std::string("points from ") + own->name + "/ outside a wx layer to wxui/";
             else if (target->rank > own->rank)
                 why = std::string("points up from ") + own->name + "/ to " + target->name + "/";
             else if (target->rank == own->rank)

@@ -1,5 +1,6 @@
 // The floor rule of the source tree: a file of one floor includes only headers of its own floor
-// and of the floors below it, and app/ and companion/ never include each other. Tests of a floor
+// and of the floors below it, and app/ and companion/ never include each other; kalvo/ and wxui/
+// use the platform alone, and only the programs' wx layers include wxui/. Tests of a floor
 // (tests/<floor>/) keep to the rule of their floor.
 #pragma once
 

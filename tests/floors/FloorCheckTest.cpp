@@ -59,18 +59,23 @@ TEST(FloorCheck, PlantedUpwardAndCrossIncludesAreNamedWithFileAndLine)
     tree.Write("bench/bench_all.cpp", "#include \"app/View.h\"\n");
     tree.Write("build/model/Generated.cpp", "#include \"app/View.h\"\n");
     tree.Write("kalvo/Library.cpp", "#include \"platform/Base.h\"\n#include \"geo/Map.h\"\n");
+    tree.Write("wxui/Box.cpp", "#include \"platform/Base.h\"\n#include \"model/Grid.h\"\n");
+    tree.Write("app/gui/Frame.cpp", "#include \"wxui/Box.h\"\n#include \"model/Grid.h\"\n");
+    tree.Write("app/Document.cpp", "#include \"wxui/Box.h\"\n");
 
     std::vector<FloorViolation> found = CheckFloors(tree.Root());
     std::vector<std::string> described;
     for (const FloorViolation& v : found)
         described.push_back(Describe(v));
     const std::vector<std::string> expected = {
+        "app/Document.cpp:1: #include \"wxui/Box.h\" points from app/ outside a wx layer to wxui/",
         "app/View.cpp:1: #include \"companion/Dialog.h\" points across from app/ to companion/",
         "geo/Map.cpp:3: #include \"model/Grid.h\" points up from geo/ to model/",
         "geo/sub/Sneak.cpp:1: #include \"../../model/Grid.h\" points up from geo/ to model/",
         "kalvo/Library.cpp:2: #include \"geo/Map.h\" points from kalvo/ to geo/, which it may not use",
         "tests/survey/RecordTest.cpp:1: #include \"interchange/File.h\" points up from survey/ to "
         "interchange/",
+        "wxui/Box.cpp:2: #include \"model/Grid.h\" points from wxui/ to model/, which it may not use",
     };
     EXPECT_EQ(described, expected);
 }

@@ -163,7 +163,7 @@ TEST(GridModelMd3, RoundTripOfEveryItemRestoresTheModelAndTheViewState)
     b.dataSet.AllocateAll(10, 10, 4);
     b.dataSet.SiteLabel(5).m_siteName = "beyond the file's lines";
     b.camera.zoomIndex = 4;
-    ASSERT_EQ(b.Read(bytes), 11);
+    ASSERT_EQ(b.Read(bytes), CGridModel::kMd3Version);
     const CGridModel& m = b.model;
     ASSERT_EQ(m.NX, 3);
     ASSERT_EQ(m.NY, 2);
@@ -247,7 +247,7 @@ TEST(GridModelMd3, HeadHoldsTheMagicTheDocumentValueAndTheRealBlockPositions)
     FillEveryItem(w);
     const std::string bytes = w.Write(77);
 
-    EXPECT_EQ(bytes.substr(0, 128), Magic("STROVIK3D 011"));
+    EXPECT_EQ(bytes.substr(0, 128), Magic(CGridModel::kMd3Magic));
     EXPECT_EQ(At<int32_t>(bytes, 208), 77);
     EXPECT_EQ(At<int32_t>(bytes, 212), 3);
     EXPECT_EQ(At<float>(bytes, 232), 1.5f);
@@ -277,7 +277,7 @@ std::string GoldenFile()
     const size_t item12 = 236 + 4 + 16 + 4 + 24 + 4 + 840 + 32;
     const size_t item15 = item12 + 12;
     const size_t item21 = item15 + 48;
-    b.Append(Magic("STROVIK3D 011"));
+    b.Append(Magic(CGridModel::kMd3Magic));
     b.I32(static_cast<int32_t>(item12)).I32(static_cast<int32_t>(item21)).I32(static_cast<int32_t>(item15));
     b.I32(static_cast<int32_t>(item21));
     for (int n = 4; n < 20; ++n)
@@ -325,7 +325,7 @@ TEST(GridModelMd3, WritesTheGoldenFileByteForByteAndReadsItBack)
 
     Md3World r;
     r.model.metadata.reset();
-    ASSERT_EQ(r.Read(GoldenFile()), 11);
+    ASSERT_EQ(r.Read(GoldenFile()), CGridModel::kMd3Version);
     EXPECT_EQ(r.model.Value(0, 0, 0), 1500.0f);
     EXPECT_EQ(r.model.zmin, -2.0f);
     EXPECT_EQ(r.model.MaximumDistance, 250.0f);
@@ -521,7 +521,7 @@ TEST(GridModelMd3, EqualZminAndZmaxGiveTheModelDepthAndAZeroBedrockVelocityIsKep
 
     Md3World r;
     r.bedrock = {1, 444, 5, 6, 7};
-    ASSERT_EQ(r.Read(bytes), 11);
+    ASSERT_EQ(r.Read(bytes), CGridModel::kMd3Version);
     EXPECT_EQ(r.model.zmin, 10.0f - 3 * 2.0f);
     EXPECT_EQ(r.bedrock.fBedrockVelocity, 444.0f);
     EXPECT_EQ(r.bedrock.fBedrockVelocitySlope, 3.0f);
@@ -561,7 +561,7 @@ TEST(GridModelMd3, ReadMd3_RefusesATruncatedFileAtEveryOffsetAndChangesNothing)
         ASSERT_EQ(ui.Messages().size(), 1u);
         ASSERT_EQ(ui.Messages()[0].rfind("The 3D model file cannot be read.\n", 0), 0u);
     }
-    EXPECT_EQ(r.Read(bytes), 11);
+    EXPECT_EQ(r.Read(bytes), CGridModel::kMd3Version);
 }
 
 TEST(GridModelMd3, ReadMd3_RefusesHostileCountsWithoutTouchingTheModel)
@@ -630,10 +630,10 @@ TEST(GridModelMd3, AFileWithoutGeoreferenceDoesNotInheritThePreviousFilesOne)
 
     Md3World r;
     r.dataSet.AllocateAll(10, 10, 4);
-    ASSERT_EQ(r.Read(withGeo), 11);
+    ASSERT_EQ(r.Read(withGeo), CGridModel::kMd3Version);
     ASSERT_TRUE(r.model.geoReference);
     ASSERT_EQ(r.model.hasReliability, 1);
-    ASSERT_EQ(r.Read(withoutGeo), 11);
+    ASSERT_EQ(r.Read(withoutGeo), CGridModel::kMd3Version);
     EXPECT_FALSE(r.model.geoReference);
     EXPECT_EQ(r.model.hasReliability, 0);
 }
@@ -654,9 +654,9 @@ TEST(GridModelMd3, ALargerModelAfterASmallerOneGetsMapsOfItsOwnSize)
 
     Md3World r;
     r.dataSet.AllocateAll(10, 10, 4);
-    ASSERT_EQ(r.Read(first), 11);
+    ASSERT_EQ(r.Read(first), CGridModel::kMd3Version);
     ASSERT_EQ(r.model.topIndexMap(2, 1), 1);
-    ASSERT_EQ(r.Read(second), 11);
+    ASSERT_EQ(r.Read(second), CGridModel::kMd3Version);
     const CGridModel& m = r.model;
     EXPECT_TRUE(m.MapFits(m.surfaceMap));
     EXPECT_TRUE(m.MapFits(m.distanceMap));
@@ -678,7 +678,7 @@ TEST(GridModelMd3, AxisTextsKeepTheirLengthThroughSavesAndOpens)
     w.map.axisSetting.unit3 = "ft";
     std::string bytes = w.Write();
     for (int n = 0; n < 3; ++n) {
-        ASSERT_EQ(w.Read(bytes), 11);
+        ASSERT_EQ(w.Read(bytes), CGridModel::kMd3Version);
         bytes = w.Write();
     }
     EXPECT_EQ(w.map.axisSetting.label2, "East");
@@ -709,7 +709,7 @@ TEST(GridModelMd3, ADamagedMetadataBlockIsPassedOverThroughTheBlockOffset)
     Md3World r;
     r.dataSet.AllocateAll(10, 10, 4);
     r.model.metadata->m_site.m_name = "the previous model's";
-    ASSERT_EQ(r.Read(bytes), 11);
+    ASSERT_EQ(r.Read(bytes), CGridModel::kMd3Version);
     EXPECT_EQ(r.model.metadata->m_site.m_name, CGridModel().metadata->m_site.m_name); // a new model's
     EXPECT_EQ(r.model.propertyName, "Resistivity");
     EXPECT_EQ(ui.Messages(),
@@ -765,7 +765,7 @@ TEST(GridModelMd3, ANegativeTopographyPointCountBringsNoRows)
     Md3World r;
     r.model.metadata.reset();
     r.model.Allocate(2, 2, 2);
-    ASSERT_EQ(r.Read(bytes), 11);
+    ASSERT_EQ(r.Read(bytes), CGridModel::kMd3Version);
     const CGridModel& m = r.model;
     EXPECT_EQ(m.NX, 1);
     EXPECT_EQ(m.Value(0, 0, 0), 1500.0f);
@@ -790,13 +790,13 @@ TEST(GridModelMd3, ColourLevelsAreFixedOnlyWhenTheFileStoredThem)
 
     Md3World r;
     r.dataSet.AllocateAll(10, 10, 4);
-    ASSERT_EQ(r.Read(withLevels), 11);
+    ASSERT_EQ(r.Read(withLevels), CGridModel::kMd3Version);
     const CColorScale& scale = r.map.colorScale;
     EXPECT_EQ(scale.coloursSet, 1);
     EXPECT_EQ(scale.levelsFixed, 1);
     EXPECT_EQ(scale.levelsLoaded, 1);
     // The next file stored none: the levels of the one before must not stay fixed over it.
-    ASSERT_EQ(r.Read(withoutLevels), 11);
+    ASSERT_EQ(r.Read(withoutLevels), CGridModel::kMd3Version);
     EXPECT_EQ(scale.coloursSet, 0);
     EXPECT_EQ(scale.levelsFixed, 0);
     EXPECT_EQ(scale.levelsLoaded, 0);

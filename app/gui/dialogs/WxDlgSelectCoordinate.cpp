@@ -1,6 +1,6 @@
 #include "app/dialogs/DlgSelectCoordinate.h"
-#include "app/gui/DialogViews.h"
 #include "app/gui/dialogs/WxRecordDialog.h"
+#include "wxui/DialogViews.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
-#include "app/gui/DialogViews.h"
 #include "app/gui/dialogs/WxRecordDialog.h"
 #include "foundation/shell/DlgXYOrigin.h"
+#include "wxui/DialogViews.h"
 
 namespace
 {

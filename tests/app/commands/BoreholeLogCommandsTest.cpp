@@ -70,7 +70,7 @@ TEST_F(BoreholeLogCommands_, ThreeIntoTwoWithYesGiveFiveAndTheDataSetsLeave)
     g_dataSetTable.count = 3;
     ui.AnswerNext(IDYES);
     ui.AnswerFileNext(TextLog("a.txt", "XY 5 5\nELEVATION 1\n"));
-    Entry(32870).run(context);
+    Entry(ID_IMPORT_LOG_TEXT).run(context);
     EXPECT_EQ(m.logs.size(), 3u);
     EXPECT_EQ(ui.Messages()[0],
               "There are 2 borings in current file.\n\nDo you want to append to current data (Yes) or clear "
@@ -95,7 +95,7 @@ TEST_F(BoreholeLogCommands_, NoThenCancelLeavesNoLogs)
     m.logs.push_back(std::make_unique<CLog>());
     ui.AnswerNext(IDNO);
     ui.AnswerFileNext(std::nullopt);
-    Entry(32886).run(context);
+    Entry(ID_IMPORT_LOG_XML).run(context);
     EXPECT_TRUE(m.logs.empty());
     EXPECT_EQ(repaints, 0);
 }
@@ -150,12 +150,12 @@ TEST_F(BoreholeLogCommands_, SixtyFilesGiveFiftyLogs)
 
 TEST_F(BoreholeLogCommands_, UpdateRuleNeedsAGridOutsideTheSections)
 {
-    EXPECT_TRUE(Enabled(32870));
+    EXPECT_TRUE(Enabled(ID_IMPORT_LOG_TEXT));
     doc.m_iMode2D = 1;
-    EXPECT_FALSE(Enabled(32886));
+    EXPECT_FALSE(Enabled(ID_IMPORT_LOG_XML));
     doc.m_iMode2D = -1;
     g_dataSetTable.pGridModel->NY = 0;
-    EXPECT_FALSE(Enabled(32870));
+    EXPECT_FALSE(Enabled(ID_IMPORT_LOG_TEXT));
 }
 
 TEST_F(BoreholeLogCommands_, ImportLogDataFile_CountsAndBadFilesLeaveTheLogs)

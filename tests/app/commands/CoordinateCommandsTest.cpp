@@ -172,7 +172,7 @@ TEST_F(CoordinateCommands, FileLatLongToUtmReadsPairsAcrossLinesAndStoresTheZone
         const fs::path input = Write("points.txt", c.input);
         m_ui.AnswerFileNext(input.string());
         m_ui.AnswerNext(IDYES);
-        RunCommand(m_context, 32866);
+        RunCommand(m_context, ID_COORDINATE_CHANGE_FILE);
         EXPECT_EQ(g_currentFolder, m_folder.string());
         EXPECT_EQ(ReadBytes(m_folder / "UTM.txt"), c.output);
         ASSERT_FALSE(m_ui.Messages().empty());
@@ -188,7 +188,7 @@ TEST_F(CoordinateCommands, FileUtmToLatLongUsesTheStoredZoneAndKeepsIt)
     SetAppRegistryInt("iUTMZone", 54);
     m_ui.AnswerFileNext(Write("utm.txt", "400000 3950000\n").string());
     m_ui.AnswerNext(IDNO);
-    RunCommand(m_context, 32866);
+    RunCommand(m_context, ID_COORDINATE_CHANGE_FILE);
     // The series agrees with PROJ to a few millimetres, so the last digits may differ.
     const std::string text = ReadBytes(m_folder / "latitude_longitude.txt");
     EXPECT_TRUE(std::regex_match(text, std::regex(R"(\d+\.\d{10} \d+\.\d{10}\r\n)"))) << text;
@@ -207,14 +207,14 @@ TEST_F(CoordinateCommands, FileConversionRefusesAZoneOutsideOneToSixtyAndUnreada
     // An absent zone reads as 0.
     m_ui.AnswerFileNext(Write("utm.txt", "400000 3950000\n").string());
     m_ui.AnswerNext(IDNO);
-    RunCommand(m_context, 32866);
+    RunCommand(m_context, ID_COORDINATE_CHANGE_FILE);
     ASSERT_EQ(m_ui.Messages().size(), 2u);
     EXPECT_NE(m_ui.Messages().back().find("UTM zone 0"), std::string::npos);
     EXPECT_FALSE(fs::exists(m_folder / "latitude_longitude.txt"));
 
     m_ui.Clear();
     m_ui.AnswerFileNext((m_folder / "missing.txt").string());
-    RunCommand(m_context, 32866);
+    RunCommand(m_context, ID_COORDINATE_CHANGE_FILE);
     ASSERT_EQ(m_ui.Messages().size(), 1u);
     EXPECT_EQ(m_ui.Messages()[0], "Unable to open the file");
     int zone = -1;
@@ -236,7 +236,7 @@ TEST_F(CoordinateCommands, CornersShowZerosAndCancelLeavesNoGeoreference)
                   f.topRightLatitude == 0 && f.topRightLongitude == 0;
         return IDCANCEL;
     });
-    RunCommand(m_context, 32874);
+    RunCommand(m_context, ID_SET_CORNER_LAT_LONG);
     EXPECT_TRUE(allZero);
     EXPECT_EQ(g_dataSetTable.DataSet(0)->geoReference, nullptr);
 }
@@ -255,7 +255,7 @@ TEST_F(CoordinateCommands, CornersOnOkProjectAndPlaceTheModel)
         f.topRightLatitude = 35.009, f.topRightLongitude = 139.511;
         return IDOK;
     });
-    RunCommand(m_context, 32874);
+    RunCommand(m_context, ID_SET_CORNER_LAT_LONG);
     const CGeoReference* geo = g_dataSetTable.DataSet(0)->geoReference.get();
     ASSERT_NE(geo, nullptr);
     EXPECT_EQ(geo->zone, 54);
@@ -328,7 +328,7 @@ TEST_F(CoordinateCommands, FileConversionStepsAProgressWindowThatClosesBeforeThe
         const fs::path input = Write("utm.txt", text);
         m_ui.AnswerFileNext(input.string());
         m_ui.AnswerNext(IDNO);
-        RunCommand(m_context, 32866);
+        RunCommand(m_context, ID_COORDINATE_CHANGE_FILE);
         RegisterProgressWindow(nullptr);
         ASSERT_EQ(m_ui.Messages().size(), 2u); // the question and the count
         EXPECT_EQ(m_ui.Messages().back(), std::to_string(c.points) + " locations were converted");

@@ -54,23 +54,23 @@ TEST_F(DisplayCommands, TwoDModesSetOnlyTheModeAndVelocityModelTakesTheZIndex)
     model().modelNX = 4, model().modelNY = 30, model().modelNZ = 6;
     model().slicePlan = 2;
     model().sliceXZ = 25;
-    Run(32782); // the Y plane: slice 25, beyond NZ
+    Run(ID_PLANE_Y); // the Y plane: slice 25, beyond NZ
     ASSERT_EQ(view.m_nSlice, 25);
     view.m_b3D = 1;
     FillCache();
     repaints = 0;
-    Run(32793);
+    Run(ID_VELOCITY_MODEL);
     EXPECT_EQ(doc.m_iMode2D, 0);
     EXPECT_EQ(view.m_nSlice, 2);
     // What the map reads of mode 0 now lies inside the cells (the sanitizer run checks).
     int missing = 0;
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 30; ++j)
-            missing +=
-                model().GetCellValue(CGridModel::PlanSlice, view.m_nSlice, i, j) == kMissingValue ? 1 : 0;
+            missing += model().GetCellValue(PlanSlice, view.m_nSlice, i, j) == kMissingValue ? 1 : 0;
     EXPECT_EQ(missing, 120);
 
-    const std::pair<int, int> modes[] = {{32794, -1}, {32795, 3}, {32840, -3}, {32842, -4}};
+    const std::pair<int, int> modes[] = {
+        {ID_TOPOGRAPHY, -1}, {ID_EQUI_DEPTH, 3}, {ID_BEDROCK, -3}, {ID_AVS, -4}};
     for (auto [id, mode] : modes) {
         view.m_nSlice = 4;
         Run(id);
@@ -149,7 +149,7 @@ TEST_F(DisplayCommands, TwoDModeRulesStayEnabledWhileTickedExceptTheMaps)
         if (c.average)
             model().averageMap.Allocate(c.nx, c.ny);
         SCOPED_TRACE(testing::Message() << c.nx << "x" << c.ny << "x" << c.nz << " mode " << c.mode);
-        const int ids[] = {32793, 32794, 32795, 32840, 32842};
+        const int ids[] = {ID_VELOCITY_MODEL, ID_TOPOGRAPHY, ID_EQUI_DEPTH, ID_BEDROCK, ID_AVS};
         const CommandState want[] = {c.velocity, c.topography, c.equiDepth, c.bedrock, c.avs};
         for (int m = 0; m < 5; ++m) {
             EXPECT_EQ(State(ids[m]).enabled, want[m].enabled) << ids[m];
@@ -161,8 +161,8 @@ TEST_F(DisplayCommands, TwoDModeRulesStayEnabledWhileTickedExceptTheMaps)
 TEST_F(DisplayCommands, SignedSwitchesFlipTheirSignAndAStoredZeroStaysZero)
 {
     CMapDrawing& map = *doc.m_pMapDrawing;
-    for (int id : {32797, 32796}) {
-        int32_t& value = id == 32797 ? map.ShowSourceAndReceiver : map.ShowGeometry;
+    for (int id : {ID_SHOW_SOURCE_AND_RECEIVER, ID_SHOW_GEOMETRY}) {
+        int32_t& value = id == ID_SHOW_SOURCE_AND_RECEIVER ? map.ShowSourceAndReceiver : map.ShowGeometry;
         value = 1;
         Run(id);
         EXPECT_EQ(value, -1);
@@ -177,15 +177,15 @@ TEST_F(DisplayCommands, SignedSwitchesFlipTheirSignAndAStoredZeroStaysZero)
     }
     EXPECT_FALSE(Redrawn());
 
-    EXPECT_FALSE(State(32797).enabled);
+    EXPECT_FALSE(State(ID_SHOW_SOURCE_AND_RECEIVER).enabled);
     g_traveltimeData.receivers.resize(1);
-    EXPECT_TRUE(State(32797).enabled);
-    EXPECT_FALSE(State(32796).enabled);
+    EXPECT_TRUE(State(ID_SHOW_SOURCE_AND_RECEIVER).enabled);
+    EXPECT_FALSE(State(ID_SHOW_GEOMETRY).enabled);
     g_traveltimeData.picks.resize(1);
-    EXPECT_TRUE(State(32796).enabled);
-    EXPECT_FALSE(State(32811).enabled);
+    EXPECT_TRUE(State(ID_SHOW_GEOMETRY).enabled);
+    EXPECT_FALSE(State(ID_SHOW_POSITION).enabled);
     g_traveltimeData.points.resize(1);
-    EXPECT_TRUE(State(32811).enabled);
+    EXPECT_TRUE(State(ID_SHOW_POSITION).enabled);
 }
 
 TEST_F(DisplayCommands, OneZeroSwitchesSaveAsTabledAndRedrawOnlyTheGridAndOutlines)
@@ -198,14 +198,14 @@ TEST_F(DisplayCommands, OneZeroSwitchesSaveAsTabledAndRedrawOnlyTheGridAndOutlin
         bool redraw;
     };
     const Case cases[] = {
-        {32811, &CMapDrawing::bShowPosition, "bShowPosition", true, false},
-        {32816, &CMapDrawing::bShowGrid, "bShowGrid", true, true},
-        {32824, &CMapDrawing::bShowText, "bShowText", false, false},
-        {32825, &CMapDrawing::ShowLine, "ShowLine", false, false},
-        {32839, &CMapDrawing::bShowScale, "bShowScale", true, false},
-        {32871, &CMapDrawing::ShowBorehole, "ShowBorehole", true, false},
-        {32891, &CMapDrawing::ShowStationName, "ShowStationName", true, false},
-        {32833, &CMapDrawing::bShowCell, "bShowCell", true, true},
+        {ID_SHOW_POSITION, &CMapDrawing::bShowPosition, "bShowPosition", true, false},
+        {ID_SHOW_GRID, &CMapDrawing::bShowGrid, "bShowGrid", true, true},
+        {ID_SHOW_TEXT, &CMapDrawing::bShowText, "bShowText", false, false},
+        {ID_SHOW_LINE, &CMapDrawing::ShowLine, "ShowLine", false, false},
+        {ID_SHOW_SCALE, &CMapDrawing::bShowScale, "bShowScale", true, false},
+        {ID_SHOW_BOREHOLE, &CMapDrawing::ShowBorehole, "ShowBorehole", true, false},
+        {ID_SHOW_SITE_NAME, &CMapDrawing::ShowStationName, "ShowStationName", true, false},
+        {ID_CELL_OUTLINES, &CMapDrawing::bShowCell, "bShowCell", true, true},
     };
     CMapDrawing& map = *doc.m_pMapDrawing;
     for (const Case& c : cases) {
@@ -223,67 +223,67 @@ TEST_F(DisplayCommands, OneZeroSwitchesSaveAsTabledAndRedrawOnlyTheGridAndOutlin
         EXPECT_EQ(map.*c.value, 0);
         EXPECT_FALSE(State(c.id).checked);
     }
-    EXPECT_FALSE(State(32871).enabled);
-    EXPECT_FALSE(State(32891).enabled);
+    EXPECT_FALSE(State(ID_SHOW_BOREHOLE).enabled);
+    EXPECT_FALSE(State(ID_SHOW_SITE_NAME).enabled);
     SetGrid(2, 2, 0);
-    EXPECT_TRUE(State(32871).enabled);
-    EXPECT_TRUE(State(32891).enabled);
+    EXPECT_TRUE(State(ID_SHOW_BOREHOLE).enabled);
+    EXPECT_TRUE(State(ID_SHOW_SITE_NAME).enabled);
 }
 
 TEST_F(DisplayCommands, ColourModesAreSavedAtOnceAndTheCurrentOneIsDisabled)
 {
     for (int mode : {2, 0, 1}) {
         FillCache();
-        Run(32830 + mode);
+        Run(ID_FLAT_CELLS + mode);
         EXPECT_EQ(doc.m_pMapDrawing->iMapColorMode, mode);
         EXPECT_EQ(GetProfileInt("General", "iMapColorMode", -1), mode);
         EXPECT_TRUE(Redrawn());
         for (int other = 0; other < 3; ++other) {
-            EXPECT_EQ(State(32830 + other).enabled, other != mode);
-            EXPECT_EQ(State(32830 + other).checked, other == mode);
+            EXPECT_EQ(State(ID_FLAT_CELLS + other).enabled, other != mode);
+            EXPECT_EQ(State(ID_FLAT_CELLS + other).checked, other == mode);
         }
     }
 }
 
 TEST_F(DisplayCommands, ReliabilityAndUnitsFollowTheModel)
 {
-    EXPECT_FALSE(State(32890).enabled);
+    EXPECT_FALSE(State(ID_SHOW_RELIABILITY).enabled);
     model().hasReliability = 1;
     model().reliabilityInUse = 0;
-    EXPECT_TRUE(State(32890).enabled);
-    Run(32890);
+    EXPECT_TRUE(State(ID_SHOW_RELIABILITY).enabled);
+    Run(ID_SHOW_RELIABILITY);
     EXPECT_EQ(model().reliabilityInUse, 1);
-    EXPECT_TRUE(State(32890).checked);
+    EXPECT_TRUE(State(ID_SHOW_RELIABILITY).checked);
     model().hasReliability = 0;
 
-    EXPECT_TRUE(State(32872).checked);
-    EXPECT_FALSE(State(32872).enabled);
-    EXPECT_TRUE(State(32873).enabled);
-    Run(32873);
+    EXPECT_TRUE(State(ID_METRES).checked);
+    EXPECT_FALSE(State(ID_METRES).enabled);
+    EXPECT_TRUE(State(ID_FEET).enabled);
+    Run(ID_FEET);
     EXPECT_EQ(model().iUnit, 1);
     EXPECT_EQ(model().lengthUnit, "ft");
-    EXPECT_TRUE(State(32873).checked);
-    EXPECT_FALSE(State(32873).enabled);
-    EXPECT_TRUE(State(32872).enabled);
-    Run(32872);
+    EXPECT_TRUE(State(ID_FEET).checked);
+    EXPECT_FALSE(State(ID_FEET).enabled);
+    EXPECT_TRUE(State(ID_METRES).enabled);
+    Run(ID_METRES);
     EXPECT_EQ(model().lengthUnit, "m");
     // The 3D pictures carry the axis units: each switch renders them anew.
-    for (int id : {32873, 32872}) {
+    for (int id : {ID_FEET, ID_METRES}) {
         FillCache();
         Run(id);
         EXPECT_TRUE(Redrawn()) << id;
     }
 
-    EXPECT_FALSE(State(32805).enabled);
+    EXPECT_FALSE(State(ID_MODEL_ORIGIN).enabled);
     SetGrid(1, 1, 0);
-    EXPECT_TRUE(State(32805).enabled);
+    EXPECT_TRUE(State(ID_MODEL_ORIGIN).enabled);
 }
 
 TEST_F(DisplayCommands, ThreeDOptionsAreSavedAndRedrawn)
 {
     for (auto [id, option, name] :
-         {std::tuple{32876, &CScene3D::bShowAxisNumber, "3D_bShowAxisNumber"},
-          std::tuple{32879, &CScene3D::bTransparentNumber, "3D_bTransparentNumber"}}) {
+         {std::tuple{ID_SHOW_AXIS_NUMBER, &CScene3D::bShowAxisNumber, "3D_bShowAxisNumber"},
+          std::tuple{ID_TRANSPARENT_NUMBER, &CScene3D::bTransparentNumber, "3D_bTransparentNumber"}}) {
         scene.*option = 0;
         view.m_b3D = 0;
         EXPECT_FALSE(State(id).enabled);
@@ -310,7 +310,7 @@ TEST_F(DisplayCommands, ScaleDialogSetsScaleRatioAndTheScenesExaggeration)
         d.edits.ratio = 2.5f;
         return IDOK;
     });
-    Run(32815);
+    Run(ID_SCALE);
     EXPECT_FLOAT_EQ(doc.m_pMapDrawing->Scale, 500.0f);
     EXPECT_FLOAT_EQ(doc.m_pMapDrawing->VHRatio, 2.5f);
     EXPECT_FLOAT_EQ(scene.verticalExaggeration, 2.5f);
@@ -321,7 +321,7 @@ TEST_F(DisplayCommands, ScaleDialogSetsScaleRatioAndTheScenesExaggeration)
         static_cast<CDlgScale&>(r).edits.scale = 1.0f;
         return IDCANCEL;
     });
-    Run(32815);
+    Run(ID_SCALE);
     EXPECT_FLOAT_EQ(doc.m_pMapDrawing->Scale, 500.0f);
     EXPECT_FALSE(Redrawn());
 }
@@ -347,7 +347,7 @@ TEST_F(DisplayCommands, MaximumDistanceIsSavedMasksAnewAndRedraws)
         d.edits.value = 15.0f;
         return IDOK;
     });
-    Run(32809);
+    Run(ID_MAXIMUM_DISTANCE);
     EXPECT_FLOAT_EQ(model().MaximumDistance, 15.0f);
     float stored = 0.0f;
     GetProfileFloat("MaximumDistance", stored);
@@ -387,7 +387,7 @@ TEST_F(DisplayCommands, SetupContourFillsTheModesScaleFromTheRamp)
     for (bool invert : {false, true}) {
         doc.m_iMode2D = 1;
         CColorScale& scale = doc.m_pMapDrawing->colorScale;
-        scale.SetRange(1, 35, 36);
+        scale = CColorScale::Default();
         scale.levelsFixed = scale.levelsLoaded = 0;
         WriteProfileInt("General", "bInvertScale", invert ? 0 : 1);
         ui.AnswerDialogNext([invert](CDialogRecord& r) {
@@ -403,7 +403,7 @@ TEST_F(DisplayCommands, SetupContourFillsTheModesScaleFromTheRamp)
             return IDOK;
         });
         FillCache();
-        Run(32799);
+        Run(ID_SETUP_CONTOUR);
         ASSERT_EQ(scale.n, 11);
         for (int i = 0; i < 11; ++i) {
             EXPECT_FLOAT_EQ(scale.levelValues[static_cast<size_t>(i)], i == 10 ? 1e8f : 100.0f * (i + 1));
@@ -432,7 +432,7 @@ TEST_F(DisplayCommands, AModelFileWithoutStoredLevelsGetsAScaleOverItsOwnValues)
     scale.coloursSet = 0;
     const std::string path = WriteFile("nolevels.md3", "");
     ASSERT_TRUE(doc.WriteModelFile(path));
-    scale.SetRange(1, 35, 36);
+    scale = CColorScale::Default();
     scale.levelsFixed = scale.levelsLoaded = 1;
     ASSERT_TRUE(doc.OpenFile(path));
 
@@ -447,7 +447,7 @@ TEST_F(DisplayCommands, AModelFileWithoutStoredLevelsGetsAScaleOverItsOwnValues)
         proposedMaximum = d.edits.maximum;
         return IDCANCEL;
     });
-    Run(32799);
+    Run(ID_SETUP_CONTOUR);
     EXPECT_FLOAT_EQ(proposedMinimum, 40.0f);
     EXPECT_FLOAT_EQ(proposedMaximum, 760.0f);
     EXPECT_EQ(scale.levelsFixed, 0);
@@ -465,8 +465,8 @@ TEST_F(DisplayCommands, SetupContourPicksTheScaleOfTheModeAndRefusesWhatItCannot
         d.edits.interval = 1.0e-3f;
         return IDOK;
     });
-    Run(32799);
-    EXPECT_EQ(elevation.n, 36);
+    Run(ID_SETUP_CONTOUR);
+    EXPECT_EQ(elevation.n, CColorScale::kDefaultLevels);
     ASSERT_EQ(ui.Messages().size(), 1u);
     EXPECT_FALSE(Redrawn());
 
@@ -477,7 +477,7 @@ TEST_F(DisplayCommands, SetupContourPicksTheScaleOfTheModeAndRefusesWhatItCannot
         d.edits.interval = 5;
         return IDOK;
     });
-    Run(32799);
+    Run(ID_SETUP_CONTOUR);
     EXPECT_EQ(elevation.n, 4);
     EXPECT_EQ(doc.m_pMapDrawing->bedrockDepthScale.n, 36);
     model().bShowElevationForBedrock = 0;
@@ -532,12 +532,12 @@ TEST_F(DisplayCommands, OpenContourFileLoadsTheModesScaleAndRedraws)
     const std::string path = WriteFile("levels.txt", "3\n100 0 0 255\n200 255 0 0\n300\n");
     doc.m_iMode2D = -1;
     ui.AnswerFileNext(path);
-    Run(32817);
+    Run(ID_OPEN_CONTOUR);
     ASSERT_EQ(ui.Records().size(), 1u);
     const CColorScale& topography = doc.m_pMapDrawing->topographyScale;
     EXPECT_EQ(topography.n, 3);
     EXPECT_FLOAT_EQ(topography.levelValues[1], 200.0f);
-    EXPECT_EQ(doc.m_pMapDrawing->colorScale.n, CMapDrawing::kScaleLevels);
+    EXPECT_EQ(doc.m_pMapDrawing->colorScale.n, CColorScale::kDefaultLevels);
     EXPECT_TRUE(Redrawn());
     EXPECT_EQ(repaints, 1);
 
@@ -563,7 +563,7 @@ TEST_F(DisplayCommands, OpenContourFileLoadsTheModesScaleAndRedraws)
         FillCache();
         ui.Clear();
         ui.AnswerFileNext(c.chosen);
-        Run(32817);
+        Run(ID_OPEN_CONTOUR);
         EXPECT_EQ(topography.n, 3);
         EXPECT_FLOAT_EQ(topography.levelValues[1], 200.0f);
         EXPECT_EQ(ui.Messages(), c.messages);
@@ -575,7 +575,7 @@ TEST_F(DisplayCommands, OpenContourFileLoadsTheModesScaleAndRedraws)
 TEST_F(DisplayCommands, StandardContourLoadsThePresetOfTheUnitAndRedraws)
 {
     model().iUnit = 1;
-    Run(32827);
+    Run(ID_STANDARD_CONTOUR);
     EXPECT_EQ(doc.m_pMapDrawing->colorScale.n, 29);
     EXPECT_FLOAT_EQ(doc.m_pMapDrawing->colorScale.levelValues[0], 130.0f);
     EXPECT_TRUE(Redrawn());

@@ -20,8 +20,9 @@ namespace fs = std::filesystem;
 namespace
 {
 
-constexpr int kUpload = 32908, kShowSlice = 32860, kFromFile = 32864, kSetWaypoints = 32884,
-              kShowWaypoints = 32885;
+constexpr int kUpload = ID_UPLOAD_MODEL, kShowSlice = ID_SHOW_SLICE_IN_STROVIK,
+              kFromFile = ID_EXTRACT_SECTION_FROM_FILE, kSetWaypoints = ID_SET_WAYPOINTS,
+              kShowWaypoints = ID_SHOW_WAYPOINT_SECTION;
 
 class CRecordingLauncher : public IProcessLauncher
 {
@@ -194,7 +195,7 @@ TEST_F(HandOverCommandsTest, UpdateRulesFollowGridModeDisplayAndPath)
 
 TEST_F(HandOverCommandsTest, ShowSliceHandsTheCurrentYPlaneOverWithTheDocumentsLook)
 {
-    doc.m_iMode2D = CVoxtraDoc::YPlane;
+    doc.m_iMode2D = XZSection;
     view.m_nSlice = 1;
     CDrawnAxes& axes = *view.m_pDrawnAxes;
     axes.axes[0].minimum = 10.0f, axes.axes[0].maximum = 18.0f, axes.axes[0].interval = 2.0f,
@@ -237,7 +238,7 @@ TEST_F(HandOverCommandsTest, ShowSliceHandsTheCurrentYPlaneOverWithTheDocumentsL
 
 TEST_F(HandOverCommandsTest, ShowSliceFallsBackThenAsksWhereTheProgramLies)
 {
-    doc.m_iMode2D = CVoxtraDoc::XPlane;
+    doc.m_iMode2D = YZSection;
     launcher.working.clear();
     // The locate dialog is cancelled: the hand-over ends with the file written.
     Run(kShowSlice);

@@ -56,7 +56,7 @@ std::vector<Reader> Readers()
         {"contour file",
          [](CommandContext& c, const std::string& path) {
              static_cast<CScriptedUserInteraction&>(UI()).AnswerFileNext(path);
-             FindCommand(32817)->run(c);
+             FindCommand(ID_OPEN_CONTOUR)->run(c);
              return false;
          }},
         {"text model",

@@ -32,7 +32,7 @@ protected:
     ModelBuildingCommands() : view(Document()), context{Document(), view}
     {
         g_dataSetTable.count = 0;
-        Document().m_iMode2D = CVoxtraDoc::BedrockMap;
+        Document().m_iMode2D = LayerBoundaryMap;
         SetModelBuilders({[this] {
                               ++gradients;
                               Lateral(4, 3, 5, 2.0f);
@@ -86,7 +86,7 @@ protected:
     }
     void ExpectDisplayReset()
     {
-        EXPECT_EQ(Document().m_iMode2D, CVoxtraDoc::PlanSlice);
+        EXPECT_EQ(Document().m_iMode2D, PlanSlice);
         const CAxisSetting3D& a = Document().m_pMapDrawing->axisSetting;
         EXPECT_EQ(a.minimum1, 0.0f);
         EXPECT_EQ(a.maximum1 - a.minimum1, 4.0f) << "x axis spans NX DX";
@@ -129,7 +129,7 @@ TEST_F(ModelBuildingCommands, PenetrationDepthsDecideTheMessageAndTheFlag)
         // A data set without a layer boundary has no depth at all.
         DataSet(int(c.sets.size()), 0, {500});
         g_dataSetTable.count = int(c.sets.size()) + 1;
-        Document().m_iMode2D = CVoxtraDoc::BedrockMap;
+        Document().m_iMode2D = LayerBoundaryMap;
         OnCreateModel(context);
         EXPECT_EQ(ui.Messages(), c.messages);
         ASSERT_EQ(calls.size(), 1u);

@@ -68,7 +68,7 @@ protected:
         g_currentFolder = folder.string();
         View().m_fNullValue = -1.0e8f;
         View().m_b3D = 0;
-        Document().m_iMode2D = CVoxtraDoc::PlanSlice;
+        Document().m_iMode2D = PlanSlice;
         Document().AttachScene(&scene);
         SetSceneModeSwitch([this](int mode) { sceneModes.push_back(mode); });
     }
@@ -240,15 +240,15 @@ TEST_F(ModelEditing, AverageValueAsksForAPositiveDepthAndShowsTheMap)
     OnCalculateAverageValue(context);
     EXPECT_EQ(ui.Messages().size(), 1u); // the refused 0
     EXPECT_EQ(Document().m_pBedrock->DepthToBeAveraged, 20.0f);
-    EXPECT_EQ(Document().m_iMode2D, CVoxtraDoc::AverageValueMap);
+    EXPECT_EQ(Document().m_iMode2D, AverageValueMap);
     ASSERT_TRUE(model.averageMap.Fits(1, 1));
     // Harmonic mean over 20: 20 / (10/100 + 10/300).
     EXPECT_NEAR(model.averageMap(0, 0), 150.0f, 1e-3f);
 
-    Document().m_iMode2D = CVoxtraDoc::PlanSlice;
+    Document().m_iMode2D = PlanSlice;
     OnCalculateAverageValue(context); // cancelled
     EXPECT_EQ(Document().m_pBedrock->DepthToBeAveraged, 20.0f);
-    EXPECT_EQ(Document().m_iMode2D, CVoxtraDoc::PlanSlice);
+    EXPECT_EQ(Document().m_iMode2D, PlanSlice);
 }
 
 TEST_F(ModelEditing, BedrockPickRaisesTheMaximumFirstEvenWhenCancelled)
@@ -261,10 +261,10 @@ TEST_F(ModelEditing, BedrockPickRaisesTheMaximumFirstEvenWhenCancelled)
         EXPECT_EQ(dynamic_cast<CDlgEquiVelocityDepth&>(record).edits.maximum, 500.0f);
         return IDCANCEL;
     });
-    Document().m_iMode2D = CVoxtraDoc::PlanSlice;
+    Document().m_iMode2D = PlanSlice;
     OnGetLayerBoundary(context);
     EXPECT_EQ(bedrock.fBedrockVelocityMax, 500.0f);
-    EXPECT_EQ(Document().m_iMode2D, CVoxtraDoc::PlanSlice);
+    EXPECT_EQ(Document().m_iMode2D, PlanSlice);
     EXPECT_EQ(scene.clears, 0);
 }
 
@@ -313,7 +313,7 @@ TEST_F(ModelEditing, BedrockPickStoresItsSettingsAndShowsTheBoundary)
         EXPECT_EQ(GetProfileString("General", "sBedrockSoilName", ""), "sand");
         EXPECT_EQ(GetProfileInt("General", "bShowElevationForBedrock", 0), 1);
         EXPECT_EQ(model.bShowElevationForBedrock, 1);
-        EXPECT_EQ(Document().m_iMode2D, CVoxtraDoc::BedrockMap);
+        EXPECT_EQ(Document().m_iMode2D, LayerBoundaryMap);
         ASSERT_TRUE(model.boundaryMap.Fits(1, 1));
         // 300 lies midway between the centres at 15 and 25 below the surface.
         EXPECT_NEAR(model.boundaryMap(0, 0), 20.0f, 1e-3f);
@@ -406,9 +406,11 @@ TEST_F(ModelEditing, UpdateRulesFollowTheGrid)
     for (const Case c : {Case{0, 0, 0, false, false}, Case{2, 1, 0, true, false}, Case{2, 1, 1, true, true}}) {
         Build(c.nx, c.ny, c.nz);
         for (const CommandEntry& entry : ModelEditingCommands()) {
-            const bool expected = entry.id == 32819 ? true
-                                  : entry.id == 32812 || entry.id == 32813 || entry.id == 32823 ? c.grid
-                                                                                               : c.cells;
+            const bool expected = entry.id == ID_MODIFY_TO_AVS ? true
+                                  : entry.id == ID_MEDIAN_FILTER || entry.id == ID_MOVING_AVERAGE ||
+                                          entry.id == ID_GET_LAYER_BOUNDARY
+                                      ? c.grid
+                                      : c.cells;
             const bool enabled = entry.update ? entry.update(context).enabled : true;
             EXPECT_EQ(enabled, expected) << entry.id << " " << c.nx << c.ny << c.nz;
         }

@@ -67,7 +67,7 @@ protected:
         previous = fs::current_path();
         fs::current_path(folder);
         Document().AttachScene(&scene);
-        Document().m_iMode2D = CVoxtraDoc::BedrockMap;
+        Document().m_iMode2D = LayerBoundaryMap;
         g_dataSetTable.count = 0;
         g_dataSetTable.DataSet(0)->geoReference.reset();
         Model().geoReference.reset();
@@ -286,7 +286,7 @@ TEST_F(ModelFileCommands, EitherOpenSetsThePlanModeAndTheSliceOfTheNewModel)
     for (const char* name : {"m.md3", "m.xml"}) {
         MakeModel(4, 4, 30);
         view.m_nSlice = 25; // beyond the reopened model's levels
-        Document().m_iMode2D = CVoxtraDoc::BedrockMap;
+        Document().m_iMode2D = LayerBoundaryMap;
         const int clears = scene.clears;
         ui.AnswerFileNext(Path(name));
         if (std::string(name) == "m.md3")
@@ -296,7 +296,7 @@ TEST_F(ModelFileCommands, EitherOpenSetsThePlanModeAndTheSliceOfTheNewModel)
         EXPECT_EQ(Model().NX, 3) << name;
         EXPECT_EQ(Model().NZ, 2) << name;
         EXPECT_EQ(Model().Value(2, 1, 1), 2.0f + 10.0f + 100.0f + 1.0f) << name;
-        EXPECT_EQ(Document().m_iMode2D, CVoxtraDoc::PlanSlice) << name;
+        EXPECT_EQ(Document().m_iMode2D, PlanSlice) << name;
         EXPECT_EQ(view.m_nSlice, 0) << name;
         EXPECT_GT(scene.clears, clears) << name;
     }
@@ -315,7 +315,7 @@ TEST_F(ModelFileCommands, NewerOrMissingModelFileLeavesTheModel)
 
     MakeModel(3, 1, 1);
     ui.Clear();
-    Document().m_iMode2D = CVoxtraDoc::BedrockMap;
+    Document().m_iMode2D = LayerBoundaryMap;
     ui.AnswerFileNext(Path("new.md3"));
     OnOpenGridModel(context);
     EXPECT_EQ(Model().NX, 3);
@@ -323,7 +323,7 @@ TEST_F(ModelFileCommands, NewerOrMissingModelFileLeavesTheModel)
     // The reader's refusal, then the set-up's cell count of the unchanged model.
     ASSERT_GE(ui.Messages().size(), 2u);
     EXPECT_EQ(ui.Messages().back(), "Number of cells = 3");
-    EXPECT_EQ(Document().m_iMode2D, CVoxtraDoc::PlanSlice);
+    EXPECT_EQ(Document().m_iMode2D, PlanSlice);
 
     ui.Clear();
     ui.AnswerFileNext(Path("absent.md3"));
@@ -399,7 +399,7 @@ TEST_F(ModelUcd, WithoutAGeoreferenceTheCommandIsOffAndSaysWhyNothingWasWritten)
     g_dataSetTable.DataSet(0)->geoReference.reset();
     const CommandEntry* entry = nullptr;
     for (const CommandEntry& e : ::ModelFileCommands())
-        if (e.id == 32880)
+        if (e.id == ID_SAVE_MODEL_UCD)
             entry = &e;
     ASSERT_NE(entry, nullptr);
     EXPECT_FALSE(entry->update(context).enabled);
@@ -538,8 +538,8 @@ TEST_F(ModelUcd, WholeModelExportsShowTheirProgressAndCloseItBeforeTheResult)
         const char* file;
         std::vector<int> positions; // columns done, the last one the whole
     } rows[] = {
-        {32829, "m.txt", {0, 0, 1, 2, 3}},
-        {32880, "m.inp", {0, 0, 1, 2, 3, 4, 5, 6, 7}},
+        {ID_SAVE_TEXT_FORMAT, "m.txt", {0, 0, 1, 2, 3}},
+        {ID_SAVE_MODEL_UCD, "m.inp", {0, 0, 1, 2, 3, 4, 5, 6, 7}},
     };
     for (const auto& row : rows) {
         SavingSeen seen;

@@ -20,9 +20,11 @@ TEST_F(NavigationCommands, SliceStepsStartFromTheStoredIndexAndClampToThePlane)
     };
     // NX 8, NY 12, NZ 20.
     const Case cases[] = {
-        {0, 19, 32778, 19}, {0, 2, 32777, 0},   {0, 4, 32776, 5}, {0, 4, 32775, 3},  {0, 17, 32778, 19},
-        {1, 10, 32776, 11}, {1, 11, 32776, 11}, {1, 3, 32778, 8}, {2, 6, 32778, 7},  {2, 0, 32775, 0},
-        {3, 0, 32776, 1},   {3, 0, 32775, 0},   {3, 0, 32778, 5}, {-1, 0, 32778, 5}, {-3, 0, 32777, 0},
+        {0, 19, ID_SLICE_ON_FIVE, 19}, {0, 2, ID_SLICE_BACK_FIVE, 0}, {0, 4, ID_SLICE_ON, 5},
+        {0, 4, ID_SLICE_BACK, 3},      {0, 17, ID_SLICE_ON_FIVE, 19}, {1, 10, ID_SLICE_ON, 11},
+        {1, 11, ID_SLICE_ON, 11},      {1, 3, ID_SLICE_ON_FIVE, 8},   {2, 6, ID_SLICE_ON_FIVE, 7},
+        {2, 0, ID_SLICE_BACK, 0},      {3, 0, ID_SLICE_ON, 1},        {3, 0, ID_SLICE_BACK, 0},
+        {3, 0, ID_SLICE_ON_FIVE, 5},   {-1, 0, ID_SLICE_ON_FIVE, 5},  {-3, 0, ID_SLICE_BACK_FIVE, 0},
     };
     for (const Case& c : cases) {
         SetGrid(8, 12, 20);
@@ -54,7 +56,7 @@ TEST_F(NavigationCommands, PlaneChoiceTakesTheStoredIndexAndLeaves3DExceptInCros
     model().slicePlan = 3;
     model().sliceXZ = 11;
     model().sliceYZ = 6;
-    const int ids[] = {32781, 32782, 32783};
+    const int ids[] = {ID_PLANE_Z, ID_PLANE_Y, ID_PLANE_X};
     const int slices[] = {3, 11, 6};
     for (int threeDMode : {0, 1, 2, 3, 4}) {
         for (int plane = 0; plane < 3; ++plane) {
@@ -91,7 +93,7 @@ TEST_F(NavigationCommands, TheTickedPlaneIsDisabledAndEachPlaneNeedsItsTwoSides)
         SetGrid(c.nx, c.ny, c.nz);
         doc.m_iMode2D = c.mode;
         SCOPED_TRACE(testing::Message() << c.nx << "x" << c.ny << "x" << c.nz << " mode " << c.mode);
-        const CommandState z = State(32781), y = State(32782), x = State(32783);
+        const CommandState z = State(ID_PLANE_Z), y = State(ID_PLANE_Y), x = State(ID_PLANE_X);
         EXPECT_EQ(z.enabled, c.z);
         EXPECT_EQ(y.enabled, c.y);
         EXPECT_EQ(x.enabled, c.x);
@@ -106,16 +108,16 @@ TEST_F(NavigationCommands, ZoomIn3DStepsTheIndexBetween0And19WithoutANewRender)
     view.m_b3D = 1;
     CCamera3D& camera = doc.Camera();
     camera.zoomIndex = 18;
-    Run(32779);
+    Run(ID_ZOOM_IN);
     EXPECT_EQ(camera.zoomIndex, 19);
     EXPECT_NEAR(camera.zoom, 10.0 * std::pow(std::numbers::sqrt2, 9), 1e-3);
-    Run(32779);
+    Run(ID_ZOOM_IN);
     EXPECT_EQ(camera.zoomIndex, 19);
     camera.zoomIndex = 1;
-    Run(32780);
+    Run(ID_ZOOM_OUT);
     EXPECT_EQ(camera.zoomIndex, 0);
     EXPECT_NEAR(camera.zoom, 0.3125, 1e-6);
-    Run(32780);
+    Run(ID_ZOOM_OUT);
     EXPECT_EQ(camera.zoomIndex, 0);
     // The picture of the first index is still cached.
     EXPECT_EQ(view.m_bRedraw3D, 0);
@@ -128,11 +130,11 @@ TEST_F(NavigationCommands, ZoomIn3DStepsTheIndexBetween0And19WithoutANewRender)
 TEST_F(NavigationCommands, Zoom2DDividesOrMultipliesTheScaleBySqrt2WithoutLimit)
 {
     doc.m_pMapDrawing->Scale = 1000.0f;
-    Run(32779);
+    Run(ID_ZOOM_IN);
     EXPECT_NEAR(doc.m_pMapDrawing->Scale, 1000.0 / std::numbers::sqrt2, 1e-3);
     EXPECT_TRUE(Redrawn());
-    Run(32780);
-    Run(32780);
+    Run(ID_ZOOM_OUT);
+    Run(ID_ZOOM_OUT);
     EXPECT_NEAR(doc.m_pMapDrawing->Scale, 1000.0 * std::numbers::sqrt2, 1e-2);
     EXPECT_EQ(doc.Camera().zoomIndex, 10);
 
@@ -140,7 +142,7 @@ TEST_F(NavigationCommands, Zoom2DDividesOrMultipliesTheScaleBySqrt2WithoutLimit)
     for (bool in : {true, false}) {
         doc.m_pMapDrawing->Scale = 10000.0f;
         for (int i = 0; i < 80; ++i)
-            Run(in ? 32779 : 32780);
+            Run(in ? ID_ZOOM_IN : ID_ZOOM_OUT);
         const double expected = in ? 10000.0 / std::pow(2.0, 40) : 10000.0 * std::pow(2.0, 40);
         EXPECT_NEAR(doc.m_pMapDrawing->Scale / expected, 1.0, 1e-4);
         EXPECT_TRUE(std::isfinite(doc.m_pMapDrawing->UnitsPerMetre()));
@@ -152,22 +154,22 @@ TEST_F(NavigationCommands, CameraAnglesWrapOver60OnlyIn3D)
     CCamera3D& camera = doc.Camera();
     const double step = 2.0 * std::numbers::pi / 60.0;
     camera.azimuthIndex = 0;
-    Run(32844);
+    Run(ID_HORIZONTAL_ON);
     EXPECT_EQ(camera.azimuthIndex, 0) << "the 2D map moves no camera";
     EXPECT_EQ(repaints, 0);
 
     view.m_b3D = 1;
-    Run(32845);
+    Run(ID_HORIZONTAL_BACK);
     EXPECT_EQ(camera.azimuthIndex, 59);
     EXPECT_NEAR(camera.azimuth, -0.6 + 59 * step, 1e-5);
-    Run(32844);
+    Run(ID_HORIZONTAL_ON);
     EXPECT_EQ(camera.azimuthIndex, 0);
     EXPECT_NEAR(camera.azimuth, -0.6, 1e-6);
     camera.elevationIndex = 59;
-    Run(32846);
+    Run(ID_VERTICAL_ON);
     EXPECT_EQ(camera.elevationIndex, 0);
     EXPECT_NEAR(camera.elevation, 0.3, 1e-6);
-    Run(32847);
+    Run(ID_VERTICAL_BACK);
     EXPECT_EQ(camera.elevationIndex, 59);
     EXPECT_NEAR(camera.elevation, 0.3 + 59 * step, 1e-5);
     EXPECT_EQ(view.m_bRedraw3D, 0);
@@ -175,7 +177,7 @@ TEST_F(NavigationCommands, CameraAnglesWrapOver60OnlyIn3D)
     EXPECT_NE(scene.CachedImage(4, 4), nullptr);
     EXPECT_EQ(repaints, 4);
 
-    for (int id : {32844, 32845, 32846, 32847}) {
+    for (int id : {ID_HORIZONTAL_ON, ID_HORIZONTAL_BACK, ID_VERTICAL_ON, ID_VERTICAL_BACK}) {
         view.m_b3D = 0;
         EXPECT_FALSE(State(id).enabled);
         view.m_b3D = 1;
@@ -186,26 +188,26 @@ TEST_F(NavigationCommands, CameraAnglesWrapOver60OnlyIn3D)
 TEST_F(NavigationCommands, The3DSwitchPicksCubeOrRawSectionsOrStaysOnTheMap)
 {
     // Neither a grid nor a data set: back to the map, no repaint.
-    EXPECT_FALSE(State(32843).enabled);
+    EXPECT_FALSE(State(ID_3D).enabled);
     scene.threeDMode = 3;
-    Run(32843);
+    Run(ID_3D);
     EXPECT_EQ(view.m_b3D, 0);
     EXPECT_EQ(repaints, 0);
     EXPECT_FALSE(Redrawn());
 
     g_dataSetTable.count = 1;
-    EXPECT_TRUE(State(32843).enabled);
-    Run(32843);
+    EXPECT_TRUE(State(ID_3D).enabled);
+    Run(ID_3D);
     EXPECT_EQ(view.m_b3D, 1);
     EXPECT_EQ(scene.threeDMode, 2);
-    EXPECT_TRUE(State(32843).checked);
+    EXPECT_TRUE(State(ID_3D).checked);
     EXPECT_TRUE(Redrawn());
-    Run(32843);
+    Run(ID_3D);
     EXPECT_EQ(view.m_b3D, 0);
-    EXPECT_FALSE(State(32843).checked);
+    EXPECT_FALSE(State(ID_3D).checked);
 
     SetGrid(3, 4, 5);
-    Run(32843);
+    Run(ID_3D);
     EXPECT_EQ(view.m_b3D, 1);
     EXPECT_EQ(scene.threeDMode, 0);
     EXPECT_EQ(repaints, 3);
@@ -239,7 +241,8 @@ TEST_F(NavigationCommands, ThreeDModeRulesFollowGridDataSetsBoundariesAndTheMode
         scene.threeDMode = c.mode;
         SCOPED_TRACE(testing::Message()
                      << c.grid << c.dataSet << c.boundary << " 3D " << c.b3D << " mode " << c.mode);
-        const int ids[] = {32851, 32852, 32854, 32857, 32859};
+        const int ids[] = {ID_3D_CUBE, ID_3D_CROSS_SECTIONS, ID_3D_RAW_SECTIONS, ID_3D_TOPOGRAPHY,
+                           ID_3D_LAYER_BOUNDARY};
         const bool enabled[] = {c.cube, c.cross, c.raw, c.topography, c.layer};
         for (int m = 0; m < 5; ++m) {
             EXPECT_EQ(State(ids[m]).enabled, enabled[m]) << ids[m];
@@ -253,7 +256,11 @@ TEST_F(NavigationCommands, ThreeDModesSetTheSceneAndTheSurfacesTheirColourMode)
     struct Case {
         int id, mode, mode2D;
     };
-    const Case cases[] = {{32851, 0, 2}, {32852, 1, 2}, {32854, 2, 2}, {32857, 3, -1}, {32859, 4, -3}};
+    const Case cases[] = {{ID_3D_CUBE, 0, 2},
+                          {ID_3D_CROSS_SECTIONS, 1, 2},
+                          {ID_3D_RAW_SECTIONS, 2, 2},
+                          {ID_3D_TOPOGRAPHY, 3, -1},
+                          {ID_3D_LAYER_BOUNDARY, 4, -3}};
     for (const Case& c : cases) {
         doc.m_iMode2D = 2;
         FillCache();

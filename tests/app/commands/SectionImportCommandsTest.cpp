@@ -130,7 +130,7 @@ TEST_F(SectionImportCommands_, OneSection_AsksTheOriginAndAppendsItsGeometry)
         ++origins;
         return IDOK;
     });
-    Entry(32788).run(context);
+    Entry(ID_OPEN_DISPERSION_CURVE_FILE).run(context);
     EXPECT_EQ(origins, 1);
     EXPECT_EQ(g_dataSetTable.count, 1);
     EXPECT_EQ(ui.Messages()[0], "# of models = 1 # of layers = 0 Dimension = 2");
@@ -155,17 +155,17 @@ TEST_F(SectionImportCommands_, OneSiteSet_BuildsTheTopographyAndShowsIt)
         size.edits.DX = size.edits.DY = 10.0f;
         return IDOK;
     });
-    Entry(32788).run(context);
+    Entry(ID_OPEN_DISPERSION_CURVE_FILE).run(context);
     EXPECT_EQ(g_dataSetTable.count, 1);
     EXPECT_EQ(ui.Messages()[0], "# of models = 2 # of layers = 2 Dimension = 3");
-    EXPECT_EQ(doc.m_iMode2D, CVoxtraDoc::Topography);
+    EXPECT_EQ(doc.m_iMode2D, SurfaceElevationMap);
     EXPECT_EQ(g_dataSetTable.pGridModel->NX, 4);
 }
 
 TEST_F(SectionImportCommands_, AnUnreadableFileTakesNoSlotAndAFullTableRefuses)
 {
     ui.AnswerFileNext(folder.File("missing.pvs"));
-    Entry(32788).run(context);
+    Entry(ID_OPEN_DISPERSION_CURVE_FILE).run(context);
     EXPECT_EQ(g_dataSetTable.count, 0);
     ASSERT_EQ(ui.Messages().size(), 1u);
     EXPECT_NE(ui.Messages()[0].find("missing.pvs"), std::string::npos);
@@ -183,7 +183,7 @@ TEST_F(SectionImportCommands_, ThreeFilesTwoGeoreferencedAskNothing)
 {
     const std::string a = File("a.pvs", SiteSet(true)), b = File("b.pvs", SiteSet(false)),
                       c = File("c.pvs", SiteSet(true));
-    EXPECT_TRUE(Enabled(32865));
+    EXPECT_TRUE(Enabled(ID_OPEN_DISPERSION_CURVE_FILES));
     EXPECT_EQ(ImportDispersionCurveFiles(doc, {a, b, c}), 3);
     EXPECT_EQ(ui.Messages()[0], "3 files were imported");
     for (const auto& r : ui.Records())
@@ -191,7 +191,7 @@ TEST_F(SectionImportCommands_, ThreeFilesTwoGeoreferencedAskNothing)
     EXPECT_EQ(g_dataSetTable.count, 3);
     EXPECT_EQ(doc.m_bGeoUtm, 0);
     EXPECT_EQ(g_traveltimeData.PointCount(), g_traveltimeData.ReceiverCount());
-    EXPECT_FALSE(Enabled(32865));
+    EXPECT_FALSE(Enabled(ID_OPEN_DISPERSION_CURVE_FILES));
 }
 
 TEST_F(SectionImportCommands_, AllGeoreferencedWithYesTurnsGlobalAndARefusedFileIsNamed)
@@ -232,7 +232,7 @@ TEST_F(SectionImportCommands_, Open2DText_SevenThousandAtMostAndNoKeepsNorthThen
     ui.AnswerFileNext(File("big.txt", text));
     ui.AnswerNext(IDOK);
     ui.AnswerNext(IDNO);
-    Entry(32820).run(context);
+    Entry(ID_OPEN_2D_TEXT_DATA).run(context);
     EXPECT_EQ(ui.Messages()[0], "Number of data = 7000");
     EXPECT_EQ(ui.Messages()[1], "Change coordinate to XY ?");
     COrvandelData3D& set = *g_dataSetTable.DataSet(0);
@@ -249,7 +249,7 @@ TEST_F(SectionImportCommands_, Open2DText_SevenThousandAtMostAndNoKeepsNorthThen
     ui.AnswerFileNext(File("short.txt", "1 2 3\n4 5\n6 7 8\n"));
     ui.AnswerNext(IDOK);
     ui.AnswerNext(IDNO);
-    Entry(32820).run(context);
+    Entry(ID_OPEN_2D_TEXT_DATA).run(context);
     EXPECT_EQ(ui.Messages()[0], "Number of data = 1");
     EXPECT_EQ(g_dataSetTable.DataSet(0)->LineCount(), 1);
 }
@@ -259,7 +259,7 @@ TEST_F(SectionImportCommands_, Open2DText_YesPlacesByTheZoneNineConversion)
     ui.AnswerFileNext(File("ll.txt", "36.0 139.8 250\n"));
     ui.AnswerNext(IDOK);
     ui.AnswerNext(IDYES);
-    Entry(32820).run(context);
+    Entry(ID_OPEN_2D_TEXT_DATA).run(context);
     double x = 0, y = 0;
     CPlaneRectangular().LatLonToXYBessel(36.0f / 180.0 * 3.141592654, 139.8f / 180.0 * 3.141592654, x, y);
     const CSiteLabel& label = g_dataSetTable.DataSet(0)->SiteLabelAt(0);

@@ -57,7 +57,7 @@ protected:
         fs::create_directories(folder);
         View().m_fNullValue = -1.0e8f;
         View().m_nSlice = 0;
-        Document().m_iMode2D = CVoxtraDoc::PlanSlice;
+        Document().m_iMode2D = PlanSlice;
         g_dataSetTable.DataSet(0)->geoReference.reset();
         Model().geoReference.reset();
     }
@@ -114,7 +114,7 @@ TEST_F(SliceCommands, SliceTextIgnoresAStoredLatitudeLongitudeChoiceWhoseBoxIsHi
     Build(1);
     GiveDataSetCorners(52.0, 10.0);
     WriteProfileInt("General", "EXPORT_LATLON", 1);
-    Document().m_iMode2D = CVoxtraDoc::YPlane;
+    Document().m_iMode2D = XZSection;
     const fs::path path = folder / "plane.txt";
     ui.AnswerFileNext(path.string());
     ui.AnswerDialogNext([](CDialogRecord& record) {
@@ -243,7 +243,7 @@ TEST_F(SliceCommands, SliceTextOfAModelWithoutLevelsExportsItsTopography)
 {
     Build(0);
     View().m_fNullValue = 100.0f; // would hide the surface at 50
-    Document().m_iMode2D = CVoxtraDoc::PlanSlice;
+    Document().m_iMode2D = PlanSlice;
     for (const int areaMode : {0, 1}) {
         SCOPED_TRACE(areaMode);
         const fs::path path = folder / ("topography" + std::to_string(areaMode) + ".txt");
@@ -283,7 +283,7 @@ TEST_F(SliceCommands, SnapshotOfTheTopographyTakesItsOwnThreshold)
 {
     Build(1);
     View().m_fNullValue = 100.0f;
-    Document().m_iMode2D = CVoxtraDoc::Topography;
+    Document().m_iMode2D = SurfaceElevationMap;
     const fs::path path = folder / "map.snp";
     ui.AnswerFileNext(path.string());
     OnSaveSliceSnapshot(context);
@@ -294,7 +294,7 @@ TEST_F(SliceCommands, SnapshotOfTheTopographyTakesItsOwnThreshold)
     EXPECT_EQ(value, 50.0f);
     EXPECT_TRUE(ui.Messages().empty());
 
-    Document().m_iMode2D = CVoxtraDoc::PlanSlice;
+    Document().m_iMode2D = PlanSlice;
     ui.AnswerFileNext(path.string());
     OnSaveSliceSnapshot(context);
     std::memcpy(&value, ReadBytes(path).data() + 36, 4);
@@ -360,7 +360,7 @@ TEST_F(SliceCommands, UpdateRulesNeedALateralGridAndTheUcdFileAGeoreference)
         for (const int n : {0, 1}) {
             Model().Allocate(n, 1, 0);
             for (const CommandEntry& entry : SliceExportCommands()) {
-                const bool needsReference = entry.id == 32906;
+                const bool needsReference = entry.id == ID_SAVE_SLICE_UCD;
                 EXPECT_EQ(entry.update(context).enabled, n == 1 && (georeferenced || !needsReference))
                     << entry.id << " georeferenced " << georeferenced;
             }

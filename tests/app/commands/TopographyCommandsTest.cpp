@@ -61,7 +61,7 @@ TEST_F(TopographyCommands_, OpenRandomTopography_60000LinesGive50000PointsAndThe
         text += Sprintf("%d %d.5 %d\n", n, n % 7, n % 100);
     WriteBytes(folder.File("topo.txt"), text);
     ui.AnswerFileNext(folder.File("topo.txt"));
-    Run(32810);
+    Run(ID_OPEN_RANDOM_TOPOGRAPHY);
     EXPECT_EQ(ui.Messages(),
               (std::vector<std::string>{"Caution. Number of data was larger than dimension size.",
                                         "Number of topography data=50000"}));
@@ -82,13 +82,13 @@ TEST_F(TopographyCommands_, OpenRandomTopography_ExactlyFullNoCautionLastLineNee
         text += "1 2 3\n";
     WriteBytes(folder.File("full.txt"), text);
     ui.AnswerFileNext(folder.File("full.txt"));
-    Run(32810);
+    Run(ID_OPEN_RANDOM_TOPOGRAPHY);
     EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Number of topography data=50000"});
 
     // Points exist: No keeps them, no dialog.
     ui.Clear();
     ui.AnswerNext(IDNO);
-    Run(32810);
+    Run(ID_OPEN_RANDOM_TOPOGRAPHY);
     EXPECT_EQ(ui.Records().size(), 1u);
     EXPECT_EQ(g_traveltimeData.PointCount(), 50000);
 
@@ -96,14 +96,14 @@ TEST_F(TopographyCommands_, OpenRandomTopography_ExactlyFullNoCautionLastLineNee
     WriteBytes(folder.File("cut.txt"), "1 2 3\n4 5 6");
     ui.AnswerNext(IDYES);
     ui.AnswerFileNext(folder.File("cut.txt"));
-    Run(32810);
+    Run(ID_OPEN_RANDOM_TOPOGRAPHY);
     EXPECT_EQ(ui.Messages().back(), "Number of topography data=1");
     EXPECT_EQ(g_traveltimeData.PointCount(), 1);
 
     ui.Clear();
     ui.AnswerNext(IDYES);
     ui.AnswerFileNext(folder.File("missing.txt"));
-    Run(32810);
+    Run(ID_OPEN_RANDOM_TOPOGRAPHY);
     ASSERT_EQ(ui.Messages().size(), 2u);
     EXPECT_NE(ui.Messages()[1].find("cannot be read"), std::string::npos);
     EXPECT_EQ(g_traveltimeData.PointCount(), 1);
@@ -112,7 +112,7 @@ TEST_F(TopographyCommands_, OpenRandomTopography_ExactlyFullNoCautionLastLineNee
 TEST_F(TopographyCommands_, ShiftTopography_MovesSurfaceAndDepthRangeAndDropsTheCachedRange)
 {
     CGridModel& m = *g_dataSetTable.pGridModel;
-    EXPECT_FALSE(Enabled(32888));
+    EXPECT_FALSE(Enabled(ID_SHIFT_TOPOGRAPHY));
     m.Allocate(2, 1, 1);
     m.surfaceMap.Allocate(2, 1, 5.0f);
     m.surfaceMap(1, 0) = 7.0f;
@@ -121,7 +121,7 @@ TEST_F(TopographyCommands_, ShiftTopography_MovesSurfaceAndDepthRangeAndDropsThe
     m.surfaceRangeCached = 1;
     m.lengthUnit = "ft";
     doc.m_iMode2D = 2;
-    EXPECT_TRUE(Enabled(32888));
+    EXPECT_TRUE(Enabled(ID_SHIFT_TOPOGRAPHY));
     ui.AnswerDialogNext([](CDialogRecord& r) {
         auto& d = static_cast<CDlgFloatInput&>(r);
         EXPECT_EQ(d.prompt, "Enter elevation shift (ft)");
@@ -129,7 +129,7 @@ TEST_F(TopographyCommands_, ShiftTopography_MovesSurfaceAndDepthRangeAndDropsThe
         d.edits.value = 10.0f;
         return IDOK;
     });
-    Run(32888);
+    Run(ID_SHIFT_TOPOGRAPHY);
     EXPECT_EQ(m.surfaceMap(0, 0), 15.0f);
     EXPECT_EQ(m.surfaceMap(1, 0), 17.0f);
     EXPECT_EQ(m.zmin, -10.0f);
@@ -142,12 +142,12 @@ TEST_F(TopographyCommands_, ShiftTopography_MovesSurfaceAndDepthRangeAndDropsThe
 
 TEST_F(TopographyCommands_, CreateTopography_UpdateRuleAndPointsWithoutFlagAreDropped)
 {
-    EXPECT_FALSE(Enabled(32808));
+    EXPECT_FALSE(Enabled(ID_CREATE_TOPOGRAPHY));
     g_traveltimeData.points = {{1, 1, 1, 0}, {2, 2, 2, 0}};
-    EXPECT_TRUE(Enabled(32808));
+    EXPECT_TRUE(Enabled(ID_CREATE_TOPOGRAPHY));
     // The builder's first dialog cancelled: nothing is built, no repaint.
     ui.AnswerDialogNext([](CDialogRecord&) { return IDCANCEL; });
-    Run(32808);
+    Run(ID_CREATE_TOPOGRAPHY);
     EXPECT_EQ(g_traveltimeData.PointCount(), 0);
     EXPECT_EQ(repaints, 0);
 }
@@ -190,9 +190,9 @@ TEST_F(TopographyCommands_, CreateTopography_GlobalCoordinatesTraceTheExtentCorn
     doc.m_bGeoUtm = 1;
     doc.m_iUtmZone = 54;
     AnswerArea(ui, 500000, 500100, 4000000, 4000100);
-    Run(32808);
+    Run(ID_CREATE_TOPOGRAPHY);
     EXPECT_EQ(repaints, 1);
-    EXPECT_EQ(doc.m_iMode2D, CVoxtraDoc::Topography);
+    EXPECT_EQ(doc.m_iMode2D, SurfaceElevationMap);
     const CGridModel& m = *g_dataSetTable.pGridModel;
     ASSERT_EQ(m.NX, 2);
     ASSERT_TRUE(doc.m_pGlobalGeoReference);
@@ -251,7 +251,7 @@ TEST_F(TopographyCommands_, OpenGriddedTopography_ShowsTheReadersLinesInTheProgr
     std::vector<std::string> texts;
     RegisterProgressWindow([&texts](const CDlgProgress&) { return std::make_unique<CTextWindow>(texts); });
     ui.AnswerFileNext(folder.File("grid.txt"));
-    Run(32786);
+    Run(ID_OPEN_GRIDDED_TOPOGRAPHY);
     RegisterProgressWindow(nullptr);
     EXPECT_EQ(texts, (std::vector<std::string>{"# of X positions = 3 # of Y positions = 2", "X = 0", "X = 1",
                                                "X = 2"}));
@@ -312,7 +312,7 @@ TEST_F(TopographyCommands_, OpenGriddedTopography_OverAModelDrawsNoOldCellsAndCl
     CMessageWhileOpen asking(open);
     RegisterProgressWindow([&open](const CDlgProgress&) { return std::make_unique<COpenCountingWindow>(open); });
     asking.AnswerFileNext(folder.File("grid.txt"));
-    Run(32786);
+    Run(ID_OPEN_GRIDDED_TOPOGRAPHY);
     RegisterProgressWindow(nullptr);
 
     EXPECT_EQ(asking.Messages(), std::vector<std::string>{"n=30 nx=6 ny=5"});
@@ -324,13 +324,13 @@ TEST_F(TopographyCommands_, OpenGriddedTopography_OverAModelDrawsNoOldCellsAndCl
     for (int i = 0; i < 6; ++i)
         for (int j = 0; j < 5; ++j)
             for (int k = 0; k < 2; ++k) {
-                EXPECT_EQ(m.GetCellValue(CGridModel::PlanSlice, k, i, j), kMissingValue) << i << j << k;
-                EXPECT_EQ(m.GetCellValue(CGridModel::XZSection, j, i, k), kMissingValue) << i << j << k;
+                EXPECT_EQ(m.GetCellValue(PlanSlice, k, i, j), kMissingValue) << i << j << k;
+                EXPECT_EQ(m.GetCellValue(XZSection, j, i, k), kMissingValue) << i << j << k;
             }
     float minimum = 0, maximum = 0;
-    m.GetValueRange(CGridModel::PlanSlice, minimum, maximum, kMissingValue);
+    m.GetValueRange(PlanSlice, minimum, maximum, kMissingValue);
     EXPECT_GT(minimum, maximum) << "no range from the cells of the old grid";
-    m.GetValueRange(CGridModel::SurfaceElevationMap, minimum, maximum, kMissingValue);
+    m.GetValueRange(SurfaceElevationMap, minimum, maximum, kMissingValue);
     EXPECT_EQ(minimum, 40.0f);
     EXPECT_EQ(maximum, 45.0f);
 }
@@ -347,7 +347,7 @@ TEST_F(TopographyCommands_, CreateTopography_GridsUnderAProgressWindowClosedBefo
     });
     // The scripted answers went to the fixture's double; the dialogs come to the one on top.
     AnswerArea(asking, 500000, 500100, 4000000, 4000100);
-    Run(32808);
+    Run(ID_CREATE_TOPOGRAPHY);
     RegisterProgressWindow(nullptr);
     EXPECT_EQ(texts, std::vector<std::string>{"Creating topography"});
     EXPECT_EQ(open, 0);

@@ -47,7 +47,7 @@ TEST_F(TraveltimeCommands_, OpenObsFile_CountsThePicksAndRepaintsOrRefusesWithOn
 {
     WriteBytes(folder.File("obs.dat"), "1 \n1 0 0 5 \n2 \n1 1 0 6 \n2 2 0 7 \n1 1 0.5 \n1 2 0.75 \n");
     ui.AnswerFileNext(folder.File("obs.dat"));
-    Run(32790);
+    Run(ID_OPEN_OBS_FILE);
     EXPECT_EQ(ui.Messages(), std::vector<std::string>{"# of traveltimes = 2"});
     EXPECT_EQ(g_traveltimeData.PickCount(), 2);
     EXPECT_EQ(repaints, 1);
@@ -55,14 +55,14 @@ TEST_F(TraveltimeCommands_, OpenObsFile_CountsThePicksAndRepaintsOrRefusesWithOn
     ui.Clear();
     WriteBytes(folder.File("bad.dat"), "1 \n1 0 0 5 \n2 \n1 1 0 6 \n2 2 0 7 \n1 3 0.5 \n");
     ui.AnswerFileNext(folder.File("bad.dat"));
-    Run(32790);
+    Run(ID_OPEN_OBS_FILE);
     ASSERT_EQ(ui.Messages().size(), 1u);
     EXPECT_NE(ui.Messages()[0].find("not read"), std::string::npos);
     EXPECT_EQ(g_traveltimeData.PickCount(), 2);
     EXPECT_EQ(repaints, 1);
 
     ui.AnswerFileNext(std::nullopt);
-    Run(32790);
+    Run(ID_OPEN_OBS_FILE);
     EXPECT_EQ(repaints, 1);
 }
 
@@ -71,9 +71,9 @@ TEST_F(TraveltimeCommands_, SaveThenOpenObsFile_RestoresTheRecordWithSourcesSnap
     g_traveltimeData.sources = {{1.5f, 2.0f, -200000.0f, 0}, {8.0f, 0.0f, 3.0f, 0}};
     g_traveltimeData.receivers = {{1.0f, 2.0f, 12.5f, 0}, {9.0f, 0.0f, 4.0f, 0}};
     g_traveltimeData.picks = {{0, 1, 0.25f, 1, 0, 1, -1.0f}, {1, 0, 0.5f, 1, 1, 0, -1.0f}};
-    EXPECT_TRUE(Enabled(32789));
+    EXPECT_TRUE(Enabled(ID_SAVE_OBS_FILE));
     ui.AnswerFileNext(folder.File("out.obs"));
-    Run(32789);
+    Run(ID_SAVE_OBS_FILE);
     EXPECT_TRUE(ui.Messages().empty());
     EXPECT_EQ(repaints, 0);
     EXPECT_EQ(ReadBytes(folder.File("out.obs")), "2 \r\n"
@@ -86,7 +86,7 @@ TEST_F(TraveltimeCommands_, SaveThenOpenObsFile_RestoresTheRecordWithSourcesSnap
                                                  "2 1 0.500000 \r\n");
     g_traveltimeData = CTraveltimeData();
     ui.AnswerFileNext(folder.File("out.obs"));
-    Run(32790);
+    Run(ID_OPEN_OBS_FILE);
     ASSERT_EQ(g_traveltimeData.SourceCount(), 2);
     EXPECT_FLOAT_EQ(g_traveltimeData.sources[0].z, 12.5f);
     ASSERT_EQ(g_traveltimeData.PickCount(), 2);
@@ -96,19 +96,19 @@ TEST_F(TraveltimeCommands_, SaveThenOpenObsFile_RestoresTheRecordWithSourcesSnap
 
 TEST_F(TraveltimeCommands_, ClearAllTraveltimeData_KeepsPointsAndLinesAndTheRulesFollow)
 {
-    EXPECT_FALSE(Enabled(32789));
-    EXPECT_FALSE(Enabled(32803));
-    EXPECT_FALSE(Enabled(32792));
+    EXPECT_FALSE(Enabled(ID_SAVE_OBS_FILE));
+    EXPECT_FALSE(Enabled(ID_CLEAR_TRAVELTIME_DATA));
+    EXPECT_FALSE(Enabled(ID_READ_TRAVELTIME_AND_COMPARE));
     g_traveltimeData.sources = {{0, 0, 0, 0}};
     g_traveltimeData.receivers = {{1, 0, 0, 0}};
-    EXPECT_TRUE(Enabled(32789));
-    EXPECT_FALSE(Enabled(32804));
+    EXPECT_TRUE(Enabled(ID_SAVE_OBS_FILE));
+    EXPECT_FALSE(Enabled(ID_READ_TRAVELTIME));
     g_traveltimeData.picks = {{0, 0, 0.1f, 0, 0, 0, -1.0f}};
     g_traveltimeData.points = {{5, 5, 5, 1}};
     g_traveltimeData.lines.resize(1);
-    EXPECT_TRUE(Enabled(32804));
-    EXPECT_TRUE(Enabled(32792));
-    Run(32803);
+    EXPECT_TRUE(Enabled(ID_READ_TRAVELTIME));
+    EXPECT_TRUE(Enabled(ID_READ_TRAVELTIME_AND_COMPARE));
+    Run(ID_CLEAR_TRAVELTIME_DATA);
     EXPECT_EQ(
         g_traveltimeData.SourceCount() + g_traveltimeData.ReceiverCount() + g_traveltimeData.PickCount(), 0);
     EXPECT_EQ(g_traveltimeData.PointCount(), 1);
@@ -128,7 +128,7 @@ TEST_F(TraveltimeCommands_, OpenAftFile_ReportsTheCellsAndShowsThePlan)
     // The grid as at start-up: the file sizes it (a grid an earlier test left would keep its size).
     g_dataSetTable.pGridModel->Allocate(0, 0, 0);
     ui.AnswerFileNext(folder.File("m.aft"));
-    Run(32798);
+    Run(ID_OPEN_AFT_FILE);
     const CGridModel& m = *g_dataSetTable.pGridModel;
     ASSERT_EQ(m.NX, 2);
     EXPECT_FLOAT_EQ(m.Value(1, 0, 0), 200.0f);
@@ -196,7 +196,7 @@ TEST_F(TraveltimeCommands_,
         EXPECT_EQ(static_cast<CDlgLineNumber&>(r).lineNumber, 1);
         return IDCANCEL;
     });
-    Run(32802);
+    Run(ID_READ_AND_SAVE_ORVANDEL_FILE);
     EXPECT_EQ(g_refractionSection->dataType, 0);
     EXPECT_EQ(g_refractionSection->LineCount(), 2);
 
@@ -204,7 +204,7 @@ TEST_F(TraveltimeCommands_,
         ui.AnswerFileNext(folder.File("in.vs"));
         ui.AnswerDialogNext([](CDialogRecord&) { return IDOK; });
         ui.AnswerFileNext(folder.File("out.vs"));
-        Run(32802);
+        Run(ID_READ_AND_SAVE_ORVANDEL_FILE);
     };
     runOnce();
     const size_t after1 = mallinfo2().uordblks;
@@ -219,12 +219,12 @@ TEST_F(TraveltimeCommands_, UpdateModelCells_NeedsAllThreeCounts)
 {
     CGridModel& m = *g_dataSetTable.pGridModel;
     m.NX = 2, m.NY = 2, m.NZ = 0;
-    EXPECT_FALSE(Enabled(32802));
+    EXPECT_FALSE(Enabled(ID_READ_AND_SAVE_ORVANDEL_FILE));
     m.NZ = 1;
-    EXPECT_TRUE(Enabled(32802));
+    EXPECT_TRUE(Enabled(ID_READ_AND_SAVE_ORVANDEL_FILE));
     m.NX = m.NY = m.NZ = 0;
-    EXPECT_TRUE(Enabled(32790));
-    EXPECT_TRUE(Enabled(32807));
+    EXPECT_TRUE(Enabled(ID_OPEN_OBS_FILE));
+    EXPECT_TRUE(Enabled(ID_MAKE_ORVANDEL_FILES));
 }
 
 } // namespace

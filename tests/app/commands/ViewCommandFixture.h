@@ -54,7 +54,7 @@ protected:
         g_traveltimeData.receivers.clear();
         g_traveltimeData.picks.clear();
         g_traveltimeData.points.clear();
-        doc.m_iMode2D = CVoxtraDoc::PlanSlice;
+        doc.m_iMode2D = PlanSlice;
         *doc.m_pMapDrawing = CMapDrawing{};
         view.m_b3D = 0;
         view.m_nSlice = 0;

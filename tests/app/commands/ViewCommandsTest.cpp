@@ -53,8 +53,8 @@ TEST(ViewCommands, RotationCommandsAreFoundRunTheViewAndAnswerItsRules)
     model.NX = model.NY = model.NZ = 2;
     CommandContext context{Document(), view};
 
-    const CommandEntry* rotation = FindCommand(32902);
-    const CommandEntry* flip = FindCommand(32904);
+    const CommandEntry* rotation = FindCommand(ID_HORIZONTAL_ROTATION);
+    const CommandEntry* flip = FindCommand(ID_FLIP_ROTATION);
     ASSERT_NE(rotation, nullptr);
     ASSERT_NE(flip, nullptr);
 

@@ -3,14 +3,17 @@
 #include "model/GridModel.h"
 #include "model/ModelTestSupport.h"
 #include "model/traveltime/TraveltimeData.h"
+#include "platform/Format.h"
 #include "support/DecimalCommaLocale.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -27,6 +30,38 @@ std::string Crlf(const std::string& text)
     return out;
 }
 
+// A line type from its fields: the dash pattern's length is the sum of its dash lengths.
+std::string LineType(const std::string& name, const std::string& description,
+                     const std::vector<double>& dashes)
+{
+    double length = 0.0;
+    std::string pattern;
+    for (double d : dashes) {
+        length += std::fabs(d);
+        pattern += " 49\n" + Sprintf("%g", d) + "\n";
+    }
+    return "LTYPE\n  2\n" + name + "\n 70\n64\n  3\n" + description + "\n 72\n65\n 73\n" +
+           std::to_string(dashes.size()) + "\n 40\n" + Sprintf("%g", length) + "\n" + pattern + "  0\n";
+}
+
+std::string TextStyle(const std::string& name, const std::string& bigFont)
+{
+    return "STYLE\n  2\n" + name + "\n 70\n64\n 40\n0\n 41\n1\n 42\n0\n 50\n0\n 71\n0\n  3\ntxt\n  4\n" +
+           bigFont + "\n  0\n";
+}
+
+// The tables every drawing carries: five line types, layer "1" in colour 1, and the text styles
+// STANDARD and KANJI (the latter with the extended font), each table headed by its entry count.
+const std::string kTables =
+    "SECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLTYPE\n 70\n5\n  0\n" + LineType("CONTINUOUS", "SOLID", {}) +
+    LineType("HIDDEN", "DASHED", {0.25, -0.25}) + LineType("DOT", "DOT", {0.1, -0.4}) +
+    LineType("DASHDOT", "DASHDOT", {0.6, -0.2, 0.2, -0.2}) +
+    LineType("DIVIDE", "DIVIDE", {0.6, -0.2, 0.2, -0.2, 0.2, -0.2}) +
+    "ENDTAB\n 0\nTABLE\n  2\nLAYER\n 70\n1\n  0\n"
+    "LAYER\n  2\n1\n 70\n0\n 62\n1\n  6\nCONTINUOUS\n  0\nENDTAB\n  0\n"
+    "TABLE\n  2\nSTYLE\n 70\n2\n  0\n" +
+    TextStyle("STANDARD", "") + TextStyle("KANJI", "EXTFONT") + "ENDTAB\n  0\nENDSEC\n  0\n";
+
 // The header and tables of a drawing over 0..300 x 0..300, up to the open ENTITIES section.
 const std::string kHeader300 = "  0\nSECTION\n  2\nHEADER\n  9\n"
                                "$INSBASE\n 10\n0.0\n 20\n0.0\n  9\n"
@@ -34,38 +69,8 @@ const std::string kHeader300 = "  0\nSECTION\n  2\nHEADER\n  9\n"
                                "$EXTMAX\n 10\n 300.000000\n 20\n 300.000000\n  9\n"
                                "$LIMMIN\n 10\n 0.000000\n 20\n 0.000000\n  9\n"
                                "$LIMMAX\n 10\n 300.000000\n 20\n 300.000000\n  9\n"
-                               "$LTSCALE\n 40\n100.000000\n  0\nENDSEC\n  0\n"
-                               "SECTION\n  2\nTABLES\n  0\nTABLE\n  2\n"
-                               "LTYPE\n 70\n5\n  0\nLTYPE\n  2\n"
-                               "CONTINUOUS\n 70\n64\n  3\n"
-                               "SOLID\n 72\n65\n 73\n0\n 40\n0\n  0\n"
-                               "LTYPE\n  2\nHIDDEN\n 70\n64\n  3\n"
-                               "DASHED\n 72\n65\n 73\n2\n 40\n0.5\n 49\n"
-                               "0.25\n 49\n-0.25\n  0\nLTYPE\n  2\n"
-                               "DOT\n 70\n64\n  3\n"
-                               "DOT\n 72\n65\n 73\n2\n 40\n0.5\n 49\n0.1\n"
-                               " 49\n-0.4\n  0\n"
-                               "LTYPE\n  2\nDASHDOT\n 70\n64\n  3\n"
-                               "DASHDOT\n 72\n65\n 73\n4\n 40\n1.2\n 49\n0.6\n"
-                               " 49\n-0.2\n 49\n0.2\n 49\n-0.2\n  0\n"
-                               "LTYPE\n  2\nDIVIDE\n 70\n64\n  3\n"
-                               "DIVIDE\n 72\n65\n 73\n6\n 40\n1.6\n 49\n0.6\n"
-                               " 49\n-0.2\n 49\n0.2\n 49\n-0.2\n 49\n0.2\n"
-                               " 49\n-0.2\n  0\n"
-                               "ENDTAB\n 0\nTABLE\n  2\nLAYER\n 70\n1\n  0\n"
-                               "LAYER\n  2\n1\n 70\n0\n 62\n1\n  6\n"
-                               "CONTINUOUS\n  0\nENDTAB\n  0\nTABLE\n  2\n"
-                               "STYLE\n 70\n2\n  0\nSTYLE\n  2\n"
-                               "STANDARD\n 70\n64\n 40\n0\n 41\n1\n 42\n0\n"
-                               " 50\n0\n 71\n0\n  3\ntxt\n  4\n\n  0\n"
-                               "STYLE\n  2\nKANJI\n 70\n64\n 40\n0\n 41\n1\n"
-                               " 42\n0\n 50\n0\n 71\n0\n  3\n"
-                               "txt\n  4\n"
-                               "EXTFONT\n  0\n"
-                               "ENDTAB\n  0\n"
-                               "ENDSEC\n  0\n"
-                               "SECTION\n  2\n"
-                               "ENTITIES\n  0\n";
+                               "$LTSCALE\n 40\n100.000000\n  0\nENDSEC\n  0\n" +
+                               kTables + "SECTION\n  2\nENTITIES\n  0\n";
 
 const std::string kEnd = "ENDSEC\n 0\nEOF\n";
 

@@ -1,4 +1,5 @@
 #include "app/drawing/CairoDC.h"
+#include "app/drawing/ImageFiles.h"
 
 #include "support/RecordingDC.h"
 
@@ -264,7 +265,7 @@ TEST(CairoDC, TargetWithoutDeviceIsRecognisedAndDrawsNothing)
     EXPECT_EQ(none.Rectangle(0, 0, 10, -10), 0);
     EXPECT_EQ(none.TextOut(0, 0, "x"), 0);
     EXPECT_EQ(image.StretchBlt(0, 0, 4, -4, &none, 0, 0, 4, -4, SRCCOPY), 0);
-    EXPECT_TRUE(none.PngBytes().empty());
+    EXPECT_TRUE(PngBytes(none).empty());
 }
 
 TEST(CairoDC, OverACallersContextDrawsThereAndLeavesItsStateAlone)
@@ -308,18 +309,18 @@ TEST(CairoDC, RecordingWritesPngAndSvg)
 {
     CCairoDC picture = CCairoDC::Recording(120, 80, 10.0);
     DrawSample(picture);
-    const std::string png = picture.PngBytes();
+    const std::string png = PngBytes(picture);
     ASSERT_GT(png.size(), 8u);
     EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
-    const std::string svg = picture.SvgBytes();
+    const std::string svg = SvgBytes(picture);
     EXPECT_NE(svg.find("<svg"), std::string::npos);
     EXPECT_NE(svg.find("width=\"120\""), std::string::npos);
 
     const auto folder = std::filesystem::path(std::getenv("QUELLION_HOME")) / "cairo-out";
     std::filesystem::create_directories(folder);
-    ASSERT_TRUE(picture.WritePng((folder / "a.png").string()));
+    ASSERT_TRUE(WritePngFile(picture, (folder / "a.png").string()));
     EXPECT_EQ(ReadAll(folder / "a.png"), png);
-    EXPECT_FALSE(picture.WritePng((folder / "missing" / "a.png").string()));
+    EXPECT_FALSE(WritePngFile(picture, (folder / "missing" / "a.png").string()));
 }
 
 // The PNG writer is read back by a decoder of its own (Python's zlib, chunk CRCs checked, every
@@ -377,7 +378,7 @@ TEST(CairoDC, PngReadsBackPixelForPixel)
         image.LineTo(36, 0);
         image.TextOut(10, -5, "Ab");
         const auto path = folder / (opaque ? "opaque.png" : "alpha.png");
-        ASSERT_TRUE(image.WritePng(path.string()));
+        ASSERT_TRUE(WritePngFile(image, path.string()));
         const auto out = folder / "pixels.txt";
         ASSERT_EQ(std::system(("/usr/bin/python3 '" + (folder / "decode.py").string() + "' '" +
                                path.string() + "' > '" + out.string() + "' 2>&1")

@@ -1,6 +1,7 @@
 #include "app/drawing/CellPainter.h"
 
 #include "app/drawing/CairoDC.h"
+#include "app/drawing/ImageFiles.h"
 #include "platform/Paths.h"
 #include "support/RecordingDC.h"
 
@@ -328,7 +329,7 @@ TEST(CellPainter, RenderedTwoCellsShowTheirBandsContoursAndNoHole)
         p.DrawQuadCell(dc, cell);
     }
     const std::filesystem::path png = std::filesystem::path(HomeFolder()) / "two-cells.png";
-    ASSERT_TRUE(dc.WritePng(png.string()));
+    ASSERT_TRUE(WritePngFile(dc, png.string()));
     PngPixels image(png.string());
     ASSERT_TRUE(image.Ok());
 

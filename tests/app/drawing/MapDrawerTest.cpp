@@ -64,7 +64,7 @@ TEST(MapDrawer, GetColorScaleByFlags)
         EXPECT_EQ(&s, &map.colorScale);
         EXPECT_EQ(map.valueMinimum, 10.0f);
         EXPECT_EQ(map.valueMaximum, 25.0f);
-        EXPECT_EQ(s.n, 36);
+        EXPECT_EQ(s.n, CColorScale::kDefaultLevels);
         EXPECT_EQ(s.minimum, 10.0f);
         EXPECT_EQ(s.maximum, 25.0f);
     }

@@ -2,6 +2,7 @@
 
 #include "app/drawing/CairoDC.h"
 #include "app/drawing/CellPainter.h"
+#include "app/drawing/ImageFiles.h"
 #include "app/drawing/SceneFixture.h"
 #include "foundation/helpers/Language.h"
 #include "foundation/helpers/Settings.h"
@@ -432,7 +433,7 @@ TEST_F(Scene3DModel, TwoLayerCubePngShowsTheTopLayerFromAboveAndTheBottomFromBel
         int x = 0, y = 0;
         scene.DrawModel(image, &scale, 0.0f, x, y);
         const std::string path = "cube.png";
-        ASSERT_TRUE(image.WritePng(path));
+        ASSERT_TRUE(WritePngFile(image, path));
 
         cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
         ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);

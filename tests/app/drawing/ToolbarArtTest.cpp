@@ -1,5 +1,7 @@
 #include "app/drawing/ToolbarArt.h"
 
+#include "app/CommandIds.h"
+
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -13,8 +15,11 @@ namespace
 {
 
 // The toolbar buttons without a stock picture, left to right.
-constexpr int kDrawn[] = {32775, 32776, 32777, 32778, 32779, 32780, 32844, 32845, 32846, 32847,
-                          32781, 32782, 32783, 32830, 32831, 32832, 32833, 32816, 32811, 32843};
+constexpr int kDrawn[] = {ID_SLICE_BACK,    ID_SLICE_ON,      ID_SLICE_BACK_FIVE, ID_SLICE_ON_FIVE,
+                          ID_ZOOM_IN,       ID_ZOOM_OUT,      ID_HORIZONTAL_ON,   ID_HORIZONTAL_BACK,
+                          ID_VERTICAL_ON,   ID_VERTICAL_BACK, ID_PLANE_Z,         ID_PLANE_Y,
+                          ID_PLANE_X,       ID_FLAT_CELLS,    ID_COLOUR_BANDS,    ID_BANDS_WITH_CONTOURS,
+                          ID_CELL_OUTLINES, ID_SHOW_GRID,     ID_SHOW_POSITION,   ID_3D};
 
 int Opaque(const std::vector<uint32_t>& argb)
 {
@@ -74,7 +79,9 @@ TEST(ToolbarArt, BothScalesShowTheSameDrawing)
 // pictures of round things are left out).
 TEST(ToolbarArt, EdgesAreCrispAtOneAndTwoTimes)
 {
-    for (int id : {32775, 32776, 32777, 32778, 32781, 32782, 32783, 32830, 32831, 32832, 32833, 32816, 32843})
+    for (int id : {ID_SLICE_BACK, ID_SLICE_ON, ID_SLICE_BACK_FIVE, ID_SLICE_ON_FIVE, ID_PLANE_Z, ID_PLANE_Y,
+                   ID_PLANE_X, ID_FLAT_CELLS, ID_COLOUR_BANDS, ID_BANDS_WITH_CONTOURS, ID_CELL_OUTLINES,
+                   ID_SHOW_GRID, ID_3D})
         for (int pixels : {16, 32}) {
             const std::vector<uint32_t> argb = ToolbarPicture(id, pixels);
             int drawn = 0, solid = 0;
@@ -88,10 +95,10 @@ TEST(ToolbarArt, EdgesAreCrispAtOneAndTwoTimes)
 
 TEST(ToolbarArt, StockAndUnknownCommandsDrawNothing)
 {
-    for (int id : {0, 57600, 57601, 57607, 32771, 99999})
+    for (int id : std::initializer_list<int>{0, ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_PRINT, ID_SAVE_MD3, 99999})
         EXPECT_TRUE(ToolbarPicture(id, 16).empty()) << id;
-    EXPECT_TRUE(ToolbarPicture(32779, 0).empty());
-    EXPECT_FALSE(DrawToolbarPicture(nullptr, 32779, 16));
+    EXPECT_TRUE(ToolbarPicture(ID_ZOOM_IN, 0).empty());
+    EXPECT_FALSE(DrawToolbarPicture(nullptr, ID_ZOOM_IN, 16));
 }
 
 // The picture stays inside the square it is given, at an offset too.

@@ -3,6 +3,7 @@
 #include "platform/Archive.h"
 #include "platform/BinaryStream.h"
 #include "support/ByteBuilder.h"
+#include "survey/metadata/RecordVersion.h"
 
 #include <gtest/gtest.h>
 
@@ -160,7 +161,7 @@ TEST(Flag, ReadRawTakesEveryFieldAndRefusesAShortRecordUnchanged)
     AppendRawFlag(b);
     CBinaryReader in(b.Bytes());
     CFlag flag;
-    ASSERT_TRUE(flag.ReadRaw(in, 31));
+    ASSERT_TRUE(flag.ReadRaw(in, kRecordVersion));
     EXPECT_TRUE(in.AtEnd());
     EXPECT_EQ(flag.m_text, "B-1");
     EXPECT_EQ(flag.m_textHeight, 30);
@@ -322,7 +323,7 @@ TEST(Log, ReadRawRefusesCountsTheLogCannotHoldOrTheDataCannotCarry)
         log.m_name = "kept";
         log.m_layers.push_back(Layer("X", "x", 1.0f));
         CBinaryReader in(bytes);
-        EXPECT_FALSE(log.ReadRaw(in, 31));
+        EXPECT_FALSE(log.ReadRaw(in, kRecordVersion));
         EXPECT_EQ(in.Position(), 0u);
         EXPECT_EQ(log.m_name, "kept");
         EXPECT_EQ(log.SampleCount(), 0);
@@ -350,7 +351,7 @@ TEST(Log, StoreIsTheArchiveRecordOfTheNewestVersion)
     CBinaryReader in(b.Bytes());
     CArchive back(in);
     CLog log;
-    log.Load(back, 31);
+    log.Load(back, kRecordVersion);
     EXPECT_TRUE(in.AtEnd());
     ExpectSameLog(log, SampleLog());
 }
@@ -431,7 +432,7 @@ TEST(Log, LoadRefusesCountsAboveTheCapacityUnchanged)
             CArchive ar(in);
             CLog log;
             log.m_name = "kept";
-            EXPECT_THROW(log.Load(ar, 31), CArchiveException);
+            EXPECT_THROW(log.Load(ar, kRecordVersion), CArchiveException);
             EXPECT_EQ(log.m_name, "kept");
             EXPECT_EQ(log.SampleCount(), 0);
             EXPECT_EQ(log.LayerCount(), 0);

@@ -4,6 +4,7 @@
 #include "platform/Archive.h"
 #include "support/ByteBuilder.h"
 #include "survey/metadata/LocationInformation.h"
+#include "survey/metadata/RecordVersion.h"
 
 #include <gtest/gtest.h>
 
@@ -144,7 +145,7 @@ TEST(SiteAndDataInformation, ReadFile_TakesEveryFieldOfTheMd3Layout)
     Fill(expected);
     CSiteAndDataInformation block;
     CBinaryReader in(FileBytes(true));
-    ASSERT_TRUE(block.ReadFile(in, 31));
+    ASSERT_TRUE(block.ReadFile(in, kRecordVersion));
     EXPECT_TRUE(in.AtEnd());
     ExpectSame(block, expected);
 }
@@ -185,7 +186,7 @@ TEST(SiteAndDataInformation, FileRoundTrip_KeepsEveryField)
     written.WriteFile(out);
     CSiteAndDataInformation read;
     CBinaryReader in(out.Bytes());
-    ASSERT_TRUE(read.ReadFile(in, 31));
+    ASSERT_TRUE(read.ReadFile(in, kRecordVersion));
     ExpectSame(read, written);
 }
 
@@ -201,7 +202,7 @@ TEST(SiteAndDataInformation, ReadFile_DamagedBlockLeavesTheBlockAsItWas)
         Fill(block);
         block.m_job.m_office = "before";
         CBinaryReader in(good.substr(0, cut));
-        ASSERT_FALSE(block.ReadFile(in, 31)) << cut;
+        ASSERT_FALSE(block.ReadFile(in, kRecordVersion)) << cut;
         ExpectSame(block, reference);
     }
     // Counts that lie: negative, past the end, huge.
@@ -213,7 +214,7 @@ TEST(SiteAndDataInformation, ReadFile_DamagedBlockLeavesTheBlockAsItWas)
         Fill(block);
         block.m_job.m_office = "before";
         CBinaryReader in(bad);
-        EXPECT_FALSE(block.ReadFile(in, 31)) << count;
+        EXPECT_FALSE(block.ReadFile(in, kRecordVersion)) << count;
         ExpectSame(block, reference);
     }
 }
@@ -244,7 +245,7 @@ TEST(SiteAndDataInformation, Load_TakesEveryFieldOfTheArchiveLayout)
     CSiteAndDataInformation block;
     CBinaryReader in(ArchiveBytes(true));
     CArchive ar(in);
-    block.Load(ar, 31);
+    block.Load(ar, kRecordVersion);
     EXPECT_TRUE(in.AtEnd());
     ExpectSame(block, expected);
 }
@@ -276,7 +277,7 @@ TEST(SiteAndDataInformation, Load_AcceptsEightBitArchiveStrings)
     CSiteAndDataInformation block;
     CBinaryReader in(bytes);
     CArchive ar(in);
-    block.Load(ar, 31);
+    block.Load(ar, kRecordVersion);
     EXPECT_EQ(block.m_investigation.m_project, "ABC");
     EXPECT_EQ(block.m_job.m_name, "Jn");
 }
@@ -294,7 +295,7 @@ TEST(SiteAndDataInformation, ArchiveRoundTrip_KeepsEveryField)
     CSiteAndDataInformation read;
     CBinaryReader in(out.Bytes());
     CArchive load(in);
-    read.Load(load, 31);
+    read.Load(load, kRecordVersion);
     ExpectSame(read, written);
 }
 
@@ -308,7 +309,7 @@ TEST(SiteAndDataInformation, Load_DamagedBlockThrowsAndLeavesTheBlockAsItWas)
         Fill(block);
         CBinaryReader in(good.substr(0, cut));
         CArchive ar(in);
-        EXPECT_THROW(block.Load(ar, 31), CArchiveException) << cut;
+        EXPECT_THROW(block.Load(ar, kRecordVersion), CArchiveException) << cut;
         ExpectSame(block, reference);
     }
 }

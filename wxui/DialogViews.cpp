@@ -1,8 +1,9 @@
-#include "app/gui/DialogViews.h"
+#include "wxui/DialogViews.h"
 
 #include <map>
 
-namespace {
+namespace
+{
 // A function-local table: views register from static initialisers of other files.
 std::map<int, DialogView>& Views()
 {

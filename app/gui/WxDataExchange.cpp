@@ -1,4 +1,4 @@
-#include "app/gui/DataExchange.h"
+#include "app/gui/WxDataExchange.h"
 
 #include "app/dialogs/DataExchange.h"
 
@@ -22,29 +22,14 @@ bool ReadNumber(wxTextCtrl* edit, T& value, bool (*parse)(std::string_view, T&),
 }
 } // namespace
 
-wxString IntText(int32_t value)
-{
-    return wxString::FromUTF8(FormatDialogInt(value));
-}
-
 wxString FloatText(float value)
 {
     return wxString::FromUTF8(FormatDialogFloat(value));
 }
 
-wxString DoubleText(double value)
-{
-    return wxString::FromUTF8(FormatDialogDouble(value));
-}
-
 std::string Utf8(const wxString& text)
 {
     return std::string(text.utf8_str());
-}
-
-bool ReadInt(wxTextCtrl* edit, int32_t& value)
-{
-    return ReadNumber(edit, value, ParseDialogInt, kEnterIntegerMessage);
 }
 
 bool ReadFloat(wxTextCtrl* edit, float& value)

@@ -10,13 +10,10 @@ class wxTextCtrl;
 class wxWindow;
 class wxString;
 
-wxString IntText(int32_t value);
 wxString FloatText(float value);
-wxString DoubleText(double value);
 std::string Utf8(const wxString& text);
 
 // False after telling the user, with `value` unchanged.
-bool ReadInt(wxTextCtrl* edit, int32_t& value);
 bool ReadFloat(wxTextCtrl* edit, float& value);
 bool ReadDouble(wxTextCtrl* edit, double& value);
 

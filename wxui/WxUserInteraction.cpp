@@ -1,30 +1,42 @@
-#include "app/gui/WxUserInteraction.h"
+#include "wxui/WxUserInteraction.h"
 
-#include "app/gui/DialogViews.h"
+#include "wxui/DialogViews.h"
 
 #include <wx/app.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/progdlg.h>
+#include <wx/window.h>
+
+#include <utility>
 
 namespace
 {
+// The window the user is in (a dialog over the main window too), else the main window.
 wxWindow* Parent()
 {
+    if (wxWindow* active = wxGetActiveWindow())
+        return wxGetTopLevelParent(active);
     return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+}
+
+wxString WxFilter(const std::string& filter)
+{
+    return filter.empty() ? wxString("*") : wxString::FromUTF8(ToWxFilter(filter));
 }
 
 std::optional<std::string> RunFileDialog(const FileDialogRequest& request, long style)
 {
-    wxFileDialog dialog(
-        Parent(), wxString::FromUTF8(request.title), wxString::FromUTF8(request.initialFolder),
-        wxString::FromUTF8(request.initialName),
-        request.filter.empty() ? wxString("*") : wxString::FromUTF8(ToWxFilter(request.filter)), style);
+    wxFileDialog dialog(Parent(), wxString::FromUTF8(request.title),
+                        wxString::FromUTF8(request.initialFolder), wxString::FromUTF8(request.initialName),
+                        WxFilter(request.filter), style);
     if (dialog.ShowModal() != wxID_OK)
         return std::nullopt;
     return std::string(dialog.GetPath().utf8_str());
 }
 } // namespace
+
+CWxUserInteraction::CWxUserInteraction(std::string programTitle) : m_programTitle(std::move(programTitle)) {}
 
 std::string ToWxFilter(const std::string& filter)
 {
@@ -95,7 +107,7 @@ int CWxUserInteraction::MessageBox(const std::string& text, const std::string& c
         break;
     }
     wxMessageDialog dialog(Parent(), wxString::FromUTF8(text),
-                           wxString::FromUTF8(caption.empty() ? std::string("Strovik3D") : caption), style);
+                           wxString::FromUTF8(caption.empty() ? m_programTitle : caption), style);
     if (buttons == MessageButtons::RetryCancel)
         dialog.SetYesNoLabels("&Retry", "&Cancel");
     if (buttons == MessageButtons::AbortRetryIgnore)
@@ -127,9 +139,7 @@ std::vector<std::string> CWxUserInteraction::FileOpenMultiple(const FileDialogRe
 {
     wxFileDialog dialog(Parent(), wxString::FromUTF8(request.title),
                         wxString::FromUTF8(request.initialFolder), wxString::FromUTF8(request.initialName),
-                        request.filter.empty() ? wxString("*")
-                                               : wxString::FromUTF8(ToWxFilter(request.filter)),
-                        wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE);
+                        WxFilter(request.filter), wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE);
     std::vector<std::string> paths;
     if (dialog.ShowModal() != wxID_OK)
         return paths;
@@ -158,7 +168,8 @@ int CWxUserInteraction::RunDialog(CDialogRecord& record)
 
 void CWxUserInteraction::RunWhileWaiting(const std::string& what, const std::function<void()>& work)
 {
-    wxProgressDialog progress("Strovik3D", wxString::FromUTF8(what), 100, Parent(),
+    wxProgressDialog progress(wxString::FromUTF8(m_programTitle), wxString::FromUTF8(what), 100, Parent(),
                               wxPD_APP_MODAL | wxPD_ELAPSED_TIME);
+    progress.SetName(wxString::FromUTF8(m_programTitle) + "Wait");
     RunOnWorkerThread(work, [&progress] { progress.Pulse(); });
 }

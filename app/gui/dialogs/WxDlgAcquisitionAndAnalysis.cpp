@@ -1,7 +1,7 @@
 // The wx view of "Acquisition and analysis".
 #include "app/dialogs/DlgAcquisitionAndAnalysis.h"
-#include "app/gui/DataExchange.h"
-#include "app/gui/DialogViews.h"
+#include "app/gui/WxDataExchange.h"
+#include "wxui/DialogViews.h"
 
 #include <wx/button.h>
 #include <wx/dialog.h>

@@ -1,5 +1,6 @@
 // Where each modal dialog's wx view is found: a view registers itself under its dialog template
-// id, and the wx user interaction runs the view registered for a record's template.
+// id from a static initialiser in its own file, and the wx user interaction runs the view
+// registered for a record's template. Each program registers only its own views.
 #pragma once
 
 #include "platform/UserInteraction.h"
