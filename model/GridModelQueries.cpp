@@ -192,7 +192,7 @@ float CGridModel::GetCellValue(int orientation, int s, int u, int v) const
         return i >= 0 && i < m_allocatedNX && j >= 0 && j < m_allocatedNY && k >= 0 && k < m_allocatedNZ;
     };
     auto cell = [&](int i, int j, int k) {
-        return !held(i, j, k) || CellFlags(i, j, k).masked == 1 ? kMissingValue : Value(i, j, k);
+        return !held(i, j, k) || CellMasked(i, j, k) == 1 ? kMissingValue : Value(i, j, k);
     };
     switch (orientation) {
     case PlanSlice:
