@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <sys/resource.h>
 #include <vector>
 
 // Seconds that one call of f takes.
@@ -14,6 +15,15 @@ template <typename F> double SecondsOf(F&& f)
     const auto start = std::chrono::steady_clock::now();
     f();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Processor seconds the process has used so far, on all its threads.
+inline double ProcessorSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
 }
 
 // The median of the values (the mean of the middle two for an even count); 0 when empty.

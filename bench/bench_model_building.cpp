@@ -4,7 +4,8 @@
 // Two models: 200 x 160 x 50 and 400 x 320 x 100. The reference is the same command on one
 // thread (QUELLION_THREADS=1) in the same run; each pair runs the reference, then the command on
 // every worker, and the ratio is the median over the pairs. The cold pair comes first, each of
-// its runs starting without the gridder's set-up for the grid; the warm pairs follow.
+// its runs starting without the gridder's set-up for the grid; the warm pairs follow. Beside each
+// wall time the processor time of all threads, and their ratio: the threads busy on average.
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
 #include "app/commands/ModelBuildingCommands.h"
@@ -160,6 +161,15 @@ double Median(std::vector<double> values)
     return n == 0 ? 0.0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
 }
 
+// Wall seconds of f, and the processor seconds it took on all threads into `cpu`.
+template <typename F> double SecondsAndCpu(F&& f, double& cpu)
+{
+    const double before = ProcessorSeconds();
+    const double wall = SecondsOf(f);
+    cpu = ProcessorSeconds() - before;
+    return wall;
+}
+
 double PeakMegabytes()
 {
     rusage usage{};
@@ -176,14 +186,17 @@ void CreateModelOnEveryCore(benchmark::State& state, float cell, int levels)
     auto one = [&] { program.CreateModel(topography, levels, 1); };
     auto every = [&] { program.CreateModel(topography, levels, 0); };
 
+    double coldOneCpu = 0, coldEveryCpu = 0, cpu = 0;
     ReleaseLayerGridding();
-    const double coldOne = SecondsOf(one);
+    const double coldOne = SecondsAndCpu(one, coldOneCpu);
     ReleaseLayerGridding();
-    const double coldEvery = SecondsOf(every);
-    std::vector<double> own, reference, ratios;
+    const double coldEvery = SecondsAndCpu(every, coldEveryCpu);
+    std::vector<double> own, reference, ratios, ownCpu, referenceCpu;
     for (auto _ : state) {
-        const double ref = SecondsOf(one);
-        const double t = SecondsOf(every);
+        const double ref = SecondsAndCpu(one, cpu);
+        referenceCpu.push_back(cpu);
+        const double t = SecondsAndCpu(every, cpu);
+        ownCpu.push_back(cpu);
         state.SetIterationTime(t);
         own.push_back(t);
         reference.push_back(ref);
@@ -198,6 +211,11 @@ void CreateModelOnEveryCore(benchmark::State& state, float cell, int levels)
     state.counters["warm_ms"] = Median(own) * 1e3;
     state.counters["warm_one_thread_ms"] = Median(reference) * 1e3;
     state.counters["warm_ratio_to_one_thread"] = Median(ratios);
+    state.counters["cold_cpu_ms"] = coldEveryCpu * 1e3;
+    state.counters["cold_busy_threads"] = coldEveryCpu / coldEvery;
+    state.counters["warm_cpu_ms"] = Median(ownCpu) * 1e3;
+    state.counters["warm_one_thread_cpu_ms"] = Median(referenceCpu) * 1e3;
+    state.counters["warm_busy_threads"] = Median(ownCpu) / Median(own);
     state.counters["peak_MB"] = PeakMegabytes();
 }
 

@@ -7,7 +7,7 @@
 // (std::filesystem::copy_file, as cp does it), is timed in the same run. Also the threshold
 // classification of a 200 x 160 x 50 model.
 #include "interchange/standardxml/StandardXmlModel.h"
-#include "model/GridCellFlags.h"
+#include "model/CellFlagBlock.h"
 #include "model/GridModel.h"
 
 #include <benchmark/benchmark.h>
@@ -88,10 +88,10 @@ double CopySeconds(const std::string& from)
     return seconds;
 }
 
-// The model's own cell memory: a value and a flag record per cell.
+// The model's own cell memory: a value and a (compact) flag record per cell.
 double CellMegabytes(int64_t cells)
 {
-    return static_cast<double>(cells) * (sizeof(float) + sizeof(CGridCellFlags)) / (1024.0 * 1024.0);
+    return static_cast<double>(cells) * (sizeof(float) + sizeof(CCellFlagBlock::Word)) / (1024.0 * 1024.0);
 }
 
 std::string ModelPath(int nx, int ny, int nz)

@@ -102,8 +102,10 @@ void SetUpMaximumDistanceHalfPlan(benchmark::State& state)
             int32_t words = 0;
             for (int i = 0; i < model.NX; ++i)
                 for (int j = 0; j < model.NY; ++j)
-                    for (int k = 0; k < model.NZ; ++k)
-                        words += model.CellFlags(i, j, k).masked = (i + j + k) & 1;
+                    for (int k = 0; k < model.NZ; ++k) {
+                        model.SetCellMasked(i, j, k, (i + j + k) & 1);
+                        words += model.CellMasked(i, j, k);
+                    }
             benchmark::DoNotOptimize(words);
         });
     state.counters["masked_cells"] = masked;

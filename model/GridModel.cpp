@@ -34,8 +34,8 @@ size_t CellBlockSize(int nx, int ny, int nz)
     return cells;
 }
 
-// A model's cell and flag blocks run to hundreds of megabytes; filled by one thread, they leave
-// the other cores idle while a build waits.
+// A model's cell block runs to tens of megabytes; filled by one thread, it leaves the other
+// cores idle while a build waits.
 template <typename T> void FillOnEveryCore(std::vector<T>& block, const T& value)
 {
     constexpr size_t kPiece = size_t{1} << 18;
@@ -129,16 +129,8 @@ void CGridModel::Allocate(int nx, int ny, int nz)
 
 void CGridModel::InstallCells(int nx, int ny, int nz, std::vector<float>&& values)
 {
-    if (m_flags.size() == values.size()) {
-        // A grid of the same cell count (a model opened or built again) clears the block it
-        // has: a fresh one costs a page fault per 4 KiB of its tens of megabytes.
-        FillOnEveryCore(m_flags, CGridCellFlags{});
-    } else {
-        // Made before the old block goes, so that a grid memory cannot hold leaves the model
-        // as it was (std::bad_alloc).
-        std::vector<CGridCellFlags> flags(values.size());
-        m_flags.swap(flags);
-    }
+    // A grid memory cannot hold throws std::bad_alloc with the model as it was.
+    m_flags.Reset(values.size());
     m_values = std::move(values);
     NX = m_allocatedNX = nx;
     NY = m_allocatedNY = ny;
@@ -209,41 +201,68 @@ int CGridModel::FlagCellsBelowThreshold(float threshold)
 {
     if (!m_allocated)
         return 0;
-    hiddenCellCount = 0;
-    exposedFaceCount = 0;
+    using Word = CCellFlagBlock::Word;
     const int nx = m_allocatedNX, ny = m_allocatedNY, nz = m_allocatedNZ;
     const size_t strideJ = static_cast<size_t>(nz);
     const size_t strideI = static_cast<size_t>(ny) * strideJ;
     const float* v = m_values.data();
-    const CGridCellFlags* f = m_flags.data();
-    size_t c = 0;
-    for (int i = 0; i < nx; ++i) {
-        for (int j = 0; j < ny; ++j) {
-            for (int k = 0; k < nz; ++k, ++c) {
-                CGridCellFlags& cell = m_flags[c];
-                cell.faceUp = cell.faceDown = cell.faceJMinus = cell.faceJPlus = cell.faceIMinus =
-                    cell.faceIPlus = 0;
-                if (v[c] <= threshold) {
-                    cell.state = CGridCellFlags::Hidden;
-                    ++hiddenCellCount;
-                    continue;
+    Word* f = m_flags.Words();
+    auto below = [&](size_t c) { return v[c] <= threshold; };
+    auto masked = [&](size_t c) { return (f[c] & CCellFlagBlock::kMasked) != 0; };
+
+    // Planes i of one slab are classified on one worker. A cell reads its neighbours' masked
+    // bits across i, which the worker of the next slab rewrites with their faces: even slabs
+    // run first, then odd ones, so no slab runs beside a neighbour.
+    constexpr int kSlab = 2;
+    const int slabs = (nx + kSlab - 1) / kSlab;
+    std::vector<int64_t> hidden(static_cast<size_t>(slabs), 0), faces(static_cast<size_t>(slabs), 0);
+    auto slab = [&](int s) {
+        int64_t hiddenHere = 0, facesHere = 0;
+        for (int i = s * kSlab; i < std::min(nx, (s + 1) * kSlab); ++i) {
+            size_t c = static_cast<size_t>(i) * strideI;
+            for (int j = 0; j < ny; ++j) {
+                for (int k = 0; k < nz; ++k, ++c) {
+                    Word word = f[c] & CCellFlagBlock::kMasked;
+                    if (below(c)) {
+                        f[c] = word | CGridCellFlags::Hidden;
+                        ++hiddenHere;
+                        continue;
+                    }
+                    auto flag = [&](Word face, bool exposed) {
+                        if (exposed) {
+                            word |= face;
+                            ++facesHere;
+                        }
+                    };
+                    flag(CCellFlagBlock::kFaceUp, k > 0 && below(c - 1));
+                    flag(CCellFlagBlock::kFaceDown, k < nz - 1 && below(c + 1));
+                    flag(CCellFlagBlock::kFaceJMinus, j > 0 && (below(c - strideJ) || masked(c - strideJ)));
+                    flag(CCellFlagBlock::kFaceJPlus, j < ny - 1 && (below(c + strideJ) || masked(c + strideJ)));
+                    flag(CCellFlagBlock::kFaceIMinus, i > 0 && (below(c - strideI) || masked(c - strideI)));
+                    flag(CCellFlagBlock::kFaceIPlus, i < nx - 1 && (below(c + strideI) || masked(c + strideI)));
+                    const bool anyFace = (word & ~CCellFlagBlock::kMasked) != 0;
+                    f[c] = word | (anyFace ? CGridCellFlags::ShownWithFaces : CGridCellFlags::Shown);
                 }
-                cell.state = CGridCellFlags::Shown;
-                auto flag = [&](int32_t& face, bool exposed) {
-                    if (!exposed)
-                        return;
-                    face = 1;
-                    cell.state = CGridCellFlags::ShownWithFaces;
-                    ++exposedFaceCount;
-                };
-                flag(cell.faceUp, k > 0 && v[c - 1] <= threshold);
-                flag(cell.faceDown, k < nz - 1 && v[c + 1] <= threshold);
-                flag(cell.faceJMinus, j > 0 && (v[c - strideJ] <= threshold || f[c - strideJ].masked));
-                flag(cell.faceJPlus, j < ny - 1 && (v[c + strideJ] <= threshold || f[c + strideJ].masked));
-                flag(cell.faceIMinus, i > 0 && (v[c - strideI] <= threshold || f[c - strideI].masked));
-                flag(cell.faceIPlus, i < nx - 1 && (v[c + strideI] <= threshold || f[c + strideI].masked));
             }
         }
+        hidden[static_cast<size_t>(s)] = hiddenHere;
+        faces[static_cast<size_t>(s)] = facesHere;
+    };
+    if (m_values.size() < (size_t{1} << 18)) {
+        for (int s = 0; s < slabs; ++s) // threads would cost more than they save
+            slab(s);
+    } else {
+        for (int parity = 0; parity < 2; ++parity) {
+            const size_t count = static_cast<size_t>((slabs - parity + 1) / 2);
+            ParallelFor(count, [&](size_t n, unsigned) { slab(static_cast<int>(2 * n) + parity); });
+        }
     }
+    int64_t hiddenAll = 0, facesAll = 0;
+    for (int s = 0; s < slabs; ++s) {
+        hiddenAll += hidden[static_cast<size_t>(s)];
+        facesAll += faces[static_cast<size_t>(s)];
+    }
+    hiddenCellCount = static_cast<int32_t>(hiddenAll);
+    exposedFaceCount = static_cast<int32_t>(facesAll);
     return 1;
 }

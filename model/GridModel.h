@@ -15,6 +15,7 @@
 
 #include "foundation/shell/DisplayMode2D.h"
 #include "model/ColumnMap.h"
+#include "model/CellFlagBlock.h"
 #include "model/GridCellFlags.h"
 #include "survey/metadata/RecordVersion.h"
 
@@ -276,8 +277,11 @@ public:
     // Cells, [i][j][k] in the allocated block.
     float& Value(int i, int j, int k) { return m_values[CellIndex(i, j, k)]; }
     float Value(int i, int j, int k) const { return m_values[CellIndex(i, j, k)]; }
-    CGridCellFlags& CellFlags(int i, int j, int k) { return m_flags[CellIndex(i, j, k)]; }
-    const CGridCellFlags& CellFlags(int i, int j, int k) const { return m_flags[CellIndex(i, j, k)]; }
+    // A cell's flag record, as the classification and the distance mask left it (held compactly).
+    CGridCellFlags CellFlags(int i, int j, int k) const { return m_flags.Get(CellIndex(i, j, k)); }
+    void SetCellFlags(int i, int j, int k, const CGridCellFlags& flags) { m_flags.Set(CellIndex(i, j, k), flags); }
+    int32_t CellMasked(int i, int j, int k) const { return m_flags.Masked(CellIndex(i, j, k)); }
+    void SetCellMasked(int i, int j, int k, int32_t masked) { m_flags.SetMasked(CellIndex(i, j, k), masked); }
     // The whole blocks, i outermost and k innermost, for whole-array reads and writes.
     float* Values() { return m_values.data(); }
     const float* Values() const { return m_values.data(); }
@@ -350,7 +354,7 @@ private:
     }
 
     std::vector<float> m_values;
-    std::vector<CGridCellFlags> m_flags;
+    CCellFlagBlock m_flags;
     int32_t m_allocated = 0;
     int32_t m_allocatedNX = 0, m_allocatedNY = 0, m_allocatedNZ = 0;
 };

@@ -192,7 +192,7 @@ float CGridModel::GetCellValue(int orientation, int s, int u, int v) const
         return CellsFit() && i >= 0 && i < NX && j >= 0 && j < NY && k >= 0 && k < NZ;
     };
     auto cell = [&](int i, int j, int k) {
-        return !held(i, j, k) || CellFlags(i, j, k).masked == 1 ? kMissingValue : Value(i, j, k);
+        return !held(i, j, k) || CellMasked(i, j, k) == 1 ? kMissingValue : Value(i, j, k);
     };
     switch (orientation) {
     case PlanSlice:

@@ -173,7 +173,7 @@ namespace
 // A cell's value as the picture sees it: a masked cell counts as missing.
 float ShownValue(const CGridModel& model, int i, int j, int k)
 {
-    return model.CellFlags(i, j, k).masked == 1 ? kMissingValue : model.Value(i, j, k);
+    return model.CellMasked(i, j, k) == 1 ? kMissingValue : model.Value(i, j, k);
 }
 
 COLORREF Whitened(COLORREF c)
@@ -299,7 +299,7 @@ void CScene3D::AddCubeFaces(float threshold)
         for (int i = 0; i < NX; ++i)
             for (int j = 0; j < NY; ++j)
                 for (int k = 0; k < NZ; ++k) {
-                    const CGridCellFlags& flags = m.CellFlags(i, j, k);
+                    const CGridCellFlags flags = m.CellFlags(i, j, k);
                     if (flags.state != CGridCellFlags::ShownWithFaces)
                         continue;
                     const float v = ShownValue(m, i, j, k);

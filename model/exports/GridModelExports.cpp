@@ -37,7 +37,7 @@ bool GetExportExtent(const CGridModel& model, ExportExtent& extent)
 
 bool IsExported(const CGridModel& model, int i, int j, int k)
 {
-    return model.CellFlags(i, j, k).masked == 0 && model.Value(i, j, k) > kMissingValue;
+    return model.CellMasked(i, j, k) == 0 && model.Value(i, j, k) > kMissingValue;
 }
 
 // The plane-rectangular zone of the export: that of the bottom-left corner, for every node, so

@@ -5,6 +5,7 @@
 #include "model/section/OrvandelData3D.h"
 #include "model/traveltime/NearestPointIndex.h"
 #include "model/traveltime/TraveltimeData.h"
+#include "platform/WorkerPool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -136,8 +137,11 @@ int CGridModel::MaskCellsBeyondMaxDistance(const CTraveltimeData& data)
     if (!MapFits(distanceMap))
         distanceMap.Allocate(NX, NY, -1.0f);
     const bool cells = IsAllocated() && CellsFit();
-    int masked = 0;
-    for (int i = 0; i < NX; ++i)
+    // Columns are independent: rows i run on every core once the grid is big enough to pay for
+    // the threads, each row counting its own masked cells.
+    std::vector<int64_t> maskedInRow(static_cast<size_t>(std::max(NX, 0)), 0);
+    auto row = [&](int i) {
+        int64_t count = 0;
         for (int j = 0; j < NY; ++j) {
             float d = -1.0f;
             if (!x.empty()) {
@@ -149,10 +153,23 @@ int CGridModel::MaskCellsBeyondMaxDistance(const CTraveltimeData& data)
                 continue;
             const int32_t word = d > MaximumDistance ? 1 : 0;
             for (int k = 0; k < NZ; ++k)
-                CellFlags(i, j, k).masked = word;
+                SetCellMasked(i, j, k, word);
             if (word)
-                masked += NZ;
+                count += NZ;
         }
+        maskedInRow[static_cast<size_t>(i)] = count;
+    };
+    const int64_t work = static_cast<int64_t>(NX) * NY * (std::max(NZ, 0) + (x.empty() ? 0 : 16));
+    if (work < (int64_t{1} << 18)) {
+        for (int i = 0; i < NX; ++i)
+            row(i);
+    } else {
+        ParallelFor(static_cast<size_t>(NX), [&](size_t i, unsigned) { row(static_cast<int>(i)); });
+    }
+    int64_t total = 0;
+    for (int64_t n : maskedInRow)
+        total += n;
+    const int masked = static_cast<int>(total);
     maskedCellCount = masked;
     return masked;
 }

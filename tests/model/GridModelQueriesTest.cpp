@@ -109,7 +109,7 @@ TEST_F(GridModelQueriesTest, GetCellValueAddressesEachOrientationAndMap)
 TEST_F(GridModelQueriesTest, MaskedCellsReadMissingExceptInTheTopographySlice)
 {
     AddMaps(model);
-    model.CellFlags(1, 0, 2).masked = 1;
+    model.SetCellMasked(1, 0, 2, 1);
     EXPECT_EQ(model.GetCellValue(0, 2, 1, 0), kMissing);
     EXPECT_EQ(model.GetCellValue(1, 0, 1, 2), kMissing);
     EXPECT_EQ(model.GetCellValue(2, 1, 0, 2), kMissing);
@@ -194,7 +194,7 @@ TEST_F(GridModelQueriesTest, GetNodeValueAveragesTheTouchingCellsAboveTheThresho
         EXPECT_FLOAT_EQ(model.GetNodeValue(0, 0, c.u, c.v, c.threshold), c.expected) << c.u << " " << c.v;
 
     // Masked cells drop out of a mean, but a corner shows its cell as it reads.
-    model.CellFlags(0, 0, 0).masked = 1;
+    model.SetCellMasked(0, 0, 0, 1);
     EXPECT_EQ(model.GetNodeValue(0, 0, 0, 0, 0.0f), kMissing);
     EXPECT_FLOAT_EQ(model.GetNodeValue(0, 0, 0, 1, 0.0f), CellTag(0, 1, 0));
 
@@ -208,7 +208,7 @@ TEST_F(GridModelQueriesTest, GetNodeValueAveragesTheTouchingCellsAboveTheThresho
 
 TEST_F(GridModelQueriesTest, GetNodeValuesOfAWholeSliceAreTheNodeValues)
 {
-    model.CellFlags(1, 0, 2).masked = 1;
+    model.SetCellMasked(1, 0, 2, 1);
     struct Case {
         int orientation, slice, columns, rows;
         float threshold;
@@ -428,7 +428,7 @@ TEST_F(GridModelQueriesTest, GetValueAtPointFindsBordersLastColumnsAndOutside)
         {"far away", -1e30f, 1e30f, 99.0f, kMissing},
         {"not a number", std::nanf(""), 21.0f, 99.0f, kMissing},
     };
-    model.CellFlags(1, 1, 1).masked = 1; // read directly
+    model.SetCellMasked(1, 1, 1, 1); // read directly
     for (const Case& c : cases) {
         EXPECT_EQ(model.GetValueAtPoint(c.x, c.y, c.z), c.expected) << c.name;
         int reliable = 0;

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <optional>
+#include <vector>
 
 namespace
 {
@@ -151,7 +154,7 @@ TEST_F(GridModelTest, AllocateGivesFreshCellsAndFlagsEachTime)
         SCOPED_TRACE(testing::Message() << s[0] << "x" << s[1] << "x" << s[2]);
         if (model.IsAllocated() && model.CellCount() > 0) {
             model.Values()[0] = 7.0f;
-            model.CellFlags(0, 0, 0) = {2, 1, 1, 1, 1, 1, 1, 1};
+            model.SetCellFlags(0, 0, 0, {2, 1, 1, 1, 1, 1, 1, 1});
         }
         model.Allocate(s[0], s[1], s[2]);
         EXPECT_EQ(model.NX, s[0]);
@@ -189,8 +192,8 @@ TEST_F(GridModelTest, AllocateClearsReusedAndLargeBlocksToTheLastCell)
                     continue;
                 model.Values()[c] = 7.0f;
             }
-            model.CellFlags(0, 0, 0) = {2, 1, 1, 1, 1, 1, 1, 1};
-            model.CellFlags(model.NX - 1, model.NY - 1, model.NZ - 1) = {1, 0, 0, 0, 0, 0, 0, 1};
+            model.SetCellFlags(0, 0, 0, {2, 1, 1, 1, 1, 1, 1, 1});
+            model.SetCellFlags(model.NX - 1, model.NY - 1, model.NZ - 1, {1, 0, 0, 0, 0, 0, 0, 1});
         }
         model.Allocate(s[0], s[1], s[2]);
         ASSERT_EQ(model.CellCount(), static_cast<size_t>(s[0]) * s[1] * s[2]);
@@ -313,7 +316,7 @@ TEST_F(GridModelTest, ClassificationFlagsFacesTowardsHiddenAndMaskedNeighbours)
     Fill(model, 3, 3, 3, 10.0f);
     model.Value(1, 1, 1) = 1.0f; // at the threshold: hidden
     for (int k = 0; k < 3; ++k)
-        model.CellFlags(0, 0, k).masked = 1;
+        model.SetCellMasked(0, 0, k, 1);
     ASSERT_EQ(model.FlagCellsBelowThreshold(1.0f), 1);
 
     // Expected faces as {i, j, k, up, down, j-, j+, i-, i+}; every other cell has none.
@@ -375,6 +378,81 @@ TEST_F(GridModelTest, ClassificationNeverFlagsOuterFaces)
     ASSERT_EQ(model.FlagCellsBelowThreshold(5.0f), 1); // every cell hidden: no face at all
     EXPECT_EQ(model.hiddenCellCount, 24);
     EXPECT_EQ(model.exposedFaceCount, 0);
+}
+
+// A model large enough to be classified on every core, in slabs across i (an odd NX leaves a
+// short last slab): every cell's record equals the rule applied to plain records one cell at a
+// time, on one thread and on many, and a second classification over the first leaves nothing
+// stale. Masked columns are scattered so that slab edges meet them.
+TEST_F(GridModelTest, ClassificationOnEveryCoreEqualsTheRuleCellByCell)
+{
+    const int nx = 67, ny = 53, nz = 81;
+    CGridModel model;
+    model.Allocate(nx, ny, nz);
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (size_t c = 0; c < model.CellCount(); ++c)
+        model.Values()[c] = static_cast<float>(next() >> 24); // 0..255
+    std::vector<int32_t> masked(static_cast<size_t>(nx) * ny);
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < ny; ++j) {
+            masked[static_cast<size_t>(i) * ny + j] = (next() >> 28) == 0 ? 1 : 0;
+            for (int k = 0; k < nz; ++k)
+                model.SetCellMasked(i, j, k, masked[static_cast<size_t>(i) * ny + j]);
+        }
+    ASSERT_GT(model.CellCount(), size_t{1} << 18);
+
+    for (const float threshold : {40.0f, 200.0f}) {
+        SCOPED_TRACE(threshold);
+        auto below = [&](int i, int j, int k) { return model.Value(i, j, k) <= threshold; };
+        auto hiddenOrMasked = [&](int i, int j, int k) {
+            return below(i, j, k) || masked[static_cast<size_t>(i) * ny + j] == 1;
+        };
+        int hidden = 0, faces = 0;
+        std::vector<CGridCellFlags> want(model.CellCount());
+        size_t c = 0;
+        for (int i = 0; i < nx; ++i)
+            for (int j = 0; j < ny; ++j)
+                for (int k = 0; k < nz; ++k, ++c) {
+                    CGridCellFlags& f = want[c];
+                    f.masked = masked[static_cast<size_t>(i) * ny + j];
+                    if (below(i, j, k)) {
+                        f.state = CGridCellFlags::Hidden;
+                        ++hidden;
+                        continue;
+                    }
+                    f.faceUp = k > 0 && below(i, j, k - 1);
+                    f.faceDown = k < nz - 1 && below(i, j, k + 1);
+                    f.faceJMinus = j > 0 && hiddenOrMasked(i, j - 1, k);
+                    f.faceJPlus = j < ny - 1 && hiddenOrMasked(i, j + 1, k);
+                    f.faceIMinus = i > 0 && hiddenOrMasked(i - 1, j, k);
+                    f.faceIPlus = i < nx - 1 && hiddenOrMasked(i + 1, j, k);
+                    const int n = f.faceUp + f.faceDown + f.faceJMinus + f.faceJPlus + f.faceIMinus + f.faceIPlus;
+                    faces += n;
+                    f.state = n > 0 ? CGridCellFlags::ShownWithFaces : CGridCellFlags::Shown;
+                }
+        for (const char* threads : {"1", "5"}) {
+            SCOPED_TRACE(threads);
+            setenv("QUELLION_THREADS", threads, 1);
+            ASSERT_EQ(model.FlagCellsBelowThreshold(threshold), 1);
+            unsetenv("QUELLION_THREADS");
+            EXPECT_EQ(model.hiddenCellCount, hidden);
+            EXPECT_EQ(model.exposedFaceCount, faces);
+            size_t wrong = 0;
+            c = 0;
+            for (int i = 0; i < nx; ++i)
+                for (int j = 0; j < ny; ++j)
+                    for (int k = 0; k < nz; ++k, ++c) {
+                        const CGridCellFlags f = model.CellFlags(i, j, k);
+                        const CGridCellFlags& w = want[c];
+                        wrong += f.state != w.state || f.faceUp != w.faceUp || f.faceDown != w.faceDown ||
+                                 f.faceJMinus != w.faceJMinus || f.faceJPlus != w.faceJPlus ||
+                                 f.faceIMinus != w.faceIMinus || f.faceIPlus != w.faceIPlus ||
+                                 f.masked != w.masked || model.CellMasked(i, j, k) != w.masked;
+                    }
+            EXPECT_EQ(wrong, 0u);
+        }
+    }
 }
 
 TEST_F(GridModelTest, ClassificationWithoutCellsReturnsZero)

@@ -186,7 +186,9 @@ TEST_F(ModelBuildingCommands, NoEntryMeansNoMessageAndFlagZero)
 TEST_F(ModelBuildingCommands, CancelledBuildStillResetsTheDisplay)
 {
     Lateral(4, 3, 5, 2.0f);
-    Model().CellFlags(0, 0, 0).state = CGridCellFlags::Shown;
+    CGridCellFlags shown = Model().CellFlags(0, 0, 0);
+    shown.state = CGridCellFlags::Shown;
+    Model().SetCellFlags(0, 0, 0, shown);
     Document().m_pMapDrawing->axisSetting.maximum1 = 999.0f;
     DataSet(0, 2, {10});
     g_dataSetTable.count = 1;

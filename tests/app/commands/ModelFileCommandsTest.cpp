@@ -150,7 +150,7 @@ TEST_F(ModelFileCommands, TextSaveThenOpenGivesTheModelBackWithMaskedAndEmptyCel
     MakeModel(3, 2, 4);
     CGridModel& m = Model();
     m.Value(0, 0, 1) = kMissingValue; // empty: not written
-    m.CellFlags(1, 1, 2).masked = 1;  // masked: not written
+    m.SetCellMasked(1, 1, 2, 1);  // masked: not written
     m.Value(2, 1, 3) = 7.25f;         // a bottom cell, which the old reader never reached
     std::vector<float> before(m.Values(), m.Values() + m.CellCount());
 

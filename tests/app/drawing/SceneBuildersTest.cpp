@@ -199,17 +199,18 @@ TEST_F(SceneBuilders, NothingAboveTheThresholdGivesNoPolygons)
 
 TEST_F(SceneBuilders, MaskedCellsAreNotDrawn)
 {
-    Model().CellFlags(0, 0, 0).masked = 1;
+    Model().SetCellMasked(0, 0, 0, 1);
     // Top, x minimum and y minimum each lose the cell.
     EXPECT_EQ(Cube().size(), 23u);
 }
 
 TEST_F(SceneBuilders, InnerFaceTowardIMinusButNeverTheBottom)
 {
-    CGridCellFlags& flags = Model().CellFlags(1, 0, 1);
+    CGridCellFlags flags = Model().CellFlags(1, 0, 1);
     flags.state = CGridCellFlags::ShownWithFaces;
     flags.faceIMinus = 1;
     flags.faceDown = 1;
+    Model().SetCellFlags(1, 0, 1, flags);
     Model().hiddenCellCount = 1;
     Model().exposedFaceCount = 2;
     const auto polygons = Cube();
@@ -230,9 +231,10 @@ TEST_F(SceneBuilders, InnerFaceTowardIMinusButNeverTheBottom)
 
 TEST_F(SceneBuilders, InnerFacesInFlagOrder)
 {
-    CGridCellFlags& flags = Model().CellFlags(1, 0, 1);
+    CGridCellFlags flags = Model().CellFlags(1, 0, 1);
     flags.state = CGridCellFlags::ShownWithFaces;
     flags.faceUp = flags.faceJPlus = flags.faceIPlus = 1;
+    Model().SetCellFlags(1, 0, 1, flags);
     Model().maskedCellCount = 1;
     Model().exposedFaceCount = 3;
     const auto polygons = Cube();

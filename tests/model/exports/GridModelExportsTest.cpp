@@ -36,7 +36,7 @@ void BuildTinyModel(CGridModel& model)
     model.DZ = 2.5f;
     model.Value(0, 0, 0) = 1.5f;
     model.Value(0, 0, 1) = 9.0f;
-    model.CellFlags(0, 0, 1).masked = 1;
+    model.SetCellMasked(0, 0, 1, 1);
     model.Value(1, 0, 0) = -1.0e8f;
     model.Value(1, 0, 1) = -0.75f;
     model.geoReference = std::make_unique<CGeoReference>();
@@ -178,7 +178,7 @@ TEST(Exports, AModelWithEveryCellLeftOutGivesNoCells)
     CGridModel model;
     BuildTinyModel(model);
     model.Value(0, 0, 0) = -1.0e8f;
-    model.CellFlags(1, 0, 1).masked = 1;
+    model.SetCellMasked(1, 0, 1, 1);
     ASSERT_EQ(model.ExportText(folder.File("model.txt")), 1);
     EXPECT_EQ(ReadBytes(folder.File("model.txt")), "");
     ASSERT_EQ(model.ExportUcd(folder.File("model.inp"), 1), 1);
@@ -344,7 +344,7 @@ TEST(ExportUcd, OpensInVtksReaderWithItsCellsValuesAndPositiveVolumes)
     ASSERT_EQ(model.ExportUcd(folder.File("two.inp"), 1), 1);
     model.reliabilityInUse = 0;
     model.Value(0, 0, 1) = 4.25f;
-    model.CellFlags(0, 0, 1).masked = 0;
+    model.SetCellMasked(0, 0, 1, 0);
     ASSERT_EQ(model.ExportUcd(folder.File("one.inp"), 1), 1);
 
     const auto two = ReadWithVtk(python, folder, "two.inp");

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <random>
@@ -188,40 +189,54 @@ TEST(NearestPointIndex, NearestPointAgreesWithAScanAlsoFarOutsideThePoints)
 
 // The mask of points on half the plan, columns far from them included, against a scan of every
 // point for every column written here: the distances and masked words agree exactly.
+// Two layers are masked on the calling thread, 120 on every core (and on one, which must agree).
 TEST(MaskCellsBeyondMaxDistance, PointsOnHalfThePlanAgreeWithAScan)
 {
-    CGridModel model;
-    model.DX = model.DY = 5.0f;
-    model.Allocate(60, 40, 2);
-    model.modelNX = 60;
-    model.modelNY = 40;
-    model.MaximumDistance = 12.0f;
-    CTraveltimeData data;
-    std::mt19937 random(31);
-    std::uniform_real_distribution<float> x(0.0f, 150.0f), y(0.0f, 200.0f);
-    for (int n = 0; n < 1500; ++n)
-        data.AppendPoint({x(random), y(random), 0.0f, n % 7 == 0 ? 1 : 0});
-    data.RecountFlaggedPoints();
-    int expectedMasked = 0;
-    std::vector<float> distance;
-    for (int i = 0; i < 60; ++i)
-        for (int j = 0; j < 40; ++j) {
-            const float cx = (i + 0.5f) * 5.0f, cy = (j + 0.5f) * 5.0f;
-            float best = std::numeric_limits<float>::infinity();
-            for (const CSurveyPoint& p : data.points)
-                if (p.flag == 0)
-                    best = std::min(best, PlanDistance(cx, cy, p.x, p.y));
-            distance.push_back(best);
-            expectedMasked += best > 12.0f ? 2 : 0;
-        }
-    EXPECT_EQ(model.MaskCellsBeyondMaxDistance(data), expectedMasked);
-    EXPECT_GT(expectedMasked, 2 * 1000); // the half without points lies beyond
-    for (int i = 0; i < 60; ++i)
-        for (int j = 0; j < 40; ++j) {
-            const float d = distance[size_t(i * 40 + j)];
-            ASSERT_EQ(model.distanceMap(i, j), d) << i << " " << j;
-            ASSERT_EQ(model.CellFlags(i, j, 1).masked, d > 12.0f ? 1 : 0) << i << " " << j;
-        }
+    const struct {
+        int nz;
+        const char* threads;
+    } cases[] = {{2, nullptr}, {120, nullptr}, {120, "1"}, {120, "3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.nz << " layers, threads " << (c.threads ? c.threads : "all"));
+        CGridModel model;
+        model.DX = model.DY = 5.0f;
+        model.Allocate(60, 40, c.nz);
+        model.modelNX = 60;
+        model.modelNY = 40;
+        model.MaximumDistance = 12.0f;
+        CTraveltimeData data;
+        std::mt19937 random(31);
+        std::uniform_real_distribution<float> x(0.0f, 150.0f), y(0.0f, 200.0f);
+        for (int n = 0; n < 1500; ++n)
+            data.AppendPoint({x(random), y(random), 0.0f, n % 7 == 0 ? 1 : 0});
+        data.RecountFlaggedPoints();
+        int expectedMasked = 0;
+        std::vector<float> distance;
+        for (int i = 0; i < 60; ++i)
+            for (int j = 0; j < 40; ++j) {
+                const float cx = (i + 0.5f) * 5.0f, cy = (j + 0.5f) * 5.0f;
+                float best = std::numeric_limits<float>::infinity();
+                for (const CSurveyPoint& p : data.points)
+                    if (p.flag == 0)
+                        best = std::min(best, PlanDistance(cx, cy, p.x, p.y));
+                distance.push_back(best);
+                expectedMasked += best > 12.0f ? c.nz : 0;
+            }
+        if (c.threads)
+            setenv("QUELLION_THREADS", c.threads, 1);
+        const int masked = model.MaskCellsBeyondMaxDistance(data);
+        unsetenv("QUELLION_THREADS");
+        EXPECT_EQ(masked, expectedMasked);
+        EXPECT_EQ(model.maskedCellCount, expectedMasked);
+        EXPECT_GT(expectedMasked, c.nz * 1000); // the half without points lies beyond
+        for (int i = 0; i < 60; ++i)
+            for (int j = 0; j < 40; ++j) {
+                const float d = distance[size_t(i * 40 + j)];
+                ASSERT_EQ(model.distanceMap(i, j), d) << i << " " << j;
+                for (int k : {0, c.nz - 1})
+                    ASSERT_EQ(model.CellFlags(i, j, k).masked, d > 12.0f ? 1 : 0) << i << " " << j << " " << k;
+            }
+    }
 }
 
 TEST(SetLineGeometry, CopiesLineEndsAndNodeLocationsIntoTheModelFrame)
