@@ -6,7 +6,7 @@
 #include "app/commands/PictureExportCommands.h"
 #include "app/commands/TopographyCommands.h"
 #include "app/drawing/MapDrawer.h"
-#include "foundation/shell/MapDrawing.h"
+#include "foundation/contracts/MapDrawing.h"
 #include "model/DataSetTable.h"
 #include "model/GridModel.h"
 #include "model/traveltime/TraveltimeData.h"

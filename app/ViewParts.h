@@ -7,7 +7,7 @@
 #include "app/VoxtraView.h"
 #include "app/drawing/CellPainter.h"
 #include "app/drawing/Scene3D.h"
-#include "foundation/shell/AxisSetting.h"
+#include "foundation/contracts/AxisSetting.h"
 
 class CViewParts : public IViewParts, public IDocumentScene
 {

@@ -8,11 +8,11 @@
 // the user only through UI().
 #pragma once
 
-#include "foundation/shell/BedrockParameters.h"
-#include "foundation/shell/Camera3D.h"
-#include "foundation/shell/DisplayMode2D.h"
-#include "foundation/shell/DocumentValue.h"
-#include "foundation/shell/MapDrawing.h"
+#include "foundation/contracts/BedrockParameters.h"
+#include "foundation/contracts/Camera3D.h"
+#include "foundation/contracts/DisplayMode2D.h"
+#include "foundation/contracts/DocumentValue.h"
+#include "foundation/contracts/MapDrawing.h"
 #include "platform/SharedMemory.h"
 
 #include <cstddef>

@@ -26,7 +26,7 @@
 #include "app/drawing/MapDrawer.h"
 #include "foundation/helpers/Globals.h"
 #include "foundation/helpers/Settings.h"
-#include "foundation/shell/MapDrawing.h"
+#include "foundation/contracts/MapDrawing.h"
 #include "model/DataSetTable.h"
 #include "model/GridModel.h"
 #include "model/section/OrvandelData3D.h"

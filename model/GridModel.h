@@ -13,7 +13,7 @@
 // indices in a release build; callers stay inside the grid.
 #pragma once
 
-#include "foundation/shell/DisplayMode2D.h"
+#include "foundation/contracts/DisplayMode2D.h"
 #include "model/ColumnMap.h"
 #include "model/CellFlagBlock.h"
 #include "model/GridCellFlags.h"
@@ -344,7 +344,7 @@ public:
     float surfaceMinimum = 0, surfaceMaximum = 0;
 
 private:
-    int BuildTopographyOr2DData(); // CreateTopographyOr2DData without its undo
+    int BuildTopographyOr2DData(const StepProgress& progress); // CreateTopographyOr2DData without its undo
     size_t CellIndex(int i, int j, int k) const
     {
         assert(i >= 0 && i < m_allocatedNX && j >= 0 && j < m_allocatedNY && k >= 0 && k < m_allocatedNZ);

@@ -10,9 +10,9 @@
 #include "model/GridModelMd3.h"
 
 #include "foundation/helpers/CountedString.h"
-#include "foundation/shell/BedrockParameters.h"
-#include "foundation/shell/Camera3D.h"
-#include "foundation/shell/MapDrawing.h"
+#include "foundation/contracts/BedrockParameters.h"
+#include "foundation/contracts/Camera3D.h"
+#include "foundation/contracts/MapDrawing.h"
 #include "geo/georef/GeoReference.h"
 #include "model/DataSetTable.h"
 #include "model/GridGeometry.h"

@@ -11,7 +11,7 @@
 #include "app/handover/WaypointSection.h"
 #include "foundation/helpers/Globals.h"
 #include "foundation/helpers/Language.h"
-#include "foundation/shell/MapDrawing.h"
+#include "foundation/contracts/MapDrawing.h"
 #include "geo/georef/GeoReference.h"
 #include "interchange/database/GeophysicalDatabase.h"
 #include "model/DataSetTable.h"

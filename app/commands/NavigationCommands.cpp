@@ -3,7 +3,7 @@
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
 #include "app/drawing/Scene3D.h"
-#include "foundation/shell/MapDrawing.h"
+#include "foundation/contracts/MapDrawing.h"
 #include "model/DataSetTable.h"
 #include "model/GridModel.h"
 

@@ -4,7 +4,7 @@
 
 #include "app/commands/CommandRegistry.h"
 
-#include "foundation/shell/QuellionDC.h"
+#include "foundation/contracts/QuellionDC.h"
 
 #include <functional>
 #include <span>

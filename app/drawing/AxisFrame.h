@@ -11,8 +11,8 @@
 // An axis with a zero span or interval gets a single tick; nothing divides by zero.
 #pragma once
 
-#include "foundation/shell/AxisSetting.h"
-#include "foundation/shell/QuellionDC.h"
+#include "foundation/contracts/AxisSetting.h"
+#include "foundation/contracts/QuellionDC.h"
 
 #include <string>
 

@@ -10,7 +10,7 @@
 // Writes the trace "logplot <name>.txt" in the current data folder.
 #pragma once
 
-#include "foundation/shell/QuellionDC.h"
+#include "foundation/contracts/QuellionDC.h"
 
 #include <string>
 

@@ -7,7 +7,7 @@
 // CloseDxf ends the file and puts it in place. Until CloseDxf succeeds an old file stays as it was.
 #pragma once
 
-#include "foundation/shell/QuellionDC.h"
+#include "foundation/contracts/QuellionDC.h"
 #include "platform/TextFile.h"
 
 #include <string>

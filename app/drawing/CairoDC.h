@@ -9,7 +9,7 @@
 // antialiased. A default-made object has no device: it draws nothing and `HasDevice` is false.
 #pragma once
 
-#include "foundation/shell/QuellionDC.h"
+#include "foundation/contracts/QuellionDC.h"
 
 #include <memory>
 #include <string>

@@ -8,8 +8,8 @@
 // triangle lying wholly above boundary n - 2 does, so no cell keeps an unpainted hole.
 #pragma once
 
-#include "foundation/shell/ColorScale.h"
-#include "foundation/shell/QuellionDC.h"
+#include "foundation/contracts/ColorScale.h"
+#include "foundation/contracts/QuellionDC.h"
 
 #include <memory>
 

@@ -8,7 +8,7 @@
 // projected coordinate that is not finite, is not drawn (it would come out mirrored or infinite).
 #pragma once
 
-#include "foundation/shell/QuellionDC.h"
+#include "foundation/contracts/QuellionDC.h"
 
 #include <array>
 #include <memory>

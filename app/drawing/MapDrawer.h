@@ -4,8 +4,8 @@
 // drawing's fields, made where it is needed.
 #pragma once
 
-#include "foundation/shell/MapDrawing.h"
-#include "foundation/shell/QuellionDC.h"
+#include "foundation/contracts/MapDrawing.h"
+#include "foundation/contracts/QuellionDC.h"
 
 #include <string>
 

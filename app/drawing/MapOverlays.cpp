@@ -1,7 +1,7 @@
 #include "app/drawing/MapOverlays.h"
 
 #include "app/drawing/TextScale.h"
-#include "foundation/shell/MapDrawing.h"
+#include "foundation/contracts/MapDrawing.h"
 #include "model/GridModel.h"
 #include "model/section/OrvandelData3D.h"
 

@@ -4,7 +4,7 @@
 // the model's offsets inside the frame (offH, offV, metres).
 #pragma once
 
-#include "foundation/shell/QuellionDC.h"
+#include "foundation/contracts/QuellionDC.h"
 
 class CGridModel;
 class CMapDrawing;

@@ -2,8 +2,8 @@
 
 #include "app/drawing/TextScale.h"
 #include "foundation/helpers/Settings.h"
-#include "foundation/shell/AxisSetting3D.h"
-#include "foundation/shell/ColorScale.h"
+#include "foundation/contracts/AxisSetting3D.h"
+#include "foundation/contracts/ColorScale.h"
 #include "model/DataSetTable.h"
 #include "model/GridModel.h"
 #include "model/section/OrvandelData3D.h"

@@ -32,7 +32,7 @@
 
 #include "app/drawing/DrawingList.h"
 #include "app/drawing/SceneImageCache.h"
-#include "foundation/shell/Camera3D.h"
+#include "foundation/contracts/Camera3D.h"
 
 #include <array>
 #include <functional>

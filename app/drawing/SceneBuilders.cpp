@@ -1,7 +1,7 @@
 #include "app/drawing/SceneBuilders.h"
 
 #include "app/drawing/Scene3D.h"
-#include "foundation/shell/ColorScale.h"
+#include "foundation/contracts/ColorScale.h"
 #include "model/DataSetTable.h"
 #include "model/GridModel.h"
 #include "model/section/OrvandelData3D.h"

@@ -3,7 +3,7 @@
 // tuned on: Windows-6 flag 1 and text scale 1.0.
 #pragma once
 
-#include "foundation/shell/DrawingTypes.h"
+#include "foundation/contracts/DrawingTypes.h"
 
 #include <string_view>
 

@@ -10,7 +10,7 @@
 #include "app/drawing/ToolbarArt.h"
 #include "app/gui/VoxtraWxView.h"
 #include "foundation/helpers/Globals.h"
-#include "foundation/shell/BedrockParameters.h"
+#include "foundation/contracts/BedrockParameters.h"
 #include "model/DataSetTable.h"
 #include "platform/UserInteraction.h"
 

@@ -5,7 +5,7 @@
 
 #include "foundation/helpers/NumericArrays.h"
 #include "foundation/helpers/Settings.h"
-#include "foundation/shell/DlgModelSize.h"
+#include "foundation/contracts/DlgModelSize.h"
 #include "model/DataSetTable.h"
 #include "model/GridMemory.h"
 #include "model/GridModel.h"

@@ -2,8 +2,8 @@
 // topography points and the loaded data sets, with the reliable-depth maps of sounding sets.
 #include "foundation/helpers/NumericArrays.h"
 #include "foundation/helpers/Settings.h"
-#include "foundation/shell/DlgModelSize.h"
-#include "foundation/shell/DlgXYOrigin.h"
+#include "foundation/contracts/DlgModelSize.h"
+#include "foundation/contracts/DlgXYOrigin.h"
 #include "geo/georef/GeoReference.h"
 #include "model/DataSetTable.h"
 #include "model/GridMemory.h"
@@ -127,7 +127,7 @@ int CGridModel::CreateTopographyOr2DData(const StepProgress& progress)
 {
     CTopographyUndo undo(*this, g_traveltimeData);
     try {
-        return BuildTopographyOr2DData();
+        return BuildTopographyOr2DData(progress);
     } catch (const std::bad_alloc&) {
         undo.Restore();
         throw;
@@ -137,7 +137,7 @@ int CGridModel::CreateTopographyOr2DData(const StepProgress& progress)
     }
 }
 
-int CGridModel::BuildTopographyOr2DData()
+int CGridModel::BuildTopographyOr2DData(const StepProgress& progress)
 {
     CTraveltimeData& data = g_traveltimeData;
     CDataSetTable& table = g_dataSetTable;

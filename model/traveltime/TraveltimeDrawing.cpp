@@ -1,6 +1,6 @@
 // The traveltime record's map drawings: plan positions (metres) to logical units by an origin
 // and a scale, the fractional part cut off.
-#include "foundation/shell/QuellionDC.h"
+#include "foundation/contracts/QuellionDC.h"
 #include "model/GridModel.h"
 #include "model/TruncateToInt.h"
 #include "model/traveltime/TraveltimeData.h"

@@ -1,7 +1,7 @@
 // The contour file's reader on arbitrary text: it either loads the levels present, at most the
 // stated count and never sized by that count alone, or leaves the scale exactly as it was.
 #include "app/commands/DisplayCommands.h"
-#include "foundation/shell/ColorScale.h"
+#include "foundation/contracts/ColorScale.h"
 
 #include <cstddef>
 #include <cstdint>

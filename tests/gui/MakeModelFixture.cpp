@@ -3,9 +3,9 @@
 // makes the long commands last long enough to be watched. Given cell sizes, the model lies under
 // a rolling ground as one made over topography does: the cells above it are missing, the ground
 // cell of each column holds 300 m/sec and the speed grows by 25 m/sec a cell below it.
-#include "foundation/shell/BedrockParameters.h"
-#include "foundation/shell/Camera3D.h"
-#include "foundation/shell/MapDrawing.h"
+#include "foundation/contracts/BedrockParameters.h"
+#include "foundation/contracts/Camera3D.h"
+#include "foundation/contracts/MapDrawing.h"
 #include "model/DataSetTable.h"
 #include "model/GridModel.h"
 #include "model/GridModelMd3.h"

@@ -2,9 +2,9 @@
 
 #include "ModelTestSupport.h"
 #include "foundation/helpers/Settings.h"
-#include "foundation/shell/BedrockParameters.h"
-#include "foundation/shell/Camera3D.h"
-#include "foundation/shell/MapDrawing.h"
+#include "foundation/contracts/BedrockParameters.h"
+#include "foundation/contracts/Camera3D.h"
+#include "foundation/contracts/MapDrawing.h"
 #include "geo/georef/GeoCornerPoint.h"
 #include "model/logs/Log.h"
 #include "platform/BinaryStream.h"

@@ -145,20 +145,33 @@ TEST(AtomicFileWriter, ASaveRemovesTheTemporaryFilesOfKilledSavesOfItsTarget)
     const std::string path = JoinPath(folder, "model.md3");
     const std::string other = JoinPath(folder, "other.md3");
     ASSERT_TRUE(WriteFileAtomically(path, "old"));
-    auto killedSave = [](const std::string& target) {
+    // The saves run at once, each holding its file while the others start (as saves of one target
+    // from several processes would), and are all killed mid-write.
+    std::vector<pid_t> saves;
+    for (const std::string& target : {path, path, path, other}) {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
         const pid_t child = fork();
         if (child == 0) {
             CAtomicFileWriter w(target);
             w.Write(std::string(1 << 16, 'k'));
-            raise(SIGKILL);
+            const char done = 1;
+            (void)!write(ready[1], &done, 1);
+            for (;;)
+                pause();
         }
+        char done = 0;
+        ASSERT_EQ(read(ready[0], &done, 1), 1);
+        close(ready[0]);
+        close(ready[1]);
+        saves.push_back(child);
+    }
+    for (pid_t child : saves) {
+        kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
-        return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-    };
-    for (int n = 0; n < 3; ++n)
-        ASSERT_TRUE(killedSave(path));
-    ASSERT_TRUE(killedSave(other));
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    }
     auto temporaries = [&](const std::string& prefix) {
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(folder)) {

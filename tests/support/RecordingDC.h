@@ -5,7 +5,7 @@
 // background and alternate fill selected. DPtoLP is the identity unless a conversion is set.
 #pragma once
 
-#include "foundation/shell/QuellionDC.h"
+#include "foundation/contracts/QuellionDC.h"
 
 #include <functional>
 #include <string>

@@ -1,5 +1,5 @@
 #include "app/gui/dialogs/WxRecordDialog.h"
-#include "foundation/shell/DlgModelSize.h"
+#include "foundation/contracts/DlgModelSize.h"
 #include "wxui/DialogViews.h"
 
 namespace

@@ -1,5 +1,5 @@
 #include "app/gui/dialogs/WxRecordDialog.h"
-#include "foundation/shell/DlgXYOrigin.h"
+#include "foundation/contracts/DlgXYOrigin.h"
 #include "wxui/DialogViews.h"
 
 namespace

@@ -7,7 +7,7 @@
 #include "app/dialogs/DlgFloatInput.h"
 #include "app/dialogs/DlgScale.h"
 #include "foundation/helpers/Settings.h"
-#include "foundation/shell/ColorScale.h"
+#include "foundation/contracts/ColorScale.h"
 
 #include <cstdlib>
 #include <filesystem>

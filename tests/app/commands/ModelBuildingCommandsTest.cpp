@@ -4,7 +4,7 @@
 #include "app/VoxtraView.h"
 #include "app/dialogs/DlgInterpolation.h"
 #include "app/dialogs/DlgProgress.h"
-#include "foundation/shell/MapDrawing.h"
+#include "foundation/contracts/MapDrawing.h"
 #include "model/DataSetTable.h"
 #include "model/GridModel.h"
 #include "model/section/OrvandelData3D.h"

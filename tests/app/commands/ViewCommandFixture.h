@@ -7,7 +7,7 @@
 #include "app/commands/CommandRegistry.h"
 #include "app/commands/NavigationCommands.h"
 #include "app/drawing/Scene3D.h"
-#include "foundation/shell/MapDrawing.h"
+#include "foundation/contracts/MapDrawing.h"
 #include "model/DataSetTable.h"
 #include "model/GridModel.h"
 #include "model/traveltime/TraveltimeData.h"

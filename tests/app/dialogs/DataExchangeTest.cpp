@@ -2,7 +2,7 @@
 
 #include "MapControls.h"
 #include "app/dialogs/DlgCoordinateChange.h"
-#include "foundation/shell/DlgModelSize.h"
+#include "foundation/contracts/DlgModelSize.h"
 #include "support/DecimalCommaLocale.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "app/drawing/CairoDC.h"
 
 #include "foundation/helpers/Globals.h"
-#include "foundation/shell/BedrockParameters.h"
-#include "foundation/shell/Camera3D.h"
+#include "foundation/contracts/BedrockParameters.h"
+#include "foundation/contracts/Camera3D.h"
 #include "model/GridModel.h"
 #include "model/logs/Log.h"
 #include "model/section/OrvandelData3D.h"

@@ -1,6 +1,6 @@
 #include "app/drawing/MapOverlays.h"
 
-#include "foundation/shell/MapDrawing.h"
+#include "foundation/contracts/MapDrawing.h"
 #include "model/GridModel.h"
 #include "model/section/OrvandelData3D.h"
 #include "support/RecordingDC.h"

@@ -6,7 +6,7 @@
 #include "app/drawing/SceneFixture.h"
 #include "foundation/helpers/Language.h"
 #include "foundation/helpers/Settings.h"
-#include "foundation/shell/AxisSetting3D.h"
+#include "foundation/contracts/AxisSetting3D.h"
 #include "model/section/OrvandelData3D.h"
 #include "support/RecordingDC.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/drawing/Scene3D.h"
-#include "foundation/shell/ColorScale.h"
+#include "foundation/contracts/ColorScale.h"
 #include "model/DataSetTable.h"
 #include "model/GridModel.h"
 

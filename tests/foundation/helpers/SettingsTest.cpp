@@ -1,6 +1,6 @@
 #include "foundation/helpers/Settings.h"
 
-#include "foundation/shell/BedrockParameters.h"
+#include "foundation/contracts/BedrockParameters.h"
 #include "platform/AtomicFile.h"
 #include "platform/Encoding.h"
 #include "platform/Paths.h"

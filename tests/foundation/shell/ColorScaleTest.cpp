@@ -1,4 +1,4 @@
-#include "foundation/shell/ColorScale.h"
+#include "foundation/contracts/ColorScale.h"
 
 #include <gtest/gtest.h>
 

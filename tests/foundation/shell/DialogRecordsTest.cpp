@@ -1,6 +1,6 @@
-#include "foundation/shell/DlgModelSize.h"
+#include "foundation/contracts/DlgModelSize.h"
 #include "support/ScriptedUserInteraction.h"
-#include "foundation/shell/DlgXYOrigin.h"
+#include "foundation/contracts/DlgXYOrigin.h"
 
 #include "platform/UserInteraction.h"
 

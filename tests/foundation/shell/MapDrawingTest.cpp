@@ -1,4 +1,4 @@
-#include "foundation/shell/MapDrawing.h"
+#include "foundation/contracts/MapDrawing.h"
 
 #include "foundation/helpers/Settings.h"
 #include "platform/Paths.h"

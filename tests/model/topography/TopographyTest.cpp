@@ -1,6 +1,6 @@
 #include "foundation/helpers/Settings.h"
-#include "foundation/shell/DlgModelSize.h"
-#include "foundation/shell/DlgXYOrigin.h"
+#include "foundation/contracts/DlgModelSize.h"
+#include "foundation/contracts/DlgXYOrigin.h"
 #include "model/GridModel.h"
 #include "model/ModelTestSupport.h"
 #include "support/ScriptedUserInteraction.h"

@@ -1,4 +1,4 @@
-#include "foundation/shell/DlgModelSize.h"
+#include "foundation/contracts/DlgModelSize.h"
 
 #include <climits>
 #include <cmath>

@@ -7,7 +7,7 @@
 // that all four arrays hold, so arrays a caller replaced with shorter ones are never overrun.
 #pragma once
 
-#include "foundation/shell/DrawingTypes.h"
+#include "foundation/contracts/DrawingTypes.h"
 
 #include <cstddef>
 #include <cstdint>

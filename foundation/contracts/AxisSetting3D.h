@@ -10,7 +10,7 @@
 // only: reading drops it, so texts keep their length however often a file is opened and saved.
 #pragma once
 
-#include "foundation/shell/AxisSetting.h"
+#include "foundation/contracts/AxisSetting.h"
 
 class CBinaryReader;
 class CBinaryWriter;

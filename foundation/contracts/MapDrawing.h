@@ -10,8 +10,8 @@
 // 3 equi-depth map; 1 and 2 are sections, the others plans.
 #pragma once
 
-#include "foundation/shell/AxisSetting3D.h"
-#include "foundation/shell/ColorScale.h"
+#include "foundation/contracts/AxisSetting3D.h"
+#include "foundation/contracts/ColorScale.h"
 
 #include <cstdint>
 #include <string>

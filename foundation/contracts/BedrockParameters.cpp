@@ -1,4 +1,4 @@
-#include "foundation/shell/BedrockParameters.h"
+#include "foundation/contracts/BedrockParameters.h"
 
 #include "foundation/helpers/Settings.h"
 #include "platform/SettingsStore.h"

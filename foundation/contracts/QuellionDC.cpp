@@ -1,4 +1,4 @@
-#include "foundation/shell/QuellionDC.h"
+#include "foundation/contracts/QuellionDC.h"
 
 void RestoreObject(CQuellionDC& dc, const CGdiObject& object)
 {

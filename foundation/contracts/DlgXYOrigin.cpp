@@ -1,4 +1,4 @@
-#include "foundation/shell/DlgXYOrigin.h"
+#include "foundation/contracts/DlgXYOrigin.h"
 
 CDlgXYOrigin::CDlgXYOrigin() : CDialogRecord(IDD, "Min. and max. area") {}
 

@@ -1,4 +1,4 @@
-#include "foundation/shell/AxisSetting.h"
+#include "foundation/contracts/AxisSetting.h"
 
 #include "foundation/helpers/Settings.h"
 

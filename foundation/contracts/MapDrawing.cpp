@@ -1,7 +1,7 @@
-#include "foundation/shell/MapDrawing.h"
+#include "foundation/contracts/MapDrawing.h"
 
 #include "foundation/helpers/Settings.h"
-#include "foundation/shell/DisplayMode2D.h"
+#include "foundation/contracts/DisplayMode2D.h"
 
 #include <cmath>
 #include <type_traits>

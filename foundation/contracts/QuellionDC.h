@@ -8,7 +8,7 @@
 // The 20 operations below are the interface, in this order.
 #pragma once
 
-#include "foundation/shell/DrawingTypes.h"
+#include "foundation/contracts/DrawingTypes.h"
 
 #include <string>
 

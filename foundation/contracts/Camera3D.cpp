@@ -1,4 +1,4 @@
-#include "foundation/shell/Camera3D.h"
+#include "foundation/contracts/Camera3D.h"
 
 #include "platform/BinaryStream.h"
 

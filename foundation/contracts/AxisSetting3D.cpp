@@ -1,4 +1,4 @@
-#include "foundation/shell/AxisSetting3D.h"
+#include "foundation/contracts/AxisSetting3D.h"
 
 #include "platform/BinaryStream.h"
 #include "platform/Encoding.h"

@@ -1,4 +1,4 @@
-#include "foundation/shell/DrawingTypes.h"
+#include "foundation/contracts/DrawingTypes.h"
 
 CGdiObject GetStockObject(int index)
 {
