@@ -67,7 +67,8 @@ run_shuffled() {
   for t in "$dir"/tests/test_* "$dir"/bin/test_*; do
     [ -f "$t" ] && [ -x "$t" ] || continue
     for seed in "${seeds[@]}"; do
-      if ! "$t" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 >"$dir/shuffle.log" 2>&1; then
+      # A whole program gets 15 minutes: a test that hangs in some order fails instead of stalling.
+      if ! timeout 900 "$t" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 >"$dir/shuffle.log" 2>&1; then
         echo "$(basename "$t") failed with --gtest_shuffle --gtest_random_seed=$seed:"
         grep -E '^\[  FAILED  \]|Failure' "$dir/shuffle.log" | head -n 40
         failed=1

@@ -979,9 +979,15 @@ std::optional<std::string> StartupMessageWithin(const std::string& path)
 {
     auto said = std::make_shared<std::promise<std::string>>();
     std::future<std::string> result = said->get_future();
+    // The store is closed before the answer is given: a thread still inside the database library
+    // when a later test forks would leave the child its locks held.
     std::thread([path, said] {
-        CSettingsStore store(path, 50);
-        said->set_value(store.StartupMessage());
+        std::string message;
+        {
+            CSettingsStore store(path, 50);
+            message = store.StartupMessage();
+        }
+        said->set_value(std::move(message));
     }).detach();
     if (result.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
         return std::nullopt;
