@@ -15,6 +15,7 @@
 #include "model/topography/RandomTopography.h"
 #include "model/traveltime/TraveltimeData.h"
 #include "platform/Paths.h"
+#include "support/AddressSanitizer.h"
 #include "support/ScriptedUserInteraction.h"
 
 #include <gtest/gtest.h>
@@ -32,17 +33,7 @@
 namespace
 {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+constexpr bool kSanitized = kAddressSanitizer;
 
 struct Reader {
     const char* name;

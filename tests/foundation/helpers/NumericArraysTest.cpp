@@ -1,18 +1,12 @@
 #include "foundation/helpers/NumericArrays.h"
 
+#include "support/AddressSanitizer.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <new>
 #include <utility>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define QUELLION_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUELLION_ASAN 1
-#endif
-#endif
 
 namespace
 {

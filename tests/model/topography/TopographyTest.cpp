@@ -3,6 +3,7 @@
 #include "foundation/contracts/DlgXYOrigin.h"
 #include "model/GridModel.h"
 #include "model/ModelTestSupport.h"
+#include "support/AddressSanitizer.h"
 #include "support/ScriptedUserInteraction.h"
 
 #include <gtest/gtest.h>
@@ -252,6 +253,8 @@ TEST(CreateTopographyOr2DData, AGridBeyondMemoryIsAskedAboutAndAFailedTryChanges
     // The surface matrix alone is 40 GB: refused at once on a machine with less.
     if (static_cast<double>(sysconf(_SC_PHYS_PAGES)) * static_cast<double>(sysconf(_SC_PAGESIZE)) > 3.0e10)
         GTEST_SKIP() << "this machine could hand out the surface matrix";
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "the sanitizer's allocator ends the process instead of refusing 40 GB";
     ui.Clear();
     ui.AnswerDialogNext(Area(0, 0, 99999, 99999));
     ui.AnswerDialogNext(CellSizes(1.0f, 1.0f));
