@@ -19,6 +19,9 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 from PIL import Image, ImageFont  # noqa: E402
 
+import atspi_support  # noqa: E402
+from atspi_support import find_all, wait_for  # noqa: E402
+
 program = sys.argv[1]
 home = tempfile.mkdtemp(prefix="brannock-dialogs-")
 config = os.path.join(home, "config", "quellion")
@@ -34,16 +37,6 @@ def fail(text):
     print("FAIL: " + text)
     print(open(os.path.join(home, "out.txt"), errors="replace").read()[-2000:])
     sys.exit(1)
-
-
-def wait_for(seconds, condition):
-    end = time.time() + seconds
-    while time.time() < end:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.1)
-    return None
 
 
 def window(title):
@@ -76,25 +69,7 @@ def screenshot(wid):
 
 
 def application():
-    desktop = Atspi.get_desktop(0)
-    for i in range(desktop.get_child_count()):
-        app = desktop.get_child_at_index(i)
-        if app is not None and app.get_process_id() == brannock.pid:
-            return app
-    return None
-
-
-def find_all(node, test, found):
-    try:
-        if test(node):
-            found.append(node)
-        for i in range(node.get_child_count()):
-            child = node.get_child_at_index(i)
-            if child is not None:
-                find_all(child, test, found)
-    except gi.repository.GLib.GError:
-        pass
-    return found
+    return atspi_support.application(brannock.pid)
 
 
 def button(name):

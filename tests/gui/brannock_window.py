@@ -21,6 +21,9 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 
+import atspi_support  # noqa: E402
+from atspi_support import find_all, wait_for  # noqa: E402
+
 program = sys.argv[1]
 home = tempfile.mkdtemp(prefix="brannock-window-")
 children = []
@@ -32,16 +35,6 @@ def fail(text):
     if os.path.exists(out):
         print(open(out, errors="replace").read()[-3000:])
     sys.exit(1)
-
-
-def wait_for(seconds, condition):
-    end = time.time() + seconds
-    while time.time() < end:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.1)
-    return None
 
 
 # A TLS server in name only: it takes the connection and never answers a byte.
@@ -114,24 +107,7 @@ try:
         fail("the window has no icon: " + icon.strip())
 
     def application():
-        desktop = Atspi.get_desktop(0)
-        for i in range(desktop.get_child_count()):
-            app = desktop.get_child_at_index(i)
-            if app is not None and app.get_process_id() == brannock.pid:
-                return app
-        return None
-
-    def find_all(node, test, found):
-        try:
-            if test(node):
-                found.append(node)
-            for i in range(node.get_child_count()):
-                child = node.get_child_at_index(i)
-                if child is not None:
-                    find_all(child, test, found)
-        except gi.repository.GLib.GError:
-            pass
-        return found
+        return atspi_support.application(brannock.pid)
 
     def showing(node):
         return node.get_state_set().contains(Atspi.StateType.SHOWING)

@@ -17,6 +17,8 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 
+from atspi_support import application, find_all, wait_for  # noqa: E402
+
 kind, program = sys.argv[1], sys.argv[2]
 main_title = "^Untitled - Strovik3D$" if kind == "voxtra" else "^ Brannock$"
 root = os.geteuid() == 0
@@ -31,38 +33,6 @@ def fail(text, home=None):
         if child.poll() is None:
             child.kill()
     sys.exit(1)
-
-
-def wait_for(seconds, condition):
-    end = time.time() + seconds
-    while time.time() < end:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.1)
-    return None
-
-
-def find_all(node, test, found):
-    try:
-        if test(node):
-            found.append(node)
-        for i in range(node.get_child_count()):
-            child = node.get_child_at_index(i)
-            if child is not None:
-                find_all(child, test, found)
-    except gi.repository.GLib.GError:
-        pass
-    return found
-
-
-def application(pid):
-    desktop = Atspi.get_desktop(0)
-    for i in range(desktop.get_child_count()):
-        app = desktop.get_child_at_index(i)
-        if app is not None and app.get_process_id() == pid:
-            return app
-    return None
 
 
 def shown_texts(pid):
