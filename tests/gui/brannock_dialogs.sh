@@ -15,10 +15,7 @@ own_session_bus "$@"
 unset NO_AT_BRIDGE
 
 work=$(mktemp -d)
-Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$work/display" >"$work/xvfb.txt" 2>&1 &
-at_exit "kill $! 2>/dev/null; wait $! 2>/dev/null"
-wait_for 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.txt")"
-export DISPLAY=":$(cat "$work/display")"
+own_screen 1280x1024
 if command -v openbox >/dev/null; then
   openbox --sm-disable >"$work/wm.txt" 2>&1 &
   at_exit "kill $! 2>/dev/null; wait $! 2>/dev/null"

@@ -118,3 +118,12 @@ start_accessibility_bus() {
   done
   return 1
 }
+
+# A screen of the test's own, $1 (WIDTHxHEIGHT) in size, as $DISPLAY; ended with the test. Needs
+# $work.
+own_screen() {
+  Xvfb -displayfd 5 -screen 0 "$1x24" -nolisten tcp 5>"$work/display" >"$work/xvfb.txt" 2>&1 &
+  at_exit "kill $! 2>/dev/null; wait $! 2>/dev/null"
+  wait_for 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.txt")"
+  export DISPLAY=":$(cat "$work/display")"
+}

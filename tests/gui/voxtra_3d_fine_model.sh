@@ -19,14 +19,7 @@ voxtra_scratch
 unset NO_AT_BRIDGE
 
 if command -v Xvfb >/dev/null; then
-  Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$work/display" >"$work/xvfb.txt" 2>&1 &
-  at_exit "kill $! 2>/dev/null; wait $! 2>/dev/null"
-  for _ in $(seq 1 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-  done
-  [ -s "$work/display" ] || { echo "FAIL: Xvfb did not start: $(cat "$work/xvfb.txt")"; exit 1; }
-  export DISPLAY=":$(cat "$work/display")"
+  own_screen 1280x1024
 fi
 model="$work/model.md3"
 "$make_fixture" "$model" 400 300 100 0.5 0.3

@@ -14,14 +14,7 @@ source "$here/helpers.sh"
 command -v Xvfb >/dev/null || { echo "no Xvfb"; exit 77; }
 voxtra_scratch
 
-Xvfb -displayfd 5 -screen 0 1600x1200x24 -nolisten tcp 5>"$work/display" >"$work/xvfb.txt" 2>&1 &
-at_exit "kill $! 2>/dev/null; wait $! 2>/dev/null"
-for _ in $(seq 1 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.txt")"
-export DISPLAY=":$(cat "$work/display")"
+own_screen 1600x1200
 
 manager=none
 if command -v openbox >/dev/null; then

@@ -21,15 +21,7 @@ unset NO_AT_BRIDGE
 
 # A screen of the test's own, large enough for the whole window and its status bar.
 if command -v Xvfb >/dev/null; then
-  Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$work/display" >"$work/xvfb.txt" 2>&1 &
-  # The lock keys belong to the display, which other tests share.
-  at_exit "kill $! 2>/dev/null; wait $! 2>/dev/null"
-  for _ in $(seq 1 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-  done
-  [ -s "$work/display" ] || { echo "FAIL: Xvfb did not start: $(cat "$work/xvfb.txt")"; exit 1; }
-  export DISPLAY=":$(cat "$work/display")"
+  own_screen 1280x1024
 fi
 model="$work/model.md3"
 "$make_fixture" "$model"
