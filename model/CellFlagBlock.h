@@ -5,6 +5,7 @@
 // A face or masked word other than 0 is kept as 1.
 #pragma once
 
+#include "model/CellBlocks.h"
 #include "model/GridCellFlags.h"
 
 #include <algorithm>
@@ -44,14 +45,13 @@ public:
     // `count` records, all 0. Throws std::bad_alloc.
     void Reset(size_t count)
     {
-        if (m_words.size() == count) {
-            std::fill(m_words.begin(), m_words.end(), Word{0});
-            return;
+        if (m_words.size() != count) {
+            // Made before the old block goes, so that a block memory cannot hold leaves this one
+            // as it was (std::bad_alloc); at two bytes a cell holding both for a moment is cheap.
+            CellBlock<Word> words(count);
+            m_words.swap(words);
         }
-        // Made before the old block goes, so that a block memory cannot hold leaves this one as
-        // it was (std::bad_alloc); at two bytes a cell holding both for a moment is cheap.
-        std::vector<Word> words(count);
-        m_words.swap(words);
+        FillOnEveryCore(m_words.data(), m_words.size(), Word{0});
     }
     // Gives the memory back.
     void Release()
@@ -71,5 +71,5 @@ public:
     const Word* Words() const { return m_words.data(); }
 
 private:
-    std::vector<Word> m_words;
+    CellBlock<Word> m_words;
 };

@@ -34,24 +34,6 @@ size_t CellBlockSize(int nx, int ny, int nz)
     return cells;
 }
 
-// A model's cell block runs to tens of megabytes; filled by one thread, it leaves the other
-// cores idle while a build waits.
-template <typename T> void FillOnEveryCore(std::vector<T>& block, const T& value)
-{
-    constexpr size_t kPiece = size_t{1} << 18;
-    const size_t count = block.size();
-    const size_t pieces = (count + kPiece - 1) / kPiece;
-    if (pieces <= 1) {
-        std::fill(block.begin(), block.end(), value);
-        return;
-    }
-    T* data = block.data();
-    ParallelFor(pieces, [&](size_t piece, unsigned) {
-        const size_t begin = piece * kPiece;
-        std::fill(data + begin, data + std::min(count, begin + kPiece), value);
-    });
-}
-
 } // namespace
 
 CGridModel::CGridModel() : metadata(std::make_unique<CSiteAndDataInformation>())
@@ -115,19 +97,19 @@ void CGridModel::Allocate(int nx, int ny, int nz)
     ny = std::max(ny, 0);
     nz = std::max(nz, 0);
     const size_t size = CellBlockSize(nx, ny, nz);
-    std::vector<float> values;
+    CellValueBlock values;
     if (m_values.size() == size && size > 0) {
         // The block of the same size is reused: a fresh one costs a page fault per 4 KiB. The
         // flag block then has the size too, so nothing below can fail.
         values.swap(m_values);
-        FillOnEveryCore(values, kMissingValue);
     } else {
-        values.assign(size, kMissingValue);
+        values.resize(size);
     }
+    FillOnEveryCore(values.data(), values.size(), kMissingValue);
     InstallCells(nx, ny, nz, std::move(values));
 }
 
-void CGridModel::InstallCells(int nx, int ny, int nz, std::vector<float>&& values)
+void CGridModel::InstallCells(int nx, int ny, int nz, CellValueBlock&& values)
 {
     // A grid memory cannot hold throws std::bad_alloc with the model as it was.
     m_flags.Reset(values.size());

@@ -15,6 +15,7 @@
 
 #include "foundation/contracts/DisplayMode2D.h"
 #include "model/ColumnMap.h"
+#include "model/CellBlocks.h"
 #include "model/CellFlagBlock.h"
 #include "model/GridCellFlags.h"
 #include "survey/metadata/RecordVersion.h"
@@ -272,7 +273,7 @@ public:
 
     // Installs a complete block of nx x ny x nz values, [i][j][k], with fresh flag records;
     // std::bad_alloc, with the model as it was, when the flag records cannot be had.
-    void InstallCells(int nx, int ny, int nz, std::vector<float>&& values);
+    void InstallCells(int nx, int ny, int nz, CellValueBlock&& values);
 
     // Cells, [i][j][k] in the allocated block.
     float& Value(int i, int j, int k) { return m_values[CellIndex(i, j, k)]; }
@@ -353,7 +354,7 @@ private:
                static_cast<size_t>(k);
     }
 
-    std::vector<float> m_values;
+    CellValueBlock m_values;
     CCellFlagBlock m_flags;
     int32_t m_allocated = 0;
     int32_t m_allocatedNX = 0, m_allocatedNY = 0, m_allocatedNZ = 0;

@@ -53,7 +53,7 @@ struct Md3Staging {
     int32_t modelNX = 0, modelNY = 0, modelNZ = 0;
     float dx = 0, dy = 0, dz = 0;
     float cellSize = 0;
-    std::vector<float> values;
+    CellValueBlock values;
     CTraveltimeData traveltime;
     int32_t topographyPointCount = 0;
     CColumnMap<float> surface;
@@ -204,7 +204,8 @@ bool CMd3Parser::Cells()
     m_s.values.reserve(static_cast<size_t>(cells));
     AdviseHugePages(m_s.values.data(), m_s.values.capacity() * sizeof(float));
     m_s.values.resize(static_cast<size_t>(cells));
-    m_file.ReadArray(m_s.values.data(), m_s.values.size());
+    CopyOnEveryCore(m_s.values.data(), m_file.View().data() + m_file.Position(), m_s.values.size() * sizeof(float));
+    m_file.Skip(m_s.values.size() * sizeof(float));
     if (m_s.version <= 8) {
         // Old files hold slownesses.
         for (float& value : m_s.values)

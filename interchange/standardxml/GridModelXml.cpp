@@ -160,7 +160,7 @@ void CGridModelXmlReader::Resolve(const std::string_view* text)
         } else if (m_storing) {
             // More cells than declared or than the file can hold: refused at the end.
             m_storing = false;
-            std::vector<float>().swap(m_values);
+            CellValueBlock().swap(m_values);
         }
         return;
     }

@@ -3,6 +3,7 @@
 // model, so a model of any size is written and read without a node per cell.
 #pragma once
 
+#include "model/CellBlocks.h"
 #include "platform/xml/XmlStreamReader.h"
 
 #include <cstdint>
@@ -63,5 +64,5 @@ private:
     uint64_t m_firstBadCell = UINT64_MAX;
     bool m_storing = true;
     uint64_t m_storeLimit = 0;
-    std::vector<float> m_values;
+    CellValueBlock m_values;
 };

@@ -44,16 +44,18 @@ TEST(CellFlagBlock, EveryRecordComesBackWordForWord)
 TEST(CellFlagBlock, ResetClearsEveryRecordOfAReusedOrNewBlock)
 {
     CCellFlagBlock block;
-    for (size_t count : {size_t{5}, size_t{5}, size_t{9}, size_t{0}, size_t{3}}) {
+    // The large sizes are cleared in pieces on several cores, the last piece a short one.
+    const size_t large = (size_t{1} << 18) * 3 + 7;
+    for (size_t count : {size_t{5}, size_t{5}, size_t{9}, size_t{0}, size_t{3}, large, large, size_t{4}}) {
         SCOPED_TRACE(count);
         for (size_t c = 0; c < block.size(); ++c)
             block.Set(c, {2, 1, 1, 1, 1, 1, 1, 1});
         block.Reset(count);
         ASSERT_EQ(block.size(), count);
-        for (size_t c = 0; c < count; ++c) {
-            EXPECT_EQ(CCellFlagBlock::Pack(block.Get(c)), 0);
-            EXPECT_EQ(block.Masked(c), 0);
-        }
+        size_t set = 0;
+        for (size_t c = 0; c < count; ++c)
+            set += CCellFlagBlock::Pack(block.Get(c)) != 0 || block.Masked(c) != 0 ? 1 : 0;
+        EXPECT_EQ(set, 0u);
     }
 }
 

@@ -668,6 +668,34 @@ TEST(GridModelMd3, ALargerModelAfterASmallerOneGetsMapsOfItsOwnSize)
     EXPECT_EQ(m.topographyPointCount, 0);
 }
 
+// Past 65,536 cells the reader copies the cell block in pieces on several cores.
+TEST(GridModelMd3, ACellBlockOfManyPiecesComesBackValueForValue)
+{
+    CWorkingFolder folder;
+    CScriptedUserInteraction ui;
+    constexpr int nx = 70, ny = 60, nz = 50;
+    auto value = [](int i, int j, int k) { return static_cast<float>(i * 10000 + j * 100 + k) + 0.25f; };
+    Md3World w;
+    MakeGoldenModel(w);
+    w.model.Allocate(nx, ny, nz);
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < ny; ++j)
+            for (int k = 0; k < nz; ++k)
+                w.model.Value(i, j, k) = value(i, j, k);
+    const std::string bytes = w.Write();
+
+    Md3World r;
+    r.dataSet.AllocateAll(10, 10, 4);
+    ASSERT_EQ(r.Read(bytes), CGridModel::kMd3Version);
+    ASSERT_EQ(r.model.CellCount(), size_t{nx} * ny * nz);
+    size_t wrong = 0;
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < ny; ++j)
+            for (int k = 0; k < nz; ++k)
+                wrong += r.model.Value(i, j, k) != value(i, j, k) ? 1 : 0;
+    EXPECT_EQ(wrong, 0u);
+}
+
 TEST(GridModelMd3, AxisTextsKeepTheirLengthThroughSavesAndOpens)
 {
     CWorkingFolder folder;
