@@ -257,11 +257,12 @@ bool CViewParts::RenderTurn(TurnPictures& turn, const std::function<bool(std::si
     std::size_t held = 0;
     for (int step = 1; step <= n; ++step) {
         const int index = (start + step) % n;
+        CDrawnExtent drawn;
         if (m_scene.imageCache.Find(camera.zoomIndex, camera.elevationIndex, index, turn.pixelWidth,
-                                    turn.pixelHeight)) {
+                                    turn.pixelHeight, &drawn)) {
             ++held;
-            turn.drawnWidth = std::max(turn.drawnWidth, turn.width);
-            turn.drawnHeight = std::max(turn.drawnHeight, turn.height);
+            turn.drawnWidth = std::max({turn.drawnWidth, turn.width, drawn.width});
+            turn.drawnHeight = std::max({turn.drawnHeight, turn.height, drawn.height});
         } else {
             angles.push_back(index);
         }
@@ -314,14 +315,16 @@ bool CViewParts::RenderTurn(TurnPictures& turn, const std::function<bool(std::si
         if (!picture.image.HasDevice())
             continue;
         turn.failed = turn.failed || picture.failed;
-        turn.drawnWidth = std::max({turn.drawnWidth, picture.drawnWidth, turn.width});
-        turn.drawnHeight = std::max({turn.drawnHeight, picture.drawnHeight, turn.height});
+        // As a paint of this picture alone would report it.
+        const CDrawnExtent drawn{std::max(picture.drawnWidth, turn.width), std::max(picture.drawnHeight, turn.height)};
+        turn.drawnWidth = std::max(turn.drawnWidth, drawn.width);
+        turn.drawnHeight = std::max(turn.drawnHeight, drawn.height);
         // The scene's extents are those of the turn's last render, as one render after another
         // leaves them.
         m_scene.largestX = picture.largestX;
         m_scene.largestAbsY = picture.largestAbsY;
         m_scene.imageCache.Store(camera.zoomIndex, camera.elevationIndex, angles[piece],
-                                 std::move(picture.image));
+                                 std::move(picture.image), drawn);
     }
     // Each message once, however many angles met it.
     std::vector<std::string> shown;
@@ -339,12 +342,18 @@ IViewParts::Extent CViewParts::SceneExtent()
     return {m_scene.imageWidth, m_scene.imageHeight, m_scene.largestX, m_scene.largestAbsY};
 }
 
-const CCairoDC* CViewParts::CachedImage(int pixelWidth, int pixelHeight)
+const CCairoDC* CViewParts::CachedImage(int pixelWidth, int pixelHeight, int& drawnWidth, int& drawnHeight)
 {
-    return m_scene.CachedImage(pixelWidth, pixelHeight);
+    CDrawnExtent drawn;
+    const CCairoDC* image = m_scene.CachedImage(pixelWidth, pixelHeight, &drawn);
+    if (image != nullptr) {
+        drawnWidth = std::max(drawnWidth, drawn.width);
+        drawnHeight = std::max(drawnHeight, drawn.height);
+    }
+    return image;
 }
 
-void CViewParts::StoreImage(CCairoDC image)
+void CViewParts::StoreImage(CCairoDC image, int drawnWidth, int drawnHeight)
 {
-    m_scene.StoreImage(std::move(image));
+    m_scene.StoreImage(std::move(image), {drawnWidth, drawnHeight});
 }

@@ -45,8 +45,8 @@ public:
     // answer false and the view renders their angles one by one.
     bool RenderTurn(TurnPictures& turn, const std::function<bool(std::size_t)>& finished) override;
     Extent SceneExtent() override;
-    const CCairoDC* CachedImage(int pixelWidth, int pixelHeight) override;
-    void StoreImage(CCairoDC image) override;
+    const CCairoDC* CachedImage(int pixelWidth, int pixelHeight, int& drawnWidth, int& drawnHeight) override;
+    void StoreImage(CCairoDC image, int drawnWidth, int drawnHeight) override;
     int HorizontalAngleCount() override { return m_scene.azimuthCount; }
     void ApplyHorizontalIndex() override { m_scene.ApplyHorizontalIndex(); }
 

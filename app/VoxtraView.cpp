@@ -294,28 +294,40 @@ void CVoxtraView::Draw3D(CQuellionDC& dc, int forExport)
     }
     const int pictureWidth = wholeTarget ? static_cast<int>(std::lround(pixelsX * unitsPerPixel)) : width;
     const int pictureHeight = wholeTarget ? static_cast<int>(std::lround(pixelsY * unitsPerPixel)) : height;
-    const CCairoDC* cached = m_bRedraw3D == 0 ? m_parts->CachedImage(pixelsX, pixelsY) : nullptr;
+    const CCairoDC* cached =
+        m_bRedraw3D == 0 ? m_parts->CachedImage(pixelsX, pixelsY, m_nDrawnWidth, m_nDrawnHeight) : nullptr;
+    // An export image that is exactly the whole picture is rendered onto straight away: a second
+    // image of its size would cost its page faults, a fill and a copy for the same pixels.
+    const bool direct = wholeTarget && target.DeviceWidth() == pixelsX && target.DeviceHeight() == pixelsY &&
+                        target.IsImage();
     CCairoDC rendered;
+    int renderedWidth = 0, renderedHeight = 0;
     if (!cached) {
-        rendered = CCairoDC::Image(pixelsX, pixelsY, unitsPerPixel);
+        if (!direct)
+            rendered = CCairoDC::Image(pixelsX, pixelsY, unitsPerPixel);
+        CQuellionDC& canvas = direct ? dc : rendered;
         const CBrush window{BS_SOLID, kWindowColour};
-        rendered.FillRect(CRect{0, 0, std::abs(pictureWidth), -std::abs(pictureHeight)}, &window);
+        canvas.FillRect(CRect{0, 0, std::abs(pictureWidth), -std::abs(pictureHeight)}, &window);
         try {
-            m_parts->Render3D(rendered, forExport != 0, std::abs(width), std::abs(height), scale,
-                              m_fNullValue, m_nDrawnWidth, m_nDrawnHeight);
+            m_parts->Render3D(canvas, forExport != 0, std::abs(width), std::abs(height), scale, m_fNullValue,
+                              m_nDrawnWidth, m_nDrawnHeight);
         } catch (const std::exception&) {
             UI().Message("Error in DrawGridModel");
         }
         const IViewParts::Extent extent = m_parts->SceneExtent();
         m_nDrawnWidth = std::max(m_nDrawnWidth, extent.drawingWidth);
         m_nDrawnHeight = std::max(m_nDrawnHeight, extent.drawingHeight);
+        renderedWidth = m_nDrawnWidth;
+        renderedHeight = m_nDrawnHeight;
     } else {
-        // A copied picture covers what its render drew: the exports are sized from it.
+        // A copied picture covers at least the window; its render's extent came with it.
         m_nDrawnWidth = std::max(m_nDrawnWidth, std::abs(width));
         m_nDrawnHeight = std::max(m_nDrawnHeight, std::abs(height));
     }
-    const CCairoDC& picture = cached ? *cached : rendered;
-    dc.StretchBlt(0, 0, pictureWidth, -pictureHeight, &picture, 0, 0, pictureWidth, -pictureHeight, SRCCOPY);
+    if (!direct || cached) {
+        const CCairoDC& picture = cached ? *cached : rendered;
+        dc.StretchBlt(0, 0, pictureWidth, -pictureHeight, &picture, 0, 0, pictureWidth, -pictureHeight, SRCCOPY);
+    }
 
     // The colour bar goes on the target, after the copy, so it is never part of a cached picture.
     if (m_document.m_iMode2D != SurveyGeometryMap && scale && m_document.m_pMapDrawing->bShowScale == 1) {
@@ -326,7 +338,7 @@ void CVoxtraView::Draw3D(CQuellionDC& dc, int forExport)
         m_nDrawnHeight = std::max(m_nDrawnHeight, 0);
     }
     if (!cached && !wholeTarget) {
-        m_parts->StoreImage(std::move(rendered));
+        m_parts->StoreImage(std::move(rendered), renderedWidth, renderedHeight);
         m_bRedraw3D = 0;
     }
 }

@@ -81,13 +81,18 @@ public:
         int maxAbsY = 0;
     };
     virtual Extent SceneExtent() { return {}; }
-    // The cached picture of the camera's three indices at this pixel size, or null.
-    virtual const CCairoDC* CachedImage(int pixelWidth, int pixelHeight)
+    // The cached picture of the camera's three indices at this pixel size, or null; a hit raises
+    // drawnWidth and drawnHeight to the extent its render drew.
+    virtual const CCairoDC* CachedImage(int pixelWidth, int pixelHeight, int& drawnWidth, int& drawnHeight)
     {
-        (void)pixelWidth, (void)pixelHeight;
+        (void)pixelWidth, (void)pixelHeight, (void)drawnWidth, (void)drawnHeight;
         return nullptr;
     }
-    virtual void StoreImage(CCairoDC image) { (void)image; }
+    // Keeps a rendered picture with the extent its render drew.
+    virtual void StoreImage(CCairoDC image, int drawnWidth, int drawnHeight)
+    {
+        (void)image, (void)drawnWidth, (void)drawnHeight;
+    }
     // A full turn of pictures as a paint renders them: the scene given the window's size (width by
     // height logical units), each picture pixelWidth by pixelHeight at unitsPerPixel, for every
     // horizontal angle after the camera's up to its own, into the cache (pictures held there are

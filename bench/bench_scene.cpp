@@ -390,32 +390,51 @@ void BM_ViewRender3DFine400x300x100(benchmark::State& state)
 BENCHMARK(BM_ViewRender3DFine400x300x100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The command's picture: the whole scene on an image sized from the drawn extent, written as PNG.
+// Before it, as whenever the window was uncovered since its render, the window repaints from the
+// picture cache (its time is reported apart, as cached_repaint_ms, and is part of the measured).
+// The argument is the zoom-in steps from the start: at 2 the scene reaches past the window.
+// export_render_ms is the export's render alone, on an image of the export's size.
 void BM_SaveDisplayImage3D(benchmark::State& state)
 {
     CViewProgram& p = Program();
     CScriptedUserInteraction quiet;
+    CCamera3D& camera = p.Scene().Camera();
+    const CCamera3D start = camera;
+    camera.zoomIndex = std::clamp(camera.zoomIndex + static_cast<int>(state.range(0)), 0, p.Scene().zoomCount - 1);
+    camera.zoom = static_cast<float>(p.Scene().zoomTable[static_cast<size_t>(camera.zoomIndex)]);
     CCairoDC screen = CCairoDC::Image(kWidth, kHeight, kUnitsPerPixel);
     auto paint = [&] { PaintThatRenders(p, screen); };
     paint(); // the drawn extent the picture is sized from
     const std::string path = (std::filesystem::path(g_currentFolder) / "display3d.png").string();
     bool written = true;
+    std::vector<double> repaint;
     AgainstReference(
-        state, [&] { written = SaveDisplayImage(*p.view, path, false) && written; }, paint);
+        state,
+        [&] {
+            repaint.push_back(SecondsOf([&] { p.view->OnDraw(screen); }));
+            written = SaveDisplayImage(*p.view, path, false) && written;
+        },
+        paint);
     if (!written)
         state.SkipWithError("the picture was not written");
     const CImagePixels size =
         DisplayImagePixels(p.view->m_nDrawnWidth, p.view->m_nDrawnHeight, GetImagePixelScale());
     CCairoDC same = CCairoDC::Image(size.width, size.height, GetImagePixelScale());
-    p.view->DrawModel(same, 1);
+    p.view->m_bExporting = 1;
+    state.counters["export_render_ms"] = SecondsOf([&] { p.view->DrawModel(same, 1); }) * 1e3;
+    p.view->m_bExporting = 0;
     std::vector<double> encode;
     for (int n = 0; n < 3; ++n)
         encode.push_back(SecondsOf([&] { benchmark::DoNotOptimize(PngBytes(same).size()); }));
     state.counters["png_encode_ms"] = Median(encode) * 1e3;
+    state.counters["cached_repaint_ms"] = Median(repaint) * 1e3;
     state.counters["picture_pixels"] = static_cast<double>(size.width) * size.height;
     std::error_code ec;
     std::filesystem::remove(path, ec);
+    camera = start;
+    p.parts->ClearImageCache();
 }
-BENCHMARK(BM_SaveDisplayImage3D)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_SaveDisplayImage3D)->Arg(0)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
 } // namespace
 

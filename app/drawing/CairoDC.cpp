@@ -151,6 +151,11 @@ CCairoDC CCairoDC::Recording(int width, int height, double unitsPerPixel)
                        width, height);
 }
 
+bool CCairoDC::IsImage() const
+{
+    return m_surface != nullptr && cairo_surface_get_type(m_surface) == CAIRO_SURFACE_TYPE_IMAGE;
+}
+
 uint32_t CCairoDC::Pixel(int x, int y) const
 {
     if (!m_surface || cairo_surface_get_type(m_surface) != CAIRO_SURFACE_TYPE_IMAGE)

@@ -45,6 +45,8 @@ public:
     cairo_t* Cairo() const { return m_cr; }
     // The surface this object made (image, PDF or recording); null over a caller's context.
     cairo_surface_t* Surface() const { return m_surface; }
+    // Over an image in memory (CCairoDC::Image), not a page or a recording.
+    bool IsImage() const;
     int DeviceWidth() const { return m_deviceWidth; }
     int DeviceHeight() const { return m_deviceHeight; }
     double UnitsPerPixel() const { return m_unitsPerPixel; }

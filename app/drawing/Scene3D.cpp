@@ -91,16 +91,16 @@ void CScene3D::ClearImageCache()
     imageCache.Clear();
 }
 
-const CCairoDC* CScene3D::CachedImage(int pixelWidth, int pixelHeight)
+const CCairoDC* CScene3D::CachedImage(int pixelWidth, int pixelHeight, CDrawnExtent* drawn)
 {
     return imageCache.Find(pCamera->zoomIndex, pCamera->elevationIndex, pCamera->azimuthIndex, pixelWidth,
-                           pixelHeight);
+                           pixelHeight, drawn);
 }
 
-bool CScene3D::StoreImage(CCairoDC image)
+bool CScene3D::StoreImage(CCairoDC image, CDrawnExtent drawn)
 {
     return imageCache.Store(pCamera->zoomIndex, pCamera->elevationIndex, pCamera->azimuthIndex,
-                            std::move(image));
+                            std::move(image), drawn);
 }
 
 void CScene3D::SaveOptions() const

@@ -69,8 +69,8 @@ public:
     // The camera's azimuth from the table entry of its azimuth index.
     void ApplyHorizontalIndex();
     void ClearImageCache();
-    const CCairoDC* CachedImage(int pixelWidth, int pixelHeight);
-    bool StoreImage(CCairoDC image);
+    const CCairoDC* CachedImage(int pixelWidth, int pixelHeight, CDrawnExtent* drawn = nullptr);
+    bool StoreImage(CCairoDC image, CDrawnExtent drawn = {});
     // Profile "General": "3D_bShowAxisNumber", "3D_bTransparentNumber".
     void SaveOptions() const;
     // Everything a render reads from `other` (box, offsets, camera, tables, options, sizes and

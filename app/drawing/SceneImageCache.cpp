@@ -20,7 +20,8 @@ int CSceneImageCache::Key(int zoom, int elevation, int azimuth)
     return (zoom * kElevations + elevation) * kAzimuths + azimuth;
 }
 
-const CCairoDC* CSceneImageCache::Find(int zoom, int elevation, int azimuth, int pixelWidth, int pixelHeight)
+const CCairoDC* CSceneImageCache::Find(int zoom, int elevation, int azimuth, int pixelWidth, int pixelHeight,
+                                       CDrawnExtent* drawn)
 {
     const auto at = m_slots.find(Key(zoom, elevation, azimuth));
     if (at == m_slots.end())
@@ -29,10 +30,12 @@ const CCairoDC* CSceneImageCache::Find(int zoom, int elevation, int azimuth, int
     if (image.DeviceWidth() != pixelWidth || image.DeviceHeight() != pixelHeight)
         return nullptr;
     at->second.lastUse = ++m_clock;
+    if (drawn != nullptr)
+        *drawn = at->second.drawn;
     return &image;
 }
 
-bool CSceneImageCache::Store(int zoom, int elevation, int azimuth, CCairoDC image)
+bool CSceneImageCache::Store(int zoom, int elevation, int azimuth, CCairoDC image, CDrawnExtent drawn)
 {
     const int key = Key(zoom, elevation, azimuth);
     const size_t bytes = ImageBytes(image);
@@ -41,6 +44,7 @@ bool CSceneImageCache::Store(int zoom, int elevation, int azimuth, CCairoDC imag
     Slot& slot = m_slots[key];
     m_bytes = m_bytes - slot.bytes + bytes;
     slot.image = std::move(image);
+    slot.drawn = drawn;
     slot.bytes = bytes;
     slot.lastUse = ++m_clock;
     Trim(key);

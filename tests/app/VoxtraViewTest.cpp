@@ -2,6 +2,7 @@
 
 #include "app/StartUp.h"
 #include "app/VoxtraDoc.h"
+#include "app/commands/PictureExportCommands.h"
 #include "foundation/helpers/Globals.h"
 #include "foundation/helpers/Language.h"
 #include "foundation/helpers/Settings.h"
@@ -11,6 +12,7 @@
 #include "interchange/geofile/StrovikData.h"
 #include "model/DataSetTable.h"
 #include "model/GridModel.h"
+#include "model/ModelTestSupport.h"
 #include "model/section/OrvandelData3D.h"
 #include "platform/SharedMemory.h"
 #include "support/RecordingDC.h"
@@ -65,7 +67,8 @@ public:
     CRect frame{10, 20, 810, 620};
 };
 
-// The parts built elsewhere, counting their calls. The cache is keyed by the camera's indices.
+// The parts built elsewhere, counting their calls. The cache is keyed by the camera's indices and
+// holds a picture of one pixel size, as the scene's does.
 class CFakeParts : public IViewParts
 {
 public:
@@ -95,12 +98,20 @@ public:
             throw std::runtime_error("renderer");
     }
     Extent SceneExtent() override { return {700, 450, 600, 400}; }
-    const CCairoDC* CachedImage(int, int) override
+    const CCairoDC* CachedImage(int pixelWidth, int pixelHeight, int& w, int& h) override
     {
         auto it = cache.find(Key());
-        return it == cache.end() ? nullptr : &it->second;
+        if (it == cache.end() || it->second.DeviceWidth() != pixelWidth || it->second.DeviceHeight() != pixelHeight)
+            return nullptr;
+        w = std::max(w, drawnExtents[Key()].first);
+        h = std::max(h, drawnExtents[Key()].second);
+        return &it->second;
     }
-    void StoreImage(CCairoDC image) override { cache.insert_or_assign(Key(), std::move(image)); }
+    void StoreImage(CCairoDC image, int w, int h) override
+    {
+        cache.insert_or_assign(Key(), std::move(image));
+        drawnExtents[Key()] = {w, h};
+    }
     void ClearImageCache() override
     {
         cache.clear();
@@ -145,6 +156,7 @@ public:
     int latLong = 1;
     CColorScale scale;
     std::map<std::tuple<int, int, int>, CCairoDC> cache;
+    std::map<std::tuple<int, int, int>, std::pair<int, int>> drawnExtents;
     std::vector<int> applied;
     std::vector<std::pair<int, int>> legendFrames;
     std::vector<std::string> logFiles;
@@ -308,6 +320,26 @@ TEST_F(VoxtraView, Draw3DRendersOnceThenCopiesAndNeverCachesTheLegend)
     CCairoDC third = Screen();
     view.DrawModel(third, 0);
     EXPECT_EQ(third.Pixel(20, 2), kWhite);
+}
+
+// The render reaches past the 40 x 30 pixel window (700 x 450 units): a paint from the cache must
+// report that extent as the render's paint did, or the export, sized from it, renders twice.
+TEST_F(VoxtraView, AnExportAfterAPaintFromTheCacheRendersOnce)
+{
+    CWorkingFolder folder;
+    view.m_b3D = 1;
+    CCairoDC first = Screen();
+    view.OnDraw(first);
+    const int width = view.m_nDrawnWidth, height = view.m_nDrawnHeight;
+    EXPECT_EQ(height, 450);
+    CCairoDC second = Screen();
+    view.OnDraw(second);
+    ASSERT_EQ(parts.renders, 1);
+    EXPECT_EQ(view.m_nDrawnWidth, width);
+    EXPECT_EQ(view.m_nDrawnHeight, height);
+
+    ASSERT_TRUE(SaveDisplayImage(view, folder.File("a.bmp"), false));
+    EXPECT_EQ(parts.renders, 2);
 }
 
 TEST_F(VoxtraView, Draw3DDrawsNothingWithoutADevice)
