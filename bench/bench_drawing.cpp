@@ -106,7 +106,7 @@ void BM_RotationTick(benchmark::State& state)
     // The pictures of all 60 angles, as the rotation command stores them before the turn starts.
     p.view->OnRotation();
     CCairoDC screen = CCairoDC::Image(kWidth, kHeight, GetImagePixelScale());
-    const CCairoDC* picture = p.parts->CachedImage(screen.DeviceWidth(), screen.DeviceHeight());
+    const CCairoDC* picture = p.Scene().CachedImage(screen.DeviceWidth(), screen.DeviceHeight());
     if (!picture) {
         state.SkipWithError("the pre-render left no picture for the window");
         return;

@@ -105,7 +105,7 @@ void BM_CameraStepOnCache(benchmark::State& state)
     CommandContext context{*p.doc, *p.view};
     const CommandEntry* step = FindCommand(ID_HORIZONTAL_ON);
     CCairoDC screen = CCairoDC::Image(kWidth, kHeight, GetImagePixelScale());
-    const CCairoDC* picture = p.parts->CachedImage(screen.DeviceWidth(), screen.DeviceHeight());
+    const CCairoDC* picture = p.Scene().CachedImage(screen.DeviceWidth(), screen.DeviceHeight());
     if (!step || !picture) {
         state.SkipWithError("no step command or no pre-rendered picture");
         return;
