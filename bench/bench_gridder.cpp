@@ -427,6 +427,12 @@ BENCHMARK(Reference)->Apply(Scattered)->Iterations(1);
 BENCHMARK(FirstLevel)->Apply(Scattered)->UseManualTime()->Iterations(3);
 BENCHMARK(LaterLevels)->Apply(Scattered);
 BENCHMARK(GmtSurface)->Apply(Scattered)->UseManualTime()->Iterations(3);
+BENCHMARK(GmtSurface)
+    ->Args({400, 320, 0, 0})
+    ->Args({400, 320, kPm1Zero, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 BENCHMARK(FirstLevel)
     ->Args({2001, 2001, 0, 0})
     ->Unit(benchmark::kMillisecond)
@@ -563,6 +569,12 @@ int main(int argc, char** argv)
                     kWeights[w].name, reference * 1e3, first * 1e3, reference / first,
                     reporter.PeakMB("FirstLevel" + args), later * 1e3, reference / later, toReference,
                     toFactorisation);
+        const double gmt = reporter.Seconds("GmtSurface" + args);
+        if (gmt > 0.0)
+            std::printf("           gmt surface %6.1f/%6.1f ms, over the first level %4.1fx wall, %4.1fx processor\n",
+                        gmt * 1e3, reporter.ProcessorSeconds("GmtSurface" + args) * 1e3, gmt / first,
+                        reporter.ProcessorSeconds("GmtSurface" + args) /
+                            std::max(reporter.ProcessorSeconds("FirstLevel" + args), 1e-9));
     }
 
     std::printf("\nScattered points, one level; wall / processor time in ms, and the reference's and gmt "
