@@ -377,6 +377,8 @@ void GmtSurface(benchmark::State& state)
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        // gmt leaves its gmt.history in the folder it runs in: the temporary one, not the caller's.
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
         pid_t child = 0;
         const auto start = std::chrono::steady_clock::now();
         const int spawned = posix_spawnp(&child, program.c_str(), &actions, nullptr, args, environ);
