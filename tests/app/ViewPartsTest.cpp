@@ -1,5 +1,6 @@
 #include "app/ViewParts.h"
 
+#include "app/ProgramDocument.h"
 #include "app/StartUp.h"
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
@@ -47,12 +48,6 @@ public:
     CRect FrameRect() const override { return {}; }
 };
 
-CVoxtraDoc& Document()
-{
-    static CVoxtraDoc* doc = new CVoxtraDoc; // lives as the program's does
-    return *doc;
-}
-
 // Every pixel of a picture, to compare two drawings.
 std::vector<uint32_t> Pixels(const CCairoDC& image)
 {
@@ -96,9 +91,9 @@ size_t NonWhite(const std::vector<uint32_t>& pixels)
 class ViewParts : public ::testing::Test
 {
 protected:
-    ViewParts() : parts(Document()), m_savedMap(*Document().m_pMapDrawing)
+    ViewParts() : parts(ProgramDocument()), m_savedMap(*ProgramDocument().m_pMapDrawing)
     {
-        Document().AttachScene(&parts);
+        ProgramDocument().AttachScene(&parts);
         m_previous = g_dataSetTable.pGridModel;
         g_dataSetTable.pGridModel = &m_model;
         m_model.Allocate(4, 3, 2);
@@ -106,28 +101,29 @@ protected:
         m_model.xmin = 0, m_model.xmax = 40, m_model.ymin = 0, m_model.ymax = 30;
         m_model.zmin = -20, m_model.zmax = 0;
         SetValues(1000.0f, 2000.0f);
-        view = std::make_unique<CVoxtraView>(Document());
+        view = std::make_unique<CVoxtraView>(ProgramDocument());
         view->SetWindow(&window);
         view->SetParts(&parts);
         view->m_bFirstPaintDone = 1;
         view->m_b3D = 1;
-        CMapDrawing& map = *Document().m_pMapDrawing;
+        CMapDrawing& map = *ProgramDocument().m_pMapDrawing;
+        map = CMapDrawing{}; // not what an earlier test left in the shared document
         map.bShowText = 0;
         map.bShowScale = 0;
         map.colorScale.SetRange(0.0f, 3000.0f, 30);
         map.colorScale.levelsFixed = 1;
-        Document().m_iMode2D = PlanSlice;
+        ProgramDocument().m_iMode2D = PlanSlice;
         parts.Scene().threeDMode = 0;
     }
     ~ViewParts() override
     {
         view.reset();
-        Document().AttachScene(nullptr);
+        ProgramDocument().AttachScene(nullptr);
         g_dataSetTable.pGridModel = m_previous;
         g_dataSetTable.count = 0;
         // Every drawing saved the map settings: the profile gets back what later tests start from.
-        *Document().m_pMapDrawing = m_savedMap;
-        Document().m_pMapDrawing->SaveSettings();
+        *ProgramDocument().m_pMapDrawing = m_savedMap;
+        ProgramDocument().m_pMapDrawing->SaveSettings();
     }
 
     void SetValues(float top, float bottom)
@@ -161,10 +157,10 @@ private:
 
 TEST_F(ViewParts, TheDocumentsCameraIsTheScenes)
 {
-    EXPECT_EQ(&Document().Camera(), &parts.Scene().Camera());
+    EXPECT_EQ(&ProgramDocument().Camera(), &parts.Scene().Camera());
     // A model file's camera re-bases the scene's tables.
     parts.Scene().Camera().azimuth = 0.25f;
-    Document().m_pScene->RebaseTables();
+    ProgramDocument().m_pScene->RebaseTables();
     EXPECT_NEAR(parts.Scene().azimuthTable[0], 0.25, 1e-6);
     EXPECT_NEAR(parts.Scene().azimuthTable[1], 0.25 + 2.0 * M_PI / 60.0, 1e-6);
 }
@@ -264,7 +260,7 @@ TEST_F(ViewParts, ExportHoldsTheWholePictureWhereItPassesTheWindow)
 
 TEST_F(ViewParts, ThreeDColourBarIsTitledByWhatTheSceneShows)
 {
-    CMapDrawing& map = *Document().m_pMapDrawing;
+    CMapDrawing& map = *ProgramDocument().m_pMapDrawing;
     map.Property = "Velocity";
     map.PropertyUnit = "m/s";
     const struct {
@@ -313,7 +309,7 @@ private:
 
 TEST_F(ViewParts, PrerenderOnEveryCoreGivesTheOneThreadPicturesAndAPaintsOwn)
 {
-    CMapDrawing& map = *Document().m_pMapDrawing;
+    CMapDrawing& map = *ProgramDocument().m_pMapDrawing;
     map.iMapColorMode = 2; // bands and contour lines: the painter's work on every worker
     SetValues(900.0f, 2100.0f);
     CCamera3D& camera = parts.Scene().Camera();
@@ -423,7 +419,7 @@ TEST_F(ViewParts, RotationStepsTheScenesCameraAndCachesEachAngle)
 
 TEST_F(ViewParts, RenderHandsTheMapSettingsToTheScene)
 {
-    CMapDrawing& map = *Document().m_pMapDrawing;
+    CMapDrawing& map = *ProgramDocument().m_pMapDrawing;
     map.iMapColorMode = 2;
     map.VHRatio = 2.5f;
     map.bShowCell = 1;
@@ -455,7 +451,7 @@ TEST_F(ViewParts, RenderHandsTheMapSettingsToTheScene)
 
 TEST_F(ViewParts, ColourScaleFollowsTheThreeDModeAndTheModel)
 {
-    CMapDrawing& map = *Document().m_pMapDrawing;
+    CMapDrawing& map = *ProgramDocument().m_pMapDrawing;
     struct Case {
         int threeDMode;
         int NZ;
@@ -493,7 +489,7 @@ TEST_F(ViewParts, ColourScaleFollowsTheThreeDModeAndTheModel)
 TEST_F(ViewParts, PlanIsDrawnThroughTheMapDrawingAndFillsTheDrawnAxes)
 {
     view->m_b3D = 0;
-    CMapDrawing& map = *Document().m_pMapDrawing;
+    CMapDrawing& map = *ProgramDocument().m_pMapDrawing;
     map.Scale = 1000.0f; // 10 units a metre: the 40 m grid is 400 units wide
     map.originX = 20;    // the frame's corner inside the small window
     map.originY = 40;
@@ -529,7 +525,7 @@ TEST_F(ViewParts, WithoutAGridNothingIsRendered)
 TEST(ViewPartsSeams, TheCommandsReachTheSceneWhileThePartsLive)
 {
     {
-        CViewParts parts(Document());
+        CViewParts parts(ProgramDocument());
         EXPECT_EQ(CommandScene(), &parts.Scene());
     }
     EXPECT_EQ(CommandScene(), nullptr);
@@ -539,7 +535,7 @@ TEST_F(ViewParts, UpAndDownKeysStepTheThreeDZoomThroughTheZoomCommands)
 {
     CVoxtraView* before = TheView();
     SetTheView(view.get());
-    CCamera3D& camera = Document().Camera();
+    CCamera3D& camera = ProgramDocument().Camera();
     camera.zoomIndex = 5;
     parts.ZoomIn();
     EXPECT_EQ(camera.zoomIndex, 6);
@@ -563,7 +559,7 @@ TEST_F(ViewParts, FirstPaintAfterARandomHandOverBuildsTheTopography)
     data.mapped = 0;
     data.geoReference.reset();
     data.dimension = 2;
-    CVoxtraView fresh(Document());
+    CVoxtraView fresh(ProgramDocument());
     fresh.SetParts(&parts);
     fresh.m_handOverBlockName = "/OrvandelData-viewparts-" + std::to_string(::getpid()); // none there
     std::vector<std::string> dialogs;

@@ -1,5 +1,6 @@
 #include "app/VoxtraView.h"
 
+#include "app/ProgramDocument.h"
 #include "app/StartUp.h"
 #include "app/VoxtraDoc.h"
 #include "foundation/helpers/Globals.h"
@@ -154,26 +155,20 @@ private:
     CVoxtraDoc& m_doc;
 };
 
-CVoxtraDoc& Document()
-{
-    static CVoxtraDoc* doc = new CVoxtraDoc; // lives as the program's does
-    return *doc;
-}
-
 class VoxtraView : public ::testing::Test
 {
 protected:
-    VoxtraView() : view(Document()), parts(Document())
+    VoxtraView() : view(ProgramDocument()), parts(ProgramDocument())
     {
         view.SetWindow(&window);
         view.SetParts(&parts);
         CGridModel& model = *g_dataSetTable.pGridModel;
         model.NX = model.NY = model.NZ = 0;
         model.waypointCount = 0;
-        Document().m_iMode2D = PlanSlice;
-        Document().m_pMapDrawing->bShowText = 0;
-        Document().m_pMapDrawing->bShowScale = 1;
-        Document().Camera().azimuthIndex = 0;
+        ProgramDocument().m_iMode2D = PlanSlice;
+        ProgramDocument().m_pMapDrawing->bShowText = 0;
+        ProgramDocument().m_pMapDrawing->bShowScale = 1;
+        ProgramDocument().Camera().azimuthIndex = 0;
         g_geometryMode = 0;
     }
     ~VoxtraView() override { g_dataSetTable.count = 0; }
@@ -230,7 +225,7 @@ TEST_F(VoxtraView, DrawModelChoosesTheModeAndAlwaysSavesTheSettings)
         model.NY = c.ny;
         model.NZ = c.nz;
         g_dataSetTable.count = c.dataSets;
-        Document().m_iMode2D = c.mode2D;
+        ProgramDocument().m_iMode2D = c.mode2D;
         parts.maps.clear();
         parts.saves = 0;
         CRecordingDC dc;
@@ -254,7 +249,7 @@ TEST_F(VoxtraView, DrawModelChoosesTheModeAndAlwaysSavesTheSettings)
 TEST_F(VoxtraView, CaptionNamesTheSectionCountInTheLanguagesFont)
 {
     const int language = g_language;
-    Document().m_pMapDrawing->bShowText = 1;
+    ProgramDocument().m_pMapDrawing->bShowText = 1;
     g_dataSetTable.count = 3;
     struct Case {
         int language;
@@ -357,7 +352,7 @@ TEST_F(VoxtraView, RotationPrerendersEveryAngleThenTicksOnlyCopy)
     EXPECT_EQ(view.m_bRotationTimerSet, 1);
     EXPECT_EQ(window.timers, (std::map<int, int>{{2, 100}}));
     EXPECT_EQ(view.m_nRotationTimer, 1002);
-    EXPECT_EQ(Document().Camera().azimuthIndex, 0); // once round
+    EXPECT_EQ(ProgramDocument().Camera().azimuthIndex, 0); // once round
     EXPECT_TRUE(view.OnUpdateFlipRotationEnable());
 
     for (int tick = 0; tick < 5; ++tick) {
@@ -366,10 +361,10 @@ TEST_F(VoxtraView, RotationPrerendersEveryAngleThenTicksOnlyCopy)
         view.OnDraw(dc);
     }
     EXPECT_EQ(parts.renders, 60);
-    EXPECT_EQ(Document().Camera().azimuthIndex, 5);
+    EXPECT_EQ(ProgramDocument().Camera().azimuthIndex, 5);
     EXPECT_EQ(window.invalidations, 5);
     view.OnTimer(7); // not the rotation's timer
-    EXPECT_EQ(Document().Camera().azimuthIndex, 5);
+    EXPECT_EQ(ProgramDocument().Camera().azimuthIndex, 5);
 
     view.OnRotation(); // stops
     EXPECT_EQ(view.m_bRotating, 0);
@@ -388,7 +383,7 @@ TEST_F(VoxtraView, RotationPrerendersEveryAngleThenTicksOnlyCopy)
 
 TEST_F(VoxtraView, RotationWrapsBothWaysAndFlipsOnlyWhileRunning)
 {
-    CCamera3D& camera = Document().Camera();
+    CCamera3D& camera = ProgramDocument().Camera();
     camera.azimuthIndex = 59;
     view.OnTimer(2);
     EXPECT_EQ(camera.azimuthIndex, 0);
@@ -460,7 +455,7 @@ TEST_F(VoxtraView, StatusPanesFollowTheMouseOnlyInPlanModes)
     };
     for (const Case& c : cases) {
         window.panes.clear();
-        Document().m_iMode2D = c.mode;
+        ProgramDocument().m_iMode2D = c.mode;
         view.OnMouseMove(CPoint{10, 20});
         if (!c.panes) {
             EXPECT_TRUE(window.panes.empty()) << c.mode;
@@ -473,7 +468,7 @@ TEST_F(VoxtraView, StatusPanesFollowTheMouseOnlyInPlanModes)
     // The device point goes to the model in logical units: 1.795 per pixel, y upwards.
     EXPECT_EQ(parts.lastLogical, (CPoint{18, -36}));
 
-    Document().m_iMode2D = PlanSlice;
+    ProgramDocument().m_iMode2D = PlanSlice;
     window.panes.clear();
     parts.latLong = 0;
     view.OnMouseMove(CPoint{10, 20});
@@ -490,10 +485,10 @@ TEST_F(VoxtraView, WaypointClicksStopAt256)
     view.OnLButtonDown(CPoint{1, 1}); // not picking
     EXPECT_EQ(model.waypointCount, 0);
     view.m_bPickingWaypoints = 1;
-    Document().m_iMode2D = XZSection;
+    ProgramDocument().m_iMode2D = XZSection;
     view.OnLButtonDown(CPoint{1, 1});
     EXPECT_EQ(model.waypointCount, 0);
-    Document().m_iMode2D = PlanSlice;
+    ProgramDocument().m_iMode2D = PlanSlice;
     for (int i = 0; i < 257; ++i)
         view.OnLButtonDown(CPoint{i, i});
     EXPECT_EQ(model.waypointCount, 256);
@@ -615,7 +610,7 @@ TEST_F(HandOver, FirstPaintImportFollowsTheBlocksKind)
          3},
     };
     for (const Case& c : cases) {
-        CVoxtraView fresh(Document());
+        CVoxtraView fresh(ProgramDocument());
         fresh.SetParts(&parts);
         fresh.m_handOverBlockName = name;
         COrvandelData3D& data = *g_dataSetTable.DataSet(0);

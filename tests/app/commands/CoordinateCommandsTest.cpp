@@ -1,5 +1,6 @@
 #include "app/commands/CoordinateCommands.h"
 
+#include "app/ProgramDocument.h"
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
 #include "app/dialogs/DlgCorner.h"
@@ -26,12 +27,6 @@ namespace
 {
 
 namespace fs = std::filesystem;
-
-CVoxtraDoc& Document()
-{
-    static CVoxtraDoc* doc = new CVoxtraDoc; // lives as the program's does
-    return *doc;
-}
 
 void RunCommand(CommandContext& context, int id)
 {
@@ -102,8 +97,8 @@ protected:
         return path;
     }
 
-    CVoxtraView m_view{Document()};
-    CommandContext m_context{Document(), m_view};
+    CVoxtraView m_view{ProgramDocument()};
+    CommandContext m_context{ProgramDocument(), m_view};
     CScriptedUserInteraction m_ui;
     fs::path m_folder;
     std::string m_previousFolder;

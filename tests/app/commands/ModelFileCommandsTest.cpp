@@ -1,5 +1,6 @@
 #include "app/commands/ModelFileCommands.h"
 
+#include "app/ProgramDocument.h"
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
 #include "app/dialogs/DlgFloatInput.h"
@@ -30,12 +31,6 @@ namespace fs = std::filesystem;
 namespace
 {
 
-CVoxtraDoc& Document()
-{
-    static CVoxtraDoc* doc = new CVoxtraDoc; // lives as the program's does
-    return *doc;
-}
-
 class CCountingScene : public IDocumentScene
 {
 public:
@@ -57,7 +52,7 @@ std::string ReadAll(const fs::path& path)
 class ModelFileCommands : public ::testing::Test
 {
 protected:
-    ModelFileCommands() : view(Document()), context{Document(), view}
+    ModelFileCommands() : view(ProgramDocument()), context{ProgramDocument(), view}
     {
         folder =
             fs::temp_directory_path() / ("cmdfile_" + std::to_string(::getpid()) + "_" +
@@ -66,15 +61,15 @@ protected:
         fs::create_directories(folder);
         previous = fs::current_path();
         fs::current_path(folder);
-        Document().AttachScene(&scene);
-        Document().m_iMode2D = LayerBoundaryMap;
+        ProgramDocument().AttachScene(&scene);
+        ProgramDocument().m_iMode2D = LayerBoundaryMap;
         g_dataSetTable.count = 0;
         g_dataSetTable.DataSet(0)->geoReference.reset();
         Model().geoReference.reset();
     }
     ~ModelFileCommands() override
     {
-        Document().AttachScene(nullptr);
+        ProgramDocument().AttachScene(nullptr);
         fs::current_path(previous);
         fs::remove_all(folder);
     }
@@ -286,7 +281,7 @@ TEST_F(ModelFileCommands, EitherOpenSetsThePlanModeAndTheSliceOfTheNewModel)
     for (const char* name : {"m.md3", "m.xml"}) {
         MakeModel(4, 4, 30);
         view.m_nSlice = 25; // beyond the reopened model's levels
-        Document().m_iMode2D = LayerBoundaryMap;
+        ProgramDocument().m_iMode2D = LayerBoundaryMap;
         const int clears = scene.clears;
         ui.AnswerFileNext(Path(name));
         if (std::string(name) == "m.md3")
@@ -296,7 +291,7 @@ TEST_F(ModelFileCommands, EitherOpenSetsThePlanModeAndTheSliceOfTheNewModel)
         EXPECT_EQ(Model().NX, 3) << name;
         EXPECT_EQ(Model().NZ, 2) << name;
         EXPECT_EQ(Model().Value(2, 1, 1), 2.0f + 10.0f + 100.0f + 1.0f) << name;
-        EXPECT_EQ(Document().m_iMode2D, PlanSlice) << name;
+        EXPECT_EQ(ProgramDocument().m_iMode2D, PlanSlice) << name;
         EXPECT_EQ(view.m_nSlice, 0) << name;
         EXPECT_GT(scene.clears, clears) << name;
     }
@@ -315,7 +310,7 @@ TEST_F(ModelFileCommands, NewerOrMissingModelFileLeavesTheModel)
 
     MakeModel(3, 1, 1);
     ui.Clear();
-    Document().m_iMode2D = LayerBoundaryMap;
+    ProgramDocument().m_iMode2D = LayerBoundaryMap;
     ui.AnswerFileNext(Path("new.md3"));
     OnOpenGridModel(context);
     EXPECT_EQ(Model().NX, 3);
@@ -323,7 +318,7 @@ TEST_F(ModelFileCommands, NewerOrMissingModelFileLeavesTheModel)
     // The reader's refusal, then the set-up's cell count of the unchanged model.
     ASSERT_GE(ui.Messages().size(), 2u);
     EXPECT_EQ(ui.Messages().back(), "Number of cells = 3");
-    EXPECT_EQ(Document().m_iMode2D, PlanSlice);
+    EXPECT_EQ(ProgramDocument().m_iMode2D, PlanSlice);
 
     ui.Clear();
     ui.AnswerFileNext(Path("absent.md3"));

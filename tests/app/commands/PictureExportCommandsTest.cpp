@@ -1,7 +1,9 @@
 #include "app/commands/PictureExportCommands.h"
 
+#include "app/ProgramDocument.h"
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
+#include "foundation/contracts/MapDrawing.h"
 #include "foundation/helpers/Globals.h"
 #include "geo/georef/GeoReference.h"
 #include "model/DataSetTable.h"
@@ -23,12 +25,6 @@ namespace
 {
 
 namespace fs = std::filesystem;
-
-CVoxtraDoc& Document()
-{
-    static CVoxtraDoc* doc = new CVoxtraDoc; // lives as the program's does
-    return *doc;
-}
 
 void RunCommand(CommandContext& context, int id)
 {
@@ -95,6 +91,8 @@ protected:
         fs::create_directories(m_folder);
         m_view.m_nDrawnWidth = 1750;
         m_view.m_nDrawnHeight = 1300;
+        // The shared document's display as it was made: a caption left on widens the pictures.
+        *ProgramDocument().m_pMapDrawing = CMapDrawing{};
     }
     void TearDown() override
     {
@@ -102,8 +100,8 @@ protected:
         fs::remove_all(m_folder);
     }
 
-    CVoxtraView m_view{Document()};
-    CommandContext m_context{Document(), m_view};
+    CVoxtraView m_view{ProgramDocument()};
+    CommandContext m_context{ProgramDocument(), m_view};
     CScriptedUserInteraction m_ui;
     fs::path m_folder;
 };
@@ -199,10 +197,10 @@ private:
 
 TEST_F(PictureExportCommands, ThreeDImagesTakeOneFullTurn)
 {
-    CTurnParts parts(Document());
+    CTurnParts parts(ProgramDocument());
     m_view.SetParts(&parts);
     m_view.m_b3D = 1;
-    Document().Camera().azimuthIndex = 7;
+    ProgramDocument().Camera().azimuthIndex = 7;
     const std::string previousFolder = g_currentFolder;
     g_currentFolder = m_folder.string();
     RunCommand(m_context, ID_SAVE_3D_IMAGES);
@@ -218,7 +216,7 @@ TEST_F(PictureExportCommands, ThreeDImagesTakeOneFullTurn)
     // Image 00 shows the angle after the current one, and the turn ends where it began.
     EXPECT_EQ(parts.rendered.front(), 8);
     EXPECT_EQ(parts.rendered.back(), 7);
-    EXPECT_EQ(Document().Camera().azimuthIndex, 7);
+    EXPECT_EQ(ProgramDocument().Camera().azimuthIndex, 7);
     ASSERT_FALSE(m_ui.Messages().empty());
     EXPECT_EQ(m_ui.Messages().back(), "60 PNG files were saved.");
 }
@@ -285,8 +283,8 @@ protected:
             geo->corners[i]->latitude = lat[i];
             geo->corners[i]->longitude = lon[i];
         }
-        Document().m_bGeoUtm = 1;
-        Document().m_pGlobalGeoReference.reset();
+        ProgramDocument().m_bGeoUtm = 1;
+        ProgramDocument().m_pGlobalGeoReference.reset();
         // The KML box leaves its trace in the current data folder.
         m_previousFolder = g_currentFolder;
         g_currentFolder = m_folder.string();
@@ -294,8 +292,8 @@ protected:
     void TearDown() override
     {
         g_dataSetTable.DataSet(0)->geoReference.reset();
-        Document().m_bGeoUtm = 0;
-        Document().m_pGlobalGeoReference.reset();
+        ProgramDocument().m_bGeoUtm = 0;
+        ProgramDocument().m_pGlobalGeoReference.reset();
         SetKmlPlanPicture({});
         g_currentFolder = m_previousFolder;
         PictureExportCommands::TearDown();
@@ -340,7 +338,7 @@ TEST_F(KmlExport, WritesTheImageBesideTheKmlWithTheDataSetBox)
 
 TEST_F(KmlExport, GlobalGeoreferenceGivesAnUnturnedBox)
 {
-    auto& global = Document().m_pGlobalGeoReference;
+    auto& global = ProgramDocument().m_pGlobalGeoReference;
     global = std::make_unique<CGeoReference>();
     global->EnsureCornerPoints();
     const double lat[] = {1.0, 2.0, 3.0, 4.0}, lon[] = {5.0, 6.0, 7.0, 8.0};
