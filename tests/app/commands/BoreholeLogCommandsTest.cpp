@@ -2,6 +2,7 @@
 
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
+#include "app/commands/CommandEntries.h"
 #include "foundation/helpers/Globals.h"
 #include "geo/georef/GeoReference.h"
 #include "model/ModelTestSupport.h"
@@ -20,14 +21,6 @@
 namespace
 {
 
-const CommandEntry& Entry(int id)
-{
-    for (const CommandEntry& e : BoreholeLogCommands())
-        if (e.id == id)
-            return e;
-    throw std::runtime_error("no entry");
-}
-
 class BoreholeLogCommands_ : public ::testing::Test
 {
 protected:
@@ -45,7 +38,7 @@ protected:
         ui.Clear();
     }
     void TearDown() override { CSharedMemory::Unlink(CSharedBlock::kName); }
-    bool Enabled(int id) { return Entry(id).update(context).enabled; }
+    bool Enabled(int id) { return StateOf(EntryOf(BoreholeLogCommands(), id), context).enabled; }
     std::string TextLog(const std::string& name, const std::string& keys)
     {
         const std::string path = folder.File(name);
@@ -70,7 +63,7 @@ TEST_F(BoreholeLogCommands_, ThreeIntoTwoWithYesGiveFiveAndTheDataSetsLeave)
     g_dataSetTable.count = 3;
     ui.AnswerNext(IDYES);
     ui.AnswerFileNext(TextLog("a.txt", "XY 5 5\nELEVATION 1\n"));
-    Entry(ID_IMPORT_LOG_TEXT).run(context);
+    EntryOf(BoreholeLogCommands(), ID_IMPORT_LOG_TEXT).run(context);
     EXPECT_EQ(m.logs.size(), 3u);
     EXPECT_EQ(ui.Messages()[0],
               "There are 2 borings in current file.\n\nDo you want to append to current data (Yes) or clear "
@@ -95,7 +88,7 @@ TEST_F(BoreholeLogCommands_, NoThenCancelLeavesNoLogs)
     m.logs.push_back(std::make_unique<CLog>());
     ui.AnswerNext(IDNO);
     ui.AnswerFileNext(std::nullopt);
-    Entry(ID_IMPORT_LOG_XML).run(context);
+    EntryOf(BoreholeLogCommands(), ID_IMPORT_LOG_XML).run(context);
     EXPECT_TRUE(m.logs.empty());
     EXPECT_EQ(repaints, 0);
 }

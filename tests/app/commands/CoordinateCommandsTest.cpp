@@ -3,6 +3,7 @@
 #include "app/ProgramDocument.h"
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
+#include "app/commands/CommandEntries.h"
 #include "app/dialogs/DlgCorner.h"
 #include "app/dialogs/DlgProgress.h"
 #include "foundation/helpers/Globals.h"
@@ -27,16 +28,6 @@ namespace
 {
 
 namespace fs = std::filesystem;
-
-void RunCommand(CommandContext& context, int id)
-{
-    const CommandEntry* entry = nullptr;
-    for (const CommandEntry& e : CoordinateCommands())
-        if (e.id == id)
-            entry = &e;
-    ASSERT_NE(entry, nullptr);
-    entry->run(context);
-}
 
 std::string ReadBytes(const fs::path& path)
 {
@@ -167,7 +158,7 @@ TEST_F(CoordinateCommands, FileLatLongToUtmReadsPairsAcrossLinesAndStoresTheZone
         const fs::path input = Write("points.txt", c.input);
         m_ui.AnswerFileNext(input.string());
         m_ui.AnswerNext(IDYES);
-        RunCommand(m_context, ID_COORDINATE_CHANGE_FILE);
+        EntryOf(::CoordinateCommands(), ID_COORDINATE_CHANGE_FILE).run(m_context);
         EXPECT_EQ(g_currentFolder, m_folder.string());
         EXPECT_EQ(ReadBytes(m_folder / "UTM.txt"), c.output);
         ASSERT_FALSE(m_ui.Messages().empty());
@@ -183,7 +174,7 @@ TEST_F(CoordinateCommands, FileUtmToLatLongUsesTheStoredZoneAndKeepsIt)
     SetAppRegistryInt("iUTMZone", 54);
     m_ui.AnswerFileNext(Write("utm.txt", "400000 3950000\n").string());
     m_ui.AnswerNext(IDNO);
-    RunCommand(m_context, ID_COORDINATE_CHANGE_FILE);
+    EntryOf(::CoordinateCommands(), ID_COORDINATE_CHANGE_FILE).run(m_context);
     // The series agrees with PROJ to a few millimetres, so the last digits may differ.
     const std::string text = ReadBytes(m_folder / "latitude_longitude.txt");
     EXPECT_TRUE(std::regex_match(text, std::regex(R"(\d+\.\d{10} \d+\.\d{10}\r\n)"))) << text;
@@ -202,14 +193,14 @@ TEST_F(CoordinateCommands, FileConversionRefusesAZoneOutsideOneToSixtyAndUnreada
     // An absent zone reads as 0.
     m_ui.AnswerFileNext(Write("utm.txt", "400000 3950000\n").string());
     m_ui.AnswerNext(IDNO);
-    RunCommand(m_context, ID_COORDINATE_CHANGE_FILE);
+    EntryOf(::CoordinateCommands(), ID_COORDINATE_CHANGE_FILE).run(m_context);
     ASSERT_EQ(m_ui.Messages().size(), 2u);
     EXPECT_NE(m_ui.Messages().back().find("UTM zone 0"), std::string::npos);
     EXPECT_FALSE(fs::exists(m_folder / "latitude_longitude.txt"));
 
     m_ui.Clear();
     m_ui.AnswerFileNext((m_folder / "missing.txt").string());
-    RunCommand(m_context, ID_COORDINATE_CHANGE_FILE);
+    EntryOf(::CoordinateCommands(), ID_COORDINATE_CHANGE_FILE).run(m_context);
     ASSERT_EQ(m_ui.Messages().size(), 1u);
     EXPECT_EQ(m_ui.Messages()[0], "Unable to open the file");
     int zone = -1;
@@ -231,7 +222,7 @@ TEST_F(CoordinateCommands, CornersShowZerosAndCancelLeavesNoGeoreference)
                   f.topRightLatitude == 0 && f.topRightLongitude == 0;
         return IDCANCEL;
     });
-    RunCommand(m_context, ID_SET_CORNER_LAT_LONG);
+    EntryOf(::CoordinateCommands(), ID_SET_CORNER_LAT_LONG).run(m_context);
     EXPECT_TRUE(allZero);
     EXPECT_EQ(g_dataSetTable.DataSet(0)->geoReference, nullptr);
 }
@@ -250,7 +241,7 @@ TEST_F(CoordinateCommands, CornersOnOkProjectAndPlaceTheModel)
         f.topRightLatitude = 35.009, f.topRightLongitude = 139.511;
         return IDOK;
     });
-    RunCommand(m_context, ID_SET_CORNER_LAT_LONG);
+    EntryOf(::CoordinateCommands(), ID_SET_CORNER_LAT_LONG).run(m_context);
     const CGeoReference* geo = g_dataSetTable.DataSet(0)->geoReference.get();
     ASSERT_NE(geo, nullptr);
     EXPECT_EQ(geo->zone, 54);
@@ -323,7 +314,7 @@ TEST_F(CoordinateCommands, FileConversionStepsAProgressWindowThatClosesBeforeThe
         const fs::path input = Write("utm.txt", text);
         m_ui.AnswerFileNext(input.string());
         m_ui.AnswerNext(IDNO);
-        RunCommand(m_context, ID_COORDINATE_CHANGE_FILE);
+        EntryOf(::CoordinateCommands(), ID_COORDINATE_CHANGE_FILE).run(m_context);
         RegisterProgressWindow(nullptr);
         ASSERT_EQ(m_ui.Messages().size(), 2u); // the question and the count
         EXPECT_EQ(m_ui.Messages().back(), std::to_string(c.points) + " locations were converted");

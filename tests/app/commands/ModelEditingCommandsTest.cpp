@@ -3,6 +3,7 @@
 #include "app/ProgramDocument.h"
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
+#include "app/commands/CommandEntries.h"
 #include "app/dialogs/DlgEquiVelocityDepth.h"
 #include "app/dialogs/DlgFloatInput.h"
 #include "app/dialogs/OptionalPointList.h"
@@ -400,8 +401,7 @@ TEST_F(ModelEditing, UpdateRulesFollowTheGrid)
                                           entry.id == ID_GET_LAYER_BOUNDARY
                                       ? c.grid
                                       : c.cells;
-            const bool enabled = entry.update ? entry.update(context).enabled : true;
-            EXPECT_EQ(enabled, expected) << entry.id << " " << c.nx << c.ny << c.nz;
+            EXPECT_EQ(StateOf(entry, context).enabled, expected) << entry.id << " " << c.nx << c.ny << c.nz;
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "app/ProgramDocument.h"
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
+#include "app/commands/CommandEntries.h"
 #include "app/dialogs/DlgFloatInput.h"
 #include "app/dialogs/DlgSelectCoordinate.h"
 #include "foundation/helpers/Globals.h"
@@ -392,19 +393,15 @@ TEST_F(ModelUcd, WithoutAGeoreferenceTheCommandIsOffAndSaysWhyNothingWasWritten)
 {
     MakeModel(2, 2, 2);
     g_dataSetTable.DataSet(0)->geoReference.reset();
-    const CommandEntry* entry = nullptr;
-    for (const CommandEntry& e : ::ModelFileCommands())
-        if (e.id == ID_SAVE_MODEL_UCD)
-            entry = &e;
-    ASSERT_NE(entry, nullptr);
-    EXPECT_FALSE(entry->update(context).enabled);
+    const CommandEntry& entry = EntryOf(::ModelFileCommands(), ID_SAVE_MODEL_UCD);
+    EXPECT_FALSE(entry.update(context).enabled);
     ui.AnswerFileNext(Path("a.inp"));
     OnSaveModelUcd(context);
     EXPECT_FALSE(fs::exists(folder / "a.inp"));
     EXPECT_EQ(ui.Messages(), std::vector<std::string>{kUcdNeedsGeoReference});
 
     Georeference(52.0, 10.0);
-    EXPECT_TRUE(entry->update(context).enabled);
+    EXPECT_TRUE(entry.update(context).enabled);
 }
 
 TEST_F(ModelUcd, NoCornersOrAnUnwritableFileSaysUnable)

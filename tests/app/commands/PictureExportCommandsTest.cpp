@@ -3,6 +3,7 @@
 #include "app/ProgramDocument.h"
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
+#include "app/commands/CommandEntries.h"
 #include "foundation/contracts/MapDrawing.h"
 #include "foundation/helpers/Globals.h"
 #include "geo/georef/GeoReference.h"
@@ -25,16 +26,6 @@ namespace
 {
 
 namespace fs = std::filesystem;
-
-void RunCommand(CommandContext& context, int id)
-{
-    const CommandEntry* entry = nullptr;
-    for (const CommandEntry& e : PictureExportCommands())
-        if (e.id == id)
-            entry = &e;
-    ASSERT_NE(entry, nullptr);
-    entry->run(context);
-}
 
 std::string ReadBytes(const fs::path& path)
 {
@@ -110,7 +101,7 @@ TEST_F(PictureExportCommands, DisplayImageIsWrittenAsPngOrBmpBySize)
 {
     const CImagePixels expected = DisplayImagePixels(1750, 1300, GetImagePixelScale());
     m_ui.AnswerFileNext((m_folder / "display.png").string());
-    RunCommand(m_context, ID_SAVE_DISPLAY_IMAGE);
+    EntryOf(::PictureExportCommands(), ID_SAVE_DISPLAY_IMAGE).run(m_context);
     const std::string png = ReadBytes(m_folder / "display.png");
     ASSERT_GE(png.size(), 24u);
     EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
@@ -149,7 +140,7 @@ TEST_F(PictureExportCommands, ImageFailuresSaySoAndKeepTheOldFile)
 TEST_F(PictureExportCommands, DxfExportWritesAClosedDrawingWithExtentsTo300)
 {
     m_ui.AnswerFileNext((m_folder / "plan.dxf").string());
-    RunCommand(m_context, ID_SAVE_DXF);
+    EntryOf(::PictureExportCommands(), ID_SAVE_DXF).run(m_context);
     const std::string dxf = ReadBytes(m_folder / "plan.dxf");
     EXPECT_NE(dxf.find("$EXTMAX\r\n 10\r\n 300.000000\r\n 20\r\n 300.000000\r\n"), std::string::npos)
         << dxf.substr(0, 400);
@@ -159,21 +150,21 @@ TEST_F(PictureExportCommands, DxfExportWritesAClosedDrawingWithExtentsTo300)
     EXPECT_TRUE(m_ui.Messages().empty());
 
     m_ui.AnswerFileNext((m_folder / "missing" / "plan.dxf").string());
-    RunCommand(m_context, ID_SAVE_DXF);
+    EntryOf(::PictureExportCommands(), ID_SAVE_DXF).run(m_context);
     ASSERT_EQ(m_ui.Messages().size(), 1u);
     EXPECT_NE(m_ui.Messages()[0].find("Unable to write"), std::string::npos);
 }
 
 TEST_F(PictureExportCommands, ClipboardGetsPngAndSvgThroughTheSink)
 {
-    RunCommand(m_context, ID_COPY_TO_CLIPBOARD); // no sink: nothing happens
+    EntryOf(::PictureExportCommands(), ID_COPY_TO_CLIPBOARD).run(m_context); // no sink: nothing happens
     std::string png, svg;
     SetClipboardPictureSink([&](const std::string& p, const std::string& s) {
         png = p;
         svg = s;
         return true;
     });
-    RunCommand(m_context, ID_COPY_TO_CLIPBOARD);
+    EntryOf(::PictureExportCommands(), ID_COPY_TO_CLIPBOARD).run(m_context);
     ASSERT_GE(png.size(), 24u);
     EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
     EXPECT_NE(svg.find("<svg"), std::string::npos);
@@ -203,7 +194,7 @@ TEST_F(PictureExportCommands, ThreeDImagesTakeOneFullTurn)
     ProgramDocument().Camera().azimuthIndex = 7;
     const std::string previousFolder = g_currentFolder;
     g_currentFolder = m_folder.string();
-    RunCommand(m_context, ID_SAVE_3D_IMAGES);
+    EntryOf(::PictureExportCommands(), ID_SAVE_3D_IMAGES).run(m_context);
     g_currentFolder = previousFolder;
     m_view.SetParts(nullptr);
     m_view.m_b3D = 0;
@@ -226,7 +217,7 @@ TEST_F(PictureExportCommands, ThreeDImagesCountOnlyTheWrittenOnes)
     m_view.m_b3D = 1;
     const std::string previousFolder = g_currentFolder;
     g_currentFolder = (m_folder / "missing").string();
-    RunCommand(m_context, ID_SAVE_3D_IMAGES);
+    EntryOf(::PictureExportCommands(), ID_SAVE_3D_IMAGES).run(m_context);
     g_currentFolder = previousFolder;
     m_view.m_b3D = 0;
     ASSERT_EQ(m_ui.Messages().size(), 1u);
@@ -319,7 +310,7 @@ TEST_F(KmlExport, WritesTheImageBesideTheKmlWithTheDataSetBox)
     Picture(200, 100);
     m_ui.AnswerFileNext((m_folder / "plan.kml").string());
     m_ui.AnswerNext(IDNO); // UTM, should the corners ask for the plane-rectangular system
-    RunCommand(m_context, ID_SAVE_KML);
+    EntryOf(::PictureExportCommands(), ID_SAVE_KML).run(m_context);
     // m_bGeoUtm without a global georeference takes the data set's own box.
     const std::string png = ReadBytes(m_folder / "test-1.png");
     ASSERT_GE(png.size(), 24u);
@@ -348,7 +339,7 @@ TEST_F(KmlExport, GlobalGeoreferenceGivesAnUnturnedBox)
     }
     Picture(20, 20);
     m_ui.AnswerFileNext((m_folder / "plan.kml").string());
-    RunCommand(m_context, ID_SAVE_KML);
+    EntryOf(::PictureExportCommands(), ID_SAVE_KML).run(m_context);
     const std::string kml = ReadBytes(m_folder / "plan.kml");
     for (const char* edge : {"<south>1.000000</south>", "<north>3.000000</north>", "<west>5.000000</west>",
                              "<east>6.000000</east>", "<rotation>0.000000</rotation>"})
@@ -359,14 +350,14 @@ TEST_F(KmlExport, RefusesAnEmptyPlanAndScalesDownAHugeOne)
 {
     Picture(0, 300);
     m_ui.AnswerFileNext((m_folder / "plan.kml").string());
-    RunCommand(m_context, ID_SAVE_KML);
+    EntryOf(::PictureExportCommands(), ID_SAVE_KML).run(m_context);
     ASSERT_EQ(m_ui.Messages().size(), 1u);
     EXPECT_FALSE(fs::exists(m_folder / "plan.kml"));
     EXPECT_FALSE(fs::exists(m_folder / "test.png"));
 
     Picture(20000, 10000);
     m_ui.AnswerFileNext((m_folder / "plan.kml").string());
-    RunCommand(m_context, ID_SAVE_KML);
+    EntryOf(::PictureExportCommands(), ID_SAVE_KML).run(m_context);
     const std::string png = ReadBytes(m_folder / "test.png");
     ASSERT_GE(png.size(), 24u);
     EXPECT_EQ(BigEndian(png, 16), 8192u);

@@ -2,6 +2,7 @@
 
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
+#include "app/commands/CommandEntries.h"
 #include "app/dialogs/DlgFloatInput.h"
 #include "app/dialogs/DlgProgress.h"
 #include "foundation/helpers/Globals.h"
@@ -19,14 +20,6 @@
 namespace
 {
 
-const CommandEntry& Entry(int id)
-{
-    for (const CommandEntry& e : TopographyCommands())
-        if (e.id == id)
-            return e;
-    throw std::runtime_error("no entry");
-}
-
 class TopographyCommands_ : public ::testing::Test
 {
 protected:
@@ -42,8 +35,8 @@ protected:
         ui.Clear();
     }
     void TearDown() override { CSharedMemory::Unlink(CSharedBlock::kName); }
-    void Run(int id) { Entry(id).run(context); }
-    bool Enabled(int id) { return !Entry(id).update || Entry(id).update(context).enabled; }
+    void Run(int id) { EntryOf(TopographyCommands(), id).run(context); }
+    bool Enabled(int id) { return StateOf(EntryOf(TopographyCommands(), id), context).enabled; }
 
     CWorkingFolder folder;
     CFreshRecords records;

@@ -2,6 +2,7 @@
 
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
+#include "app/commands/CommandEntries.h"
 #include "app/dialogs/DlgLineNumber.h"
 #include "model/ModelTestSupport.h"
 #include "platform/SharedMemory.h"
@@ -14,14 +15,6 @@
 namespace
 {
 
-const CommandEntry& Entry(int id)
-{
-    for (const CommandEntry& e : TraveltimeCommands())
-        if (e.id == id)
-            return e;
-    throw std::runtime_error("no entry");
-}
-
 class TraveltimeCommands_ : public ::testing::Test
 {
 protected:
@@ -31,8 +24,8 @@ protected:
         ui.Clear();
     }
     void TearDown() override { CSharedMemory::Unlink(CSharedBlock::kName); }
-    void Run(int id) { Entry(id).run(context); }
-    bool Enabled(int id) { return !Entry(id).update || Entry(id).update(context).enabled; }
+    void Run(int id) { EntryOf(TraveltimeCommands(), id).run(context); }
+    bool Enabled(int id) { return StateOf(EntryOf(TraveltimeCommands(), id), context).enabled; }
 
     CWorkingFolder folder;
     CFreshRecords records;

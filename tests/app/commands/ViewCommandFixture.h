@@ -5,6 +5,7 @@
 #include "app/ProgramDocument.h"
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
+#include "app/commands/CommandEntries.h"
 #include "app/commands/CommandRegistry.h"
 #include "app/commands/NavigationCommands.h"
 #include "app/drawing/Scene3D.h"
@@ -80,9 +81,7 @@ protected:
     {
         const CommandEntry* entry = FindCommand(id);
         EXPECT_NE(entry, nullptr) << id;
-        if (!entry || !entry->update)
-            return {};
-        return entry->update(context);
+        return entry ? StateOf(*entry, context) : CommandState{};
     }
 
     void FillCache()

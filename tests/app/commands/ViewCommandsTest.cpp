@@ -4,6 +4,7 @@
 #include "app/UpdateRules.h"
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
+#include "app/commands/CommandEntries.h"
 #include "app/commands/CommandRegistry.h"
 #include "model/DataSetTable.h"
 #include "model/GridModel.h"
@@ -32,11 +33,6 @@ public:
     CRect FrameRect() const override { return {}; }
     std::map<int, int> timers;
 };
-
-CommandState StateOf(const CommandEntry& entry, const CommandContext& context)
-{
-    return entry.update ? entry.update(context) : CommandState{};
-}
 
 TEST(ViewCommands, RotationCommandsAreFoundRunTheViewAndAnswerItsRules)
 {
