@@ -12,6 +12,7 @@
 #include "model/geosection/Section.h"
 #include "model/section/OrvandelData3D.h"
 #include "platform/SettingsStore.h"
+#include "support/FileBytes.h"
 #include "support/FreshSettings.h"
 #include "support/ScriptedUserInteraction.h"
 #include "survey/metadata/SiteAndDataInformation.h"

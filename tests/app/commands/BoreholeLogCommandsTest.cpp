@@ -11,6 +11,7 @@
 #include "platform/Format.h"
 #include "platform/Paths.h"
 #include "platform/SharedMemory.h"
+#include "support/FileBytes.h"
 #include "support/ScriptedUserInteraction.h"
 
 #include <gtest/gtest.h>

@@ -15,6 +15,7 @@
 #include "model/GridModelMd3.h"
 #include "model/section/OrvandelData3D.h"
 #include "model/traveltime/TraveltimeData.h"
+#include "support/FileBytes.h"
 #include "support/ScriptedUserInteraction.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -41,14 +41,6 @@ public:
     CCamera3D camera;
     int clears = 0;
 };
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class ModelFileCommands : public ::testing::Test
 {
@@ -112,7 +104,7 @@ TEST_F(ModelFileCommands, NoHeaderFileHoldsTheCellsXFastestAsLittleEndianFloats)
 {
     MakeModel(2, 3, 4);
     OnSaveNoHeaderFile(context);
-    const std::string bytes = ReadAll(folder / "velocity.dat");
+    const std::string bytes = ReadBytes(folder / "velocity.dat");
     ASSERT_EQ(bytes.size(), 96u);
     // By hand: k outermost, then j, then i; value i + 10 j + 100 k + 1.
     std::string expected;
@@ -152,7 +144,7 @@ TEST_F(ModelFileCommands, TextSaveThenOpenGivesTheModelBackWithMaskedAndEmptyCel
 
     ui.AnswerFileNext(Path("model.txt"));
     OnSaveTextFormat(context);
-    const std::string text = ReadAll(folder / "model.txt");
+    const std::string text = ReadBytes(folder / "model.txt");
     // First line by hand: cell (0,0,0) centred at 100.5, 200.5, 49.5.
     EXPECT_EQ(text.substr(0, text.find('\n') + 1).find("100.500000 200.500000 49.500000 1.000000"), 0u);
 
@@ -194,7 +186,7 @@ TEST_F(ModelFileCommands, TextOpenOfAFileCutShortSaysSoAndChangesNoCell)
     CGridModel& m = Model();
     ui.AnswerFileNext(Path("whole.txt"));
     OnSaveTextFormat(context);
-    const std::string whole = ReadAll(folder / "whole.txt");
+    const std::string whole = ReadBytes(folder / "whole.txt");
     // Every line "%.6f %.6f %.6f %.6f" + CR LF; 24 of them.
     ASSERT_EQ(std::count(whole.begin(), whole.end(), '\n'), 24);
     for (int i = 0; i < 2; ++i)
@@ -264,7 +256,7 @@ TEST_F(ModelFileCommands, CancelInTheFileDialogOrTheOverwriteQuestionWritesNothi
             OnSaveGridModel(context);
         else
             OnSaveGridModelXml(context);
-        EXPECT_EQ(ReadAll(folder / name), "old") << name;
+        EXPECT_EQ(ReadBytes(folder / name), "old") << name;
     }
 }
 
@@ -304,7 +296,7 @@ TEST_F(ModelFileCommands, NewerOrMissingModelFileLeavesTheModel)
     MakeModel(2, 2, 2);
     ui.AnswerFileNext(Path("new.md3"));
     OnSaveGridModel(context);
-    std::string bytes = ReadAll(folder / "new.md3");
+    std::string bytes = ReadBytes(folder / "new.md3");
     ASSERT_EQ(bytes.substr(0, 13), "STROVIK3D 011");
     bytes.replace(10, 3, "099");
     std::ofstream(folder / "new.md3", std::ios::binary) << bytes;
@@ -386,7 +378,7 @@ TEST_F(ModelUcd, AsksForTheCoordinatesOnlyInThePlaneRectangularArea)
     EXPECT_EQ(ui.Messages(), std::vector<std::string>{"UCD file was successfully saved."});
     for (const auto& record : ui.Records())
         EXPECT_NE(record.kind, CScriptedUserInteraction::Record::Kind::Dialog);
-    EXPECT_EQ(ReadAll(folder / "b.inp").substr(0, 18), "# Strovik3D to UCD");
+    EXPECT_EQ(ReadBytes(folder / "b.inp").substr(0, 18), "# Strovik3D to UCD");
 }
 
 TEST_F(ModelUcd, WithoutAGeoreferenceTheCommandIsOffAndSaysWhyNothingWasWritten)

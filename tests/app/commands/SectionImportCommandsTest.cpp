@@ -12,6 +12,7 @@
 #include "model/logs/Log.h"
 #include "platform/Format.h"
 #include "platform/SharedMemory.h"
+#include "support/FileBytes.h"
 #include "support/ScriptedUserInteraction.h"
 
 #include <gtest/gtest.h>

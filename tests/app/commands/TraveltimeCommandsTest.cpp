@@ -6,6 +6,7 @@
 #include "app/dialogs/DlgLineNumber.h"
 #include "model/ModelTestSupport.h"
 #include "platform/SharedMemory.h"
+#include "support/FileBytes.h"
 #include "support/ScriptedUserInteraction.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 #include "model/traveltime/TraveltimeData.h"
 #include "platform/Format.h"
 #include "support/DecimalCommaLocale.h"
+#include "support/FileBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "app/drawing/CairoDC.h"
 #include "app/drawing/ImageFiles.h"
 
+#include "support/FileBytes.h"
 #include "support/RecordingDC.h"
 
 #include <cairo.h>
@@ -289,12 +290,6 @@ TEST(CairoDC, OverACallersContextDrawsThereAndLeavesItsStateAlone)
     cairo_surface_destroy(surface);
 }
 
-std::string ReadAll(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 void DrawSample(CQuellionDC& dc)
 {
     dc.SelectObject(CBrush{BS_SOLID, RGB(0, 128, 0)});
@@ -319,7 +314,7 @@ TEST(CairoDC, RecordingWritesPngAndSvg)
     const auto folder = std::filesystem::path(std::getenv("QUELLION_HOME")) / "cairo-out";
     std::filesystem::create_directories(folder);
     ASSERT_TRUE(WritePngFile(picture, (folder / "a.png").string()));
-    EXPECT_EQ(ReadAll(folder / "a.png"), png);
+    EXPECT_EQ(ReadBytes(folder / "a.png"), png);
     EXPECT_FALSE(WritePngFile(picture, (folder / "missing" / "a.png").string()));
 }
 
@@ -384,7 +379,7 @@ TEST(CairoDC, PngReadsBackPixelForPixel)
                                path.string() + "' > '" + out.string() + "' 2>&1")
                                   .c_str()),
                   0)
-            << ReadAll(out);
+            << ReadBytes(out);
         std::ostringstream expected;
         expected << "37 23 " << (opaque ? 2 : 6) << "\n";
         for (int y = 0; y < 23; ++y)
@@ -400,7 +395,7 @@ TEST(CairoDC, PngReadsBackPixelForPixel)
                 std::snprintf(hex, sizeof hex, "%08x", p);
                 expected << hex << (x == 36 ? "\n" : " ");
             }
-        EXPECT_EQ(ReadAll(out), expected.str());
+        EXPECT_EQ(ReadBytes(out), expected.str());
     }
 }
 
@@ -421,8 +416,8 @@ TEST(CairoDC, PrintoutPassesPdfinfo)
         "pdfinfo '" + path.string() + "' > '" + (folder / "info.txt").string() + "' 2>&1";
     if (std::system("command -v pdfinfo > /dev/null") != 0)
         GTEST_SKIP() << "pdfinfo is not installed";
-    ASSERT_EQ(std::system(command.c_str()), 0) << ReadAll(folder / "info.txt");
-    const std::string info = ReadAll(folder / "info.txt");
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadBytes(folder / "info.txt");
+    const std::string info = ReadBytes(folder / "info.txt");
     EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
     EXPECT_NE(info.find("595.276 x 841.89 pts (A4)"), std::string::npos) << info;
 }

@@ -2,28 +2,15 @@
 
 #include "app/drawing/CairoDC.h"
 #include "model/ModelTestSupport.h"
+#include "support/FileBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 namespace
 {
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteText(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 bool Runs(const std::string& command, const std::string& out)
 {
@@ -102,7 +89,7 @@ TEST(ImageFiles, EveryFormatReadsBackWithItsSizeAndColours)
     if (!HavePil())
         GTEST_SKIP() << "python3 with PIL (Debian python3-pil) is not installed";
     CWorkingFolder folder;
-    WriteText(folder.File("read.py"), kReadBack);
+    WriteBytes(folder.File("read.py"), kReadBack);
     const CCairoDC image = Quarters();
     const struct {
         ImageFileFormat format;
@@ -120,11 +107,11 @@ TEST(ImageFiles, EveryFormatReadsBackWithItsSizeAndColours)
     for (const auto& c : cases) {
         const std::string bytes = ImageFileBytes(image, c.format);
         ASSERT_FALSE(bytes.empty()) << c.name;
-        WriteText(folder.File(c.name), bytes);
+        WriteBytes(folder.File(c.name), bytes);
         const std::string out = folder.File("out.txt");
         ASSERT_TRUE(Runs("/usr/bin/python3 " + folder.File("read.py") + " " + folder.File(c.name), out))
-            << ReadText(out);
-        ExpectColours(ReadText(out), c.pilFormat, c.tolerance);
+            << ReadBytes(out);
+        ExpectColours(ReadBytes(out), c.pilFormat, c.tolerance);
     }
 }
 
@@ -140,22 +127,22 @@ TEST(ImageFiles, GifOfMoreThan256ColoursGetsANearPalette)
         image.FillRect(CRect{x, 0, x + 1, -20}, &brush);
     }
     CWorkingFolder folder;
-    WriteText(folder.File("a.gif"), ImageFileBytes(image, ImageFileFormat::Gif));
-    WriteText(folder.File("check.py"), "import sys\n"
-                                       "from PIL import Image\n"
-                                       "im = Image.open(sys.argv[1])\n"
-                                       "rgb = im.convert('RGB')\n"
-                                       "worst = 0\n"
-                                       "for x in range(600):\n"
-                                       "    level = x * 255 // 599\n"
-                                       "    want = (level, level, level) if x % 2 else (level, 0, 0)\n"
-                                       "    got = rgb.getpixel((x, 10))\n"
-                                       "    worst = max(worst, max(abs(a - b) for a, b in zip(got, want)))\n"
-                                       "print(im.format, im.size[0], im.size[1], worst)\n");
+    WriteBytes(folder.File("a.gif"), ImageFileBytes(image, ImageFileFormat::Gif));
+    WriteBytes(folder.File("check.py"), "import sys\n"
+                                        "from PIL import Image\n"
+                                        "im = Image.open(sys.argv[1])\n"
+                                        "rgb = im.convert('RGB')\n"
+                                        "worst = 0\n"
+                                        "for x in range(600):\n"
+                                        "    level = x * 255 // 599\n"
+                                        "    want = (level, level, level) if x % 2 else (level, 0, 0)\n"
+                                        "    got = rgb.getpixel((x, 10))\n"
+                                        "    worst = max(worst, max(abs(a - b) for a, b in zip(got, want)))\n"
+                                        "print(im.format, im.size[0], im.size[1], worst)\n");
     const std::string out = folder.File("out.txt");
     ASSERT_TRUE(Runs("/usr/bin/python3 " + folder.File("check.py") + " " + folder.File("a.gif"), out))
-        << ReadText(out);
-    std::istringstream in(ReadText(out));
+        << ReadBytes(out);
+    std::istringstream in(ReadBytes(out));
     std::string name;
     int width = 0, height = 0, worst = 1000;
     in >> name >> width >> height >> worst;
@@ -163,7 +150,7 @@ TEST(ImageFiles, GifOfMoreThan256ColoursGetsANearPalette)
     EXPECT_EQ(width, 600);
     EXPECT_EQ(height, 20);
     // 256 entries over two ramps of 300 columns each: every colour within a few steps.
-    EXPECT_LE(worst, 24) << ReadText(out);
+    EXPECT_LE(worst, 24) << ReadBytes(out);
 }
 
 TEST(ImageFiles, NothingWithoutPixels)

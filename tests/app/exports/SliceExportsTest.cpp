@@ -3,6 +3,7 @@
 #include "model/ModelTestSupport.h"
 #include "support/ByteBuilder.h"
 #include "support/DecimalCommaLocale.h"
+#include "support/FileBytes.h"
 
 #include "geo/georef/GeoReference.h"
 #include "model/GridModel.h"

@@ -4,6 +4,7 @@
 #include "app/handover/StrovikBlock.h"
 #include "platform/Paths.h"
 #include "platform/SharedMemory.h"
+#include "support/FileBytes.h"
 #include "support/ScriptedUserInteraction.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <thread>
 #include <unistd.h>
 
@@ -202,10 +202,7 @@ std::string WaitForFile(const fs::path& path)
 {
     for (int n = 0; n < 1000 && !fs::exists(path); ++n)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return ReadBytes(path);
 }
 
 TEST_F(StrovikLinkTest, RealStartPassesTheArgumentsTheBlockAndNoDescriptor)
