@@ -50,18 +50,6 @@ void BuildModel(CGridModel& model)
                 model.Value(i, j, k) = static_cast<float>(100 * i + 10 * j + k + 1);
 }
 
-// Text with "\n" line ends as the file holds it with CR LF.
-std::string Crlf(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
-}
-
 // A record with one point in the model frame, at the centre of column (0, 0).
 CTraveltimeData OnePointAtColumn00(int flag = 0)
 {
