@@ -1,5 +1,6 @@
 #include "app/commands/ModelEditingCommands.h"
 
+#include "app/CountingScene.h"
 #include "app/ProgramDocument.h"
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
@@ -27,16 +28,6 @@ namespace
 {
 
 namespace fs = std::filesystem;
-
-class FakeScene : public IDocumentScene
-{
-public:
-    CCamera3D& Camera() override { return camera; }
-    void RebaseTables() override {}
-    void ClearImageCache() override { ++clears; }
-    CCamera3D camera;
-    int clears = 0;
-};
 
 class ModelEditing : public ::testing::Test
 {
@@ -84,7 +75,7 @@ protected:
 
     CScriptedUserInteraction ui;
     CommandContext context;
-    FakeScene scene;
+    CCountingScene scene;
     std::vector<int> sceneModes;
     fs::path folder;
     std::string previousFolder;

@@ -1,5 +1,6 @@
 #include "app/commands/ModelFileCommands.h"
 
+#include "app/CountingScene.h"
 #include "app/ProgramDocument.h"
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
@@ -31,16 +32,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-
-class CCountingScene : public IDocumentScene
-{
-public:
-    CCamera3D& Camera() override { return camera; }
-    void RebaseTables() override {}
-    void ClearImageCache() override { ++clears; }
-    CCamera3D camera;
-    int clears = 0;
-};
 
 class ModelFileCommands : public ::testing::Test
 {
