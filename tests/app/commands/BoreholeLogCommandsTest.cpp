@@ -3,6 +3,7 @@
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
 #include "app/commands/CommandEntries.h"
+#include "app/commands/FreshDocumentFixture.h"
 #include "foundation/helpers/Globals.h"
 #include "geo/georef/GeoReference.h"
 #include "model/ModelTestSupport.h"
@@ -22,12 +23,12 @@
 namespace
 {
 
-class BoreholeLogCommands_ : public ::testing::Test
+class BoreholeLogCommands_ : public FreshDocumentTest
 {
 protected:
     void SetUp() override
     {
-        doc.SetUpdateAllViews([this] { ++repaints; });
+        FreshDocumentTest::SetUp();
         g_currentFolder = folder.File("");
         CGridModel& m = *g_dataSetTable.pGridModel;
         m.Allocate(4, 4, 1);
@@ -36,9 +37,7 @@ protected:
         m.surfaceMap.Allocate(4, 4, 3.0f);
         m.surfaceMap(0, 0) = 12.5f;
         m.logs.clear();
-        ui.Clear();
     }
-    void TearDown() override { CSharedMemory::Unlink(CSharedBlock::kName); }
     bool Enabled(int id) { return StateOf(EntryOf(BoreholeLogCommands(), id), context).enabled; }
     std::string TextLog(const std::string& name, const std::string& keys)
     {
@@ -46,14 +45,6 @@ protected:
         WriteBytes(path, keys + "1.0 5\n2.0 8\n");
         return path;
     }
-
-    CWorkingFolder folder;
-    CFreshRecords records;
-    CScriptedUserInteraction ui;
-    CVoxtraDoc doc;
-    CVoxtraView view{doc};
-    CommandContext context{doc, view};
-    int repaints = 0;
 };
 
 TEST_F(BoreholeLogCommands_, ThreeIntoTwoWithYesGiveFiveAndTheDataSetsLeave)

@@ -3,6 +3,7 @@
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
 #include "app/commands/CommandEntries.h"
+#include "app/commands/FreshDocumentFixture.h"
 #include "foundation/helpers/Globals.h"
 #include "foundation/contracts/DlgModelSize.h"
 #include "foundation/contracts/DlgXYOrigin.h"
@@ -55,12 +56,12 @@ std::string SiteSet(bool georeferenced)
            "SiteName\n";
 }
 
-class SectionImportCommands_ : public ::testing::Test
+class SectionImportCommands_ : public FreshDocumentTest
 {
 protected:
     void SetUp() override
     {
-        doc.SetUpdateAllViews([this] { ++repaints; });
+        FreshDocumentTest::SetUp();
         g_currentFolder = folder.File("");
         CGridModel& m = *g_dataSetTable.pGridModel;
         m.Allocate(0, 0, 0);
@@ -70,9 +71,7 @@ protected:
         // The slot's line ends are not the reader's: earlier loads leave theirs.
         COrvandelData3D& set0 = *g_dataSetTable.DataSet(0);
         set0.startDistance = set0.endDistance = 0.0f;
-        ui.Clear();
     }
-    void TearDown() override { CSharedMemory::Unlink(CSharedBlock::kName); }
     bool Enabled(int id) { return StateOf(EntryOf(SectionImportCommands(), id), context).enabled; }
     std::string File(const std::string& name, const std::string& text)
     {
@@ -102,14 +101,6 @@ protected:
         EXPECT_TRUE(s.WriteSectionFile(folder.File(name), 0, 0));
         return folder.File(name);
     }
-
-    CWorkingFolder folder;
-    CFreshRecords records;
-    CScriptedUserInteraction ui;
-    CVoxtraDoc doc;
-    CVoxtraView view{doc};
-    CommandContext context{doc, view};
-    int repaints = 0;
 };
 
 TEST_F(SectionImportCommands_, OneSection_AsksTheOriginAndAppendsItsGeometry)

@@ -3,6 +3,7 @@
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
 #include "app/commands/CommandEntries.h"
+#include "app/commands/FreshDocumentFixture.h"
 #include "app/dialogs/DlgLineNumber.h"
 #include "model/ModelTestSupport.h"
 #include "platform/SharedMemory.h"
@@ -16,25 +17,11 @@
 namespace
 {
 
-class TraveltimeCommands_ : public ::testing::Test
+class TraveltimeCommands_ : public FreshDocumentTest
 {
 protected:
-    void SetUp() override
-    {
-        doc.SetUpdateAllViews([this] { ++repaints; });
-        ui.Clear();
-    }
-    void TearDown() override { CSharedMemory::Unlink(CSharedBlock::kName); }
     void Run(int id) { EntryOf(TraveltimeCommands(), id).run(context); }
     bool Enabled(int id) { return StateOf(EntryOf(TraveltimeCommands(), id), context).enabled; }
-
-    CWorkingFolder folder;
-    CFreshRecords records;
-    CScriptedUserInteraction ui;
-    CVoxtraDoc doc;
-    CVoxtraView view{doc};
-    CommandContext context{doc, view};
-    int repaints = 0;
 };
 
 TEST_F(TraveltimeCommands_, OpenObsFile_CountsThePicksAndRepaintsOrRefusesWithOneMessage)
