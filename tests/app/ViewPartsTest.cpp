@@ -4,6 +4,7 @@
 #include "app/StartUp.h"
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
+#include "app/WhiteScreen.h"
 #include "app/commands/NavigationCommands.h"
 #include "app/commands/PictureExportCommands.h"
 #include "app/drawing/MapDrawer.h"
@@ -135,15 +136,6 @@ protected:
             }
     }
 
-    // The window's paint target.
-    CCairoDC Screen() const
-    {
-        CCairoDC dc = CCairoDC::Image(window.ClientWidth(), window.ClientHeight(), GetImagePixelScale());
-        const CBrush white{BS_SOLID, RGB(255, 255, 255)};
-        dc.FillRect(CRect{0, 0, 1000, -1000}, &white);
-        return dc;
-    }
-
     CScriptedUserInteraction ui;
     CFixedWindow window;
     CGridModel m_model;
@@ -167,7 +159,7 @@ TEST_F(ViewParts, TheDocumentsCameraIsTheScenes)
 
 TEST_F(ViewParts, Draw3DRendersTheModelOnceThenCopiesTheCachedPicture)
 {
-    CCairoDC first = Screen();
+    CCairoDC first = WhiteScreen(window);
     view->OnDraw(first);
     const std::vector<uint32_t> rendered = Pixels(first);
     EXPECT_GT(NonWhite(rendered), 500u) << "the cube's faces are drawn";
@@ -180,7 +172,7 @@ TEST_F(ViewParts, Draw3DRendersTheModelOnceThenCopiesTheCachedPicture)
 
     // A change the view is not told of does not show: the picture comes from the cache.
     SetValues(2900.0f, 2900.0f);
-    CCairoDC second = Screen();
+    CCairoDC second = WhiteScreen(window);
     view->OnDraw(second);
     EXPECT_EQ(Pixels(second), rendered);
     EXPECT_EQ(parts.Scene().imageCache.PictureCount(), 1u);
@@ -188,7 +180,7 @@ TEST_F(ViewParts, Draw3DRendersTheModelOnceThenCopiesTheCachedPicture)
     // Once the content is declared changed it is rendered anew.
     parts.ClearImageCache();
     view->m_bRedraw3D = 1;
-    CCairoDC third = Screen();
+    CCairoDC third = WhiteScreen(window);
     view->OnDraw(third);
     EXPECT_NE(Pixels(third), rendered);
     EXPECT_EQ(parts.Scene().imageCache.PictureCount(), 1u);
@@ -200,7 +192,7 @@ TEST_F(ViewParts, ExportOfACopiedPictureIsAsLargeAsTheRenderedOne)
     // A paint that renders, then one that copies the cached picture; each exports.
     CImagePixels sizes[2];
     for (CImagePixels& size : sizes) {
-        CCairoDC screen = Screen();
+        CCairoDC screen = WhiteScreen(window);
         view->OnDraw(screen);
         ASSERT_TRUE(SaveDisplayImage(*view, folder.File("a.png")));
         const CCairoDC image = ReadPng(folder.File("a.png"));
@@ -220,11 +212,11 @@ TEST_F(ViewParts, ExportHoldsTheWholePictureWhereItPassesTheWindow)
     // Close enough that the cube reaches well below the window's bottom.
     CCamera3D& camera = parts.Scene().Camera();
     const int windowHeight = static_cast<int>(120 * GetImagePixelScale());
-    CCairoDC screen = Screen();
+    CCairoDC screen = WhiteScreen(window);
     for (int zoom = 10; zoom < CScene3D::kZoomCount; ++zoom) {
         camera.zoomIndex = zoom;
         camera.zoom = static_cast<float>(parts.Scene().zoomTable[zoom]);
-        screen = Screen();
+        screen = WhiteScreen(window);
         view->OnDraw(screen);
         if (view->m_nDrawnHeight > windowHeight + 100)
             break;
@@ -346,7 +338,7 @@ TEST_F(ViewParts, PrerenderOnEveryCoreGivesTheOneThreadPicturesAndAPaintsOwn)
     camera.azimuthIndex = 42;
     parts.ApplyHorizontalIndex();
     parts.ClearImageCache();
-    CCairoDC screen = Screen();
+    CCairoDC screen = WhiteScreen(window);
     view->OnDraw(screen);
     EXPECT_EQ(Pixels(screen), many[42]);
     camera.azimuthIndex = 0;
@@ -357,7 +349,7 @@ TEST_F(ViewParts, TurnCountsItsAnglesOnTheCallingThreadAndKeepsHeldPictures)
 {
     CThreadCount count("3");
     // Two angles are held already: they are counted at once and not rendered again.
-    CCairoDC screen = Screen();
+    CCairoDC screen = WhiteScreen(window);
     view->OnDraw(screen);
     view->OnTimer(CVoxtraView::kRotationTimer);
     view->OnDraw(screen);
@@ -405,13 +397,13 @@ TEST_F(ViewParts, TurnCountsItsAnglesOnTheCallingThreadAndKeepsHeldPictures)
 
 TEST_F(ViewParts, RotationStepsTheScenesCameraAndCachesEachAngle)
 {
-    CCairoDC first = Screen();
+    CCairoDC first = WhiteScreen(window);
     view->OnDraw(first);
     view->OnTimer(CVoxtraView::kRotationTimer);
     const CCamera3D& camera = parts.Scene().Camera();
     EXPECT_EQ(camera.azimuthIndex, 1);
     EXPECT_FLOAT_EQ(camera.azimuth, static_cast<float>(parts.Scene().azimuthTable[1]));
-    CCairoDC second = Screen();
+    CCairoDC second = WhiteScreen(window);
     view->OnDraw(second);
     EXPECT_EQ(parts.Scene().imageCache.PictureCount(), 2u);
     EXPECT_NE(Pixels(second), Pixels(first));
@@ -424,7 +416,7 @@ TEST_F(ViewParts, RenderHandsTheMapSettingsToTheScene)
     map.VHRatio = 2.5f;
     map.bShowCell = 1;
     m_model.MaximumDistance = 75.0f;
-    CCairoDC screen = Screen();
+    CCairoDC screen = WhiteScreen(window);
     view->OnDraw(screen);
     const CScene3D& scene = parts.Scene();
     EXPECT_EQ(scene.colorMode, 2);
@@ -495,7 +487,7 @@ TEST_F(ViewParts, PlanIsDrawnThroughTheMapDrawingAndFillsTheDrawnAxes)
     map.originY = 40;
     map.axisSetting.tickCount1 = map.axisSetting.tickCount2 = 0;
     CMapDrawer(map).SetDefaultAxisRanges(m_model);
-    CCairoDC screen = Screen();
+    CCairoDC screen = WhiteScreen(window);
     view->OnDraw(screen);
     EXPECT_GT(NonWhite(Pixels(screen)), 500u);
     EXPECT_GT(view->m_nDrawnWidth, 0);
@@ -512,7 +504,7 @@ TEST_F(ViewParts, PlanIsDrawnThroughTheMapDrawingAndFillsTheDrawnAxes)
 TEST_F(ViewParts, WithoutAGridNothingIsRendered)
 {
     m_model.NX = m_model.NY = 0;
-    CCairoDC screen = Screen();
+    CCairoDC screen = WhiteScreen(window);
     view->OnDraw(screen);
     // The camera text is part of every render, so a blank picture means none ran.
     EXPECT_EQ(NonWhite(Pixels(screen)), 0u);

@@ -3,6 +3,7 @@
 #include "app/ProgramDocument.h"
 #include "app/StartUp.h"
 #include "app/VoxtraDoc.h"
+#include "app/WhiteScreen.h"
 #include "foundation/helpers/Globals.h"
 #include "foundation/helpers/Language.h"
 #include "foundation/helpers/Settings.h"
@@ -173,15 +174,6 @@ protected:
     }
     ~VoxtraView() override { g_dataSetTable.count = 0; }
 
-    // A target in the screen's mapping, as big as the fake window.
-    CCairoDC Screen() const
-    {
-        CCairoDC dc = CCairoDC::Image(window.width, window.height, GetImagePixelScale());
-        const CBrush white{BS_SOLID, RGB(255, 255, 255)};
-        dc.FillRect(CRect{0, 0, 1000, -1000}, &white);
-        return dc;
-    }
-
     CScriptedUserInteraction ui;
     CVoxtraView view;
     CFakeWindow window;
@@ -277,7 +269,7 @@ TEST_F(VoxtraView, CaptionNamesTheSectionCountInTheLanguagesFont)
 TEST_F(VoxtraView, Draw3DRendersOnceThenCopiesAndNeverCachesTheLegend)
 {
     view.m_b3D = 1;
-    CCairoDC first = Screen();
+    CCairoDC first = WhiteScreen(window);
     view.DrawModel(first, 0);
     EXPECT_EQ(parts.renders, 1);
     EXPECT_EQ(view.m_bRedraw3D, 0);
@@ -292,7 +284,7 @@ TEST_F(VoxtraView, Draw3DRendersOnceThenCopiesAndNeverCachesTheLegend)
     ASSERT_EQ(parts.legendFrames.size(), 1u);
     EXPECT_EQ(parts.legendFrames[0], (std::pair<int, int>{600, 280}));
 
-    CCairoDC second = Screen();
+    CCairoDC second = WhiteScreen(window);
     view.DrawModel(second, 0);
     EXPECT_EQ(parts.renders, 1);
     EXPECT_EQ(second.Pixel(2, 2), kRed);
@@ -300,7 +292,7 @@ TEST_F(VoxtraView, Draw3DRendersOnceThenCopiesAndNeverCachesTheLegend)
 
     // Without a colour scale, or while the survey geometry is shown, there is no legend.
     parts.withScale = false;
-    CCairoDC third = Screen();
+    CCairoDC third = WhiteScreen(window);
     view.DrawModel(third, 0);
     EXPECT_EQ(third.Pixel(20, 2), kWhite);
 }
@@ -321,7 +313,7 @@ TEST_F(VoxtraView, PictureIsKeptAfterTheModelRendererFails)
 {
     view.m_b3D = 1;
     parts.throwing = true;
-    CCairoDC dc = Screen();
+    CCairoDC dc = WhiteScreen(window);
     view.DrawModel(dc, 0);
     EXPECT_EQ(ui.Messages(), (std::vector<std::string>{"Error in DrawGridModel"}));
     EXPECT_EQ(dc.Pixel(2, 2), kRed);
@@ -332,10 +324,10 @@ TEST_F(VoxtraView, PictureIsKeptAfterTheModelRendererFails)
 TEST_F(VoxtraView, ResizeOrLoadDropsTheCachedPictures)
 {
     view.m_b3D = 1;
-    CCairoDC dc = Screen();
+    CCairoDC dc = WhiteScreen(window);
     view.DrawModel(dc, 0);
     window.width = 50;
-    CCairoDC wider = Screen();
+    CCairoDC wider = WhiteScreen(window);
     view.DrawModel(wider, 0);
     EXPECT_EQ(parts.renders, 2);
     EXPECT_GE(parts.clears, 1);
@@ -357,7 +349,7 @@ TEST_F(VoxtraView, RotationPrerendersEveryAngleThenTicksOnlyCopy)
 
     for (int tick = 0; tick < 5; ++tick) {
         view.OnTimer(2);
-        CCairoDC dc = Screen();
+        CCairoDC dc = WhiteScreen(window);
         view.OnDraw(dc);
     }
     EXPECT_EQ(parts.renders, 60);

@@ -1,6 +1,7 @@
 #include "app/drawing/CairoDC.h"
 #include "app/drawing/ImageFiles.h"
 #include "app/drawing/SampleDrawing.h"
+#include "app/drawing/WhiteImage.h"
 
 #include "support/FileBytes.h"
 #include "support/RecordingDC.h"
@@ -23,17 +24,6 @@ constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr uint32_t kBlack = 0xFF000000;
 constexpr uint32_t kRed = 0xFFFF0000;
 constexpr uint32_t kBlue = 0xFF0000FF;
-
-// A white image of one logical unit per pixel unless told otherwise.
-CCairoDC WhiteImage(int width, int height, double unitsPerPixel = 1.0)
-{
-    CCairoDC dc = CCairoDC::Image(width, height, unitsPerPixel);
-    const CBrush white{BS_SOLID, RGB(255, 255, 255)};
-    dc.FillRect(
-        CRect{0, 0, static_cast<int>(width * unitsPerPixel), -static_cast<int>(height * unitsPerPixel)},
-        &white);
-    return dc;
-}
 
 // The box of pixels that differ from white: {left, top, right, bottom} inclusive, or all -1.
 CRect InkBox(const CCairoDC& dc)
