@@ -5,6 +5,7 @@
 #include "platform/Paths.h"
 #include "platform/SharedMemory.h"
 #include "support/FileBytes.h"
+#include "support/RecordingLauncher.h"
 #include "support/ScriptedUserInteraction.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <thread>
 #include <unistd.h>
 
@@ -21,21 +21,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-
-// Records every start; starts only the programs named in `working`.
-class CRecordingLauncher : public IProcessLauncher
-{
-public:
-    bool Start(const std::string& program, const std::vector<std::string>& arguments) override
-    {
-        tried.push_back(program);
-        lastArguments = arguments;
-        return working.count(program) > 0;
-    }
-    std::set<std::string> working;
-    std::vector<std::string> tried;
-    std::vector<std::string> lastArguments;
-};
 
 class StrovikLinkTest : public ::testing::Test
 {
