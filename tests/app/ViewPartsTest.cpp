@@ -1,8 +1,10 @@
 #include "app/ViewParts.h"
 
+#include "app/ProgramDocument.h"
 #include "app/StartUp.h"
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
+#include "app/WhiteScreen.h"
 #include "app/commands/NavigationCommands.h"
 #include "app/commands/PictureExportCommands.h"
 #include "app/drawing/MapDrawer.h"
@@ -47,12 +49,6 @@ public:
     CRect FrameRect() const override { return {}; }
 };
 
-CVoxtraDoc& Document()
-{
-    static CVoxtraDoc* doc = new CVoxtraDoc; // lives as the program's does
-    return *doc;
-}
-
 // Every pixel of a picture, to compare two drawings.
 std::vector<uint32_t> Pixels(const CCairoDC& image)
 {
@@ -96,9 +92,9 @@ size_t NonWhite(const std::vector<uint32_t>& pixels)
 class ViewParts : public ::testing::Test
 {
 protected:
-    ViewParts() : parts(Document()), m_savedMap(*Document().m_pMapDrawing)
+    ViewParts() : parts(ProgramDocument()), m_savedMap(*ProgramDocument().m_pMapDrawing)
     {
-        Document().AttachScene(&parts);
+        ProgramDocument().AttachScene(&parts);
         m_previous = g_dataSetTable.pGridModel;
         g_dataSetTable.pGridModel = &m_model;
         m_model.Allocate(4, 3, 2);
@@ -106,28 +102,29 @@ protected:
         m_model.xmin = 0, m_model.xmax = 40, m_model.ymin = 0, m_model.ymax = 30;
         m_model.zmin = -20, m_model.zmax = 0;
         SetValues(1000.0f, 2000.0f);
-        view = std::make_unique<CVoxtraView>(Document());
+        view = std::make_unique<CVoxtraView>(ProgramDocument());
         view->SetWindow(&window);
         view->SetParts(&parts);
         view->m_bFirstPaintDone = 1;
         view->m_b3D = 1;
-        CMapDrawing& map = *Document().m_pMapDrawing;
+        CMapDrawing& map = *ProgramDocument().m_pMapDrawing;
+        map = CMapDrawing{}; // not what an earlier test left in the shared document
         map.bShowText = 0;
         map.bShowScale = 0;
         map.colorScale.SetRange(0.0f, 3000.0f, 30);
         map.colorScale.levelsFixed = 1;
-        Document().m_iMode2D = PlanSlice;
+        ProgramDocument().m_iMode2D = PlanSlice;
         parts.Scene().threeDMode = 0;
     }
     ~ViewParts() override
     {
         view.reset();
-        Document().AttachScene(nullptr);
+        ProgramDocument().AttachScene(nullptr);
         g_dataSetTable.pGridModel = m_previous;
         g_dataSetTable.count = 0;
         // Every drawing saved the map settings: the profile gets back what later tests start from.
-        *Document().m_pMapDrawing = m_savedMap;
-        Document().m_pMapDrawing->SaveSettings();
+        *ProgramDocument().m_pMapDrawing = m_savedMap;
+        ProgramDocument().m_pMapDrawing->SaveSettings();
     }
 
     void SetValues(float top, float bottom)
@@ -137,15 +134,6 @@ protected:
                 m_model.Value(i, j, 0) = top;
                 m_model.Value(i, j, 1) = bottom;
             }
-    }
-
-    // The window's paint target.
-    CCairoDC Screen() const
-    {
-        CCairoDC dc = CCairoDC::Image(window.ClientWidth(), window.ClientHeight(), GetImagePixelScale());
-        const CBrush white{BS_SOLID, RGB(255, 255, 255)};
-        dc.FillRect(CRect{0, 0, 1000, -1000}, &white);
-        return dc;
     }
 
     CScriptedUserInteraction ui;
@@ -161,17 +149,17 @@ private:
 
 TEST_F(ViewParts, TheDocumentsCameraIsTheScenes)
 {
-    EXPECT_EQ(&Document().Camera(), &parts.Scene().Camera());
+    EXPECT_EQ(&ProgramDocument().Camera(), &parts.Scene().Camera());
     // A model file's camera re-bases the scene's tables.
     parts.Scene().Camera().azimuth = 0.25f;
-    Document().m_pScene->RebaseTables();
+    ProgramDocument().m_pScene->RebaseTables();
     EXPECT_NEAR(parts.Scene().azimuthTable[0], 0.25, 1e-6);
     EXPECT_NEAR(parts.Scene().azimuthTable[1], 0.25 + 2.0 * M_PI / 60.0, 1e-6);
 }
 
 TEST_F(ViewParts, Draw3DRendersTheModelOnceThenCopiesTheCachedPicture)
 {
-    CCairoDC first = Screen();
+    CCairoDC first = WhiteScreen(window);
     view->OnDraw(first);
     const std::vector<uint32_t> rendered = Pixels(first);
     EXPECT_GT(NonWhite(rendered), 500u) << "the cube's faces are drawn";
@@ -184,7 +172,7 @@ TEST_F(ViewParts, Draw3DRendersTheModelOnceThenCopiesTheCachedPicture)
 
     // A change the view is not told of does not show: the picture comes from the cache.
     SetValues(2900.0f, 2900.0f);
-    CCairoDC second = Screen();
+    CCairoDC second = WhiteScreen(window);
     view->OnDraw(second);
     EXPECT_EQ(Pixels(second), rendered);
     EXPECT_EQ(parts.Scene().imageCache.PictureCount(), 1u);
@@ -192,7 +180,7 @@ TEST_F(ViewParts, Draw3DRendersTheModelOnceThenCopiesTheCachedPicture)
     // Once the content is declared changed it is rendered anew.
     parts.ClearImageCache();
     view->m_bRedraw3D = 1;
-    CCairoDC third = Screen();
+    CCairoDC third = WhiteScreen(window);
     view->OnDraw(third);
     EXPECT_NE(Pixels(third), rendered);
     EXPECT_EQ(parts.Scene().imageCache.PictureCount(), 1u);
@@ -204,7 +192,7 @@ TEST_F(ViewParts, ExportOfACopiedPictureIsAsLargeAsTheRenderedOne)
     // A paint that renders, then one that copies the cached picture; each exports.
     CImagePixels sizes[2];
     for (CImagePixels& size : sizes) {
-        CCairoDC screen = Screen();
+        CCairoDC screen = WhiteScreen(window);
         view->OnDraw(screen);
         ASSERT_TRUE(SaveDisplayImage(*view, folder.File("a.png")));
         const CCairoDC image = ReadPng(folder.File("a.png"));
@@ -224,11 +212,11 @@ TEST_F(ViewParts, ExportHoldsTheWholePictureWhereItPassesTheWindow)
     // Close enough that the cube reaches well below the window's bottom.
     CCamera3D& camera = parts.Scene().Camera();
     const int windowHeight = static_cast<int>(120 * GetImagePixelScale());
-    CCairoDC screen = Screen();
+    CCairoDC screen = WhiteScreen(window);
     for (int zoom = 10; zoom < CScene3D::kZoomCount; ++zoom) {
         camera.zoomIndex = zoom;
         camera.zoom = static_cast<float>(parts.Scene().zoomTable[zoom]);
-        screen = Screen();
+        screen = WhiteScreen(window);
         view->OnDraw(screen);
         if (view->m_nDrawnHeight > windowHeight + 100)
             break;
@@ -264,7 +252,7 @@ TEST_F(ViewParts, ExportHoldsTheWholePictureWhereItPassesTheWindow)
 
 TEST_F(ViewParts, ThreeDColourBarIsTitledByWhatTheSceneShows)
 {
-    CMapDrawing& map = *Document().m_pMapDrawing;
+    CMapDrawing& map = *ProgramDocument().m_pMapDrawing;
     map.Property = "Velocity";
     map.PropertyUnit = "m/s";
     const struct {
@@ -313,7 +301,7 @@ private:
 
 TEST_F(ViewParts, PrerenderOnEveryCoreGivesTheOneThreadPicturesAndAPaintsOwn)
 {
-    CMapDrawing& map = *Document().m_pMapDrawing;
+    CMapDrawing& map = *ProgramDocument().m_pMapDrawing;
     map.iMapColorMode = 2; // bands and contour lines: the painter's work on every worker
     SetValues(900.0f, 2100.0f);
     CCamera3D& camera = parts.Scene().Camera();
@@ -350,7 +338,7 @@ TEST_F(ViewParts, PrerenderOnEveryCoreGivesTheOneThreadPicturesAndAPaintsOwn)
     camera.azimuthIndex = 42;
     parts.ApplyHorizontalIndex();
     parts.ClearImageCache();
-    CCairoDC screen = Screen();
+    CCairoDC screen = WhiteScreen(window);
     view->OnDraw(screen);
     EXPECT_EQ(Pixels(screen), many[42]);
     camera.azimuthIndex = 0;
@@ -361,7 +349,7 @@ TEST_F(ViewParts, TurnCountsItsAnglesOnTheCallingThreadAndKeepsHeldPictures)
 {
     CThreadCount count("3");
     // Two angles are held already: they are counted at once and not rendered again.
-    CCairoDC screen = Screen();
+    CCairoDC screen = WhiteScreen(window);
     view->OnDraw(screen);
     view->OnTimer(CVoxtraView::kRotationTimer);
     view->OnDraw(screen);
@@ -409,13 +397,13 @@ TEST_F(ViewParts, TurnCountsItsAnglesOnTheCallingThreadAndKeepsHeldPictures)
 
 TEST_F(ViewParts, RotationStepsTheScenesCameraAndCachesEachAngle)
 {
-    CCairoDC first = Screen();
+    CCairoDC first = WhiteScreen(window);
     view->OnDraw(first);
     view->OnTimer(CVoxtraView::kRotationTimer);
     const CCamera3D& camera = parts.Scene().Camera();
     EXPECT_EQ(camera.azimuthIndex, 1);
     EXPECT_FLOAT_EQ(camera.azimuth, static_cast<float>(parts.Scene().azimuthTable[1]));
-    CCairoDC second = Screen();
+    CCairoDC second = WhiteScreen(window);
     view->OnDraw(second);
     EXPECT_EQ(parts.Scene().imageCache.PictureCount(), 2u);
     EXPECT_NE(Pixels(second), Pixels(first));
@@ -423,12 +411,12 @@ TEST_F(ViewParts, RotationStepsTheScenesCameraAndCachesEachAngle)
 
 TEST_F(ViewParts, RenderHandsTheMapSettingsToTheScene)
 {
-    CMapDrawing& map = *Document().m_pMapDrawing;
+    CMapDrawing& map = *ProgramDocument().m_pMapDrawing;
     map.iMapColorMode = 2;
     map.VHRatio = 2.5f;
     map.bShowCell = 1;
     m_model.MaximumDistance = 75.0f;
-    CCairoDC screen = Screen();
+    CCairoDC screen = WhiteScreen(window);
     view->OnDraw(screen);
     const CScene3D& scene = parts.Scene();
     EXPECT_EQ(scene.colorMode, 2);
@@ -455,7 +443,7 @@ TEST_F(ViewParts, RenderHandsTheMapSettingsToTheScene)
 
 TEST_F(ViewParts, ColourScaleFollowsTheThreeDModeAndTheModel)
 {
-    CMapDrawing& map = *Document().m_pMapDrawing;
+    CMapDrawing& map = *ProgramDocument().m_pMapDrawing;
     struct Case {
         int threeDMode;
         int NZ;
@@ -493,13 +481,13 @@ TEST_F(ViewParts, ColourScaleFollowsTheThreeDModeAndTheModel)
 TEST_F(ViewParts, PlanIsDrawnThroughTheMapDrawingAndFillsTheDrawnAxes)
 {
     view->m_b3D = 0;
-    CMapDrawing& map = *Document().m_pMapDrawing;
+    CMapDrawing& map = *ProgramDocument().m_pMapDrawing;
     map.Scale = 1000.0f; // 10 units a metre: the 40 m grid is 400 units wide
     map.originX = 20;    // the frame's corner inside the small window
     map.originY = 40;
     map.axisSetting.tickCount1 = map.axisSetting.tickCount2 = 0;
     CMapDrawer(map).SetDefaultAxisRanges(m_model);
-    CCairoDC screen = Screen();
+    CCairoDC screen = WhiteScreen(window);
     view->OnDraw(screen);
     EXPECT_GT(NonWhite(Pixels(screen)), 500u);
     EXPECT_GT(view->m_nDrawnWidth, 0);
@@ -516,7 +504,7 @@ TEST_F(ViewParts, PlanIsDrawnThroughTheMapDrawingAndFillsTheDrawnAxes)
 TEST_F(ViewParts, WithoutAGridNothingIsRendered)
 {
     m_model.NX = m_model.NY = 0;
-    CCairoDC screen = Screen();
+    CCairoDC screen = WhiteScreen(window);
     view->OnDraw(screen);
     // The camera text is part of every render, so a blank picture means none ran.
     EXPECT_EQ(NonWhite(Pixels(screen)), 0u);
@@ -529,7 +517,7 @@ TEST_F(ViewParts, WithoutAGridNothingIsRendered)
 TEST(ViewPartsSeams, TheCommandsReachTheSceneWhileThePartsLive)
 {
     {
-        CViewParts parts(Document());
+        CViewParts parts(ProgramDocument());
         EXPECT_EQ(CommandScene(), &parts.Scene());
     }
     EXPECT_EQ(CommandScene(), nullptr);
@@ -539,7 +527,7 @@ TEST_F(ViewParts, UpAndDownKeysStepTheThreeDZoomThroughTheZoomCommands)
 {
     CVoxtraView* before = TheView();
     SetTheView(view.get());
-    CCamera3D& camera = Document().Camera();
+    CCamera3D& camera = ProgramDocument().Camera();
     camera.zoomIndex = 5;
     parts.ZoomIn();
     EXPECT_EQ(camera.zoomIndex, 6);
@@ -563,7 +551,7 @@ TEST_F(ViewParts, FirstPaintAfterARandomHandOverBuildsTheTopography)
     data.mapped = 0;
     data.geoReference.reset();
     data.dimension = 2;
-    CVoxtraView fresh(Document());
+    CVoxtraView fresh(ProgramDocument());
     fresh.SetParts(&parts);
     fresh.m_handOverBlockName = "/OrvandelData-viewparts-" + std::to_string(::getpid()); // none there
     std::vector<std::string> dialogs;

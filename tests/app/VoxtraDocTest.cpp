@@ -1,5 +1,6 @@
 #include "app/VoxtraDoc.h"
 
+#include "app/CountingScene.h"
 #include "app/dialogs/DlgAcquisitionAndAnalysis.h"
 #include "app/dialogs/DlgAxis.h"
 #include "app/dialogs/DlgInvestigationInformation.h"
@@ -12,6 +13,7 @@
 #include "model/geosection/Section.h"
 #include "model/section/OrvandelData3D.h"
 #include "platform/SettingsStore.h"
+#include "support/FileBytes.h"
 #include "support/FreshSettings.h"
 #include "support/ScriptedUserInteraction.h"
 #include "survey/metadata/SiteAndDataInformation.h"
@@ -116,17 +118,6 @@ protected:
 };
 
 // Counts what the document asks of the 3D scene.
-class CountingScene : public IDocumentScene
-{
-public:
-    CCamera3D& Camera() override { return camera; }
-    void RebaseTables() override { ++rebased; }
-    void ClearImageCache() override { ++cleared; }
-    CCamera3D camera;
-    int rebased = 0;
-    int cleared = 0;
-};
-
 TEST(GetModelFileKind, SpellingsInOrder)
 {
     struct Case {
@@ -203,7 +194,7 @@ TEST_F(Document, SaveAndOpenModel_TheModelRoadAndItsMessages)
 
     Model().Allocate(0, 0, 0);
     Model().NX = Model().NY = Model().NZ = 0;
-    CountingScene scene;
+    CCountingScene scene;
     doc->AttachScene(&scene);
     doc->m_iMode2D = 2;
     g_currentFolder = "/elsewhere";
@@ -215,8 +206,8 @@ TEST_F(Document, SaveAndOpenModel_TheModelRoadAndItsMessages)
     EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Number of cells = 8"});
     EXPECT_EQ(g_currentFolder, fs::path(path).parent_path().string());
     EXPECT_EQ(doc->m_iMode2D, 0);
-    EXPECT_EQ(scene.cleared, 1); // the old model's pictures are gone
-    EXPECT_EQ(scene.rebased, 1);
+    EXPECT_EQ(scene.clears, 1); // the old model's pictures are gone
+    EXPECT_EQ(scene.rebases, 1);
     EXPECT_EQ(doc->LoadCount(), loads + 1);
     doc->AttachScene(nullptr);
 }
@@ -231,14 +222,14 @@ TEST_F(Document, OpenModel_ARefusedFileIsNotAdoptedAndChangesNothing)
     bytes.replace(10, 3, "099");
     WriteBytes(path, bytes);
     Model().Value(0, 0, 0) = 42.0f;
-    CountingScene scene;
+    CCountingScene scene;
     doc->AttachScene(&scene);
     doc->m_iMode2D = 2;
     ui.Clear();
     EXPECT_FALSE(doc->OpenFile(path));
     EXPECT_FLOAT_EQ(Model().Value(0, 0, 0), 42.0f);
     EXPECT_EQ(doc->m_iMode2D, 2);
-    EXPECT_EQ(scene.cleared, 0);
+    EXPECT_EQ(scene.clears, 0);
     ASSERT_EQ(ui.Messages().size(), 1u); // the reader's own refusal, nothing of the set-up
     EXPECT_NE(ui.Messages()[0].find("is newer than progam"), std::string::npos);
     doc->AttachScene(nullptr);
@@ -524,11 +515,11 @@ TEST_F(Document, EditAxisSettings_ThePairOfTheModeAndARefusedInterval)
 TEST_F(Document, EditAxisSettings_OkDropsTheThreeDPicturesCancelKeepsThem)
 {
     FillModel();
-    CountingScene scene;
+    CCountingScene scene;
     doc->AttachScene(&scene);
     ui.AnswerDialogNext([](CDialogRecord&) { return IDCANCEL; });
     EXPECT_FALSE(doc->EditAxisSettings());
-    EXPECT_EQ(scene.cleared, 0);
+    EXPECT_EQ(scene.clears, 0);
     ui.AnswerDialogNext([](CDialogRecord& r) {
         auto& d = static_cast<CDlgAxis&>(r);
         d.edits.axis[0] = {"Distance", "m", 0, 0, 0.0f, 10.0f, 1.0f};
@@ -536,7 +527,7 @@ TEST_F(Document, EditAxisSettings_OkDropsTheThreeDPicturesCancelKeepsThem)
         return IDOK;
     });
     EXPECT_TRUE(doc->EditAxisSettings());
-    EXPECT_EQ(scene.cleared, 1);
+    EXPECT_EQ(scene.clears, 1);
     doc->AttachScene(nullptr);
 }
 

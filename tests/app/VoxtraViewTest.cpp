@@ -1,7 +1,9 @@
 #include "app/VoxtraView.h"
 
+#include "app/ProgramDocument.h"
 #include "app/StartUp.h"
 #include "app/VoxtraDoc.h"
+#include "app/WhiteScreen.h"
 #include "app/commands/PictureExportCommands.h"
 #include "foundation/helpers/Globals.h"
 #include "foundation/helpers/Language.h"
@@ -166,38 +168,23 @@ private:
     CVoxtraDoc& m_doc;
 };
 
-CVoxtraDoc& Document()
-{
-    static CVoxtraDoc* doc = new CVoxtraDoc; // lives as the program's does
-    return *doc;
-}
-
 class VoxtraView : public ::testing::Test
 {
 protected:
-    VoxtraView() : view(Document()), parts(Document())
+    VoxtraView() : view(ProgramDocument()), parts(ProgramDocument())
     {
         view.SetWindow(&window);
         view.SetParts(&parts);
         CGridModel& model = *g_dataSetTable.pGridModel;
         model.NX = model.NY = model.NZ = 0;
         model.waypointCount = 0;
-        Document().m_iMode2D = PlanSlice;
-        Document().m_pMapDrawing->bShowText = 0;
-        Document().m_pMapDrawing->bShowScale = 1;
-        Document().Camera().azimuthIndex = 0;
+        ProgramDocument().m_iMode2D = PlanSlice;
+        ProgramDocument().m_pMapDrawing->bShowText = 0;
+        ProgramDocument().m_pMapDrawing->bShowScale = 1;
+        ProgramDocument().Camera().azimuthIndex = 0;
         g_geometryMode = 0;
     }
     ~VoxtraView() override { g_dataSetTable.count = 0; }
-
-    // A target in the screen's mapping, as big as the fake window.
-    CCairoDC Screen() const
-    {
-        CCairoDC dc = CCairoDC::Image(window.width, window.height, GetImagePixelScale());
-        const CBrush white{BS_SOLID, RGB(255, 255, 255)};
-        dc.FillRect(CRect{0, 0, 1000, -1000}, &white);
-        return dc;
-    }
 
     CScriptedUserInteraction ui;
     CVoxtraView view;
@@ -242,7 +229,7 @@ TEST_F(VoxtraView, DrawModelChoosesTheModeAndAlwaysSavesTheSettings)
         model.NY = c.ny;
         model.NZ = c.nz;
         g_dataSetTable.count = c.dataSets;
-        Document().m_iMode2D = c.mode2D;
+        ProgramDocument().m_iMode2D = c.mode2D;
         parts.maps.clear();
         parts.saves = 0;
         CRecordingDC dc;
@@ -266,7 +253,7 @@ TEST_F(VoxtraView, DrawModelChoosesTheModeAndAlwaysSavesTheSettings)
 TEST_F(VoxtraView, CaptionNamesTheSectionCountInTheLanguagesFont)
 {
     const int language = g_language;
-    Document().m_pMapDrawing->bShowText = 1;
+    ProgramDocument().m_pMapDrawing->bShowText = 1;
     g_dataSetTable.count = 3;
     struct Case {
         int language;
@@ -294,7 +281,7 @@ TEST_F(VoxtraView, CaptionNamesTheSectionCountInTheLanguagesFont)
 TEST_F(VoxtraView, Draw3DRendersOnceThenCopiesAndNeverCachesTheLegend)
 {
     view.m_b3D = 1;
-    CCairoDC first = Screen();
+    CCairoDC first = WhiteScreen(window);
     view.DrawModel(first, 0);
     EXPECT_EQ(parts.renders, 1);
     EXPECT_EQ(view.m_bRedraw3D, 0);
@@ -309,7 +296,7 @@ TEST_F(VoxtraView, Draw3DRendersOnceThenCopiesAndNeverCachesTheLegend)
     ASSERT_EQ(parts.legendFrames.size(), 1u);
     EXPECT_EQ(parts.legendFrames[0], (std::pair<int, int>{600, 280}));
 
-    CCairoDC second = Screen();
+    CCairoDC second = WhiteScreen(window);
     view.DrawModel(second, 0);
     EXPECT_EQ(parts.renders, 1);
     EXPECT_EQ(second.Pixel(2, 2), kRed);
@@ -317,7 +304,7 @@ TEST_F(VoxtraView, Draw3DRendersOnceThenCopiesAndNeverCachesTheLegend)
 
     // Without a colour scale, or while the survey geometry is shown, there is no legend.
     parts.withScale = false;
-    CCairoDC third = Screen();
+    CCairoDC third = WhiteScreen(window);
     view.DrawModel(third, 0);
     EXPECT_EQ(third.Pixel(20, 2), kWhite);
 }
@@ -358,7 +345,7 @@ TEST_F(VoxtraView, PictureIsKeptAfterTheModelRendererFails)
 {
     view.m_b3D = 1;
     parts.throwing = true;
-    CCairoDC dc = Screen();
+    CCairoDC dc = WhiteScreen(window);
     view.DrawModel(dc, 0);
     EXPECT_EQ(ui.Messages(), (std::vector<std::string>{"Error in DrawGridModel"}));
     EXPECT_EQ(dc.Pixel(2, 2), kRed);
@@ -369,10 +356,10 @@ TEST_F(VoxtraView, PictureIsKeptAfterTheModelRendererFails)
 TEST_F(VoxtraView, ResizeOrLoadDropsTheCachedPictures)
 {
     view.m_b3D = 1;
-    CCairoDC dc = Screen();
+    CCairoDC dc = WhiteScreen(window);
     view.DrawModel(dc, 0);
     window.width = 50;
-    CCairoDC wider = Screen();
+    CCairoDC wider = WhiteScreen(window);
     view.DrawModel(wider, 0);
     EXPECT_EQ(parts.renders, 2);
     EXPECT_GE(parts.clears, 1);
@@ -389,19 +376,19 @@ TEST_F(VoxtraView, RotationPrerendersEveryAngleThenTicksOnlyCopy)
     EXPECT_EQ(view.m_bRotationTimerSet, 1);
     EXPECT_EQ(window.timers, (std::map<int, int>{{2, 100}}));
     EXPECT_EQ(view.m_nRotationTimer, 1002);
-    EXPECT_EQ(Document().Camera().azimuthIndex, 0); // once round
+    EXPECT_EQ(ProgramDocument().Camera().azimuthIndex, 0); // once round
     EXPECT_TRUE(view.OnUpdateFlipRotationEnable());
 
     for (int tick = 0; tick < 5; ++tick) {
         view.OnTimer(2);
-        CCairoDC dc = Screen();
+        CCairoDC dc = WhiteScreen(window);
         view.OnDraw(dc);
     }
     EXPECT_EQ(parts.renders, 60);
-    EXPECT_EQ(Document().Camera().azimuthIndex, 5);
+    EXPECT_EQ(ProgramDocument().Camera().azimuthIndex, 5);
     EXPECT_EQ(window.invalidations, 5);
     view.OnTimer(7); // not the rotation's timer
-    EXPECT_EQ(Document().Camera().azimuthIndex, 5);
+    EXPECT_EQ(ProgramDocument().Camera().azimuthIndex, 5);
 
     view.OnRotation(); // stops
     EXPECT_EQ(view.m_bRotating, 0);
@@ -420,7 +407,7 @@ TEST_F(VoxtraView, RotationPrerendersEveryAngleThenTicksOnlyCopy)
 
 TEST_F(VoxtraView, RotationWrapsBothWaysAndFlipsOnlyWhileRunning)
 {
-    CCamera3D& camera = Document().Camera();
+    CCamera3D& camera = ProgramDocument().Camera();
     camera.azimuthIndex = 59;
     view.OnTimer(2);
     EXPECT_EQ(camera.azimuthIndex, 0);
@@ -492,7 +479,7 @@ TEST_F(VoxtraView, StatusPanesFollowTheMouseOnlyInPlanModes)
     };
     for (const Case& c : cases) {
         window.panes.clear();
-        Document().m_iMode2D = c.mode;
+        ProgramDocument().m_iMode2D = c.mode;
         view.OnMouseMove(CPoint{10, 20});
         if (!c.panes) {
             EXPECT_TRUE(window.panes.empty()) << c.mode;
@@ -505,7 +492,7 @@ TEST_F(VoxtraView, StatusPanesFollowTheMouseOnlyInPlanModes)
     // The device point goes to the model in logical units: 1.795 per pixel, y upwards.
     EXPECT_EQ(parts.lastLogical, (CPoint{18, -36}));
 
-    Document().m_iMode2D = PlanSlice;
+    ProgramDocument().m_iMode2D = PlanSlice;
     window.panes.clear();
     parts.latLong = 0;
     view.OnMouseMove(CPoint{10, 20});
@@ -522,10 +509,10 @@ TEST_F(VoxtraView, WaypointClicksStopAt256)
     view.OnLButtonDown(CPoint{1, 1}); // not picking
     EXPECT_EQ(model.waypointCount, 0);
     view.m_bPickingWaypoints = 1;
-    Document().m_iMode2D = XZSection;
+    ProgramDocument().m_iMode2D = XZSection;
     view.OnLButtonDown(CPoint{1, 1});
     EXPECT_EQ(model.waypointCount, 0);
-    Document().m_iMode2D = PlanSlice;
+    ProgramDocument().m_iMode2D = PlanSlice;
     for (int i = 0; i < 257; ++i)
         view.OnLButtonDown(CPoint{i, i});
     EXPECT_EQ(model.waypointCount, 256);
@@ -647,7 +634,7 @@ TEST_F(HandOver, FirstPaintImportFollowsTheBlocksKind)
          3},
     };
     for (const Case& c : cases) {
-        CVoxtraView fresh(Document());
+        CVoxtraView fresh(ProgramDocument());
         fresh.SetParts(&parts);
         fresh.m_handOverBlockName = name;
         COrvandelData3D& data = *g_dataSetTable.DataSet(0);

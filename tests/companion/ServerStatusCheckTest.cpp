@@ -8,6 +8,7 @@
 #include "platform/Encoding.h"
 #include "platform/http/HttpClient.h"
 #include "support/FakeHttpServer.h"
+#include "support/FileBytes.h"
 #include "support/ScriptedUserInteraction.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +65,7 @@ protected:
         return WaitFor(
             [&] { return client.Monitor().ResponseCount() >= responses && !client.Monitor().IsRunning(); });
     }
-    std::string Log(const CServerClient& client) const { return ReadText(client.LogPath()); }
+    std::string Log(const CServerClient& client) const { return ReadBytes(client.LogPath()); }
 
     CScriptedUserInteraction ui;
     CFakeHttpServer suite{true};
@@ -260,7 +261,7 @@ TEST_F(StatusCheck, LogsStartWithA14DigitUtcStampAndGrowFromRunToRun)
     }
     const std::string after = stamp();
     EXPECT_EQ(path, folder + "/QuellionServerLog.txt");
-    const std::string log = ReadText(path);
+    const std::string log = ReadBytes(path);
     std::smatch m;
     ASSERT_TRUE(std::regex_match(
         log, m, std::regex("([0-9]{14})\nhttps://a.invalid\n([0-9]{14})\nhttps://b.invalid\n")))

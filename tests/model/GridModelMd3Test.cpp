@@ -9,6 +9,7 @@
 #include "model/logs/Log.h"
 #include "platform/BinaryStream.h"
 #include "support/ByteBuilder.h"
+#include "support/FileBytes.h"
 #include "support/FreshSettings.h"
 #include "support/ScriptedUserInteraction.h"
 #include "survey/metadata/SiteAndDataInformation.h"

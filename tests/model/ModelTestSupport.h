@@ -1,5 +1,5 @@
 // Helpers of the model tests: a working folder of its own (trace and comparison files are
-// written there), reading a file back, and resetting the process-wide records.
+// written there) and resetting the process-wide records.
 #pragma once
 
 #include "geo/georef/GeoReference.h"
@@ -9,9 +9,7 @@
 #include "model/traveltime/TraveltimeData.h"
 
 #include <filesystem>
-#include <fstream>
 #include <new>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -41,19 +39,6 @@ private:
     std::string m_path;
     std::filesystem::path m_previous;
 };
-
-inline std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-inline void WriteBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // The traveltime record and every data set emptied, the table's count 0.
 inline void ResetModelRecords()

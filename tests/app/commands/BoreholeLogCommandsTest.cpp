@@ -2,6 +2,8 @@
 
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
+#include "app/commands/CommandEntries.h"
+#include "app/commands/FreshDocumentFixture.h"
 #include "foundation/helpers/Globals.h"
 #include "geo/georef/GeoReference.h"
 #include "model/ModelTestSupport.h"
@@ -10,6 +12,7 @@
 #include "platform/Format.h"
 #include "platform/Paths.h"
 #include "platform/SharedMemory.h"
+#include "support/FileBytes.h"
 #include "support/ScriptedUserInteraction.h"
 
 #include <gtest/gtest.h>
@@ -20,20 +23,12 @@
 namespace
 {
 
-const CommandEntry& Entry(int id)
-{
-    for (const CommandEntry& e : BoreholeLogCommands())
-        if (e.id == id)
-            return e;
-    throw std::runtime_error("no entry");
-}
-
-class BoreholeLogCommands_ : public ::testing::Test
+class BoreholeLogCommands_ : public FreshDocumentTest
 {
 protected:
     void SetUp() override
     {
-        doc.SetUpdateAllViews([this] { ++repaints; });
+        FreshDocumentTest::SetUp();
         g_currentFolder = folder.File("");
         CGridModel& m = *g_dataSetTable.pGridModel;
         m.Allocate(4, 4, 1);
@@ -42,24 +37,14 @@ protected:
         m.surfaceMap.Allocate(4, 4, 3.0f);
         m.surfaceMap(0, 0) = 12.5f;
         m.logs.clear();
-        ui.Clear();
     }
-    void TearDown() override { CSharedMemory::Unlink(CSharedBlock::kName); }
-    bool Enabled(int id) { return Entry(id).update(context).enabled; }
+    bool Enabled(int id) { return StateOf(EntryOf(BoreholeLogCommands(), id), context).enabled; }
     std::string TextLog(const std::string& name, const std::string& keys)
     {
         const std::string path = folder.File(name);
         WriteBytes(path, keys + "1.0 5\n2.0 8\n");
         return path;
     }
-
-    CWorkingFolder folder;
-    CFreshRecords records;
-    CScriptedUserInteraction ui;
-    CVoxtraDoc doc;
-    CVoxtraView view{doc};
-    CommandContext context{doc, view};
-    int repaints = 0;
 };
 
 TEST_F(BoreholeLogCommands_, ThreeIntoTwoWithYesGiveFiveAndTheDataSetsLeave)
@@ -70,7 +55,7 @@ TEST_F(BoreholeLogCommands_, ThreeIntoTwoWithYesGiveFiveAndTheDataSetsLeave)
     g_dataSetTable.count = 3;
     ui.AnswerNext(IDYES);
     ui.AnswerFileNext(TextLog("a.txt", "XY 5 5\nELEVATION 1\n"));
-    Entry(ID_IMPORT_LOG_TEXT).run(context);
+    EntryOf(BoreholeLogCommands(), ID_IMPORT_LOG_TEXT).run(context);
     EXPECT_EQ(m.logs.size(), 3u);
     EXPECT_EQ(ui.Messages()[0],
               "There are 2 borings in current file.\n\nDo you want to append to current data (Yes) or clear "
@@ -95,7 +80,7 @@ TEST_F(BoreholeLogCommands_, NoThenCancelLeavesNoLogs)
     m.logs.push_back(std::make_unique<CLog>());
     ui.AnswerNext(IDNO);
     ui.AnswerFileNext(std::nullopt);
-    Entry(ID_IMPORT_LOG_XML).run(context);
+    EntryOf(BoreholeLogCommands(), ID_IMPORT_LOG_XML).run(context);
     EXPECT_TRUE(m.logs.empty());
     EXPECT_EQ(repaints, 0);
 }

@@ -1,7 +1,9 @@
 #include "app/commands/CoordinateCommands.h"
 
+#include "app/ProgramDocument.h"
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
+#include "app/commands/CommandEntries.h"
 #include "app/dialogs/DlgCorner.h"
 #include "app/dialogs/DlgProgress.h"
 #include "foundation/helpers/Globals.h"
@@ -10,6 +12,7 @@
 #include "model/DataSetTable.h"
 #include "model/GridModel.h"
 #include "model/section/OrvandelData3D.h"
+#include "support/FileBytes.h"
 #include "support/ScriptedUserInteraction.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +21,6 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,30 +28,6 @@ namespace
 {
 
 namespace fs = std::filesystem;
-
-CVoxtraDoc& Document()
-{
-    static CVoxtraDoc* doc = new CVoxtraDoc; // lives as the program's does
-    return *doc;
-}
-
-void RunCommand(CommandContext& context, int id)
-{
-    const CommandEntry* entry = nullptr;
-    for (const CommandEntry& e : CoordinateCommands())
-        if (e.id == id)
-            entry = &e;
-    ASSERT_NE(entry, nullptr);
-    entry->run(context);
-}
-
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class CoordinateCommands : public ::testing::Test
 {
@@ -102,8 +80,8 @@ protected:
         return path;
     }
 
-    CVoxtraView m_view{Document()};
-    CommandContext m_context{Document(), m_view};
+    CVoxtraView m_view{ProgramDocument()};
+    CommandContext m_context{ProgramDocument(), m_view};
     CScriptedUserInteraction m_ui;
     fs::path m_folder;
     std::string m_previousFolder;
@@ -172,7 +150,7 @@ TEST_F(CoordinateCommands, FileLatLongToUtmReadsPairsAcrossLinesAndStoresTheZone
         const fs::path input = Write("points.txt", c.input);
         m_ui.AnswerFileNext(input.string());
         m_ui.AnswerNext(IDYES);
-        RunCommand(m_context, ID_COORDINATE_CHANGE_FILE);
+        EntryOf(::CoordinateCommands(), ID_COORDINATE_CHANGE_FILE).run(m_context);
         EXPECT_EQ(g_currentFolder, m_folder.string());
         EXPECT_EQ(ReadBytes(m_folder / "UTM.txt"), c.output);
         ASSERT_FALSE(m_ui.Messages().empty());
@@ -188,7 +166,7 @@ TEST_F(CoordinateCommands, FileUtmToLatLongUsesTheStoredZoneAndKeepsIt)
     SetAppRegistryInt("iUTMZone", 54);
     m_ui.AnswerFileNext(Write("utm.txt", "400000 3950000\n").string());
     m_ui.AnswerNext(IDNO);
-    RunCommand(m_context, ID_COORDINATE_CHANGE_FILE);
+    EntryOf(::CoordinateCommands(), ID_COORDINATE_CHANGE_FILE).run(m_context);
     // The series agrees with PROJ to a few millimetres, so the last digits may differ.
     const std::string text = ReadBytes(m_folder / "latitude_longitude.txt");
     EXPECT_TRUE(std::regex_match(text, std::regex(R"(\d+\.\d{10} \d+\.\d{10}\r\n)"))) << text;
@@ -207,14 +185,14 @@ TEST_F(CoordinateCommands, FileConversionRefusesAZoneOutsideOneToSixtyAndUnreada
     // An absent zone reads as 0.
     m_ui.AnswerFileNext(Write("utm.txt", "400000 3950000\n").string());
     m_ui.AnswerNext(IDNO);
-    RunCommand(m_context, ID_COORDINATE_CHANGE_FILE);
+    EntryOf(::CoordinateCommands(), ID_COORDINATE_CHANGE_FILE).run(m_context);
     ASSERT_EQ(m_ui.Messages().size(), 2u);
     EXPECT_NE(m_ui.Messages().back().find("UTM zone 0"), std::string::npos);
     EXPECT_FALSE(fs::exists(m_folder / "latitude_longitude.txt"));
 
     m_ui.Clear();
     m_ui.AnswerFileNext((m_folder / "missing.txt").string());
-    RunCommand(m_context, ID_COORDINATE_CHANGE_FILE);
+    EntryOf(::CoordinateCommands(), ID_COORDINATE_CHANGE_FILE).run(m_context);
     ASSERT_EQ(m_ui.Messages().size(), 1u);
     EXPECT_EQ(m_ui.Messages()[0], "Unable to open the file");
     int zone = -1;
@@ -236,7 +214,7 @@ TEST_F(CoordinateCommands, CornersShowZerosAndCancelLeavesNoGeoreference)
                   f.topRightLatitude == 0 && f.topRightLongitude == 0;
         return IDCANCEL;
     });
-    RunCommand(m_context, ID_SET_CORNER_LAT_LONG);
+    EntryOf(::CoordinateCommands(), ID_SET_CORNER_LAT_LONG).run(m_context);
     EXPECT_TRUE(allZero);
     EXPECT_EQ(g_dataSetTable.DataSet(0)->geoReference, nullptr);
 }
@@ -255,7 +233,7 @@ TEST_F(CoordinateCommands, CornersOnOkProjectAndPlaceTheModel)
         f.topRightLatitude = 35.009, f.topRightLongitude = 139.511;
         return IDOK;
     });
-    RunCommand(m_context, ID_SET_CORNER_LAT_LONG);
+    EntryOf(::CoordinateCommands(), ID_SET_CORNER_LAT_LONG).run(m_context);
     const CGeoReference* geo = g_dataSetTable.DataSet(0)->geoReference.get();
     ASSERT_NE(geo, nullptr);
     EXPECT_EQ(geo->zone, 54);
@@ -328,7 +306,7 @@ TEST_F(CoordinateCommands, FileConversionStepsAProgressWindowThatClosesBeforeThe
         const fs::path input = Write("utm.txt", text);
         m_ui.AnswerFileNext(input.string());
         m_ui.AnswerNext(IDNO);
-        RunCommand(m_context, ID_COORDINATE_CHANGE_FILE);
+        EntryOf(::CoordinateCommands(), ID_COORDINATE_CHANGE_FILE).run(m_context);
         RegisterProgressWindow(nullptr);
         ASSERT_EQ(m_ui.Messages().size(), 2u); // the question and the count
         EXPECT_EQ(m_ui.Messages().back(), std::to_string(c.points) + " locations were converted");

@@ -5,13 +5,12 @@
 #include "foundation/helpers/Globals.h"
 #include "interchange/database/GeophysicalDatabase.h"
 #include "interchange/geofile/StrovikData.h"
-#include "platform/ProcessLauncher.h"
+#include "support/RecordingLauncher.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -23,20 +22,6 @@ namespace
 constexpr int kUpload = ID_UPLOAD_MODEL, kShowSlice = ID_SHOW_SLICE_IN_STROVIK,
               kFromFile = ID_EXTRACT_SECTION_FROM_FILE, kSetWaypoints = ID_SET_WAYPOINTS,
               kShowWaypoints = ID_SHOW_WAYPOINT_SECTION;
-
-class CRecordingLauncher : public IProcessLauncher
-{
-public:
-    bool Start(const std::string& program, const std::vector<std::string>& arguments) override
-    {
-        tried.push_back(program);
-        lastArguments = arguments;
-        return working.count(program) > 0;
-    }
-    std::set<std::string> working;
-    std::vector<std::string> tried;
-    std::vector<std::string> lastArguments;
-};
 
 // The hand-over block has one name on the whole machine, and ctest runs tests in parallel
 // processes: a test that writes it and reads it back holds this lock meanwhile.

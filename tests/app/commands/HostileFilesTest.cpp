@@ -6,6 +6,7 @@
 #include "app/VoxtraView.h"
 #include "app/commands/BoreholeLogCommands.h"
 #include "app/commands/CommandRegistry.h"
+#include "app/commands/FreshDocumentFixture.h"
 #include "foundation/helpers/Globals.h"
 #include "interchange/borehole/BoringXmlImport.h"
 #include "model/GridModel.h"
@@ -83,11 +84,12 @@ std::vector<Reader> Readers()
     };
 }
 
-class HostileFiles : public ::testing::Test
+class HostileFiles : public FreshDocumentTest
 {
 protected:
     void SetUp() override
     {
+        FreshDocumentTest::SetUp();
         g_currentFolder = folder.File("");
         CGridModel& m = *g_dataSetTable.pGridModel;
         m.Allocate(4, 4, 2);
@@ -108,13 +110,6 @@ protected:
         const auto& all = ui.Messages();
         return std::find(all.begin(), all.end(), text) != all.end();
     }
-
-    CWorkingFolder folder;
-    CFreshRecords records;
-    CScriptedUserInteraction ui;
-    CVoxtraDoc doc;
-    CVoxtraView view{doc};
-    CommandContext context{doc, view};
 };
 
 TEST_F(HostileFiles, EveryReaderRefusesAFifoAtOnceWithAMessage)

@@ -1,5 +1,6 @@
 #include "app/commands/ModelBuildingCommands.h"
 
+#include "app/ProgramDocument.h"
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
 #include "app/dialogs/DlgInterpolation.h"
@@ -15,12 +16,6 @@
 namespace
 {
 
-CVoxtraDoc& Document()
-{
-    static CVoxtraDoc* doc = new CVoxtraDoc; // lives as the program's does
-    return *doc;
-}
-
 struct BuilderCall {
     int depthsDiffer = -1;
     float maxDepth = 0.0f;
@@ -29,10 +24,10 @@ struct BuilderCall {
 class ModelBuildingCommands : public ::testing::Test
 {
 protected:
-    ModelBuildingCommands() : view(Document()), context{Document(), view}
+    ModelBuildingCommands() : view(ProgramDocument()), context{ProgramDocument(), view}
     {
         g_dataSetTable.count = 0;
-        Document().m_iMode2D = LayerBoundaryMap;
+        ProgramDocument().m_iMode2D = LayerBoundaryMap;
         SetModelBuilders({[this] {
                               ++gradients;
                               Lateral(4, 3, 5, 2.0f);
@@ -86,8 +81,8 @@ protected:
     }
     void ExpectDisplayReset()
     {
-        EXPECT_EQ(Document().m_iMode2D, PlanSlice);
-        const CAxisSetting3D& a = Document().m_pMapDrawing->axisSetting;
+        EXPECT_EQ(ProgramDocument().m_iMode2D, PlanSlice);
+        const CAxisSetting3D& a = ProgramDocument().m_pMapDrawing->axisSetting;
         EXPECT_EQ(a.minimum1, 0.0f);
         EXPECT_EQ(a.maximum1 - a.minimum1, 4.0f) << "x axis spans NX DX";
         EXPECT_EQ(Model().CellFlags(0, 0, 0).state, CGridCellFlags::Hidden) << "cells classified";
@@ -129,7 +124,7 @@ TEST_F(ModelBuildingCommands, PenetrationDepthsDecideTheMessageAndTheFlag)
         // A data set without a layer boundary has no depth at all.
         DataSet(int(c.sets.size()), 0, {500});
         g_dataSetTable.count = int(c.sets.size()) + 1;
-        Document().m_iMode2D = LayerBoundaryMap;
+        ProgramDocument().m_iMode2D = LayerBoundaryMap;
         OnCreateModel(context);
         EXPECT_EQ(ui.Messages(), c.messages);
         ASSERT_EQ(calls.size(), 1u);
@@ -189,7 +184,7 @@ TEST_F(ModelBuildingCommands, CancelledBuildStillResetsTheDisplay)
     CGridCellFlags shown = Model().CellFlags(0, 0, 0);
     shown.state = CGridCellFlags::Shown;
     Model().SetCellFlags(0, 0, 0, shown);
-    Document().m_pMapDrawing->axisSetting.maximum1 = 999.0f;
+    ProgramDocument().m_pMapDrawing->axisSetting.maximum1 = 999.0f;
     DataSet(0, 2, {10});
     g_dataSetTable.count = 1;
     cancel = true;
@@ -349,11 +344,11 @@ TEST_F(ModelBuildingCommands, TheLegendOfAFreshlyBuiltModelNamesItsPropertyAndUn
         Model().propertyName = "S-wave velocity";
         Model().propertyUnit = "m/sec";
         g_dataSetTable.count = 0;
-        *Document().m_pMapDrawing = CMapDrawing{};
+        *ProgramDocument().m_pMapDrawing = CMapDrawing{};
         filler.fill(context);
         CRecordingDC dc;
         int ex = 0, ey = 0;
-        CMapDrawer(*Document().m_pMapDrawing)
+        CMapDrawer(*ProgramDocument().m_pMapDrawing)
             .DrawMap(dc, Model(), g_traveltimeData, 0, 1, -1.0e7f, nullptr, ex, ey, 0, nullptr, "m");
         std::vector<std::string> texts;
         for (const auto& call : dc.Calls())

@@ -1,7 +1,10 @@
 #include "app/commands/ModelEditingCommands.h"
 
+#include "app/CountingScene.h"
+#include "app/ProgramDocument.h"
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
+#include "app/commands/CommandEntries.h"
 #include "app/dialogs/DlgEquiVelocityDepth.h"
 #include "app/dialogs/DlgFloatInput.h"
 #include "app/dialogs/OptionalPointList.h"
@@ -10,6 +13,7 @@
 #include "model/DataSetTable.h"
 #include "model/GridModel.h"
 #include "model/logs/Log.h"
+#include "support/FileBytes.h"
 #include "support/ScriptedUserInteraction.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +21,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,55 +29,25 @@ namespace
 
 namespace fs = std::filesystem;
 
-CVoxtraDoc& Document()
-{
-    static CVoxtraDoc* doc = new CVoxtraDoc; // lives as the program's does
-    return *doc;
-}
-
-CVoxtraView& View()
-{
-    static CVoxtraView* view = new CVoxtraView(Document());
-    return *view;
-}
-
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-class FakeScene : public IDocumentScene
-{
-public:
-    CCamera3D& Camera() override { return camera; }
-    void RebaseTables() override {}
-    void ClearImageCache() override { ++clears; }
-    CCamera3D camera;
-    int clears = 0;
-};
-
 class ModelEditing : public ::testing::Test
 {
 protected:
-    ModelEditing() : context{Document(), View()}
+    ModelEditing() : context{ProgramDocument(), ProgramView()}
     {
         folder = fs::path(std::getenv("QUELLION_HOME")) / "model-editing";
         fs::remove_all(folder);
         fs::create_directories(folder);
         previousFolder = g_currentFolder;
         g_currentFolder = folder.string();
-        View().m_fNullValue = -1.0e8f;
-        View().m_b3D = 0;
-        Document().m_iMode2D = PlanSlice;
-        Document().AttachScene(&scene);
+        ProgramView().m_fNullValue = -1.0e8f;
+        ProgramView().m_b3D = 0;
+        ProgramDocument().m_iMode2D = PlanSlice;
+        ProgramDocument().AttachScene(&scene);
         SetSceneModeSwitch([this](int mode) { sceneModes.push_back(mode); });
     }
     ~ModelEditing() override
     {
-        Document().AttachScene(nullptr);
+        ProgramDocument().AttachScene(nullptr);
         SetSceneModeSwitch({});
         g_currentFolder = previousFolder;
         Model().logs.clear();
@@ -102,7 +75,7 @@ protected:
 
     CScriptedUserInteraction ui;
     CommandContext context;
-    FakeScene scene;
+    CCountingScene scene;
     std::vector<int> sceneModes;
     fs::path folder;
     std::string previousFolder;
@@ -156,9 +129,9 @@ TEST_F(ModelEditing, FiltersChangeInnerCellsInPlaceFromTheirNeighboursAboveTheTh
         CGridModel& model = Build(int(c.before[0].size()), int(c.before.size()), 2);
         SetLevel(model, c.before, 0);
         SetLevel(model, c.before, 1);
-        View().m_fNullValue = c.threshold;
+        ProgramView().m_fNullValue = c.threshold;
         int repaints = 0;
-        Document().SetUpdateAllViews([&] { ++repaints; });
+        ProgramDocument().SetUpdateAllViews([&] { ++repaints; });
         (c.median ? OnMedianFilter : OnMovingAverage)(context);
         for (int k = 0; k < 2; ++k) {
             const Plan after = GetLevel(model, k);
@@ -167,7 +140,7 @@ TEST_F(ModelEditing, FiltersChangeInnerCellsInPlaceFromTheirNeighboursAboveTheTh
                     EXPECT_FLOAT_EQ(after[j][i], c.after[j][i]) << "k " << k << " i " << i << " j " << j;
         }
         EXPECT_EQ(repaints, 1);
-        Document().SetUpdateAllViews({});
+        ProgramDocument().SetUpdateAllViews({});
     }
 }
 
@@ -197,7 +170,7 @@ TEST_F(ModelEditing, Avs30RaisesValuesOfItsBandBelowTheGridTopAndCapsEveryCell)
     }
     model.Value(0, 0, 0) = 500.0f;
     model.Value(0, 0, 4) = 450.0f;
-    View().m_fNullValue = -1.0e8f;
+    ProgramView().m_fNullValue = -1.0e8f;
     OnModifyToAvs30(context);
     const float column0[8] = {400, 100, 100, 100, 400, 240, 320, 400};
     const float column1[8] = {300, 300, 300, 300, 300, 300, 320, 400};
@@ -214,7 +187,7 @@ TEST_F(ModelEditing, Avs30LeavesCellsAtTheDisplayThresholdEmpty)
     CGridModel& model = Build(1, 1, 6);
     for (int k = 0; k < 6; ++k)
         model.Value(0, 0, k) = 1.0f;
-    View().m_fNullValue = 1.0f;
+    ProgramView().m_fNullValue = 1.0f;
     OnModifyToAvs30(context);
     EXPECT_EQ(model.Value(0, 0, 5), 1.0f);
 }
@@ -223,8 +196,8 @@ TEST_F(ModelEditing, AverageValueAsksForAPositiveDepthAndShowsTheMap)
 {
     CGridModel& model = Build(1, 1, 3);
     model.Value(0, 0, 0) = 100.0f, model.Value(0, 0, 1) = 300.0f, model.Value(0, 0, 2) = 900.0f;
-    Document().m_pBedrock->DepthToBeAveraged = 30.0f;
-    Document().m_pMapDrawing->axisSetting.unit3 = "ft";
+    ProgramDocument().m_pBedrock->DepthToBeAveraged = 30.0f;
+    ProgramDocument().m_pMapDrawing->axisSetting.unit3 = "ft";
     ui.AnswerDialogNext([](CDialogRecord& record) {
         auto& dialog = dynamic_cast<CDlgFloatInput&>(record);
         EXPECT_EQ(dialog.edits.value, 30.0f);
@@ -239,32 +212,32 @@ TEST_F(ModelEditing, AverageValueAsksForAPositiveDepthAndShowsTheMap)
     });
     OnCalculateAverageValue(context);
     EXPECT_EQ(ui.Messages().size(), 1u); // the refused 0
-    EXPECT_EQ(Document().m_pBedrock->DepthToBeAveraged, 20.0f);
-    EXPECT_EQ(Document().m_iMode2D, AverageValueMap);
+    EXPECT_EQ(ProgramDocument().m_pBedrock->DepthToBeAveraged, 20.0f);
+    EXPECT_EQ(ProgramDocument().m_iMode2D, AverageValueMap);
     ASSERT_TRUE(model.averageMap.Fits(1, 1));
     // Harmonic mean over 20: 20 / (10/100 + 10/300).
     EXPECT_NEAR(model.averageMap(0, 0), 150.0f, 1e-3f);
 
-    Document().m_iMode2D = PlanSlice;
+    ProgramDocument().m_iMode2D = PlanSlice;
     OnCalculateAverageValue(context); // cancelled
-    EXPECT_EQ(Document().m_pBedrock->DepthToBeAveraged, 20.0f);
-    EXPECT_EQ(Document().m_iMode2D, PlanSlice);
+    EXPECT_EQ(ProgramDocument().m_pBedrock->DepthToBeAveraged, 20.0f);
+    EXPECT_EQ(ProgramDocument().m_iMode2D, PlanSlice);
 }
 
 TEST_F(ModelEditing, BedrockPickRaisesTheMaximumFirstEvenWhenCancelled)
 {
     Build(2, 2, 3);
-    CBedrockParameters& bedrock = *Document().m_pBedrock;
+    CBedrockParameters& bedrock = *ProgramDocument().m_pBedrock;
     bedrock.fBedrockVelocity = 500.0f;
     bedrock.fBedrockVelocityMax = 300.0f;
     ui.AnswerDialogNext([](CDialogRecord& record) {
         EXPECT_EQ(dynamic_cast<CDlgEquiVelocityDepth&>(record).edits.maximum, 500.0f);
         return IDCANCEL;
     });
-    Document().m_iMode2D = PlanSlice;
+    ProgramDocument().m_iMode2D = PlanSlice;
     OnGetLayerBoundary(context);
     EXPECT_EQ(bedrock.fBedrockVelocityMax, 500.0f);
-    EXPECT_EQ(Document().m_iMode2D, PlanSlice);
+    EXPECT_EQ(ProgramDocument().m_iMode2D, PlanSlice);
     EXPECT_EQ(scene.clears, 0);
 }
 
@@ -281,7 +254,7 @@ TEST_F(ModelEditing, BedrockPickStoresItsSettingsAndShowsTheBoundary)
         model.logs.clear();
         if (threeD)
             model.logs.push_back(std::make_unique<CLog>());
-        View().m_b3D = threeD ? 1 : 0;
+        ProgramView().m_b3D = threeD ? 1 : 0;
         sceneModes.clear();
         scene.clears = 0;
         ui.AnswerDialogNext([](CDialogRecord& record) {
@@ -300,7 +273,7 @@ TEST_F(ModelEditing, BedrockPickStoresItsSettingsAndShowsTheBoundary)
             return IDOK;
         });
         OnGetLayerBoundary(context);
-        const CBedrockParameters& bedrock = *Document().m_pBedrock;
+        const CBedrockParameters& bedrock = *ProgramDocument().m_pBedrock;
         EXPECT_EQ(bedrock.fBedrockVelocity, 300.0f);
         EXPECT_EQ(bedrock.fBedrockVelocityMax, 300.0f);
         EXPECT_EQ(bedrock.fMinimumDepth, 2.0f);
@@ -313,7 +286,7 @@ TEST_F(ModelEditing, BedrockPickStoresItsSettingsAndShowsTheBoundary)
         EXPECT_EQ(GetProfileString("General", "sBedrockSoilName", ""), "sand");
         EXPECT_EQ(GetProfileInt("General", "bShowElevationForBedrock", 0), 1);
         EXPECT_EQ(model.bShowElevationForBedrock, 1);
-        EXPECT_EQ(Document().m_iMode2D, LayerBoundaryMap);
+        EXPECT_EQ(ProgramDocument().m_iMode2D, LayerBoundaryMap);
         ASSERT_TRUE(model.boundaryMap.Fits(1, 1));
         // 300 lies midway between the centres at 15 and 25 below the surface.
         EXPECT_NEAR(model.boundaryMap(0, 0), 20.0f, 1e-3f);
@@ -321,7 +294,7 @@ TEST_F(ModelEditing, BedrockPickStoresItsSettingsAndShowsTheBoundary)
         EXPECT_EQ(fs::exists(folder / "bedrock_velocity_at_boreholes.txt"), threeD);
         EXPECT_EQ(sceneModes, threeD ? std::vector<int>{4} : std::vector<int>{});
         EXPECT_EQ(scene.clears, 1);
-        EXPECT_EQ(View().m_bRedraw3D, 1);
+        EXPECT_EQ(ProgramView().m_bRedraw3D, 1);
         fs::remove(folder / "bedrock_velocity_at_boreholes.txt");
     }
 }
@@ -345,8 +318,8 @@ TEST_F(ModelEditing, BedrockPickTakesTheOptionalPointsOnlyWhenAsked)
         return IDOK;
     });
     OnGetLayerBoundary(context);
-    ASSERT_TRUE(Document().m_pBedrockExtra);
-    ASSERT_EQ(Document().m_pBedrockExtra->PointCount(), 1);
+    ASSERT_TRUE(ProgramDocument().m_pBedrockExtra);
+    ASSERT_EQ(ProgramDocument().m_pBedrockExtra->PointCount(), 1);
     // 150 from the point: midway between the centres at 5 and 15.
     EXPECT_NEAR(model.boundaryMap(0, 0), 10.0f, 1e-3f);
 
@@ -411,8 +384,7 @@ TEST_F(ModelEditing, UpdateRulesFollowTheGrid)
                                           entry.id == ID_GET_LAYER_BOUNDARY
                                       ? c.grid
                                       : c.cells;
-            const bool enabled = entry.update ? entry.update(context).enabled : true;
-            EXPECT_EQ(enabled, expected) << entry.id << " " << c.nx << c.ny << c.nz;
+            EXPECT_EQ(StateOf(entry, context).enabled, expected) << entry.id << " " << c.nx << c.ny << c.nz;
         }
     }
 }

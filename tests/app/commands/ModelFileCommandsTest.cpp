@@ -1,7 +1,10 @@
 #include "app/commands/ModelFileCommands.h"
 
+#include "app/CountingScene.h"
+#include "app/ProgramDocument.h"
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
+#include "app/commands/CommandEntries.h"
 #include "app/dialogs/DlgFloatInput.h"
 #include "app/dialogs/DlgSelectCoordinate.h"
 #include "foundation/helpers/Globals.h"
@@ -13,6 +16,7 @@
 #include "model/GridModelMd3.h"
 #include "model/section/OrvandelData3D.h"
 #include "model/traveltime/TraveltimeData.h"
+#include "support/FileBytes.h"
 #include "support/ScriptedUserInteraction.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +26,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -30,34 +33,10 @@ namespace fs = std::filesystem;
 namespace
 {
 
-CVoxtraDoc& Document()
-{
-    static CVoxtraDoc* doc = new CVoxtraDoc; // lives as the program's does
-    return *doc;
-}
-
-class CCountingScene : public IDocumentScene
-{
-public:
-    CCamera3D& Camera() override { return camera; }
-    void RebaseTables() override {}
-    void ClearImageCache() override { ++clears; }
-    CCamera3D camera;
-    int clears = 0;
-};
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class ModelFileCommands : public ::testing::Test
 {
 protected:
-    ModelFileCommands() : view(Document()), context{Document(), view}
+    ModelFileCommands() : view(ProgramDocument()), context{ProgramDocument(), view}
     {
         folder =
             fs::temp_directory_path() / ("cmdfile_" + std::to_string(::getpid()) + "_" +
@@ -66,15 +45,15 @@ protected:
         fs::create_directories(folder);
         previous = fs::current_path();
         fs::current_path(folder);
-        Document().AttachScene(&scene);
-        Document().m_iMode2D = LayerBoundaryMap;
+        ProgramDocument().AttachScene(&scene);
+        ProgramDocument().m_iMode2D = LayerBoundaryMap;
         g_dataSetTable.count = 0;
         g_dataSetTable.DataSet(0)->geoReference.reset();
         Model().geoReference.reset();
     }
     ~ModelFileCommands() override
     {
-        Document().AttachScene(nullptr);
+        ProgramDocument().AttachScene(nullptr);
         fs::current_path(previous);
         fs::remove_all(folder);
     }
@@ -116,7 +95,7 @@ TEST_F(ModelFileCommands, NoHeaderFileHoldsTheCellsXFastestAsLittleEndianFloats)
 {
     MakeModel(2, 3, 4);
     OnSaveNoHeaderFile(context);
-    const std::string bytes = ReadAll(folder / "velocity.dat");
+    const std::string bytes = ReadBytes(folder / "velocity.dat");
     ASSERT_EQ(bytes.size(), 96u);
     // By hand: k outermost, then j, then i; value i + 10 j + 100 k + 1.
     std::string expected;
@@ -156,7 +135,7 @@ TEST_F(ModelFileCommands, TextSaveThenOpenGivesTheModelBackWithMaskedAndEmptyCel
 
     ui.AnswerFileNext(Path("model.txt"));
     OnSaveTextFormat(context);
-    const std::string text = ReadAll(folder / "model.txt");
+    const std::string text = ReadBytes(folder / "model.txt");
     // First line by hand: cell (0,0,0) centred at 100.5, 200.5, 49.5.
     EXPECT_EQ(text.substr(0, text.find('\n') + 1).find("100.500000 200.500000 49.500000 1.000000"), 0u);
 
@@ -198,7 +177,7 @@ TEST_F(ModelFileCommands, TextOpenOfAFileCutShortSaysSoAndChangesNoCell)
     CGridModel& m = Model();
     ui.AnswerFileNext(Path("whole.txt"));
     OnSaveTextFormat(context);
-    const std::string whole = ReadAll(folder / "whole.txt");
+    const std::string whole = ReadBytes(folder / "whole.txt");
     // Every line "%.6f %.6f %.6f %.6f" + CR LF; 24 of them.
     ASSERT_EQ(std::count(whole.begin(), whole.end(), '\n'), 24);
     for (int i = 0; i < 2; ++i)
@@ -268,7 +247,7 @@ TEST_F(ModelFileCommands, CancelInTheFileDialogOrTheOverwriteQuestionWritesNothi
             OnSaveGridModel(context);
         else
             OnSaveGridModelXml(context);
-        EXPECT_EQ(ReadAll(folder / name), "old") << name;
+        EXPECT_EQ(ReadBytes(folder / name), "old") << name;
     }
 }
 
@@ -286,7 +265,7 @@ TEST_F(ModelFileCommands, EitherOpenSetsThePlanModeAndTheSliceOfTheNewModel)
     for (const char* name : {"m.md3", "m.xml"}) {
         MakeModel(4, 4, 30);
         view.m_nSlice = 25; // beyond the reopened model's levels
-        Document().m_iMode2D = LayerBoundaryMap;
+        ProgramDocument().m_iMode2D = LayerBoundaryMap;
         const int clears = scene.clears;
         ui.AnswerFileNext(Path(name));
         if (std::string(name) == "m.md3")
@@ -296,7 +275,7 @@ TEST_F(ModelFileCommands, EitherOpenSetsThePlanModeAndTheSliceOfTheNewModel)
         EXPECT_EQ(Model().NX, 3) << name;
         EXPECT_EQ(Model().NZ, 2) << name;
         EXPECT_EQ(Model().Value(2, 1, 1), 2.0f + 10.0f + 100.0f + 1.0f) << name;
-        EXPECT_EQ(Document().m_iMode2D, PlanSlice) << name;
+        EXPECT_EQ(ProgramDocument().m_iMode2D, PlanSlice) << name;
         EXPECT_EQ(view.m_nSlice, 0) << name;
         EXPECT_GT(scene.clears, clears) << name;
     }
@@ -308,14 +287,14 @@ TEST_F(ModelFileCommands, NewerOrMissingModelFileLeavesTheModel)
     MakeModel(2, 2, 2);
     ui.AnswerFileNext(Path("new.md3"));
     OnSaveGridModel(context);
-    std::string bytes = ReadAll(folder / "new.md3");
+    std::string bytes = ReadBytes(folder / "new.md3");
     ASSERT_EQ(bytes.substr(0, 13), "STROVIK3D 011");
     bytes.replace(10, 3, "099");
     std::ofstream(folder / "new.md3", std::ios::binary) << bytes;
 
     MakeModel(3, 1, 1);
     ui.Clear();
-    Document().m_iMode2D = LayerBoundaryMap;
+    ProgramDocument().m_iMode2D = LayerBoundaryMap;
     ui.AnswerFileNext(Path("new.md3"));
     OnOpenGridModel(context);
     EXPECT_EQ(Model().NX, 3);
@@ -323,7 +302,7 @@ TEST_F(ModelFileCommands, NewerOrMissingModelFileLeavesTheModel)
     // The reader's refusal, then the set-up's cell count of the unchanged model.
     ASSERT_GE(ui.Messages().size(), 2u);
     EXPECT_EQ(ui.Messages().back(), "Number of cells = 3");
-    EXPECT_EQ(Document().m_iMode2D, PlanSlice);
+    EXPECT_EQ(ProgramDocument().m_iMode2D, PlanSlice);
 
     ui.Clear();
     ui.AnswerFileNext(Path("absent.md3"));
@@ -390,26 +369,22 @@ TEST_F(ModelUcd, AsksForTheCoordinatesOnlyInThePlaneRectangularArea)
     EXPECT_EQ(ui.Messages(), std::vector<std::string>{"UCD file was successfully saved."});
     for (const auto& record : ui.Records())
         EXPECT_NE(record.kind, CScriptedUserInteraction::Record::Kind::Dialog);
-    EXPECT_EQ(ReadAll(folder / "b.inp").substr(0, 18), "# Strovik3D to UCD");
+    EXPECT_EQ(ReadBytes(folder / "b.inp").substr(0, 18), "# Strovik3D to UCD");
 }
 
 TEST_F(ModelUcd, WithoutAGeoreferenceTheCommandIsOffAndSaysWhyNothingWasWritten)
 {
     MakeModel(2, 2, 2);
     g_dataSetTable.DataSet(0)->geoReference.reset();
-    const CommandEntry* entry = nullptr;
-    for (const CommandEntry& e : ::ModelFileCommands())
-        if (e.id == ID_SAVE_MODEL_UCD)
-            entry = &e;
-    ASSERT_NE(entry, nullptr);
-    EXPECT_FALSE(entry->update(context).enabled);
+    const CommandEntry& entry = EntryOf(::ModelFileCommands(), ID_SAVE_MODEL_UCD);
+    EXPECT_FALSE(entry.update(context).enabled);
     ui.AnswerFileNext(Path("a.inp"));
     OnSaveModelUcd(context);
     EXPECT_FALSE(fs::exists(folder / "a.inp"));
     EXPECT_EQ(ui.Messages(), std::vector<std::string>{kUcdNeedsGeoReference});
 
     Georeference(52.0, 10.0);
-    EXPECT_TRUE(entry->update(context).enabled);
+    EXPECT_TRUE(entry.update(context).enabled);
 }
 
 TEST_F(ModelUcd, NoCornersOrAnUnwritableFileSaysUnable)

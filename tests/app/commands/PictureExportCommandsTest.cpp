@@ -1,12 +1,16 @@
 #include "app/commands/PictureExportCommands.h"
 
+#include "app/ProgramDocument.h"
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
+#include "app/commands/CommandEntries.h"
+#include "foundation/contracts/MapDrawing.h"
 #include "foundation/helpers/Globals.h"
 #include "geo/georef/GeoReference.h"
 #include "model/DataSetTable.h"
 #include "model/GridModel.h"
 #include "model/section/OrvandelData3D.h"
+#include "support/FileBytes.h"
 #include "support/ScriptedUserInteraction.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +19,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,30 +26,6 @@ namespace
 {
 
 namespace fs = std::filesystem;
-
-CVoxtraDoc& Document()
-{
-    static CVoxtraDoc* doc = new CVoxtraDoc; // lives as the program's does
-    return *doc;
-}
-
-void RunCommand(CommandContext& context, int id)
-{
-    const CommandEntry* entry = nullptr;
-    for (const CommandEntry& e : PictureExportCommands())
-        if (e.id == id)
-            entry = &e;
-    ASSERT_NE(entry, nullptr);
-    entry->run(context);
-}
-
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 uint32_t BigEndian(const std::string& bytes, size_t at)
 {
@@ -95,6 +74,8 @@ protected:
         fs::create_directories(m_folder);
         m_view.m_nDrawnWidth = 1750;
         m_view.m_nDrawnHeight = 1300;
+        // The shared document's display as it was made: a caption left on widens the pictures.
+        *ProgramDocument().m_pMapDrawing = CMapDrawing{};
     }
     void TearDown() override
     {
@@ -102,8 +83,8 @@ protected:
         fs::remove_all(m_folder);
     }
 
-    CVoxtraView m_view{Document()};
-    CommandContext m_context{Document(), m_view};
+    CVoxtraView m_view{ProgramDocument()};
+    CommandContext m_context{ProgramDocument(), m_view};
     CScriptedUserInteraction m_ui;
     fs::path m_folder;
 };
@@ -112,7 +93,7 @@ TEST_F(PictureExportCommands, DisplayImageIsWrittenAsPngOrBmpBySize)
 {
     const CImagePixels expected = DisplayImagePixels(1750, 1300, GetImagePixelScale());
     m_ui.AnswerFileNext((m_folder / "display.png").string());
-    RunCommand(m_context, ID_SAVE_DISPLAY_IMAGE);
+    EntryOf(::PictureExportCommands(), ID_SAVE_DISPLAY_IMAGE).run(m_context);
     const std::string png = ReadBytes(m_folder / "display.png");
     ASSERT_GE(png.size(), 24u);
     EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
@@ -151,7 +132,7 @@ TEST_F(PictureExportCommands, ImageFailuresSaySoAndKeepTheOldFile)
 TEST_F(PictureExportCommands, DxfExportWritesAClosedDrawingWithExtentsTo300)
 {
     m_ui.AnswerFileNext((m_folder / "plan.dxf").string());
-    RunCommand(m_context, ID_SAVE_DXF);
+    EntryOf(::PictureExportCommands(), ID_SAVE_DXF).run(m_context);
     const std::string dxf = ReadBytes(m_folder / "plan.dxf");
     EXPECT_NE(dxf.find("$EXTMAX\r\n 10\r\n 300.000000\r\n 20\r\n 300.000000\r\n"), std::string::npos)
         << dxf.substr(0, 400);
@@ -161,21 +142,21 @@ TEST_F(PictureExportCommands, DxfExportWritesAClosedDrawingWithExtentsTo300)
     EXPECT_TRUE(m_ui.Messages().empty());
 
     m_ui.AnswerFileNext((m_folder / "missing" / "plan.dxf").string());
-    RunCommand(m_context, ID_SAVE_DXF);
+    EntryOf(::PictureExportCommands(), ID_SAVE_DXF).run(m_context);
     ASSERT_EQ(m_ui.Messages().size(), 1u);
     EXPECT_NE(m_ui.Messages()[0].find("Unable to write"), std::string::npos);
 }
 
 TEST_F(PictureExportCommands, ClipboardGetsPngAndSvgThroughTheSink)
 {
-    RunCommand(m_context, ID_COPY_TO_CLIPBOARD); // no sink: nothing happens
+    EntryOf(::PictureExportCommands(), ID_COPY_TO_CLIPBOARD).run(m_context); // no sink: nothing happens
     std::string png, svg;
     SetClipboardPictureSink([&](const std::string& p, const std::string& s) {
         png = p;
         svg = s;
         return true;
     });
-    RunCommand(m_context, ID_COPY_TO_CLIPBOARD);
+    EntryOf(::PictureExportCommands(), ID_COPY_TO_CLIPBOARD).run(m_context);
     ASSERT_GE(png.size(), 24u);
     EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
     EXPECT_NE(svg.find("<svg"), std::string::npos);
@@ -199,13 +180,13 @@ private:
 
 TEST_F(PictureExportCommands, ThreeDImagesTakeOneFullTurn)
 {
-    CTurnParts parts(Document());
+    CTurnParts parts(ProgramDocument());
     m_view.SetParts(&parts);
     m_view.m_b3D = 1;
-    Document().Camera().azimuthIndex = 7;
+    ProgramDocument().Camera().azimuthIndex = 7;
     const std::string previousFolder = g_currentFolder;
     g_currentFolder = m_folder.string();
-    RunCommand(m_context, ID_SAVE_3D_IMAGES);
+    EntryOf(::PictureExportCommands(), ID_SAVE_3D_IMAGES).run(m_context);
     g_currentFolder = previousFolder;
     m_view.SetParts(nullptr);
     m_view.m_b3D = 0;
@@ -218,7 +199,7 @@ TEST_F(PictureExportCommands, ThreeDImagesTakeOneFullTurn)
     // Image 00 shows the angle after the current one, and the turn ends where it began.
     EXPECT_EQ(parts.rendered.front(), 8);
     EXPECT_EQ(parts.rendered.back(), 7);
-    EXPECT_EQ(Document().Camera().azimuthIndex, 7);
+    EXPECT_EQ(ProgramDocument().Camera().azimuthIndex, 7);
     ASSERT_FALSE(m_ui.Messages().empty());
     EXPECT_EQ(m_ui.Messages().back(), "60 PNG files were saved.");
 }
@@ -228,7 +209,7 @@ TEST_F(PictureExportCommands, ThreeDImagesCountOnlyTheWrittenOnes)
     m_view.m_b3D = 1;
     const std::string previousFolder = g_currentFolder;
     g_currentFolder = (m_folder / "missing").string();
-    RunCommand(m_context, ID_SAVE_3D_IMAGES);
+    EntryOf(::PictureExportCommands(), ID_SAVE_3D_IMAGES).run(m_context);
     g_currentFolder = previousFolder;
     m_view.m_b3D = 0;
     ASSERT_EQ(m_ui.Messages().size(), 1u);
@@ -285,8 +266,8 @@ protected:
             geo->corners[i]->latitude = lat[i];
             geo->corners[i]->longitude = lon[i];
         }
-        Document().m_bGeoUtm = 1;
-        Document().m_pGlobalGeoReference.reset();
+        ProgramDocument().m_bGeoUtm = 1;
+        ProgramDocument().m_pGlobalGeoReference.reset();
         // The KML box leaves its trace in the current data folder.
         m_previousFolder = g_currentFolder;
         g_currentFolder = m_folder.string();
@@ -294,8 +275,8 @@ protected:
     void TearDown() override
     {
         g_dataSetTable.DataSet(0)->geoReference.reset();
-        Document().m_bGeoUtm = 0;
-        Document().m_pGlobalGeoReference.reset();
+        ProgramDocument().m_bGeoUtm = 0;
+        ProgramDocument().m_pGlobalGeoReference.reset();
         SetKmlPlanPicture({});
         g_currentFolder = m_previousFolder;
         PictureExportCommands::TearDown();
@@ -321,7 +302,7 @@ TEST_F(KmlExport, WritesTheImageBesideTheKmlWithTheDataSetBox)
     Picture(200, 100);
     m_ui.AnswerFileNext((m_folder / "plan.kml").string());
     m_ui.AnswerNext(IDNO); // UTM, should the corners ask for the plane-rectangular system
-    RunCommand(m_context, ID_SAVE_KML);
+    EntryOf(::PictureExportCommands(), ID_SAVE_KML).run(m_context);
     // m_bGeoUtm without a global georeference takes the data set's own box.
     const std::string png = ReadBytes(m_folder / "test-1.png");
     ASSERT_GE(png.size(), 24u);
@@ -340,7 +321,7 @@ TEST_F(KmlExport, WritesTheImageBesideTheKmlWithTheDataSetBox)
 
 TEST_F(KmlExport, GlobalGeoreferenceGivesAnUnturnedBox)
 {
-    auto& global = Document().m_pGlobalGeoReference;
+    auto& global = ProgramDocument().m_pGlobalGeoReference;
     global = std::make_unique<CGeoReference>();
     global->EnsureCornerPoints();
     const double lat[] = {1.0, 2.0, 3.0, 4.0}, lon[] = {5.0, 6.0, 7.0, 8.0};
@@ -350,7 +331,7 @@ TEST_F(KmlExport, GlobalGeoreferenceGivesAnUnturnedBox)
     }
     Picture(20, 20);
     m_ui.AnswerFileNext((m_folder / "plan.kml").string());
-    RunCommand(m_context, ID_SAVE_KML);
+    EntryOf(::PictureExportCommands(), ID_SAVE_KML).run(m_context);
     const std::string kml = ReadBytes(m_folder / "plan.kml");
     for (const char* edge : {"<south>1.000000</south>", "<north>3.000000</north>", "<west>5.000000</west>",
                              "<east>6.000000</east>", "<rotation>0.000000</rotation>"})
@@ -361,14 +342,14 @@ TEST_F(KmlExport, RefusesAnEmptyPlanAndScalesDownAHugeOne)
 {
     Picture(0, 300);
     m_ui.AnswerFileNext((m_folder / "plan.kml").string());
-    RunCommand(m_context, ID_SAVE_KML);
+    EntryOf(::PictureExportCommands(), ID_SAVE_KML).run(m_context);
     ASSERT_EQ(m_ui.Messages().size(), 1u);
     EXPECT_FALSE(fs::exists(m_folder / "plan.kml"));
     EXPECT_FALSE(fs::exists(m_folder / "test.png"));
 
     Picture(20000, 10000);
     m_ui.AnswerFileNext((m_folder / "plan.kml").string());
-    RunCommand(m_context, ID_SAVE_KML);
+    EntryOf(::PictureExportCommands(), ID_SAVE_KML).run(m_context);
     const std::string png = ReadBytes(m_folder / "test.png");
     ASSERT_GE(png.size(), 24u);
     EXPECT_EQ(BigEndian(png, 16), 8192u);

@@ -2,6 +2,8 @@
 
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
+#include "app/commands/CommandEntries.h"
+#include "app/commands/FreshDocumentFixture.h"
 #include "foundation/helpers/Globals.h"
 #include "foundation/contracts/DlgModelSize.h"
 #include "foundation/contracts/DlgXYOrigin.h"
@@ -11,20 +13,13 @@
 #include "model/logs/Log.h"
 #include "platform/Format.h"
 #include "platform/SharedMemory.h"
+#include "support/FileBytes.h"
 #include "support/ScriptedUserInteraction.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-
-const CommandEntry& Entry(int id)
-{
-    for (const CommandEntry& e : SectionImportCommands())
-        if (e.id == id)
-            return e;
-    throw std::runtime_error("no entry");
-}
 
 // A version-12 site set of two sites, with or without a kind-3 georeference of 4 x 3 cells.
 std::string SiteSet(bool georeferenced)
@@ -61,12 +56,12 @@ std::string SiteSet(bool georeferenced)
            "SiteName\n";
 }
 
-class SectionImportCommands_ : public ::testing::Test
+class SectionImportCommands_ : public FreshDocumentTest
 {
 protected:
     void SetUp() override
     {
-        doc.SetUpdateAllViews([this] { ++repaints; });
+        FreshDocumentTest::SetUp();
         g_currentFolder = folder.File("");
         CGridModel& m = *g_dataSetTable.pGridModel;
         m.Allocate(0, 0, 0);
@@ -76,10 +71,8 @@ protected:
         // The slot's line ends are not the reader's: earlier loads leave theirs.
         COrvandelData3D& set0 = *g_dataSetTable.DataSet(0);
         set0.startDistance = set0.endDistance = 0.0f;
-        ui.Clear();
     }
-    void TearDown() override { CSharedMemory::Unlink(CSharedBlock::kName); }
-    bool Enabled(int id) { return !Entry(id).update || Entry(id).update(context).enabled; }
+    bool Enabled(int id) { return StateOf(EntryOf(SectionImportCommands(), id), context).enabled; }
     std::string File(const std::string& name, const std::string& text)
     {
         WriteBytes(folder.File(name), text);
@@ -108,14 +101,6 @@ protected:
         EXPECT_TRUE(s.WriteSectionFile(folder.File(name), 0, 0));
         return folder.File(name);
     }
-
-    CWorkingFolder folder;
-    CFreshRecords records;
-    CScriptedUserInteraction ui;
-    CVoxtraDoc doc;
-    CVoxtraView view{doc};
-    CommandContext context{doc, view};
-    int repaints = 0;
 };
 
 TEST_F(SectionImportCommands_, OneSection_AsksTheOriginAndAppendsItsGeometry)
@@ -130,7 +115,7 @@ TEST_F(SectionImportCommands_, OneSection_AsksTheOriginAndAppendsItsGeometry)
         ++origins;
         return IDOK;
     });
-    Entry(ID_OPEN_DISPERSION_CURVE_FILE).run(context);
+    EntryOf(SectionImportCommands(), ID_OPEN_DISPERSION_CURVE_FILE).run(context);
     EXPECT_EQ(origins, 1);
     EXPECT_EQ(g_dataSetTable.count, 1);
     EXPECT_EQ(ui.Messages()[0], "# of models = 1 # of layers = 0 Dimension = 2");
@@ -155,7 +140,7 @@ TEST_F(SectionImportCommands_, OneSiteSet_BuildsTheTopographyAndShowsIt)
         size.edits.DX = size.edits.DY = 10.0f;
         return IDOK;
     });
-    Entry(ID_OPEN_DISPERSION_CURVE_FILE).run(context);
+    EntryOf(SectionImportCommands(), ID_OPEN_DISPERSION_CURVE_FILE).run(context);
     EXPECT_EQ(g_dataSetTable.count, 1);
     EXPECT_EQ(ui.Messages()[0], "# of models = 2 # of layers = 2 Dimension = 3");
     EXPECT_EQ(doc.m_iMode2D, SurfaceElevationMap);
@@ -165,7 +150,7 @@ TEST_F(SectionImportCommands_, OneSiteSet_BuildsTheTopographyAndShowsIt)
 TEST_F(SectionImportCommands_, AnUnreadableFileTakesNoSlotAndAFullTableRefuses)
 {
     ui.AnswerFileNext(folder.File("missing.pvs"));
-    Entry(ID_OPEN_DISPERSION_CURVE_FILE).run(context);
+    EntryOf(SectionImportCommands(), ID_OPEN_DISPERSION_CURVE_FILE).run(context);
     EXPECT_EQ(g_dataSetTable.count, 0);
     ASSERT_EQ(ui.Messages().size(), 1u);
     EXPECT_NE(ui.Messages()[0].find("missing.pvs"), std::string::npos);
@@ -232,7 +217,7 @@ TEST_F(SectionImportCommands_, Open2DText_SevenThousandAtMostAndNoKeepsNorthThen
     ui.AnswerFileNext(File("big.txt", text));
     ui.AnswerNext(IDOK);
     ui.AnswerNext(IDNO);
-    Entry(ID_OPEN_2D_TEXT_DATA).run(context);
+    EntryOf(SectionImportCommands(), ID_OPEN_2D_TEXT_DATA).run(context);
     EXPECT_EQ(ui.Messages()[0], "Number of data = 7000");
     EXPECT_EQ(ui.Messages()[1], "Change coordinate to XY ?");
     COrvandelData3D& set = *g_dataSetTable.DataSet(0);
@@ -249,7 +234,7 @@ TEST_F(SectionImportCommands_, Open2DText_SevenThousandAtMostAndNoKeepsNorthThen
     ui.AnswerFileNext(File("short.txt", "1 2 3\n4 5\n6 7 8\n"));
     ui.AnswerNext(IDOK);
     ui.AnswerNext(IDNO);
-    Entry(ID_OPEN_2D_TEXT_DATA).run(context);
+    EntryOf(SectionImportCommands(), ID_OPEN_2D_TEXT_DATA).run(context);
     EXPECT_EQ(ui.Messages()[0], "Number of data = 1");
     EXPECT_EQ(g_dataSetTable.DataSet(0)->LineCount(), 1);
 }
@@ -259,7 +244,7 @@ TEST_F(SectionImportCommands_, Open2DText_YesPlacesByTheZoneNineConversion)
     ui.AnswerFileNext(File("ll.txt", "36.0 139.8 250\n"));
     ui.AnswerNext(IDOK);
     ui.AnswerNext(IDYES);
-    Entry(ID_OPEN_2D_TEXT_DATA).run(context);
+    EntryOf(SectionImportCommands(), ID_OPEN_2D_TEXT_DATA).run(context);
     double x = 0, y = 0;
     CPlaneRectangular().LatLonToXYBessel(36.0f / 180.0 * 3.141592654, 139.8f / 180.0 * 3.141592654, x, y);
     const CSiteLabel& label = g_dataSetTable.DataSet(0)->SiteLabelAt(0);

@@ -1,5 +1,6 @@
 #include "app/commands/SliceExportCommands.h"
 
+#include "app/ProgramDocument.h"
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
 #include "app/commands/ModelFileCommands.h"
@@ -10,6 +11,7 @@
 #include "model/DataSetTable.h"
 #include "model/GridModel.h"
 #include "model/section/OrvandelData3D.h"
+#include "support/FileBytes.h"
 #include "support/ScriptedUserInteraction.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +20,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -27,37 +28,17 @@ namespace
 
 namespace fs = std::filesystem;
 
-CVoxtraDoc& Document()
-{
-    static CVoxtraDoc* doc = new CVoxtraDoc; // lives as the program's does
-    return *doc;
-}
-
-CVoxtraView& View()
-{
-    static CVoxtraView* view = new CVoxtraView(Document());
-    return *view;
-}
-
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class SliceCommands : public ::testing::Test
 {
 protected:
-    SliceCommands() : context{Document(), View()}
+    SliceCommands() : context{ProgramDocument(), ProgramView()}
     {
         folder = fs::path(std::getenv("QUELLION_HOME")) / "slice-commands";
         fs::remove_all(folder);
         fs::create_directories(folder);
-        View().m_fNullValue = -1.0e8f;
-        View().m_nSlice = 0;
-        Document().m_iMode2D = PlanSlice;
+        ProgramView().m_fNullValue = -1.0e8f;
+        ProgramView().m_nSlice = 0;
+        ProgramDocument().m_iMode2D = PlanSlice;
         g_dataSetTable.DataSet(0)->geoReference.reset();
         Model().geoReference.reset();
     }
@@ -114,7 +95,7 @@ TEST_F(SliceCommands, SliceTextIgnoresAStoredLatitudeLongitudeChoiceWhoseBoxIsHi
     Build(1);
     GiveDataSetCorners(52.0, 10.0);
     WriteProfileInt("General", "EXPORT_LATLON", 1);
-    Document().m_iMode2D = XZSection;
+    ProgramDocument().m_iMode2D = XZSection;
     const fs::path path = folder / "plane.txt";
     ui.AnswerFileNext(path.string());
     ui.AnswerDialogNext([](CDialogRecord& record) {
@@ -242,8 +223,8 @@ TEST_F(SliceCommands, SliceTextLatitudeLongitudeWithoutAZoneWritesNothingAndSays
 TEST_F(SliceCommands, SliceTextOfAModelWithoutLevelsExportsItsTopography)
 {
     Build(0);
-    View().m_fNullValue = 100.0f; // would hide the surface at 50
-    Document().m_iMode2D = PlanSlice;
+    ProgramView().m_fNullValue = 100.0f; // would hide the surface at 50
+    ProgramDocument().m_iMode2D = PlanSlice;
     for (const int areaMode : {0, 1}) {
         SCOPED_TRACE(areaMode);
         const fs::path path = folder / ("topography" + std::to_string(areaMode) + ".txt");
@@ -282,8 +263,8 @@ TEST_F(SliceCommands, SliceTextTellsWhatItCouldNotWriteAndCancelWritesNothing)
 TEST_F(SliceCommands, SnapshotOfTheTopographyTakesItsOwnThreshold)
 {
     Build(1);
-    View().m_fNullValue = 100.0f;
-    Document().m_iMode2D = SurfaceElevationMap;
+    ProgramView().m_fNullValue = 100.0f;
+    ProgramDocument().m_iMode2D = SurfaceElevationMap;
     const fs::path path = folder / "map.snp";
     ui.AnswerFileNext(path.string());
     OnSaveSliceSnapshot(context);
@@ -294,7 +275,7 @@ TEST_F(SliceCommands, SnapshotOfTheTopographyTakesItsOwnThreshold)
     EXPECT_EQ(value, 50.0f);
     EXPECT_TRUE(ui.Messages().empty());
 
-    Document().m_iMode2D = PlanSlice;
+    ProgramDocument().m_iMode2D = PlanSlice;
     ui.AnswerFileNext(path.string());
     OnSaveSliceSnapshot(context);
     std::memcpy(&value, ReadBytes(path).data() + 36, 4);

@@ -2,6 +2,8 @@
 
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
+#include "app/commands/CommandEntries.h"
+#include "app/commands/FreshDocumentFixture.h"
 #include "app/dialogs/DlgFloatInput.h"
 #include "app/dialogs/DlgProgress.h"
 #include "foundation/helpers/Globals.h"
@@ -12,6 +14,7 @@
 #include "model/logs/Log.h"
 #include "platform/Format.h"
 #include "platform/SharedMemory.h"
+#include "support/FileBytes.h"
 #include "support/ScriptedUserInteraction.h"
 
 #include <gtest/gtest.h>
@@ -19,39 +22,21 @@
 namespace
 {
 
-const CommandEntry& Entry(int id)
-{
-    for (const CommandEntry& e : TopographyCommands())
-        if (e.id == id)
-            return e;
-    throw std::runtime_error("no entry");
-}
-
-class TopographyCommands_ : public ::testing::Test
+class TopographyCommands_ : public FreshDocumentTest
 {
 protected:
     void SetUp() override
     {
-        doc.SetUpdateAllViews([this] { ++repaints; });
+        FreshDocumentTest::SetUp();
         g_currentFolder = folder.File("");
         CGridModel& m = *g_dataSetTable.pGridModel;
         m.Allocate(0, 0, 0);
         m.NX = m.NY = m.NZ = 0;
         m.logs.clear();
         m.geoReference.reset();
-        ui.Clear();
     }
-    void TearDown() override { CSharedMemory::Unlink(CSharedBlock::kName); }
-    void Run(int id) { Entry(id).run(context); }
-    bool Enabled(int id) { return !Entry(id).update || Entry(id).update(context).enabled; }
-
-    CWorkingFolder folder;
-    CFreshRecords records;
-    CScriptedUserInteraction ui;
-    CVoxtraDoc doc;
-    CVoxtraView view{doc};
-    CommandContext context{doc, view};
-    int repaints = 0;
+    void Run(int id) { EntryOf(TopographyCommands(), id).run(context); }
+    bool Enabled(int id) { return StateOf(EntryOf(TopographyCommands(), id), context).enabled; }
 };
 
 TEST_F(TopographyCommands_, OpenRandomTopography_60000LinesGive50000PointsAndTheCaution)

@@ -2,9 +2,12 @@
 
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
+#include "app/commands/CommandEntries.h"
+#include "app/commands/FreshDocumentFixture.h"
 #include "app/dialogs/DlgLineNumber.h"
 #include "model/ModelTestSupport.h"
 #include "platform/SharedMemory.h"
+#include "support/FileBytes.h"
 #include "support/ScriptedUserInteraction.h"
 
 #include <gtest/gtest.h>
@@ -14,33 +17,11 @@
 namespace
 {
 
-const CommandEntry& Entry(int id)
-{
-    for (const CommandEntry& e : TraveltimeCommands())
-        if (e.id == id)
-            return e;
-    throw std::runtime_error("no entry");
-}
-
-class TraveltimeCommands_ : public ::testing::Test
+class TraveltimeCommands_ : public FreshDocumentTest
 {
 protected:
-    void SetUp() override
-    {
-        doc.SetUpdateAllViews([this] { ++repaints; });
-        ui.Clear();
-    }
-    void TearDown() override { CSharedMemory::Unlink(CSharedBlock::kName); }
-    void Run(int id) { Entry(id).run(context); }
-    bool Enabled(int id) { return !Entry(id).update || Entry(id).update(context).enabled; }
-
-    CWorkingFolder folder;
-    CFreshRecords records;
-    CScriptedUserInteraction ui;
-    CVoxtraDoc doc;
-    CVoxtraView view{doc};
-    CommandContext context{doc, view};
-    int repaints = 0;
+    void Run(int id) { EntryOf(TraveltimeCommands(), id).run(context); }
+    bool Enabled(int id) { return StateOf(EntryOf(TraveltimeCommands(), id), context).enabled; }
 };
 
 TEST_F(TraveltimeCommands_, OpenObsFile_CountsThePicksAndRepaintsOrRefusesWithOneMessage)

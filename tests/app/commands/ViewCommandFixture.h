@@ -2,8 +2,10 @@
 // the scene's cache whose loss shows that a command asked for a new 3D render.
 #pragma once
 
+#include "app/ProgramDocument.h"
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
+#include "app/commands/CommandEntries.h"
 #include "app/commands/CommandRegistry.h"
 #include "app/commands/NavigationCommands.h"
 #include "app/drawing/Scene3D.h"
@@ -30,18 +32,7 @@ private:
 class ViewCommandTest : public ::testing::Test
 {
 protected:
-    static CVoxtraDoc& Doc()
-    {
-        static CVoxtraDoc* doc = new CVoxtraDoc; // lives as the program's does
-        return *doc;
-    }
-    static CVoxtraView& View()
-    {
-        static CVoxtraView* view = new CVoxtraView(Doc());
-        return *view;
-    }
-
-    ViewCommandTest() : doc(Doc()), view(View()), link(scene), context{doc, view}
+    ViewCommandTest() : doc(ProgramDocument()), view(ProgramView()), link(scene), context{doc, view}
     {
         doc.AttachScene(&link);
         SetCommandScene(&scene);
@@ -58,6 +49,7 @@ protected:
         *doc.m_pMapDrawing = CMapDrawing{};
         view.m_b3D = 0;
         view.m_nSlice = 0;
+        view.m_fNullValue = -1.0e8f;
         view.m_bRedraw3D = 0;
         FillCache();
     }
@@ -89,9 +81,7 @@ protected:
     {
         const CommandEntry* entry = FindCommand(id);
         EXPECT_NE(entry, nullptr) << id;
-        if (!entry || !entry->update)
-            return {};
-        return entry->update(context);
+        return entry ? StateOf(*entry, context) : CommandState{};
     }
 
     void FillCache()

@@ -1,8 +1,10 @@
 #include "app/commands/ViewCommands.h"
 
+#include "app/ProgramDocument.h"
 #include "app/UpdateRules.h"
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
+#include "app/commands/CommandEntries.h"
 #include "app/commands/CommandRegistry.h"
 #include "model/DataSetTable.h"
 #include "model/GridModel.h"
@@ -32,26 +34,15 @@ public:
     std::map<int, int> timers;
 };
 
-CVoxtraDoc& Document()
-{
-    static CVoxtraDoc* doc = new CVoxtraDoc; // lives as the program's does
-    return *doc;
-}
-
-CommandState StateOf(const CommandEntry& entry, const CommandContext& context)
-{
-    return entry.update ? entry.update(context) : CommandState{};
-}
-
 TEST(ViewCommands, RotationCommandsAreFoundRunTheViewAndAnswerItsRules)
 {
     CScriptedUserInteraction ui;
-    CVoxtraView view(Document());
+    CVoxtraView view(ProgramDocument());
     CTimerWindow window;
     view.SetWindow(&window);
     CGridModel& model = *g_dataSetTable.pGridModel;
     model.NX = model.NY = model.NZ = 2;
-    CommandContext context{Document(), view};
+    CommandContext context{ProgramDocument(), view};
 
     const CommandEntry* rotation = FindCommand(ID_HORIZONTAL_ROTATION);
     const CommandEntry* flip = FindCommand(ID_FLIP_ROTATION);

@@ -5,6 +5,7 @@
 #include "model/traveltime/TraveltimeData.h"
 #include "platform/Format.h"
 #include "support/DecimalCommaLocale.h"
+#include "support/FileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -17,18 +18,6 @@
 
 namespace
 {
-
-// Text with "\n" line ends as the file holds it with CR LF.
-std::string Crlf(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
-}
 
 // A line type from its fields: the dash pattern's length is the sum of its dash lengths.
 std::string LineType(const std::string& name, const std::string& description,

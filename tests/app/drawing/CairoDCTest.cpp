@@ -1,6 +1,9 @@
 #include "app/drawing/CairoDC.h"
 #include "app/drawing/ImageFiles.h"
+#include "app/drawing/SampleDrawing.h"
+#include "app/drawing/WhiteImage.h"
 
+#include "support/FileBytes.h"
 #include "support/RecordingDC.h"
 
 #include <cairo.h>
@@ -9,12 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace
@@ -24,17 +24,6 @@ constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr uint32_t kBlack = 0xFF000000;
 constexpr uint32_t kRed = 0xFFFF0000;
 constexpr uint32_t kBlue = 0xFF0000FF;
-
-// A white image of one logical unit per pixel unless told otherwise.
-CCairoDC WhiteImage(int width, int height, double unitsPerPixel = 1.0)
-{
-    CCairoDC dc = CCairoDC::Image(width, height, unitsPerPixel);
-    const CBrush white{BS_SOLID, RGB(255, 255, 255)};
-    dc.FillRect(
-        CRect{0, 0, static_cast<int>(width * unitsPerPixel), -static_cast<int>(height * unitsPerPixel)},
-        &white);
-    return dc;
-}
 
 // The box of pixels that differ from white: {left, top, right, bottom} inclusive, or all -1.
 CRect InkBox(const CCairoDC& dc)
@@ -289,121 +278,6 @@ TEST(CairoDC, OverACallersContextDrawsThereAndLeavesItsStateAlone)
     cairo_surface_destroy(surface);
 }
 
-std::string ReadAll(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void DrawSample(CQuellionDC& dc)
-{
-    dc.SelectObject(CBrush{BS_SOLID, RGB(0, 128, 0)});
-    dc.Rectangle(100, -100, 900, -500);
-    CFont font;
-    font.height = 50;
-    dc.SelectObject(font);
-    dc.TextOut(120, -120, "Section 1");
-}
-
-TEST(CairoDC, RecordingWritesPngAndSvg)
-{
-    CCairoDC picture = CCairoDC::Recording(120, 80, 10.0);
-    DrawSample(picture);
-    const std::string png = PngBytes(picture);
-    ASSERT_GT(png.size(), 8u);
-    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
-    const std::string svg = SvgBytes(picture);
-    EXPECT_NE(svg.find("<svg"), std::string::npos);
-    EXPECT_NE(svg.find("width=\"120\""), std::string::npos);
-
-    const auto folder = std::filesystem::path(std::getenv("QUELLION_HOME")) / "cairo-out";
-    std::filesystem::create_directories(folder);
-    ASSERT_TRUE(WritePngFile(picture, (folder / "a.png").string()));
-    EXPECT_EQ(ReadAll(folder / "a.png"), png);
-    EXPECT_FALSE(WritePngFile(picture, (folder / "missing" / "a.png").string()));
-}
-
-// The PNG writer is read back by a decoder of its own (Python's zlib, chunk CRCs checked, every
-// row filter undone): the size, the colour type and each pixel must be the image's.
-TEST(CairoDC, PngReadsBackPixelForPixel)
-{
-    const auto folder = std::filesystem::path(std::getenv("QUELLION_HOME")) / "cairo-png";
-    std::filesystem::create_directories(folder);
-    {
-        std::ofstream script(folder / "decode.py");
-        script
-            << "import sys, struct, zlib\n"
-               "data = open(sys.argv[1], 'rb').read()\n"
-               "assert data[:8] == b'\\x89PNG\\r\\n\\x1a\\n'\n"
-               "at, idat = 8, b''\n"
-               "while at < len(data):\n"
-               "    n, kind = struct.unpack('>I4s', data[at:at + 8])\n"
-               "    body = data[at + 8:at + 8 + n]\n"
-               "    assert struct.unpack('>I', data[at + 8 + n:at + 12 + n])[0] == zlib.crc32(kind + body)\n"
-               "    if kind == b'IHDR': w, h, depth, ctype = struct.unpack('>IIBB', body[:10])\n"
-               "    if kind == b'IDAT': idat += body\n"
-               "    at += 12 + n\n"
-               "assert kind == b'IEND' and depth == 8\n"
-               "bpp = 3 if ctype == 2 else 4\n"
-               "raw, rows, prev = zlib.decompress(idat), [], bytearray(w * bpp)\n"
-               "for y in range(h):\n"
-               "    f, line = raw[y * (w * bpp + 1)], bytearray(raw[y * (w * bpp + 1) + 1:(y + 1) * (w * bpp "
-               "+ 1)])\n"
-               "    for i in range(len(line)):\n"
-               "        a = line[i - bpp] if i >= bpp else 0\n"
-               "        b = prev[i]\n"
-               "        c = prev[i - bpp] if i >= bpp else 0\n"
-               "        p = a + b - c\n"
-               "        pr = a if abs(p - a) <= abs(p - b) and abs(p - a) <= abs(p - c) else b if abs(p - b) "
-               "<= abs(p - c) else c\n"
-               "        line[i] = (line[i] + [0, a, b, (a + b) // 2, pr][f]) & 255\n"
-               "    rows.append(line)\n"
-               "    prev = line\n"
-               "print(w, h, ctype)\n"
-               "for y in range(h):\n"
-               "    print(' '.join('%02x%02x%02x%02x' % ((rows[y][x * bpp + 3] if bpp == 4 else 255), "
-               "rows[y][x * bpp], rows[y][x * bpp + 1], rows[y][x * bpp + 2]) for x in range(w)))\n";
-    }
-    for (bool opaque : {true, false}) {
-        SCOPED_TRACE(opaque);
-        CCairoDC image = CCairoDC::Image(37, 23, 1.0);
-        if (opaque) {
-            const CBrush white{BS_SOLID, RGB(255, 255, 255)};
-            image.FillRect(CRect{0, 0, 37, -23}, &white);
-        }
-        image.SelectObject(CBrush{BS_SOLID, RGB(200, 30, 90)});
-        image.Ellipse(3, -3, 20, -20);
-        image.SelectObject(CPen{PS_SOLID, 0, RGB(0, 0, 255)});
-        image.MoveTo(0, -22);
-        image.LineTo(36, 0);
-        image.TextOut(10, -5, "Ab");
-        const auto path = folder / (opaque ? "opaque.png" : "alpha.png");
-        ASSERT_TRUE(WritePngFile(image, path.string()));
-        const auto out = folder / "pixels.txt";
-        ASSERT_EQ(std::system(("/usr/bin/python3 '" + (folder / "decode.py").string() + "' '" +
-                               path.string() + "' > '" + out.string() + "' 2>&1")
-                                  .c_str()),
-                  0)
-            << ReadAll(out);
-        std::ostringstream expected;
-        expected << "37 23 " << (opaque ? 2 : 6) << "\n";
-        for (int y = 0; y < 23; ++y)
-            for (int x = 0; x < 37; ++x) {
-                uint32_t p = image.Pixel(x, y);
-                const unsigned a = p >> 24;
-                // Stored colours are not premultiplied.
-                if (a != 0xFF) {
-                    const auto un = [&](unsigned c) { return a ? (c * 255 + a / 2) / a : 0; };
-                    p = (a << 24) | (un((p >> 16) & 0xFF) << 16) | (un((p >> 8) & 0xFF) << 8) | un(p & 0xFF);
-                }
-                char hex[9];
-                std::snprintf(hex, sizeof hex, "%08x", p);
-                expected << hex << (x == 36 ? "\n" : " ");
-            }
-        EXPECT_EQ(ReadAll(out), expected.str());
-    }
-}
-
 TEST(CairoDC, PrintoutPassesPdfinfo)
 {
     const auto folder = std::filesystem::path(std::getenv("QUELLION_HOME")) / "cairo-pdf";
@@ -421,8 +295,8 @@ TEST(CairoDC, PrintoutPassesPdfinfo)
         "pdfinfo '" + path.string() + "' > '" + (folder / "info.txt").string() + "' 2>&1";
     if (std::system("command -v pdfinfo > /dev/null") != 0)
         GTEST_SKIP() << "pdfinfo is not installed";
-    ASSERT_EQ(std::system(command.c_str()), 0) << ReadAll(folder / "info.txt");
-    const std::string info = ReadAll(folder / "info.txt");
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadBytes(folder / "info.txt");
+    const std::string info = ReadBytes(folder / "info.txt");
     EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
     EXPECT_NE(info.find("595.276 x 841.89 pts (A4)"), std::string::npos) << info;
 }

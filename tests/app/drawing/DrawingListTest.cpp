@@ -3,6 +3,7 @@
 #include "app/drawing/CairoDC.h"
 #include "app/drawing/CellPainter.h"
 #include "app/drawing/SceneFixture.h"
+#include "app/drawing/WhiteImage.h"
 #include "support/RecordingDC.h"
 
 #include <gtest/gtest.h>
@@ -190,16 +191,6 @@ private:
     CCairoDC& m_to;
 };
 
-CCairoDC WhitePicture(int width, int height, double unitsPerPixel)
-{
-    CCairoDC image = CCairoDC::Image(width, height, unitsPerPixel);
-    const CBrush white{BS_SOLID, RGB(255, 255, 255)};
-    image.FillRect(
-        CRect{0, 0, static_cast<int>(width * unitsPerPixel), -static_cast<int>(height * unitsPerPixel)},
-        &white);
-    return image;
-}
-
 // How a picture differs from the one drawn a fill a polygon: the pixels that differ, and of those
 // the ones whose colour none of the old picture's pixels around them has (more than an edge
 // moved by a pixel).
@@ -264,7 +255,7 @@ TEST(DrawingList, PlainQuadsFilledByColourGiveThePixelsOfOneFillEach)
             list.Draw(dc);
             return std::make_pair(list.largestX, list.largestAbsY);
         };
-        CCairoDC byColour = WhitePicture(300, 240, 5.0), oneByOne = WhitePicture(300, 240, 5.0);
+        CCairoDC byColour = WhiteImage(300, 240, 5.0), oneByOne = WhiteImage(300, 240, 5.0);
         OneByOneDC each(oneByOne);
         const auto extents = draw(byColour);
         EXPECT_EQ(extents, draw(each)) << seed;
@@ -305,7 +296,7 @@ TEST_F(DrawingListScene, CubeFilledByColourGivesThePixelsOfOneFillEach)
     const int angles[][2] = {{0, 0}, {7, 3}, {15, 10}, {22, 50}, {33, 5}, {45, 56}, {52, 20}};
     for (const auto& angle : angles) {
         LookFrom(angle[0], angle[1]);
-        CCairoDC byColour = WhitePicture(300, 240, 10.0), oneByOne = WhitePicture(300, 240, 10.0);
+        CCairoDC byColour = WhiteImage(300, 240, 10.0), oneByOne = WhiteImage(300, 240, 10.0);
         OneByOneDC each(oneByOne);
         int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         scene.DrawModel(byColour, &scale, 0.0f, x1, y1);
@@ -320,7 +311,7 @@ TEST_F(DrawingListScene, CubeFilledByColourGivesThePixelsOfOneFillEach)
     // gives the picture of a scene that renders it first.
     CScene3D fresh;
     fresh.CopyRenderSettings(scene);
-    CCairoDC again = WhitePicture(300, 240, 10.0), first = WhitePicture(300, 240, 10.0);
+    CCairoDC again = WhiteImage(300, 240, 10.0), first = WhiteImage(300, 240, 10.0);
     int x0 = 0, y0 = 0;
     scene.DrawModel(again, &scale, 0.0f, x0, y0);
     fresh.DrawModel(first, &scale, 0.0f, x0, y0);
@@ -328,7 +319,7 @@ TEST_F(DrawingListScene, CubeFilledByColourGivesThePixelsOfOneFillEach)
 
     painter.cellOutline = 1;
     LookFrom(15, 10);
-    CCairoDC byColour = WhitePicture(300, 240, 10.0), oneByOne = WhitePicture(300, 240, 10.0);
+    CCairoDC byColour = WhiteImage(300, 240, 10.0), oneByOne = WhiteImage(300, 240, 10.0);
     OneByOneDC each(oneByOne);
     int x = 0, y = 0;
     scene.DrawModel(byColour, &scale, 0.0f, x, y);

@@ -3,6 +3,7 @@
 #include "model/ModelTestSupport.h"
 #include "support/ByteBuilder.h"
 #include "support/DecimalCommaLocale.h"
+#include "support/FileBytes.h"
 
 #include "geo/georef/GeoReference.h"
 #include "model/GridModel.h"
@@ -47,18 +48,6 @@ void BuildModel(CGridModel& model)
         for (int j = 0; j < 2; ++j)
             for (int k = 0; k < 2; ++k)
                 model.Value(i, j, k) = static_cast<float>(100 * i + 10 * j + k + 1);
-}
-
-// Text with "\n" line ends as the file holds it with CR LF.
-std::string Crlf(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
 }
 
 // A record with one point in the model frame, at the centre of column (0, 0).

@@ -4,6 +4,8 @@
 #include "app/handover/StrovikBlock.h"
 #include "platform/Paths.h"
 #include "platform/SharedMemory.h"
+#include "support/FileBytes.h"
+#include "support/RecordingLauncher.h"
 #include "support/ScriptedUserInteraction.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +14,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <set>
-#include <sstream>
 #include <thread>
 #include <unistd.h>
 
@@ -21,21 +21,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-
-// Records every start; starts only the programs named in `working`.
-class CRecordingLauncher : public IProcessLauncher
-{
-public:
-    bool Start(const std::string& program, const std::vector<std::string>& arguments) override
-    {
-        tried.push_back(program);
-        lastArguments = arguments;
-        return working.count(program) > 0;
-    }
-    std::set<std::string> working;
-    std::vector<std::string> tried;
-    std::vector<std::string> lastArguments;
-};
 
 class StrovikLinkTest : public ::testing::Test
 {
@@ -202,10 +187,7 @@ std::string WaitForFile(const fs::path& path)
 {
     for (int n = 0; n < 1000 && !fs::exists(path); ++n)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return ReadBytes(path);
 }
 
 TEST_F(StrovikLinkTest, RealStartPassesTheArgumentsTheBlockAndNoDescriptor)

@@ -7,6 +7,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/http/HttpClient.h"
 #include "support/FakeHttpServer.h"
+#include "support/FileBytes.h"
 #include "support/FreshSettings.h"
 #include "support/KalvoTestHooks.h"
 #include "support/ScriptedUserInteraction.h"
@@ -436,9 +437,7 @@ TEST_F(Upload, SendsTheStatusRequestThenBothFilesWithTheQuery)
                   "<site/>\r\n"),
         std::string::npos);
     EXPECT_EQ(ui.Messages(), std::vector<std::string>{"registered \xE6\x97\xA5"});
-    std::ifstream trace(folder / "temp.txt", std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(trace)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, "registered \xE6\x97\xA5\r\n");
+    EXPECT_EQ(ReadBytes(folder / "temp.txt"), "registered \xE6\x97\xA5\r\n");
 }
 
 TEST_F(Upload, LocalModeGoesToTheTestServerAndNamesAreEncodedAsUtf8)
@@ -636,8 +635,7 @@ TEST(UploadFiles, WritesTheModelThroughTheWriterAndTheHeaderWithoutAModel)
     EXPECT_EQ(modelPath, folder + "/temp.md3");
     EXPECT_EQ(written, modelPath);
     EXPECT_EQ(headerPath, folder + "/header_info.xml");
-    std::ifstream in(headerPath);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = ReadBytes(headerPath);
     EXPECT_NE(text.find("<header>"), std::string::npos);
     EXPECT_EQ(text.find("model_3d"), std::string::npos);
 

@@ -1,4 +1,5 @@
 #include "interchange/standardxml/StandardXmlModel.h"
+#include "support/FileBytes.h"
 #include "support/ScriptedUserInteraction.h"
 
 #include "model/GridModel.h"
@@ -17,9 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using xmltest::ReadBytes;
 using xmltest::TempPath;
-using xmltest::WriteBytes;
 
 namespace
 {

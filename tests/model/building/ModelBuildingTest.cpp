@@ -10,6 +10,7 @@
 #include "model/ModelTestSupport.h"
 #include "platform/BinaryStream.h"
 #include "platform/SettingsStore.h"
+#include "support/FileBytes.h"
 #include "support/ScriptedUserInteraction.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "model/GridModel.h"
 #include "model/ModelTestSupport.h"
+#include "support/FileBytes.h"
 
 #include "geo/coordinates/PlaneRectangular.h"
 #include "geo/georef/GeoReference.h"

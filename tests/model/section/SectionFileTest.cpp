@@ -1,4 +1,5 @@
 #include "model/section/OrvandelData3D.h"
+#include "support/FileBytes.h"
 #include "support/ScriptedUserInteraction.h"
 
 #include "foundation/helpers/Globals.h"
@@ -100,17 +101,6 @@ void FillSample(COrvandelData3D& data)
     record.points = {{1, 2, 3, 0}};
     data.extraRecords = {record};
     data.points = {{1, 2, 3, 4}};
-}
-
-std::string Crlf(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
 }
 
 const char* const kOldForm = "3 2 0.05\n"

@@ -3,6 +3,7 @@
 #include "foundation/helpers/TopographyBuffer.h"
 #include "model/ModelTestSupport.h"
 #include "support/ByteBuilder.h"
+#include "support/FileBytes.h"
 #include "support/ScriptedUserInteraction.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 #include "model/traveltime/TraveltimeData.h"
 #include "platform/Format.h"
 #include "platform/UserInteraction.h"
+#include "support/FileBytes.h"
 #include "support/ScriptedUserInteraction.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include "platform/BinaryStream.h"
 #include "platform/Format.h"
 #include "support/ByteBuilder.h"
+#include "support/FileBytes.h"
 #include "support/ScriptedUserInteraction.h"
 
 #include <gtest/gtest.h>

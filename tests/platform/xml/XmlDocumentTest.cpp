@@ -3,12 +3,11 @@
 #include "platform/xml/XmlElement.h"
 #include "platform/xml/XmlException.h"
 #include "platform/xml/XmlTestSupport.h"
+#include "support/FileBytes.h"
 
 #include <gtest/gtest.h>
 
-using xmltest::ReadBytes;
 using xmltest::TempPath;
-using xmltest::WriteBytes;
 
 TEST(XmlDocument, NewDocumentSavedHoldsOnlyTheDeclaration)
 {

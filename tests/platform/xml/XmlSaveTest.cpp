@@ -1,4 +1,5 @@
 #include "platform/xml/XmlNodeHelpers.h"
+#include "support/FileBytes.h"
 #include "support/ScriptedUserInteraction.h"
 
 #include "platform/UserInteraction.h"
@@ -11,7 +12,6 @@
 
 #include <cstdlib>
 
-using xmltest::ReadBytes;
 using xmltest::TempPath;
 
 namespace

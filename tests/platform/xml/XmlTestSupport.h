@@ -18,26 +18,6 @@ inline std::string TempPath(const std::string& name)
     return (std::filesystem::path(home ? home : "/tmp") / name).string();
 }
 
-inline std::string ReadBytes(const std::string& path)
-{
-    std::string bytes;
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-            bytes.append(buf, n);
-        std::fclose(f);
-    }
-    return bytes;
-}
-
-inline void WriteBytes(const std::string& path, const std::string& bytes)
-{
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
-
 using ::DecimalCommaLocale;
 
 } // namespace xmltest

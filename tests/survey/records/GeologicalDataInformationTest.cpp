@@ -8,11 +8,9 @@
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 #include "support/ByteBuilder.h"
+#include "support/FileBytes.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <sstream>
 
 namespace
 {
@@ -77,14 +75,6 @@ std::string CountedForm()
 std::string ArchivedForm()
 {
     return SampleBytes([](CByteBuilder& b, std::u16string_view t) { b.Archived(t); });
-}
-
-std::string FileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 TEST(GeologicalDataInformation, NewRecordDefaults)
@@ -284,7 +274,7 @@ TEST(GeologicalDataInformation, TextFormWritesFiveLinesAndReadsBackWithTrailingB
         g.WriteText(out);
         ASSERT_TRUE(out.Close());
     }
-    EXPECT_EQ(FileBytes(path), "3 \r\n12.500000 \r\n1 2 3 4 5 6 \r\nt1,," + Utf8ToCp932("三") + ",Sg," +
+    EXPECT_EQ(ReadBytes(path), "3 \r\n12.500000 \r\n1 2 3 4 5 6 \r\nt1,," + Utf8ToCp932("三") + ",Sg," +
                                    Utf8ToCp932("砂礫") + ",four \r\n7.250000\r\n");
 
     CLineReader in;

@@ -9,12 +9,11 @@
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 #include "support/ByteBuilder.h"
+#include "support/FileBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 namespace
 {
@@ -219,10 +218,7 @@ TEST(Location, TextFormsRoundTrip)
         node.WriteText(out);
         ASSERT_TRUE(out.Close());
     }
-    std::ifstream raw(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << raw.rdbuf();
-    EXPECT_EQ(bytes.str(), "1.500000 -2.250000 \r\n512345.250000 3987654.500000 1.625000\r\n");
+    EXPECT_EQ(ReadBytes(path), "1.500000 -2.250000 \r\n512345.250000 3987654.500000 1.625000\r\n");
 
     CLineReader in;
     ASSERT_TRUE(in.Open(path));

@@ -2,11 +2,9 @@
 
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
+#include "support/FileBytes.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <sstream>
 
 namespace
 {
@@ -17,10 +15,7 @@ std::string Written(const CNvalue& boring)
     CTextWriter out(path);
     boring.WriteText(out);
     EXPECT_TRUE(out.Close());
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    return ReadBytes(path);
 }
 
 CNvalue Sample()

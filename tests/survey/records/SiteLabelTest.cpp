@@ -5,11 +5,9 @@
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 #include "support/ByteBuilder.h"
+#include "support/FileBytes.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <sstream>
 
 namespace
 {
@@ -73,10 +71,7 @@ std::string WriteAndLoad(const CSiteLabel& label, int version)
     CTextWriter out(path);
     label.WriteText(out, version);
     EXPECT_TRUE(out.Close());
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    return ReadBytes(path);
 }
 
 TEST(SiteLabel, InitSetsTheInitialValues)
