@@ -315,11 +315,11 @@ TEST_F(VoxtraView, AnExportAfterAPaintFromTheCacheRendersOnce)
 {
     CWorkingFolder folder;
     view.m_b3D = 1;
-    CCairoDC first = Screen();
+    CCairoDC first = WhiteScreen(window);
     view.OnDraw(first);
     const int width = view.m_nDrawnWidth, height = view.m_nDrawnHeight;
     EXPECT_EQ(height, 450);
-    CCairoDC second = Screen();
+    CCairoDC second = WhiteScreen(window);
     view.OnDraw(second);
     ASSERT_EQ(parts.renders, 1);
     EXPECT_EQ(view.m_nDrawnWidth, width);
