@@ -1,7 +1,8 @@
 // "Create model" as a user runs it: 20 refraction sections in the data-set table, the lateral
 // grid built by "Create topography or 2D data", then the Model menu's command through the
 // document and view (the levels sampled and gridded, the distance mask, the classification).
-// Two models: 200 x 160 x 50 and 400 x 320 x 100. The reference is the same command on one
+// Two models: 200 x 160 x 50 and 400 x 320 x 100, at the default weights and with Parameter 1 at
+// 0. The reference is the same command on one
 // thread (QUELLION_THREADS=1) in the same run; each pair runs the reference, then the command on
 // every worker, and the ratio is the median over the pairs. The cold pair comes first, each of
 // its runs starting without the gridder's set-up for the grid; the warm pairs follow. Beside each
@@ -177,11 +178,14 @@ double PeakMegabytes()
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-void CreateModelOnEveryCore(benchmark::State& state, float cell, int levels)
+void CreateModelOnEveryCore(benchmark::State& state, float cell, int levels, float pm1 = 0.5f)
 {
     Program& program = TheProgram();
     const std::vector<CSurveyPoint> topography = program.Topography(cell);
     CGridModel& model = Program::Model();
+    // As the Interpolation dialog leaves it; the dialog allows Parameter 1 at 0.
+    model.Iterpolation_pm1 = pm1;
+    state.SetLabel(pm1 == 0.0f ? "pm1=0" : "default");
     const int nx = model.NX, ny = model.NY;
     auto one = [&] { program.CreateModel(topography, levels, 1); };
     auto every = [&] { program.CreateModel(topography, levels, 0); };
@@ -229,8 +233,20 @@ void CreateModel_400x320x100(benchmark::State& state)
     CreateModelOnEveryCore(state, 2.5f, 100);
 }
 
+void CreateModel_200x160x50_pm1_0(benchmark::State& state)
+{
+    CreateModelOnEveryCore(state, 5.0f, 50, 0.0f);
+}
+
+void CreateModel_400x320x100_pm1_0(benchmark::State& state)
+{
+    CreateModelOnEveryCore(state, 2.5f, 100, 0.0f);
+}
+
 BENCHMARK(CreateModel_200x160x50)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(CreateModel_400x320x100)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(CreateModel_200x160x50_pm1_0)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(CreateModel_400x320x100_pm1_0)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
