@@ -86,7 +86,7 @@ void SetUpMaximumDistanceHalfPlan(benchmark::State& state)
     MaskCase& c = Mask();
     const CommandEntry* command = FindCommand(ID_MAXIMUM_DISTANCE);
     if (!command) {
-        state.SkipWithError("no command 32809");
+        state.SkipWithError("no command ID_MAXIMUM_DISTANCE");
         return;
     }
     int masked = 0;

@@ -218,7 +218,7 @@ TEST_F(Document, OpenModel_ARefusedFileIsNotAdoptedAndChangesNothing)
     const std::string path = folder.File("newer.md3");
     ASSERT_TRUE(doc->SaveFile(path));
     std::string bytes = ReadBytes(path);
-    ASSERT_EQ(bytes.substr(0, 13), "STROVIK3D 011");
+    ASSERT_EQ(bytes.substr(0, 13), CGridModel::kMd3Magic);
     bytes.replace(10, 3, "099");
     WriteBytes(path, bytes);
     Model().Value(0, 0, 0) = 42.0f;
@@ -260,7 +260,7 @@ TEST_F(Document, Save_AskesForANameUnlessThePathIsAModelFile)
     written = doc->Save(folder.File("model.md3"));
     ASSERT_TRUE(written);
     EXPECT_EQ(ui.Messages(), std::vector<std::string>{"3D geophysical model file was saved !"});
-    EXPECT_EQ(ReadBytes(folder.File("model.md3")).substr(0, 13), "STROVIK3D 011");
+    EXPECT_EQ(ReadBytes(folder.File("model.md3")).substr(0, 13), CGridModel::kMd3Magic);
 
     // No path and Cancel: nothing written, nothing said.
     ui.Clear();

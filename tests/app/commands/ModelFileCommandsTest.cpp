@@ -288,7 +288,7 @@ TEST_F(ModelFileCommands, NewerOrMissingModelFileLeavesTheModel)
     ui.AnswerFileNext(Path("new.md3"));
     OnSaveGridModel(context);
     std::string bytes = ReadBytes(folder / "new.md3");
-    ASSERT_EQ(bytes.substr(0, 13), "STROVIK3D 011");
+    ASSERT_EQ(bytes.substr(0, 13), CGridModel::kMd3Magic);
     bytes.replace(10, 3, "099");
     std::ofstream(folder / "new.md3", std::ios::binary) << bytes;
 

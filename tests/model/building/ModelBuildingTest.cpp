@@ -1,11 +1,11 @@
 #include "model/building/ModelBuilding.h"
 
-#include "foundation/helpers/Settings.h"
 #include "foundation/contracts/BedrockParameters.h"
 #include "foundation/contracts/Camera3D.h"
 #include "foundation/contracts/DlgModelSize.h"
 #include "foundation/contracts/DlgXYOrigin.h"
 #include "foundation/contracts/MapDrawing.h"
+#include "foundation/helpers/Settings.h"
 #include "model/GridModel.h"
 #include "model/ModelTestSupport.h"
 #include "platform/BinaryStream.h"
@@ -383,7 +383,8 @@ TEST(CreateVelocityModel, RebuildingTheTopographyAfterAModelBuildGivesTheSameSur
     g_traveltimeData = CTraveltimeData();
     CGridModel reopened;
     CBinaryReader in(file.TakeBytes());
-    ASSERT_EQ(reopened.ReadMd3(in, g_traveltimeData, map, dataSet, camera, bedrock, 0.0f), 11);
+    ASSERT_EQ(reopened.ReadMd3(in, g_traveltimeData, map, dataSet, camera, bedrock, 0.0f),
+              CGridModel::kMd3Version);
     ASSERT_EQ(g_traveltimeData.PointCount(), 8);
     ASSERT_EQ(RebuildTopography(reopened, ui), 1);
     expectFlatSurface(reopened, "reopened");
