@@ -9,6 +9,7 @@
 //   MaximumDistance      "Set up maximum distance" on a 200 x 160 x 50 model with 50,000 points
 //                        (dialog answered, re-mask, reclassify; the points cover half the plan, so the other
 //                        half is masked), against one read of all cells.
+#include "app/SceneLink.h"
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
 #include "app/commands/DisplayCommands.h"
@@ -35,18 +36,6 @@ namespace
 constexpr int kWidth = 1600, kHeight = 900;
 
 CScriptedUserInteraction* g_ui = nullptr;
-
-class CSceneLink : public IDocumentScene
-{
-public:
-    explicit CSceneLink(CScene3D& scene) : m_scene(scene) {}
-    CCamera3D& Camera() override { return m_scene.Camera(); }
-    void RebaseTables() override { m_scene.RebaseTables(); }
-    void ClearImageCache() override { m_scene.ClearImageCache(); }
-
-private:
-    CScene3D& m_scene;
-};
 
 struct Program {
     CVoxtraDoc* doc = new CVoxtraDoc; // both live as the program's do

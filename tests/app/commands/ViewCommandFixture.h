@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/ProgramDocument.h"
+#include "app/SceneLink.h"
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
 #include "app/commands/CommandEntries.h"
@@ -16,18 +17,6 @@
 #include "support/ScriptedUserInteraction.h"
 
 #include <gtest/gtest.h>
-
-class CSceneLink : public IDocumentScene
-{
-public:
-    explicit CSceneLink(CScene3D& scene) : m_scene(scene) {}
-    CCamera3D& Camera() override { return m_scene.Camera(); }
-    void RebaseTables() override { m_scene.RebaseTables(); }
-    void ClearImageCache() override { m_scene.ClearImageCache(); }
-
-private:
-    CScene3D& m_scene;
-};
 
 class ViewCommandTest : public ::testing::Test
 {
