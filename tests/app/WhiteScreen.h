@@ -3,12 +3,9 @@
 #pragma once
 
 #include "app/VoxtraView.h"
-#include "app/drawing/CairoDC.h"
+#include "app/drawing/WhiteImage.h"
 
 inline CCairoDC WhiteScreen(const IViewWindow& window)
 {
-    CCairoDC dc = CCairoDC::Image(window.ClientWidth(), window.ClientHeight(), GetImagePixelScale());
-    const CBrush white{BS_SOLID, RGB(255, 255, 255)};
-    dc.FillRect(CRect{0, 0, 1000, -1000}, &white); // past every window of the tests
-    return dc;
+    return WhiteImage(window.ClientWidth(), window.ClientHeight(), GetImagePixelScale());
 }
