@@ -71,17 +71,17 @@ void CViewParts::DrawMap(CQuellionDC& dc, int mode, int slice, float nullValue, 
     // A drawing that draws no frame leaves the view's axes as they were.
     CDrawnAxes::Axis& a = axes.axes[0];
     CDrawnAxes::Axis& b = axes.axes[1];
-    m_drawnAxes.tickCount1 = a.ticks, m_drawnAxes.minimum1 = a.minimum;
-    m_drawnAxes.maximum1 = a.maximum, m_drawnAxes.interval1 = a.interval;
-    m_drawnAxes.tickCount2 = b.ticks, m_drawnAxes.minimum2 = b.minimum;
-    m_drawnAxes.maximum2 = b.maximum, m_drawnAxes.interval2 = b.interval;
+    m_drawnAxes.axis[0].tickCount = a.ticks, m_drawnAxes.axis[0].minimum = a.minimum;
+    m_drawnAxes.axis[0].maximum = a.maximum, m_drawnAxes.axis[0].interval = a.interval;
+    m_drawnAxes.axis[1].tickCount = b.ticks, m_drawnAxes.axis[1].minimum = b.minimum;
+    m_drawnAxes.axis[1].maximum = b.maximum, m_drawnAxes.axis[1].interval = b.interval;
     CMapDrawer(*m_document.m_pMapDrawing)
         .DrawMap(dc, *model, g_traveltimeData, mode, slice, nullValue, &m_drawnAxes, drawnWidth, drawnHeight,
                  0, g_dataSetTable.DataSet(0), model->lengthUnit);
-    a.ticks = m_drawnAxes.tickCount1, a.minimum = m_drawnAxes.minimum1;
-    a.maximum = m_drawnAxes.maximum1, a.interval = m_drawnAxes.interval1;
-    b.ticks = m_drawnAxes.tickCount2, b.minimum = m_drawnAxes.minimum2;
-    b.maximum = m_drawnAxes.maximum2, b.interval = m_drawnAxes.interval2;
+    a.ticks = m_drawnAxes.axis[0].tickCount, a.minimum = m_drawnAxes.axis[0].minimum;
+    a.maximum = m_drawnAxes.axis[0].maximum, a.interval = m_drawnAxes.axis[0].interval;
+    b.ticks = m_drawnAxes.axis[1].tickCount, b.minimum = m_drawnAxes.axis[1].minimum;
+    b.maximum = m_drawnAxes.axis[1].maximum, b.interval = m_drawnAxes.axis[1].interval;
 }
 
 int CViewParts::DrawColorLegend(CQuellionDC& dc, int mode2D, int frameWidth, int frameHeight,

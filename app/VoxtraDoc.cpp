@@ -299,8 +299,8 @@ void CVoxtraDoc::ApplyUnitSettings()
     WriteProfileString("General", "Unit", model.lengthUnit);
     WriteProfileString("General", "PropertyUnit", model.propertyUnit);
     CAxisSetting3D& axes = m_pMapDrawing->axisSetting;
-    axes.unit1 = model.lengthUnit; // Y
-    axes.unit2 = model.lengthUnit; // X
+    axes.axis[0].unit = model.lengthUnit; // Y
+    axes.axis[1].unit = model.lengthUnit; // X
 }
 
 void CVoxtraDoc::ConvertSectionsToDataSets(int sections)
@@ -489,7 +489,8 @@ int CVoxtraDoc::SetUpLoadedModel(int version, const std::string& path)
     else
         UI().Message(Sprintf("Number of cells = %d", total));
     const CAxisSetting3D& axes = m_pMapDrawing->axisSetting;
-    if (axes.valid != 1 || axes.tickCount1 == 0 || axes.tickCount2 == 0 || axes.tickCount3 == 0)
+    if (axes.valid != 1 || axes.axis[0].tickCount == 0 || axes.axis[1].tickCount == 0 ||
+        axes.depth.tickCount == 0)
         CMapDrawer(*m_pMapDrawing).SetDefaultAxisRanges(model);
     m_iMode2D = PlanSlice;
     if (!model.logs.empty())
@@ -515,37 +516,29 @@ bool CVoxtraDoc::EditAxisSettings()
         range[1][0] = model.zmin;
         range[1][1] = model.zmax;
     }
-    struct Ref {
-        float& minimum;
-        float& maximum;
-        float& interval;
-        int32_t& tickCount;
-        std::string& label;
-        std::string& unit;
-    };
-    Ref refs[2] = {{pair.minimum1, pair.maximum1, pair.interval1, pair.tickCount1, pair.label1, pair.unit1},
-                   {pair.minimum2, pair.maximum2, pair.interval2, pair.tickCount2, pair.label2, pair.unit2}};
-    for (int a = 0; a < 2; ++a) {
+    for (size_t a = 0; a < 2; ++a) {
         CDlgAxis::Axis& axis = dialog.axis[a];
-        axis.label = refs[a].label;
-        axis.unit = refs[a].unit;
+        const CAxisSetting::Axis& kept = pair.axis[a];
+        axis.label = kept.label;
+        axis.unit = kept.unit;
         axis.dataMinimum = range[a][0];
         axis.dataMaximum = range[a][1];
-        axis.minimum = refs[a].minimum;
-        axis.maximum = refs[a].maximum;
-        axis.interval = refs[a].interval;
+        axis.minimum = kept.minimum;
+        axis.maximum = kept.maximum;
+        axis.interval = kept.interval;
     }
     dialog.decimalPlaces = m_pMapDrawing->axisSetting.nDecimalPlaces == 1 ? 1 : 0;
     if (dialog.DoModal() != IDOK)
         return false;
-    for (int a = 0; a < 2; ++a) {
+    for (size_t a = 0; a < 2; ++a) {
         const CDlgAxis::Axis& axis = dialog.axis[a];
-        refs[a].label = axis.label;
-        refs[a].unit = axis.unit;
-        refs[a].minimum = axis.minimum;
-        refs[a].maximum = axis.maximum;
-        refs[a].interval = axis.interval;
-        refs[a].tickCount = dialog.TickCount(a);
+        CAxisSetting::Axis& kept = pair.axis[a];
+        kept.label = axis.label;
+        kept.unit = axis.unit;
+        kept.minimum = axis.minimum;
+        kept.maximum = axis.maximum;
+        kept.interval = axis.interval;
+        kept.tickCount = dialog.TickCount(static_cast<int>(a));
     }
     pair.nDecimalPlaces = dialog.decimalPlaces;
     m_pMapDrawing->SetAxisSetting(m_iMode2D, pair);

@@ -101,13 +101,14 @@ public:
     // After a model was read (also by Open .md3 and Open .xml): NX*NY*NZ.
     int SetUpLoadedModel(int version, const std::string& path);
 
-    // Command 32836: the axis pair of the current 2D mode in CDlgAxis; true on OK.
+    // Axis configuration (ID_AXIS_CONFIGURATION): the axis pair of the current 2D mode in CDlgAxis; true on
+    // OK.
     bool EditAxisSettings();
     // Asks for the 2D plotting program's executable; true on OK (stored as "StrovikString").
     bool LocateStrovikProgram();
     bool EditInvestigationInformation();
     bool EditAcquisitionInformation();
-    // Commands 32909 and 32911.
+    // ID_INVESTIGATION_INFORMATION and ID_DATA_ACQUISITION_INFORMATION.
     void OnInvestigationInformation();
     void OnDataAcquisitionInformation();
 

@@ -172,7 +172,7 @@ public:
     void OnTimer(int id);
     void OnDestroy();
 
-    // 32902 and 32904 with their update rules.
+    // ID_HORIZONTAL_ROTATION and ID_FLIP_ROTATION with their update rules.
     void OnRotation();
     bool OnUpdateRotationEnable() const;
     bool OnUpdateRotationCheck() const { return m_bRotating != 0; }

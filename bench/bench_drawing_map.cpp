@@ -141,8 +141,8 @@ CAxisSetting FrameAxes()
 {
     CAxisSetting a;
     a.valid = 1;
-    a.minimum1 = 0, a.maximum1 = 1000, a.interval1 = 100;
-    a.minimum2 = -50, a.maximum2 = 0, a.interval2 = 5;
+    a.axis[0].minimum = 0, a.axis[0].maximum = 1000, a.axis[0].interval = 100;
+    a.axis[1].minimum = -50, a.axis[1].maximum = 0, a.axis[1].interval = 5;
     return a;
 }
 

@@ -1,5 +1,7 @@
 #include "wxui/DialogViews.h"
 
+#include <wx/dialog.h>
+
 #include <map>
 
 namespace
@@ -22,4 +24,22 @@ DialogView FindDialogView(int templateId)
 {
     auto it = Views().find(templateId);
     return it == Views().end() ? DialogView{} : it->second;
+}
+
+void BindValidatedOk(wxDialog& dialog, CDialogRecord& record, std::function<bool()> take,
+                     std::function<void(const std::string& problem)> refuse)
+{
+    dialog.Bind(
+        wxEVT_BUTTON,
+        [&dialog, &record, take = std::move(take), refuse = std::move(refuse)](wxCommandEvent&) {
+            if (!take())
+                return;
+            std::string problem;
+            if (!record.Validate(problem)) {
+                refuse(problem);
+                return;
+            }
+            dialog.EndModal(wxID_OK);
+        },
+        wxID_OK);
 }

@@ -6,7 +6,9 @@
 #include "platform/UserInteraction.h"
 
 #include <functional>
+#include <string>
 
+class wxDialog;
 class wxWindow;
 
 // Shows the record's dialog modally over the parent, after the record's OnInitDialog has run; IDOK
@@ -20,3 +22,10 @@ bool RegisterDialogView(int templateId, DialogView view);
 
 // The view registered for the template, or an empty function.
 DialogView FindDialogView(int templateId);
+
+// The OK step of a view that holds its own controls rather than a CWxRecordDialog's: `take`
+// moves the controls to the record's fields (false, after telling the user, when a text does not
+// parse), then the record's Validate decides. A refusal goes to `refuse` and the dialog stays
+// open; an acceptance ends it with OK.
+void BindValidatedOk(wxDialog& dialog, CDialogRecord& record, std::function<bool()> take,
+                     std::function<void(const std::string& problem)> refuse);

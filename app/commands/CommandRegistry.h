@@ -1,7 +1,6 @@
 // The commands of the menu, toolbar and accelerators that have their work built: each theme's file
 // gives a table of entries, and the frame runs the entry of a command id and asks its update rule
-// at idle time. A command without an entry stands disabled (UpdateRules.h lists those not built
-// yet).
+// at idle time. The commands that have no work at all (UpdateRules.h) stand disabled.
 #pragma once
 
 #include "app/CommandIds.h"

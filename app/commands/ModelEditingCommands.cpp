@@ -203,7 +203,7 @@ void OnCalculateAverageValue(CommandContext& context)
     dialog.value = bedrock.DepthToBeAveraged;
     dialog.prompt = "Enter depth to be averaged.";
     if (context.doc.m_pMapDrawing)
-        dialog.unit = context.doc.m_pMapDrawing->axisSetting.unit3;
+        dialog.unit = context.doc.m_pMapDrawing->axisSetting.depth.unit;
     // No depth, no mean.
     dialog.exclusiveMinimum = 0.0f;
     if (dialog.DoModal() != IDOK)

@@ -1,5 +1,5 @@
-// The commands whose work is the view's own: the horizontal rotation (32902) and its direction
-// (32904), with the view's update rules.
+// The commands whose work is the view's own: the horizontal rotation (ID_HORIZONTAL_ROTATION) and
+// its direction (ID_FLIP_ROTATION), with the view's update rules.
 #pragma once
 
 #include "app/commands/CommandRegistry.h"

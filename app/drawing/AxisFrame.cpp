@@ -90,14 +90,14 @@ void CAxisFrame::DrawAxes(CQuellionDC& dc, int ox, int oy, int frameHeight, int 
                           int showText, int isSection)
 {
     CAxisSetting& a = m_axes;
-    const double spanH = std::fabs(static_cast<double>(a.maximum1) - a.minimum1);
-    const double spanV = std::fabs(static_cast<double>(a.maximum2) - a.minimum2);
+    const double spanH = std::fabs(static_cast<double>(a.axis[0].maximum) - a.axis[0].minimum);
+    const double spanV = std::fabs(static_cast<double>(a.axis[1].maximum) - a.axis[1].minimum);
     if (a.valid == 0) {
-        a.interval1 = static_cast<float>(spanH / 10);
-        a.interval2 = static_cast<float>(spanV / 10);
+        a.axis[0].interval = static_cast<float>(spanH / 10);
+        a.axis[1].interval = static_cast<float>(spanV / 10);
     }
-    a.tickCount1 = TickCount(spanH, a.interval1);
-    a.tickCount2 = TickCount(spanV, a.interval2);
+    a.axis[0].tickCount = TickCount(spanH, a.axis[0].interval);
+    a.axis[1].tickCount = TickCount(spanV, a.axis[1].interval);
     Frame f;
     f.ox = ox;
     f.oy = oy;
@@ -121,40 +121,42 @@ void CAxisFrame::DrawAxisFrame(CQuellionDC& dc, const Frame& f, int& maxX, int& 
     const CAxisSetting& a = m_axes;
     const CTextScale ts;
     const int ox = f.ox, oy = f.oy, H = f.height, W = f.width;
-    const double rangeH = static_cast<double>(a.maximum1) - a.minimum1;
-    const double rangeV = static_cast<double>(a.maximum2) - a.minimum2;
-    const int ticksH = std::clamp(a.tickCount1, 0, kMaxTicks);
-    const int ticksV = std::clamp(a.tickCount2, 0, kMaxTicks);
-    const double rH = rangeH - (ticksH - 1) * static_cast<double>(a.interval1);
-    const double rV = rangeV - (ticksV - 1) * static_cast<double>(a.interval2);
+    const double rangeH = static_cast<double>(a.axis[0].maximum) - a.axis[0].minimum;
+    const double rangeV = static_cast<double>(a.axis[1].maximum) - a.axis[1].minimum;
+    const int ticksH = std::clamp(a.axis[0].tickCount, 0, kMaxTicks);
+    const int ticksV = std::clamp(a.axis[1].tickCount, 0, kMaxTicks);
+    const double rH = rangeH - (ticksH - 1) * static_cast<double>(a.axis[0].interval);
+    const double rV = rangeV - (ticksV - 1) * static_cast<double>(a.axis[1].interval);
     const int xR = ox + static_cast<int>(Ratio(rangeH, f.spanH) * W);
     const int yB = oy + static_cast<int>(Ratio(rangeV * H, f.spanV));
     // Offset below the top edge of a vertical value, for the logarithmic minor lines.
     auto yOfValue = [&](double value) {
-        return oy + static_cast<int>(Ratio((static_cast<double>(a.maximum2) - value) * H, f.spanV));
+        return oy + static_cast<int>(Ratio((static_cast<double>(a.axis[1].maximum) - value) * H, f.spanV));
     };
     auto xOfValue = [&](double value) {
-        return ox + static_cast<int>(Ratio((value - a.minimum1) * W, f.spanH));
+        return ox + static_cast<int>(Ratio((value - a.axis[0].minimum) * W, f.spanH));
     };
 
     // Labels too close for their size are thinned to every stride-th tick, counted from the
     // minimum's, so none is drawn over another; every tick keeps its line.
-    const int strideV = CTextScale::LabelStride(Ratio(static_cast<double>(a.interval2) * H, f.spanV),
+    const int strideV = CTextScale::LabelStride(Ratio(static_cast<double>(a.axis[1].interval) * H, f.spanV),
                                                 std::abs(ts.LabelFont(35).height));
     int strideH = 1;
     if (f.showText) {
         int widest = 0;
         for (int i = 0; i < ticksH; ++i)
             widest = std::max(widest, ts.LabelWidth(35, Label(a.nDecimalPlaces,
-                                                              i * static_cast<double>(a.interval1) +
-                                                                  a.minimum1 + f.labelOffset1,
+                                                              i * static_cast<double>(a.axis[0].interval) +
+                                                                  a.axis[0].minimum + f.labelOffset1,
                                                               f.logarithmicH)));
-        strideH = CTextScale::LabelStride(Ratio(static_cast<double>(W) * a.interval1, f.spanH), widest);
+        strideH =
+            CTextScale::LabelStride(Ratio(static_cast<double>(W) * a.axis[0].interval, f.spanH), widest);
     }
 
     for (int i = 0; i < ticksV; ++i) {
-        const double value = static_cast<double>(ticksV - 1 - i) * a.interval2 + a.minimum2;
-        const int y = oy + static_cast<int>(Ratio((i * static_cast<double>(a.interval2) + rV) * H, f.spanV));
+        const double value = static_cast<double>(ticksV - 1 - i) * a.axis[1].interval + a.axis[1].minimum;
+        const int y =
+            oy + static_cast<int>(Ratio((i * static_cast<double>(a.axis[1].interval) + rV) * H, f.spanV));
         Line(dc, kThinPen, ox - 5, -y, ox, -y);
         if (f.showText && (ticksV - 1 - i) % strideV == 0)
             Text(dc, ts, 35, ox - 150, -y + 20,
@@ -170,7 +172,7 @@ void CAxisFrame::DrawAxisFrame(CQuellionDC& dc, const Frame& f, int& maxX, int& 
         if (f.logarithmicV && f.showGrid)
             for (int s = 9; s >= 2; --s) {
                 const double minor = value + std::log10(static_cast<double>(s));
-                if (minor < a.maximum2 && minor > a.minimum2)
+                if (minor < a.axis[1].maximum && minor > a.axis[1].minimum)
                     Line(dc, kMinorPen, ox, -yOfValue(minor), xR, -yOfValue(minor));
             }
     }
@@ -180,8 +182,8 @@ void CAxisFrame::DrawAxisFrame(CQuellionDC& dc, const Frame& f, int& maxX, int& 
         Text(dc, ts, 35, ox - kVerticalCaptionLeft, 70 - oy, f.vCaption);
 
     for (int i = 0; i < ticksH; ++i) {
-        const double value = i * static_cast<double>(a.interval1) + a.minimum1;
-        const int x = ox + static_cast<int>(Ratio(i * static_cast<double>(W) * a.interval1, f.spanH));
+        const double value = i * static_cast<double>(a.axis[0].interval) + a.axis[0].minimum;
+        const int x = ox + static_cast<int>(Ratio(i * static_cast<double>(W) * a.axis[0].interval, f.spanH));
         Line(dc, kThickPen, x, 5 - oy, x, -oy);
         const bool edge = i == 0 || i == ticksH - 1;
         if (f.showGrid || edge)
@@ -200,7 +202,7 @@ void CAxisFrame::DrawAxisFrame(CQuellionDC& dc, const Frame& f, int& maxX, int& 
         if (f.logarithmicH && f.showGrid)
             for (int s = 2; s <= 9; ++s) {
                 const double minor = value + std::log10(static_cast<double>(s));
-                if (minor > a.minimum1 && minor < a.maximum1)
+                if (minor > a.axis[0].minimum && minor < a.axis[0].maximum)
                     Line(dc, kMinorPen, xOfValue(minor), -oy, xOfValue(minor), -yB);
             }
     }

@@ -81,11 +81,13 @@ void CMapDrawer::SetDefaultAxisRanges(const CGridModel& model)
     const double spanX = cells ? double(model.NX) * model.DX : double(model.xmax) - model.xmin;
     const double spanY = cells ? double(model.NY) * model.DY : double(model.ymax) - model.ymin;
     const double spanZ = cells ? double(model.NZ) * model.DZ : double(model.zmax) - model.zmin;
-    DefaultAxis(a.minimum1, a.maximum1, a.interval1, a.tickCount1, model.xmin, model.xmax, spanX);
-    DefaultAxis(a.minimum2, a.maximum2, a.interval2, a.tickCount2, model.ymin, model.ymax, spanY);
-    DefaultAxis(a.minimum3, a.maximum3, a.interval3, a.tickCount3, static_cast<float>(model.zmax - spanZ),
-                model.zmax, spanZ);
-    a.maximum3 = model.zmax;
+    DefaultAxis(a.axis[0].minimum, a.axis[0].maximum, a.axis[0].interval, a.axis[0].tickCount, model.xmin,
+                model.xmax, spanX);
+    DefaultAxis(a.axis[1].minimum, a.axis[1].maximum, a.axis[1].interval, a.axis[1].tickCount, model.ymin,
+                model.ymax, spanY);
+    DefaultAxis(a.depth.minimum, a.depth.maximum, a.depth.interval, a.depth.tickCount,
+                static_cast<float>(model.zmax - spanZ), model.zmax, spanZ);
+    a.depth.maximum = model.zmax;
 }
 
 bool CMapDrawer::ScreenToModel(int mode, int x, int y, const CGridModel* model, float& modelX,
@@ -293,18 +295,19 @@ std::string CMapDrawer::DrawMap(CQuellionDC& dc, CGridModel& model, const CTrave
         dc.TextOut(10, -110, Sprintf("NX = %d NY = %d NZ = %d", model.NX, model.NY, model.NZ));
     }
 
-    m.axisSetting.unit1 = m.axisSetting.unit2 = model.iUnit == 1 ? "ft" : "m";
+    m.axisSetting.axis[0].unit = m.axisSetting.axis[1].unit = model.iUnit == 1 ? "ft" : "m";
     CAxisSetting axes;
     m.GetAxisSetting(mode, axes);
     // Axes that span nothing were never set for this model (a generated model keeps the axes it
     // found, on a fresh profile 0 to 0): the model's own ranges take their place.
     const bool cellsOrExtents = (model.NX > 0 && model.NY > 0) || model.xmax > model.xmin;
-    if (cellsOrExtents && (!(axes.maximum1 != axes.minimum1) || !(axes.maximum2 != axes.minimum2))) {
+    if (cellsOrExtents && (!(axes.axis[0].maximum != axes.axis[0].minimum) ||
+                           !(axes.axis[1].maximum != axes.axis[1].minimum))) {
         SetDefaultAxisRanges(model);
         m.GetAxisSetting(mode, axes);
     }
-    const std::string hCaption = GetTextBeforeTab(axes.label1) + " (" + axes.unit1 + ")";
-    const std::string vCaption = GetTextBeforeTab(axes.label2) + " (" + axes.unit2 + ")";
+    const std::string hCaption = GetTextBeforeTab(axes.axis[0].label) + " (" + axes.axis[0].unit + ")";
+    const std::string vCaption = GetTextBeforeTab(axes.axis[1].label) + " (" + axes.axis[1].unit + ")";
     // The site's title shares its line with the vertical axis's caption, which begins left of the
     // frame: it starts after the caption when that reaches past the frame's edge ("Depth (m)").
     if (showTexts && model.metadata)
@@ -317,8 +320,8 @@ std::string CMapDrawer::DrawMap(CQuellionDC& dc, CGridModel& model, const CTrave
     const float v = section ? u * m.DrawingVHRatio() : u;
     m.drawnWidth = static_cast<int>(u * spanH);
     m.drawnHeight = static_cast<int>(v * spanV);
-    const double offH = forExport ? 0.0 : double(hMin) - axes.minimum1;
-    const double offV = forExport ? 0.0 : double(axes.maximum2) - vMax;
+    const double offH = forExport ? 0.0 : double(hMin) - axes.axis[0].minimum;
+    const double offV = forExport ? 0.0 : double(axes.axis[1].maximum) - vMax;
 
     const CColorScale* cellScale = nullptr;
     bool noValues = false;
@@ -432,7 +435,7 @@ std::string CMapDrawer::DrawMap(CQuellionDC& dc, CGridModel& model, const CTrave
             const float depthOfTop = static_cast<float>(model.zmax - top);
             const float position =
                 static_cast<float>(mode == 2 ? log.m_y - model.ymin : log.m_x - model.xmin);
-            DrawBoreholeLogs(dc, ox, oy, log, position, depthOfTop, axes.interval2, u, v);
+            DrawBoreholeLogs(dc, ox, oy, log, position, depthOfTop, axes.axis[1].interval, u, v);
         }
     } else {
         if (m.ShowLine == 1)
@@ -453,23 +456,23 @@ std::string CMapDrawer::DrawMap(CQuellionDC& dc, CGridModel& model, const CTrave
             DrawStationNames(dc, model, *firstDataSet, mode, m.originX, m.originY, u, v, offH, offV);
     }
 
-    const double W = u * (double(axes.maximum1) - axes.minimum1);
-    const double H = v * (double(axes.maximum2) - axes.minimum2);
+    const double W = u * (double(axes.axis[0].maximum) - axes.axis[0].minimum);
+    const double H = v * (double(axes.axis[1].maximum) - axes.axis[1].minimum);
     int maxX = 0, maxY = 0;
     if (!forExport) {
         const CGeoReference* geo = !section && firstDataSet ? firstDataSet->geoReference.get() : nullptr;
         CAxisFrame(axes).DrawAxes(dc, ox, oy, static_cast<int>(H), static_cast<int>(W), hCaption, vCaption,
-                                  maxX, maxY, axes.labelOffset1, axes.labelOffset2, geo, m.bShowGrid,
-                                  m.bShowText, section ? 1 : 0);
+                                  maxX, maxY, axes.axis[0].labelOffset, axes.axis[1].labelOffset, geo,
+                                  m.bShowGrid, m.bShowText, section ? 1 : 0);
         if (drawnAxes) {
-            drawnAxes->tickCount1 = axes.tickCount1;
-            drawnAxes->minimum1 = axes.minimum1;
-            drawnAxes->maximum1 = axes.maximum1;
-            drawnAxes->interval1 = axes.interval1;
-            drawnAxes->tickCount2 = axes.tickCount2;
-            drawnAxes->minimum2 = axes.minimum2;
-            drawnAxes->maximum2 = axes.maximum2;
-            drawnAxes->interval2 = axes.interval2;
+            drawnAxes->axis[0].tickCount = axes.axis[0].tickCount;
+            drawnAxes->axis[0].minimum = axes.axis[0].minimum;
+            drawnAxes->axis[0].maximum = axes.axis[0].maximum;
+            drawnAxes->axis[0].interval = axes.axis[0].interval;
+            drawnAxes->axis[1].tickCount = axes.axis[1].tickCount;
+            drawnAxes->axis[1].minimum = axes.axis[1].minimum;
+            drawnAxes->axis[1].maximum = axes.axis[1].maximum;
+            drawnAxes->axis[1].interval = axes.axis[1].interval;
         }
     }
     if (showTexts && m.bShowScale == 1)

@@ -218,19 +218,19 @@ void CScene3D::DrawModel(CQuellionDC& dc, const CColorScale* scale, float thresh
     const CGridModel* model = g_dataSetTable.pGridModel;
     const float vh = verticalExaggeration;
     const CAxisSetting3D* axes = pAxisSetting;
-    if (axes && axes->tickCount1 > 0 && axes->tickCount2 > 0 && axes->tickCount3 != 0) {
-        hx = (axes->maximum1 - axes->minimum1) / 2.0f;
-        hy = (axes->maximum2 - axes->minimum2) / 2.0f;
-        hz = (axes->maximum3 - axes->minimum3) / 2.0f * vh;
+    if (axes && axes->axis[0].tickCount > 0 && axes->axis[1].tickCount > 0 && axes->depth.tickCount != 0) {
+        hx = (axes->axis[0].maximum - axes->axis[0].minimum) / 2.0f;
+        hy = (axes->axis[1].maximum - axes->axis[1].minimum) / 2.0f;
+        hz = (axes->depth.maximum - axes->depth.minimum) / 2.0f * vh;
         const float mx0 = model ? model->xmin : 0.0f, mx1 = model ? model->xmax : 0.0f;
         const float my0 = model ? model->ymin : 0.0f, my1 = model ? model->ymax : 0.0f;
         const float mz0 = model ? model->zmin : 0.0f, mz1 = model ? model->zmax : 0.0f;
-        xMinOffset = mx0 - axes->minimum1;
-        xMaxOffset = mx1 - axes->maximum1;
-        yMinOffset = my0 - axes->minimum2;
-        yMaxOffset = my1 - axes->maximum2;
-        zMaxOffset = mz1 - axes->maximum3;
-        zMinOffset = mz0 - axes->minimum3;
+        xMinOffset = mx0 - axes->axis[0].minimum;
+        xMaxOffset = mx1 - axes->axis[0].maximum;
+        yMinOffset = my0 - axes->axis[1].minimum;
+        yMaxOffset = my1 - axes->axis[1].maximum;
+        zMaxOffset = mz1 - axes->depth.maximum;
+        zMinOffset = mz0 - axes->depth.minimum;
     } else {
         hx = model ? model->DX * model->NX / 2.0f : 0.0f;
         hy = model ? model->DY * model->NY / 2.0f : 0.0f;
@@ -351,7 +351,7 @@ void CScene3D::AddAxes(const CScreenTransform&)
     }
     const CAxisSetting3D& axes = *pAxisSetting;
     const float d = std::min({hx, hy, hz}) / 2.0f;
-    const float e = axes.interval1 / 10.0f;
+    const float e = axes.axis[0].interval / 10.0f;
     const float xlo = -hx, xhi = hx, ylo = -hy, yhi = hy, zlo = -hz, ztop = hz;
     auto segment = [&](std::array<float, 3> p1, std::array<float, 3> p2, std::array<float, 3> p3,
                        float value) {
@@ -365,25 +365,25 @@ void CScene3D::AddAxes(const CScreenTransform&)
         return Append(std::move(axis));
     };
     // A full list ends a run of ticks: a damaged tick count must not spin on dropped elements.
-    for (int i = 0; i < axes.tickCount1; ++i) {
-        const float x0 = xlo + i * axes.interval1, x1 = xlo + (i + 1) * axes.interval1;
+    for (int i = 0; i < axes.axis[0].tickCount; ++i) {
+        const float x0 = xlo + i * axes.axis[0].interval, x1 = xlo + (i + 1) * axes.axis[0].interval;
         if (!segment({x0, ylo, ztop}, {x1, ylo, ztop}, {x1, ylo - e, ztop},
-                     (i + 1) * axes.interval1 + axes.minimum1))
+                     (i + 1) * axes.axis[0].interval + axes.axis[0].minimum))
             break;
     }
     Append(MakeLine(eyeDistance, {xhi, ylo, ztop}, {xhi + d, ylo, ztop}, "X", 0));
-    for (int i = 0; i < axes.tickCount2; ++i) {
-        const float y0 = ylo + i * axes.interval2, y1 = ylo + (i + 1) * axes.interval2;
+    for (int i = 0; i < axes.axis[1].tickCount; ++i) {
+        const float y0 = ylo + i * axes.axis[1].interval, y1 = ylo + (i + 1) * axes.axis[1].interval;
         if (!segment({xlo, y0, ztop}, {xlo, y1, ztop}, {xlo - e, y1, ztop},
-                     (i + 1) * axes.interval2 + axes.minimum2))
+                     (i + 1) * axes.axis[1].interval + axes.axis[1].minimum))
             break;
     }
     Append(MakeLine(eyeDistance, {xlo, ylo, ztop}, {xlo, yhi + d, ztop}, "Y", 0));
     const float diagonal = e / std::numbers::sqrt2_v<float>;
-    for (int j = 1; j <= axes.tickCount3; ++j) {
-        const float m = ztop - j * axes.interval3 * verticalExaggeration;
+    for (int j = 1; j <= axes.depth.tickCount; ++j) {
+        const float m = ztop - j * axes.depth.interval * verticalExaggeration;
         if (!segment({xlo, ylo, m}, {xlo, ylo, m}, {xlo - diagonal, ylo - diagonal, m},
-                     axes.maximum3 - j * axes.interval3))
+                     axes.depth.maximum - j * axes.depth.interval))
             break;
     }
     Append(MakeLine(eyeDistance, {xlo, ylo, ztop}, {xlo, ylo, zlo - d}, "Z", 0));

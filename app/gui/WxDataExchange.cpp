@@ -1,6 +1,9 @@
 #include "app/gui/WxDataExchange.h"
 
 #include "app/dialogs/DataExchange.h"
+#include "wxui/DialogViews.h"
+
+#include <wx/dialog.h>
 
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
@@ -45,4 +48,11 @@ bool ReadDouble(wxTextCtrl* edit, double& value)
 void ShowProblem(wxWindow* dialog, const std::string& problem, const std::string& caption)
 {
     wxMessageBox(wxString::FromUTF8(problem), wxString::FromUTF8(caption), wxOK | wxICON_EXCLAMATION, dialog);
+}
+
+void BindRecordOk(wxDialog& dialog, CDialogRecord& record, std::function<bool()> take)
+{
+    BindValidatedOk(dialog, record, std::move(take), [&dialog, &record](const std::string& problem) {
+        ShowProblem(&dialog, problem, record.Caption());
+    });
 }

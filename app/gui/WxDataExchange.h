@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
+class CDialogRecord;
+class wxDialog;
 class wxTextCtrl;
 class wxWindow;
 class wxString;
@@ -19,3 +22,7 @@ bool ReadDouble(wxTextCtrl* edit, double& value);
 
 // Shows a record's refusal of OK over the dialog.
 void ShowProblem(wxWindow* dialog, const std::string& problem, const std::string& caption);
+
+// BindValidatedOk (wxui/DialogViews.h) with the refusal shown over the dialog under the record's
+// caption.
+void BindRecordOk(wxDialog& dialog, CDialogRecord& record, std::function<bool()> take);

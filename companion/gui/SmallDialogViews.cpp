@@ -38,18 +38,15 @@ int Result(int wxResult)
 // OK checks the record's fields first; a refusal is shown and the dialog stays open.
 void ValidateOnOk(wxDialog& dialog, CDialogRecord& record, std::function<void()> readFields)
 {
-    dialog.Bind(
-        wxEVT_BUTTON,
-        [&dialog, &record, readFields](wxCommandEvent&) {
+    BindValidatedOk(
+        dialog, record,
+        [readFields = std::move(readFields)] {
             readFields();
-            std::string problem;
-            if (!record.Validate(problem)) {
-                UI().MessageBox(problem, {}, MessageButtons::Ok, MessageIcon::Warning);
-                return;
-            }
-            dialog.EndModal(wxID_OK);
+            return true;
         },
-        wxID_OK);
+        [](const std::string& problem) {
+            UI().MessageBox(problem, {}, MessageButtons::Ok, MessageIcon::Warning);
+        });
 }
 
 int ShowAdvancedOptions(wxWindow* parent, CDialogRecord& record)

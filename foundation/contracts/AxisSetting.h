@@ -6,12 +6,24 @@
 // Ranges, intervals and tick counts start unset (zero here); every user fills them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
 class CAxisSetting
 {
 public:
+    // One numeric block with the caption pair of the same number.
+    struct Axis {
+        float minimum = 0.0f;
+        float maximum = 0.0f;
+        float interval = 0.0f;
+        int32_t tickCount = 0;
+        float labelOffset = 0.0f;
+        std::string label;
+        std::string unit = "m";
+    };
+
     // Labels "Y" and "X", units "m"; nDecimalPlaces and iVerticalAxis from the profile.
     CAxisSetting();
     CAxisSetting(const CAxisSetting&) = default;
@@ -24,20 +36,8 @@ public:
 
     int32_t valid = 0; // 1 once filled for drawing or read from a model file
     int32_t reserved = 0;
-    float minimum1 = 0.0f;
-    float maximum1 = 0.0f;
-    float interval1 = 0.0f;
-    int32_t tickCount1 = 0;
-    float labelOffset1 = 0.0f;
-    std::string label1 = "Y";
-    std::string unit1 = "m";
-    float minimum2 = 0.0f;
-    float maximum2 = 0.0f;
-    float interval2 = 0.0f;
-    int32_t tickCount2 = 0;
-    float labelOffset2 = 0.0f;
-    std::string label2 = "X";
-    std::string unit2 = "m";
+    // Blocks 1 and 2, with caption pairs 1 and 2.
+    std::array<Axis, 2> axis = {Axis{.label = "Y"}, Axis{.label = "X"}};
     int32_t nDecimalPlaces = 0; // 1 "%.1f", 2 "%.2f", other "%.0f"
     int32_t iVerticalAxis = 0;
 };

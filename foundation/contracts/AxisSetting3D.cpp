@@ -49,15 +49,8 @@ template <typename T> T Get(const unsigned char* block, size_t offset)
     return value;
 }
 
-struct AxisNumbers {
-    float minimum;
-    float maximum;
-    float interval;
-    int32_t tickCount;
-    float labelOffset;
-};
-
-void WriteNumbers(CBinaryWriter& file, const AxisNumbers& a)
+// The numbers of one block; the caption pair stands apart from them in the stored form.
+void WriteNumbers(CBinaryWriter& file, const CAxisSetting::Axis& a)
 {
     file.WriteFloat(a.minimum);
     file.WriteFloat(a.maximum);
@@ -67,33 +60,40 @@ void WriteNumbers(CBinaryWriter& file, const AxisNumbers& a)
 }
 
 // Numbers the frame and the 3D axes can loop over and divide by.
-bool Usable(const AxisNumbers& a)
+bool Usable(const CAxisSetting::Axis& a)
 {
     return std::isfinite(a.minimum) && std::isfinite(a.maximum) && std::isfinite(a.interval) &&
            std::isfinite(a.labelOffset) && a.interval > 0.0f && a.tickCount >= 1 &&
            a.tickCount <= CAxisSetting3D::kMaxTickCount;
 }
 
-AxisNumbers ReadNumbers(const unsigned char* block, size_t offset)
+void ReadNumbers(const unsigned char* block, size_t offset, CAxisSetting::Axis& a)
 {
-    return {Get<float>(block, offset), Get<float>(block, offset + 4), Get<float>(block, offset + 8),
-            Get<int32_t>(block, offset + 12), Get<float>(block, offset + 16)};
+    a.minimum = Get<float>(block, offset);
+    a.maximum = Get<float>(block, offset + 4);
+    a.interval = Get<float>(block, offset + 8);
+    a.tickCount = Get<int32_t>(block, offset + 12);
+    a.labelOffset = Get<float>(block, offset + 16);
 }
+
+// Where each block's numbers, label and unit stand, and whether its texts carry the line feed.
+struct BlockPlace {
+    size_t numbers, label, unit;
+    bool lineFeed;
+};
+constexpr BlockPlace kPlaces[3] = {{4, 24, 152, false}, {280, 300, 428, true}, {556, 576, 704, true}};
 
 } // namespace
 
 int CAxisSetting3D::WriteBinary(CBinaryWriter& file) const
 {
     file.WriteInt32(reserved);
-    WriteNumbers(file, {minimum1, maximum1, interval1, tickCount1, labelOffset1});
-    WriteTextField(file, label1, false);
-    WriteTextField(file, unit1, false);
-    WriteNumbers(file, {minimum2, maximum2, interval2, tickCount2, labelOffset2});
-    WriteTextField(file, label2, true);
-    WriteTextField(file, unit2, true);
-    WriteNumbers(file, {minimum3, maximum3, interval3, tickCount3, labelOffset3});
-    WriteTextField(file, label3, true);
-    WriteTextField(file, unit3, true);
+    const Axis* axes[3] = {&axis[0], &axis[1], &depth};
+    for (size_t i = 0; i < 3; ++i) {
+        WriteNumbers(file, *axes[i]);
+        WriteTextField(file, axes[i]->label, kPlaces[i].lineFeed);
+        WriteTextField(file, axes[i]->unit, kPlaces[i].lineFeed);
+    }
     file.WriteInt32(nDecimalPlaces);
     file.WriteInt32(iVerticalAxis);
     return 1;
@@ -105,35 +105,16 @@ int CAxisSetting3D::ReadBinary(CBinaryReader& file)
     if (!file.ReadBytes(block, sizeof block))
         return 0;
     reserved = Get<int32_t>(block, 0);
-    AxisNumbers a = ReadNumbers(block, 4);
-    minimum1 = a.minimum;
-    maximum1 = a.maximum;
-    interval1 = a.interval;
-    tickCount1 = a.tickCount;
-    labelOffset1 = a.labelOffset;
-    label1 = ReadTextField(block + 24, false);
-    unit1 = ReadTextField(block + 152, false);
-    a = ReadNumbers(block, 280);
-    minimum2 = a.minimum;
-    maximum2 = a.maximum;
-    interval2 = a.interval;
-    tickCount2 = a.tickCount;
-    labelOffset2 = a.labelOffset;
-    label2 = ReadTextField(block + 300, true);
-    unit2 = ReadTextField(block + 428, true);
-    a = ReadNumbers(block, 556);
-    minimum3 = a.minimum;
-    maximum3 = a.maximum;
-    interval3 = a.interval;
-    tickCount3 = a.tickCount;
-    labelOffset3 = a.labelOffset;
-    label3 = ReadTextField(block + 576, true);
-    unit3 = ReadTextField(block + 704, true);
+    Axis* axes[3] = {&axis[0], &axis[1], &depth};
+    bool usable = true;
+    for (size_t i = 0; i < 3; ++i) {
+        ReadNumbers(block, kPlaces[i].numbers, *axes[i]);
+        axes[i]->label = ReadTextField(block + kPlaces[i].label, kPlaces[i].lineFeed);
+        axes[i]->unit = ReadTextField(block + kPlaces[i].unit, kPlaces[i].lineFeed);
+        usable = usable && Usable(*axes[i]);
+    }
     nDecimalPlaces = Get<int32_t>(block, 832);
     iVerticalAxis = Get<int32_t>(block, 836);
-    valid =
-        Usable(ReadNumbers(block, 4)) && Usable(ReadNumbers(block, 280)) && Usable(ReadNumbers(block, 556))
-            ? 1
-            : 0;
+    valid = usable ? 1 : 0;
     return 1;
 }

@@ -32,11 +32,6 @@ public:
     // kMaxTickCount leaves valid 0: the block counts as not loaded and the default ranges apply.
     int ReadBinary(CBinaryReader& file);
 
-    float minimum3 = 0.0f;
-    float maximum3 = 0.0f;
-    float interval3 = 0.0f;
-    int32_t tickCount3 = 0;
-    float labelOffset3 = 0.0f;
-    std::string label3 = "Depth";
-    std::string unit3 = "m";
+    // Block 3 with its caption pair.
+    Axis depth = {.label = "Depth"};
 };

@@ -35,19 +35,24 @@ template <typename A> AxisBlock<A> ThreeAxisBlock(A& a, int b)
 {
     switch (b) {
     case 1:
-        return {&a.minimum1, &a.maximum1, &a.interval1, &a.tickCount1, &a.labelOffset1, &a.label2, &a.unit2};
+        return {&a.axis[0].minimum,     &a.axis[0].maximum, &a.axis[0].interval, &a.axis[0].tickCount,
+                &a.axis[0].labelOffset, &a.axis[1].label,   &a.axis[1].unit};
     case 2:
-        return {&a.minimum2, &a.maximum2, &a.interval2, &a.tickCount2, &a.labelOffset2, &a.label1, &a.unit1};
+        return {&a.axis[1].minimum,     &a.axis[1].maximum, &a.axis[1].interval, &a.axis[1].tickCount,
+                &a.axis[1].labelOffset, &a.axis[0].label,   &a.axis[0].unit};
     default:
-        return {&a.minimum3, &a.maximum3, &a.interval3, &a.tickCount3, &a.labelOffset3, &a.label3, &a.unit3};
+        return {&a.depth.minimum,     &a.depth.maximum, &a.depth.interval, &a.depth.tickCount,
+                &a.depth.labelOffset, &a.depth.label,   &a.depth.unit};
     }
 }
 
 template <typename A> AxisBlock<A> TwoAxisBlock(A& a, int b)
 {
     if (b == 1)
-        return {&a.minimum1, &a.maximum1, &a.interval1, &a.tickCount1, &a.labelOffset1, &a.label1, &a.unit1};
-    return {&a.minimum2, &a.maximum2, &a.interval2, &a.tickCount2, &a.labelOffset2, &a.label2, &a.unit2};
+        return {&a.axis[0].minimum,     &a.axis[0].maximum, &a.axis[0].interval, &a.axis[0].tickCount,
+                &a.axis[0].labelOffset, &a.axis[0].label,   &a.axis[0].unit};
+    return {&a.axis[1].minimum,     &a.axis[1].maximum, &a.axis[1].interval, &a.axis[1].tickCount,
+            &a.axis[1].labelOffset, &a.axis[1].label,   &a.axis[1].unit};
 }
 
 template <typename F, typename T> void Copy(const AxisBlock<F>& from, const AxisBlock<T>& to)
@@ -73,8 +78,8 @@ void AxesOfMode(int mode, int& horizontal, int& vertical)
 CMapDrawing::CMapDrawing() : colorScale(CColorScale::Default())
 {
     cellPainterScale.LoadPresetKmPerSecond();
-    axisSetting.label3 = "Depth";
-    axisSetting.unit3 = "m";
+    axisSetting.depth.label = "Depth";
+    axisSetting.depth.unit = "m";
     LoadSettings();
 }
 

@@ -485,7 +485,7 @@ TEST_F(ViewParts, PlanIsDrawnThroughTheMapDrawingAndFillsTheDrawnAxes)
     map.Scale = 1000.0f; // 10 units a metre: the 40 m grid is 400 units wide
     map.originX = 20;    // the frame's corner inside the small window
     map.originY = 40;
-    map.axisSetting.tickCount1 = map.axisSetting.tickCount2 = 0;
+    map.axisSetting.axis[0].tickCount = map.axisSetting.axis[1].tickCount = 0;
     CMapDrawer(map).SetDefaultAxisRanges(m_model);
     CCairoDC screen = WhiteScreen(window);
     view->OnDraw(screen);

@@ -331,14 +331,14 @@ TEST_F(Document, OpenGeo_ASectionOnlyOneEndOfWhichIsGeoreferencedIsPlacedByModel
 TEST_F(Document, OpenGeo_AllSectionsInFeetSwitchTheUnits)
 {
     Model().propertyUnit = "m/sec";
-    doc->m_pMapDrawing->axisSetting.unit3 = "m";
+    doc->m_pMapDrawing->axisSetting.depth.unit = "m";
     ASSERT_TRUE(doc->OpenFile(GeoFile("feet.geo", 2, 2)));
     EXPECT_EQ(Model().iUnit, 1);
     EXPECT_EQ(Model().lengthUnit, "ft");
     EXPECT_EQ(Model().propertyUnit, "ft/sec");
-    EXPECT_EQ(doc->m_pMapDrawing->axisSetting.unit1, "ft");
-    EXPECT_EQ(doc->m_pMapDrawing->axisSetting.unit2, "ft");
-    EXPECT_EQ(doc->m_pMapDrawing->axisSetting.unit3, "m"); // the depth axis is not touched
+    EXPECT_EQ(doc->m_pMapDrawing->axisSetting.axis[0].unit, "ft");
+    EXPECT_EQ(doc->m_pMapDrawing->axisSetting.axis[1].unit, "ft");
+    EXPECT_EQ(doc->m_pMapDrawing->axisSetting.depth.unit, "m"); // the depth axis is not touched
     int unit = 0;
     std::string text;
     GetAppRegistryInt("iUnit", unit);
@@ -471,12 +471,12 @@ TEST_F(Document, SetUpLoadedModel_VacuumCellsAndAxisReset)
     EXPECT_EQ(ui.Messages(),
               std::vector<std::string>{"Number of solid cells = 5\nNumber of vacuum cell = 3"});
     const CAxisSetting3D& axes = doc->m_pMapDrawing->axisSetting;
-    EXPECT_FLOAT_EQ(axes.minimum1, 0.0f);
-    EXPECT_FLOAT_EQ(axes.maximum1, 10.0f);
-    EXPECT_FLOAT_EQ(axes.interval1, 1.0f);
-    EXPECT_EQ(axes.tickCount1, 10);
-    EXPECT_FLOAT_EQ(axes.minimum3, -10.0f);
-    EXPECT_FLOAT_EQ(axes.maximum3, 0.0f);
+    EXPECT_FLOAT_EQ(axes.axis[0].minimum, 0.0f);
+    EXPECT_FLOAT_EQ(axes.axis[0].maximum, 10.0f);
+    EXPECT_FLOAT_EQ(axes.axis[0].interval, 1.0f);
+    EXPECT_EQ(axes.axis[0].tickCount, 10);
+    EXPECT_FLOAT_EQ(axes.depth.minimum, -10.0f);
+    EXPECT_FLOAT_EQ(axes.depth.maximum, 0.0f);
 }
 
 TEST_F(Document, EditAxisSettings_ThePairOfTheModeAndARefusedInterval)
@@ -498,18 +498,18 @@ TEST_F(Document, EditAxisSettings_ThePairOfTheModeAndARefusedInterval)
     ASSERT_TRUE(doc->EditAxisSettings());
     ASSERT_EQ(ui.Messages().size(), 1u); // the refusal of interval 0
     const CAxisSetting3D& axes = doc->m_pMapDrawing->axisSetting;
-    EXPECT_EQ(axes.label2, "Distance"); // the X caption
-    EXPECT_FLOAT_EQ(axes.interval1, 3.0f);
-    EXPECT_EQ(axes.tickCount1, 3); // int(10 / 3)
-    EXPECT_EQ(axes.label3, "Depth");
-    EXPECT_EQ(axes.tickCount3, 4);
+    EXPECT_EQ(axes.axis[1].label, "Distance"); // the X caption
+    EXPECT_FLOAT_EQ(axes.axis[0].interval, 3.0f);
+    EXPECT_EQ(axes.axis[0].tickCount, 3); // int(10 / 3)
+    EXPECT_EQ(axes.depth.label, "Depth");
+    EXPECT_EQ(axes.depth.tickCount, 4);
 
     ui.AnswerDialogNext([](CDialogRecord& r) {
         static_cast<CDlgAxis&>(r).edits.axis[0].interval = 1.0f;
         return IDCANCEL;
     });
     EXPECT_FALSE(doc->EditAxisSettings());
-    EXPECT_EQ(axes.tickCount1, 3);
+    EXPECT_EQ(axes.axis[0].tickCount, 3);
 }
 
 TEST_F(Document, EditAxisSettings_OkDropsTheThreeDPicturesCancelKeepsThem)

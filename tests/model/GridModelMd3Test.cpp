@@ -92,9 +92,9 @@ void FillEveryItem(Md3World& w)
     w.map.colorScale.red = {1, 2};
     w.map.colorScale.green = {3, 4};
     w.map.colorScale.blue = {5, 6};
-    w.map.axisSetting.label2 = "Easting";
-    w.map.axisSetting.label3 = "Depth below";
-    w.map.axisSetting.minimum3 = -5.0f;
+    w.map.axisSetting.axis[1].label = "Easting";
+    w.map.axisSetting.depth.label = "Depth below";
+    w.map.axisSetting.depth.minimum = -5.0f;
     w.map.ShowSourceAndReceiver = 0, w.map.ShowGeometry = 2, w.map.bShowPosition = 3, w.map.ShowLine = 4;
     w.map.bShowGrid = 5, w.map.bShowText = 6, w.map.bShowCell = 7, w.map.bShowScale = 8;
     w.map.Scale = 2500.0f;
@@ -221,9 +221,9 @@ TEST(GridModelMd3, RoundTripOfEveryItemRestoresTheModelAndTheViewState)
     EXPECT_EQ(scale.blue, (std::vector<int32_t>{5, 6}));
     EXPECT_EQ(scale.levelsLoaded, 1);
     EXPECT_EQ(scale.levelsFixed, 1);
-    EXPECT_EQ(b.map.axisSetting.label2, "Easting");
-    EXPECT_EQ(b.map.axisSetting.label3, "Depth below");
-    EXPECT_EQ(b.map.axisSetting.minimum3, -5.0f);
+    EXPECT_EQ(b.map.axisSetting.axis[1].label, "Easting");
+    EXPECT_EQ(b.map.axisSetting.depth.label, "Depth below");
+    EXPECT_EQ(b.map.axisSetting.depth.minimum, -5.0f);
     EXPECT_EQ(b.map.ShowGeometry, 2);
     EXPECT_EQ(b.map.bShowScale, 8);
     EXPECT_EQ(b.map.Scale, 2500.0f);
@@ -460,7 +460,7 @@ TEST(GridModelMd3, ReadsEveryOlderVersionThroughItsGates)
         EXPECT_EQ(m.xmax, c.withXY ? 11.0f : 0.0f);
         EXPECT_EQ(w.map.colorScale.n, 1);
         EXPECT_EQ(w.map.colorScale.red[0], 9);
-        EXPECT_EQ(w.map.axisSetting.label1, c.withAxis ? "Q" : "Y");
+        EXPECT_EQ(w.map.axisSetting.axis[0].label, c.withAxis ? "Q" : "Y");
         EXPECT_EQ(w.map.bShowCell, c.withAxis ? 1 : 0);
         EXPECT_EQ(m.MaximumDistance == 77.0f, c.withView);
         EXPECT_EQ(w.camera.eyeDistance == 800.0f, c.withView);
@@ -703,20 +703,20 @@ TEST(GridModelMd3, AxisTextsKeepTheirLengthThroughSavesAndOpens)
     CScriptedUserInteraction ui;
     Md3World w;
     MakeGoldenModel(w);
-    w.map.axisSetting.label2 = "East";
-    w.map.axisSetting.unit3 = "ft";
+    w.map.axisSetting.axis[1].label = "East";
+    w.map.axisSetting.depth.unit = "ft";
     std::string bytes = w.Write();
     for (int n = 0; n < 3; ++n) {
         ASSERT_EQ(w.Read(bytes), CGridModel::kMd3Version);
         bytes = w.Write();
     }
-    EXPECT_EQ(w.map.axisSetting.label2, "East");
-    EXPECT_EQ(w.map.axisSetting.unit3, "ft");
+    EXPECT_EQ(w.map.axisSetting.axis[1].label, "East");
+    EXPECT_EQ(w.map.axisSetting.depth.unit, "ft");
     EXPECT_EQ(bytes, [&] {
         Md3World fresh;
         MakeGoldenModel(fresh);
-        fresh.map.axisSetting.label2 = "East";
-        fresh.map.axisSetting.unit3 = "ft";
+        fresh.map.axisSetting.axis[1].label = "East";
+        fresh.map.axisSetting.depth.unit = "ft";
         return fresh.Write();
     }());
 }

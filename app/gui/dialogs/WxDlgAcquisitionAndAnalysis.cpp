@@ -104,18 +104,10 @@ int ShowAcquisitionDialog(wxWindow* parent, CDialogRecord& base)
             record.OnCommand(D::kMethodControls[i]);
             show();
         });
-    dialog.Bind(
-        wxEVT_BUTTON,
-        [&](wxCommandEvent&) {
-            take();
-            std::string problem;
-            if (!record.Validate(problem)) {
-                ShowProblem(&dialog, problem, record.Caption());
-                return;
-            }
-            dialog.EndModal(wxID_OK);
-        },
-        wxID_OK);
+    BindRecordOk(dialog, record, [&] {
+        take();
+        return true;
+    });
     return dialog.ShowModal() == wxID_OK ? IDOK : IDCANCEL;
 }
 

@@ -63,28 +63,20 @@ int ShowAxisDialog(wxWindow* parent, CDialogRecord& base)
     sizer->Add(dialog.CreateButtonSizer(wxOK | wxCANCEL), 0, wxALL | wxALIGN_RIGHT, 10);
     dialog.SetSizerAndFit(sizer);
 
-    dialog.Bind(
-        wxEVT_BUTTON,
-        [&](wxCommandEvent&) {
-            CDlgAxis::Fields fields = record.edits;
-            for (int a = 0; a < 2; ++a) {
-                CDlgAxis::Axis& axis = fields.axis[size_t(a)];
-                axis.label = Utf8(rows[a].label->GetValue());
-                axis.unit = Utf8(rows[a].unit->GetValue());
-                if (!ReadFloat(rows[a].min, axis.minimum) || !ReadFloat(rows[a].max, axis.maximum) ||
-                    !ReadFloat(rows[a].interval, axis.interval))
-                    return;
-            }
-            fields.decimalPlaces = one->GetValue() ? 1 : 0;
-            record.edits = fields;
-            std::string problem;
-            if (!record.Validate(problem)) {
-                ShowProblem(&dialog, problem, record.Caption());
-                return;
-            }
-            dialog.EndModal(wxID_OK);
-        },
-        wxID_OK);
+    BindRecordOk(dialog, record, [&] {
+        CDlgAxis::Fields fields = record.edits;
+        for (int a = 0; a < 2; ++a) {
+            CDlgAxis::Axis& axis = fields.axis[size_t(a)];
+            axis.label = Utf8(rows[a].label->GetValue());
+            axis.unit = Utf8(rows[a].unit->GetValue());
+            if (!ReadFloat(rows[a].min, axis.minimum) || !ReadFloat(rows[a].max, axis.maximum) ||
+                !ReadFloat(rows[a].interval, axis.interval))
+                return false;
+        }
+        fields.decimalPlaces = one->GetValue() ? 1 : 0;
+        record.edits = fields;
+        return true;
+    });
     return dialog.ShowModal() == wxID_OK ? IDOK : IDCANCEL;
 }
 

@@ -30,19 +30,11 @@ int ShowInvestigationDialog(wxWindow* parent, CDialogRecord& base)
     sizer->Add(grid, 1, wxALL | wxEXPAND, 10);
     sizer->Add(dialog.CreateButtonSizer(wxOK | wxCANCEL), 0, wxALL | wxALIGN_RIGHT, 10);
     dialog.SetSizerAndFit(sizer);
-    dialog.Bind(
-        wxEVT_BUTTON,
-        [&](wxCommandEvent&) {
-            for (size_t i = 0; i < edits.size(); ++i)
-                record.edits[i] = Utf8(edits[i]->GetValue());
-            std::string problem;
-            if (!record.Validate(problem)) {
-                ShowProblem(&dialog, problem, record.Caption());
-                return;
-            }
-            dialog.EndModal(wxID_OK);
-        },
-        wxID_OK);
+    BindRecordOk(dialog, record, [&] {
+        for (size_t i = 0; i < edits.size(); ++i)
+            record.edits[i] = Utf8(edits[i]->GetValue());
+        return true;
+    });
     return dialog.ShowModal() == wxID_OK ? IDOK : IDCANCEL;
 }
 

@@ -83,8 +83,8 @@ protected:
     {
         EXPECT_EQ(ProgramDocument().m_iMode2D, PlanSlice);
         const CAxisSetting3D& a = ProgramDocument().m_pMapDrawing->axisSetting;
-        EXPECT_EQ(a.minimum1, 0.0f);
-        EXPECT_EQ(a.maximum1 - a.minimum1, 4.0f) << "x axis spans NX DX";
+        EXPECT_EQ(a.axis[0].minimum, 0.0f);
+        EXPECT_EQ(a.axis[0].maximum - a.axis[0].minimum, 4.0f) << "x axis spans NX DX";
         EXPECT_EQ(Model().CellFlags(0, 0, 0).state, CGridCellFlags::Hidden) << "cells classified";
     }
 
@@ -184,7 +184,7 @@ TEST_F(ModelBuildingCommands, CancelledBuildStillResetsTheDisplay)
     CGridCellFlags shown = Model().CellFlags(0, 0, 0);
     shown.state = CGridCellFlags::Shown;
     Model().SetCellFlags(0, 0, 0, shown);
-    ProgramDocument().m_pMapDrawing->axisSetting.maximum1 = 999.0f;
+    ProgramDocument().m_pMapDrawing->axisSetting.axis[0].maximum = 999.0f;
     DataSet(0, 2, {10});
     g_dataSetTable.count = 1;
     cancel = true;

@@ -197,7 +197,7 @@ TEST_F(ModelEditing, AverageValueAsksForAPositiveDepthAndShowsTheMap)
     CGridModel& model = Build(1, 1, 3);
     model.Value(0, 0, 0) = 100.0f, model.Value(0, 0, 1) = 300.0f, model.Value(0, 0, 2) = 900.0f;
     ProgramDocument().m_pBedrock->DepthToBeAveraged = 30.0f;
-    ProgramDocument().m_pMapDrawing->axisSetting.unit3 = "ft";
+    ProgramDocument().m_pMapDrawing->axisSetting.depth.unit = "ft";
     ui.AnswerDialogNext([](CDialogRecord& record) {
         auto& dialog = dynamic_cast<CDlgFloatInput&>(record);
         EXPECT_EQ(dialog.edits.value, 30.0f);

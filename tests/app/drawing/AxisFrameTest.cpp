@@ -57,8 +57,8 @@ CAxisSetting Plan()
 {
     CAxisSetting a;
     a.valid = 1;
-    a.minimum1 = 0, a.maximum1 = 100, a.interval1 = 10;
-    a.minimum2 = 0, a.maximum2 = 50, a.interval2 = 10;
+    a.axis[0].minimum = 0, a.axis[0].maximum = 100, a.axis[0].interval = 10;
+    a.axis[1].minimum = 0, a.axis[1].maximum = 50, a.axis[1].interval = 10;
     a.nDecimalPlaces = 0;
     return a;
 }
@@ -80,8 +80,8 @@ TEST(AxisFrame, TicksGridLinesAndThickEdges)
         CAxisSetting a = Plan();
         CRecordingDC dc;
         EXPECT_EQ(Draw(dc, a, grid, 1), 800);
-        EXPECT_EQ(a.tickCount1, 11);
-        EXPECT_EQ(a.tickCount2, 6);
+        EXPECT_EQ(a.axis[0].tickCount, 11);
+        EXPECT_EQ(a.axis[1].tickCount, 6);
         std::vector<Segment> lines = Segments(dc);
         auto has = [&](CPoint from, CPoint to, const CPen& pen) {
             return std::any_of(lines.begin(), lines.end(), [&](const Segment& s) {
@@ -169,14 +169,14 @@ TEST(AxisFrame, TickMathAndTheTopRemainder)
     // 0 to 1 by 0.3: int(1 / 0.3 + 0.1) + 1 = 4 ticks, 0.1 left over at the top.
     CAxisSetting a;
     a.valid = 1;
-    a.minimum1 = 0, a.maximum1 = 1, a.interval1 = 0.3f;
-    a.minimum2 = 0, a.maximum2 = 1, a.interval2 = 0.3f;
+    a.axis[0].minimum = 0, a.axis[0].maximum = 1, a.axis[0].interval = 0.3f;
+    a.axis[1].minimum = 0, a.axis[1].maximum = 1, a.axis[1].interval = 0.3f;
     a.nDecimalPlaces = 1;
     CRecordingDC dc;
     int maxX = 0, maxY = 0;
     CAxisFrame(a).DrawAxes(dc, 200, 300, 1000, 1000, "h", "v", maxX, maxY, 0, 0, nullptr, 1, 1, 1);
-    EXPECT_EQ(a.tickCount1, 4);
-    EXPECT_EQ(a.tickCount2, 4);
+    EXPECT_EQ(a.axis[0].tickCount, 4);
+    EXPECT_EQ(a.axis[1].tickCount, 4);
     std::vector<Label> texts = Labels(dc);
     // The first vertical tick lies the remainder (0.1 of 1000 units) below the top edge and states
     // the value there, 0.9; the last one the minimum on the bottom edge.
@@ -197,14 +197,14 @@ TEST(AxisFrame, TickMathAndTheTopRemainder)
 
     // The default ranges: a tenth of the span, 11 ticks, the top label the maximum.
     CAxisSetting d;
-    d.minimum1 = 0, d.maximum1 = 250;
-    d.minimum2 = -30, d.maximum2 = 15;
+    d.axis[0].minimum = 0, d.axis[0].maximum = 250;
+    d.axis[1].minimum = -30, d.axis[1].maximum = 15;
     d.nDecimalPlaces = 0;
     CRecordingDC dd;
     CAxisFrame(d).DrawAxes(dd, 200, 300, 450, 250, "h", "v", maxX, maxY, 0, 0, nullptr, 1, 1, 0);
-    EXPECT_EQ(d.interval2, 4.5f);
-    EXPECT_EQ(d.tickCount1, 11);
-    EXPECT_EQ(d.tickCount2, 11);
+    EXPECT_EQ(d.axis[1].interval, 4.5f);
+    EXPECT_EQ(d.axis[0].tickCount, 11);
+    EXPECT_EQ(d.axis[1].tickCount, 11);
     texts = Labels(dd);
     EXPECT_EQ(texts[0].text, "15");
     EXPECT_EQ(texts[0].at.y, -300 + 20);
@@ -215,20 +215,20 @@ TEST(AxisFrame, TickMathAndTheTopRemainder)
 TEST(AxisFrame, AZeroSpanOrIntervalDrawsOneTick)
 {
     CAxisSetting a = Plan();
-    a.maximum2 = a.minimum2; // a surface without volume
-    a.interval1 = 0;
+    a.axis[1].maximum = a.axis[1].minimum; // a surface without volume
+    a.axis[0].interval = 0;
     CRecordingDC dc;
     int maxX = 0, maxY = 0;
     CAxisFrame(a).DrawAxes(dc, 200, 300, 500, 1000, "h", "v", maxX, maxY, 0, 0, nullptr, 1, 1, 1);
-    EXPECT_EQ(a.tickCount1, 1);
-    EXPECT_EQ(a.tickCount2, 1);
+    EXPECT_EQ(a.axis[0].tickCount, 1);
+    EXPECT_EQ(a.axis[1].tickCount, 1);
     EXPECT_EQ(Labels(dc).size(), 4u);
     // An interval so small that the count would overflow stays bounded.
     CAxisSetting b = Plan();
-    b.interval1 = 1e-30f;
+    b.axis[0].interval = 1e-30f;
     CRecordingDC dc2;
     CAxisFrame(b).DrawAxes(dc2, 200, 300, 500, 1000, "h", "v", maxX, maxY, 0, 0, nullptr, 0, 0, 0);
-    EXPECT_EQ(b.tickCount1, CAxisFrame::kMaxTicks);
+    EXPECT_EQ(b.axis[0].tickCount, CAxisFrame::kMaxTicks);
 }
 
 TEST(AxisFrame, CornerLatitudesAndLongitudesOnlyWithValidCorners)
@@ -317,8 +317,8 @@ TEST(AxisFrame, TickLabelsAreThinnedUntilNoneOverlap)
         SCOPED_TRACE(c.name);
         CAxisSetting a;
         a.valid = 1;
-        a.minimum1 = c.min1, a.maximum1 = c.max1, a.interval1 = c.interval1;
-        a.minimum2 = c.min2, a.maximum2 = c.max2, a.interval2 = c.interval2;
+        a.axis[0].minimum = c.min1, a.axis[0].maximum = c.max1, a.axis[0].interval = c.interval1;
+        a.axis[1].minimum = c.min2, a.axis[1].maximum = c.max2, a.axis[1].interval = c.interval2;
         CRecordingDC dc;
         int maxX = 0, maxY = 0;
         CAxisFrame(a).DrawAxes(dc, 200, 300, c.height, c.width, "X (m)", "Y (m)", maxX, maxY, 0, 0, nullptr,
@@ -366,10 +366,10 @@ TEST(AxisFrame, HorizontalLabelsAreCentredOnTheirTicksInThePicture)
         SCOPED_TRACE(c.name);
         CAxisSetting a;
         a.valid = 1;
-        a.minimum1 = c.min1, a.maximum1 = c.max1, a.interval1 = c.interval1;
-        a.minimum2 = 0, a.maximum2 = 10, a.interval2 = 10;
-        a.tickCount1 = int((c.max1 - c.min1) / c.interval1 + 0.1f) + 1;
-        a.tickCount2 = 2;
+        a.axis[0].minimum = c.min1, a.axis[0].maximum = c.max1, a.axis[0].interval = c.interval1;
+        a.axis[1].minimum = 0, a.axis[1].maximum = 10, a.axis[1].interval = 10;
+        a.axis[0].tickCount = int((c.max1 - c.min1) / c.interval1 + 0.1f) + 1;
+        a.axis[1].tickCount = 2;
         CAxisFrame::Frame f;
         f.ox = 200, f.oy = 100, f.width = 1000, f.height = 200;
         f.spanH = c.max1 - c.min1, f.spanV = 10;
@@ -393,9 +393,9 @@ TEST(AxisFrame, HorizontalLabelsAreCentredOnTheirTicksInThePicture)
             else
                 inks.back().second = x;
         }
-        ASSERT_EQ(inks.size(), size_t(a.tickCount1));
-        for (int i = 0; i < a.tickCount1; ++i) {
-            const int tick = 200 + 1000 * i / (a.tickCount1 - 1);
+        ASSERT_EQ(inks.size(), size_t(a.axis[0].tickCount));
+        for (int i = 0; i < a.axis[0].tickCount; ++i) {
+            const int tick = 200 + 1000 * i / (a.axis[0].tickCount - 1);
             const double centre = (inks[i].first + inks[i].second + 1) / 2.0;
             EXPECT_NEAR(centre, tick, 3.0) << "label " << i << " inked from " << inks[i].first << " to "
                                            << inks[i].second;

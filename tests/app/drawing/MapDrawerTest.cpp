@@ -133,18 +133,18 @@ TEST(MapDrawer, DefaultAxisRanges)
         CMapDrawing map;
         CMapDrawer(map).SetDefaultAxisRanges(model);
         const CAxisSetting3D& a = map.axisSetting;
-        EXPECT_EQ(a.minimum1, 1000.0f);
-        EXPECT_EQ(a.maximum1, 1100.0f);
-        EXPECT_EQ(a.interval1, 10.0f);
-        EXPECT_EQ(a.tickCount1, 10);
-        EXPECT_EQ(a.minimum2, 2000.0f);
-        EXPECT_EQ(a.maximum2, 2060.0f);
-        EXPECT_EQ(a.interval2, 6.0f);
-        EXPECT_EQ(a.minimum3, 40.0f);
-        EXPECT_EQ(a.maximum3, 50.0f);
-        EXPECT_EQ(a.interval3, 1.0f);
-        EXPECT_EQ(a.tickCount3, 10);
-        EXPECT_EQ(a.label3, "Depth"); // captions stay
+        EXPECT_EQ(a.axis[0].minimum, 1000.0f);
+        EXPECT_EQ(a.axis[0].maximum, 1100.0f);
+        EXPECT_EQ(a.axis[0].interval, 10.0f);
+        EXPECT_EQ(a.axis[0].tickCount, 10);
+        EXPECT_EQ(a.axis[1].minimum, 2000.0f);
+        EXPECT_EQ(a.axis[1].maximum, 2060.0f);
+        EXPECT_EQ(a.axis[1].interval, 6.0f);
+        EXPECT_EQ(a.depth.minimum, 40.0f);
+        EXPECT_EQ(a.depth.maximum, 50.0f);
+        EXPECT_EQ(a.depth.interval, 1.0f);
+        EXPECT_EQ(a.depth.tickCount, 10);
+        EXPECT_EQ(a.depth.label, "Depth"); // captions stay
     }
     {
         SCOPED_TRACE("NX = 0: spans from the extents");
@@ -155,13 +155,13 @@ TEST(MapDrawer, DefaultAxisRanges)
         CMapDrawing map;
         CMapDrawer(map).SetDefaultAxisRanges(model);
         const CAxisSetting3D& a = map.axisSetting;
-        EXPECT_EQ(a.maximum1, 30.0f);
-        EXPECT_EQ(a.interval1, 3.0f);
-        EXPECT_EQ(a.tickCount1, 10);
-        EXPECT_EQ(a.minimum2, -5.0f);
-        EXPECT_EQ(a.interval2, 1.0f);
-        EXPECT_EQ(a.minimum3, 1.0f);
-        EXPECT_EQ(a.maximum3, 3.0f);
+        EXPECT_EQ(a.axis[0].maximum, 30.0f);
+        EXPECT_EQ(a.axis[0].interval, 3.0f);
+        EXPECT_EQ(a.axis[0].tickCount, 10);
+        EXPECT_EQ(a.axis[1].minimum, -5.0f);
+        EXPECT_EQ(a.axis[1].interval, 1.0f);
+        EXPECT_EQ(a.depth.minimum, 1.0f);
+        EXPECT_EQ(a.depth.maximum, 3.0f);
     }
     {
         SCOPED_TRACE("a span that is no whole multiple gets a tick more");
@@ -170,7 +170,8 @@ TEST(MapDrawer, DefaultAxisRanges)
         CMapDrawing map;
         CMapDrawer(map).SetDefaultAxisRanges(model);
         const int whole = static_cast<int>(1.0 / static_cast<double>(0.1f));
-        EXPECT_EQ(map.axisSetting.tickCount1, 1.0 > whole * static_cast<double>(0.1f) ? whole + 1 : whole);
+        EXPECT_EQ(map.axisSetting.axis[0].tickCount,
+                  1.0 > whole * static_cast<double>(0.1f) ? whole + 1 : whole);
     }
     {
         SCOPED_TRACE("zero spans: interval 0 and no tick, without dividing");
@@ -179,13 +180,13 @@ TEST(MapDrawer, DefaultAxisRanges)
         model.NZ = 0; // a surface without volume
         CMapDrawing map;
         CMapDrawer(map).SetDefaultAxisRanges(model);
-        EXPECT_EQ(map.axisSetting.interval3, 0.0f);
-        EXPECT_EQ(map.axisSetting.tickCount3, 0);
-        EXPECT_EQ(map.axisSetting.maximum3, 50.0f);
+        EXPECT_EQ(map.axisSetting.depth.interval, 0.0f);
+        EXPECT_EQ(map.axisSetting.depth.tickCount, 0);
+        EXPECT_EQ(map.axisSetting.depth.maximum, 50.0f);
         CGridModel empty;
         CMapDrawer(map).SetDefaultAxisRanges(empty);
-        EXPECT_EQ(map.axisSetting.tickCount1, 0);
-        EXPECT_EQ(map.axisSetting.tickCount2, 0);
+        EXPECT_EQ(map.axisSetting.axis[0].tickCount, 0);
+        EXPECT_EQ(map.axisSetting.axis[1].tickCount, 0);
     }
 }
 
@@ -250,19 +251,19 @@ TEST(MapDrawer, AxesSurviveAModelFileAndUnusableOnesFallBackToTheDefaults)
     World w;
     Fill(w.model);
     CMapDrawer(w.map).SetDefaultAxisRanges(w.model);
-    w.map.axisSetting.minimum1 = 990.0f;
-    w.map.axisSetting.interval2 = 15.0f;
-    w.map.axisSetting.tickCount2 = 5;
-    w.map.axisSetting.label2 = "Easting";
+    w.map.axisSetting.axis[0].minimum = 990.0f;
+    w.map.axisSetting.axis[1].interval = 15.0f;
+    w.map.axisSetting.axis[1].tickCount = 5;
+    w.map.axisSetting.axis[1].label = "Easting";
     const std::string bytes = w.Write();
 
     World r;
     ASSERT_GT(r.Read(bytes), 0);
     EXPECT_EQ(r.map.axisSetting.valid, 1);
-    EXPECT_EQ(r.map.axisSetting.minimum1, 990.0f);
-    EXPECT_EQ(r.map.axisSetting.interval2, 15.0f);
-    EXPECT_EQ(r.map.axisSetting.tickCount2, 5);
-    EXPECT_EQ(r.map.axisSetting.label2, "Easting");
+    EXPECT_EQ(r.map.axisSetting.axis[0].minimum, 990.0f);
+    EXPECT_EQ(r.map.axisSetting.axis[1].interval, 15.0f);
+    EXPECT_EQ(r.map.axisSetting.axis[1].tickCount, 5);
+    EXPECT_EQ(r.map.axisSetting.axis[1].label, "Easting");
     EXPECT_EQ(r.Write(), bytes);
 
     // Find the block by its X numbers and spoil one value at a time.
@@ -288,10 +289,10 @@ TEST(MapDrawer, AxesSurviveAModelFileAndUnusableOnesFallBackToTheDefaults)
         EXPECT_EQ(b.map.axisSetting.valid, 0);
         if (b.map.axisSetting.valid != 1)
             CMapDrawer(b.map).SetDefaultAxisRanges(b.model);
-        EXPECT_EQ(b.map.axisSetting.minimum1, 1000.0f);
-        EXPECT_EQ(b.map.axisSetting.interval1, 10.0f);
-        EXPECT_EQ(b.map.axisSetting.maximum2, 2060.0f);
-        EXPECT_EQ(b.map.axisSetting.tickCount3, 10);
+        EXPECT_EQ(b.map.axisSetting.axis[0].minimum, 1000.0f);
+        EXPECT_EQ(b.map.axisSetting.axis[0].interval, 10.0f);
+        EXPECT_EQ(b.map.axisSetting.axis[1].maximum, 2060.0f);
+        EXPECT_EQ(b.map.axisSetting.depth.tickCount, 10);
     }
 }
 
@@ -730,7 +731,8 @@ TEST(DrawMap, TitleCaptionsAndTickLabelsNeverInkEachOther)
                          std::to_string(unitsPerPixel) + " units a pixel");
             Fixture f;
             if (row.caption)
-                (row.mode == 0 ? f.map.axisSetting.label1 : f.map.axisSetting.label3) = row.caption;
+                (row.mode == 0 ? f.map.axisSetting.axis[0].label : f.map.axisSetting.depth.label) =
+                    row.caption;
             f.model.metadata = std::make_unique<CSiteAndDataInformation>();
             f.model.metadata->m_investigation.m_site = "Riverside terrace";
             CRecordingDC dc;
@@ -837,9 +839,9 @@ TEST(DrawMap, FlatCellsStretchedOntoTheDrawnArea)
     EXPECT_EQ(f.map.drawnWidth, 400);
     EXPECT_EQ(f.map.drawnHeight, 300);
     // The drawn axes: the default ranges, 11 ticks a side.
-    EXPECT_EQ(drawn.tickCount1, 11);
-    EXPECT_EQ(drawn.maximum1, 400.0f);
-    EXPECT_EQ(drawn.interval2, 30.0f);
+    EXPECT_EQ(drawn.axis[0].tickCount, 11);
+    EXPECT_EQ(drawn.axis[0].maximum, 400.0f);
+    EXPECT_EQ(drawn.axis[1].interval, 30.0f);
     EXPECT_EQ(f.extentX, std::max(200 + 400 + 110 + 100, 600));
 }
 
@@ -941,19 +943,19 @@ TEST(DrawMap, AxesThatSpanNothingTakeTheModelsRangesAndTheExtentsHoldTheCells)
     f.model.Allocate(200, 160, 2);
     f.model.DX = f.model.DY = 1.0f;
     f.model.xmin = f.model.xmax = f.model.ymin = f.model.ymax = 0.0f; // never set by the generator
-    f.map.axisSetting.minimum1 = f.map.axisSetting.maximum1 = 0.0f;
-    f.map.axisSetting.minimum2 = f.map.axisSetting.maximum2 = 0.0f;
-    f.map.axisSetting.interval1 = f.map.axisSetting.interval2 = 0.0f;
+    f.map.axisSetting.axis[0].minimum = f.map.axisSetting.axis[0].maximum = 0.0f;
+    f.map.axisSetting.axis[1].minimum = f.map.axisSetting.axis[1].maximum = 0.0f;
+    f.map.axisSetting.axis[0].interval = f.map.axisSetting.axis[1].interval = 0.0f;
     CRecordingDC dc;
     CAxisSetting drawn;
     f.Draw(dc, 0, 0, 0, &drawn);
-    EXPECT_EQ(drawn.minimum1, 0.0f);
-    EXPECT_EQ(drawn.maximum1, 200.0f);
-    EXPECT_EQ(drawn.interval1, 20.0f);
-    EXPECT_EQ(drawn.tickCount1, 11);
-    EXPECT_EQ(drawn.maximum2, 160.0f);
-    EXPECT_EQ(drawn.interval2, 16.0f);
-    EXPECT_EQ(drawn.tickCount2, 11);
+    EXPECT_EQ(drawn.axis[0].minimum, 0.0f);
+    EXPECT_EQ(drawn.axis[0].maximum, 200.0f);
+    EXPECT_EQ(drawn.axis[0].interval, 20.0f);
+    EXPECT_EQ(drawn.axis[0].tickCount, 11);
+    EXPECT_EQ(drawn.axis[1].maximum, 160.0f);
+    EXPECT_EQ(drawn.axis[1].interval, 16.0f);
+    EXPECT_EQ(drawn.axis[1].tickCount, 11);
     // 1:10,000 is a unit a metre: the cells reach 200 units right of the origin (200, 300) and,
     // with the model's top at y 0 below the axes' 160, 160 + 160 units below it.
     EXPECT_GE(f.extentX, 200 + 200);

@@ -108,9 +108,11 @@ TEST(Scene3D, OptionsComeFromAndGoToTheProfile)
 CAxisSetting3D ThreeByTwoByTwoTicks()
 {
     CAxisSetting3D axes;
-    axes.minimum1 = 0, axes.maximum1 = 300, axes.interval1 = 100, axes.tickCount1 = 3;
-    axes.minimum2 = 0, axes.maximum2 = 200, axes.interval2 = 100, axes.tickCount2 = 2;
-    axes.minimum3 = -20, axes.maximum3 = 0, axes.interval3 = 10, axes.tickCount3 = 2;
+    axes.axis[0].minimum = 0, axes.axis[0].maximum = 300, axes.axis[0].interval = 100,
+    axes.axis[0].tickCount = 3;
+    axes.axis[1].minimum = 0, axes.axis[1].maximum = 200, axes.axis[1].interval = 100,
+    axes.axis[1].tickCount = 2;
+    axes.depth.minimum = -20, axes.depth.maximum = 0, axes.depth.interval = 10, axes.depth.tickCount = 2;
     return axes;
 }
 
@@ -192,7 +194,7 @@ TEST(Scene3D, HugeTickCountFromADamagedFileEndsAtTheListCapacity)
 {
     CScene3D scene;
     CAxisSetting3D axes = ThreeByTwoByTwoTicks();
-    axes.tickCount1 = std::numeric_limits<int32_t>::max();
+    axes.axis[0].tickCount = std::numeric_limits<int32_t>::max();
     scene.pAxisSetting = &axes;
     scene.bShowAxisNumber = 1;
     scene.pDrawingList = std::make_unique<CDrawingList>(3000.0f);
@@ -205,9 +207,9 @@ using Scene3DModel = SceneModelTest;
 TEST_F(Scene3DModel, BoxFromTheAxesWithTheModelOffsets)
 {
     CAxisSetting3D axes = ThreeByTwoByTwoTicks();
-    axes.minimum1 = -10, axes.maximum1 = 40; // model x 0..30
-    axes.minimum2 = 0, axes.maximum2 = 20;
-    axes.minimum3 = -30, axes.maximum3 = 10; // model z -20..0
+    axes.axis[0].minimum = -10, axes.axis[0].maximum = 40; // model x 0..30
+    axes.axis[1].minimum = 0, axes.axis[1].maximum = 20;
+    axes.depth.minimum = -30, axes.depth.maximum = 10; // model z -20..0
     scene.pAxisSetting = &axes;
     scene.verticalExaggeration = 2.0f;
     CRecordingDC dc;
@@ -229,7 +231,7 @@ TEST_F(Scene3DModel, BoxFromTheAxesWithTheModelOffsets)
 TEST_F(Scene3DModel, BoxFromTheGridWithoutUsableAxes)
 {
     CAxisSetting3D axes = ThreeByTwoByTwoTicks();
-    axes.tickCount2 = 0;
+    axes.axis[1].tickCount = 0;
     scene.pAxisSetting = &axes;
     scene.xMinOffset = 5;
     scene.verticalExaggeration = 3.0f;

@@ -47,21 +47,21 @@ CAxisSetting3D SampleSettings()
 {
     CAxisSetting3D s;
     s.reserved = 7;
-    s.minimum1 = -10.5f;
-    s.maximum1 = 250.0f;
-    s.interval1 = 25.0f;
-    s.tickCount1 = 11;
-    s.labelOffset1 = 1000.0f;
-    s.minimum2 = 0.0f;
-    s.maximum2 = 120.0f;
-    s.interval2 = 20.0f;
-    s.tickCount2 = 7;
-    s.labelOffset2 = -5.0f;
-    s.minimum3 = -30.0f;
-    s.maximum3 = 15.0f;
-    s.interval3 = 5.0f;
-    s.tickCount3 = 10;
-    s.labelOffset3 = 0.25f;
+    s.axis[0].minimum = -10.5f;
+    s.axis[0].maximum = 250.0f;
+    s.axis[0].interval = 25.0f;
+    s.axis[0].tickCount = 11;
+    s.axis[0].labelOffset = 1000.0f;
+    s.axis[1].minimum = 0.0f;
+    s.axis[1].maximum = 120.0f;
+    s.axis[1].interval = 20.0f;
+    s.axis[1].tickCount = 7;
+    s.axis[1].labelOffset = -5.0f;
+    s.depth.minimum = -30.0f;
+    s.depth.maximum = 15.0f;
+    s.depth.interval = 5.0f;
+    s.depth.tickCount = 10;
+    s.depth.labelOffset = 0.25f;
     s.nDecimalPlaces = 2;
     s.iVerticalAxis = 1;
     return s;
@@ -113,20 +113,20 @@ TEST(AxisSetting3D, ReadsTheBlockAndDropsTheStoredLineFeeds)
     EXPECT_EQ(r.Position(), 840u);
     EXPECT_EQ(s.valid, 1);
     EXPECT_EQ(s.reserved, 7);
-    EXPECT_EQ(s.minimum1, -10.5f);
-    EXPECT_EQ(s.tickCount1, 11);
-    EXPECT_EQ(s.labelOffset1, 1000.0f);
-    EXPECT_EQ(s.maximum2, 120.0f);
-    EXPECT_EQ(s.labelOffset2, -5.0f);
-    EXPECT_EQ(s.minimum3, -30.0f);
-    EXPECT_EQ(s.tickCount3, 10);
-    EXPECT_EQ(s.labelOffset3, 0.25f);
-    EXPECT_EQ(s.label1, "Y");
-    EXPECT_EQ(s.unit1, "m");
-    EXPECT_EQ(s.label2, "X");
-    EXPECT_EQ(s.unit2, "m");
-    EXPECT_EQ(s.label3, "Depth");
-    EXPECT_EQ(s.unit3, "m");
+    EXPECT_EQ(s.axis[0].minimum, -10.5f);
+    EXPECT_EQ(s.axis[0].tickCount, 11);
+    EXPECT_EQ(s.axis[0].labelOffset, 1000.0f);
+    EXPECT_EQ(s.axis[1].maximum, 120.0f);
+    EXPECT_EQ(s.axis[1].labelOffset, -5.0f);
+    EXPECT_EQ(s.depth.minimum, -30.0f);
+    EXPECT_EQ(s.depth.tickCount, 10);
+    EXPECT_EQ(s.depth.labelOffset, 0.25f);
+    EXPECT_EQ(s.axis[0].label, "Y");
+    EXPECT_EQ(s.axis[0].unit, "m");
+    EXPECT_EQ(s.axis[1].label, "X");
+    EXPECT_EQ(s.axis[1].unit, "m");
+    EXPECT_EQ(s.depth.label, "Depth");
+    EXPECT_EQ(s.depth.unit, "m");
     EXPECT_EQ(s.nDecimalPlaces, 2);
     EXPECT_EQ(s.iVerticalAxis, 1);
 }
@@ -134,15 +134,15 @@ TEST(AxisSetting3D, ReadsTheBlockAndDropsTheStoredLineFeeds)
 TEST(AxisSetting3D, RoundTripsDoNotGrowTheTexts)
 {
     CAxisSetting3D s = SampleSettings();
-    s.label2 = "Distance";
-    s.unit3 = "ft";
+    s.axis[1].label = "Distance";
+    s.depth.unit = "ft";
     std::string first = Write(s);
     for (int cycle = 0; cycle < 3; ++cycle) {
         CBinaryReader r(Write(s));
         CAxisSetting3D t;
         ASSERT_EQ(t.ReadBinary(r), 1);
-        EXPECT_EQ(t.label2, "Distance");
-        EXPECT_EQ(t.unit3, "ft");
+        EXPECT_EQ(t.axis[1].label, "Distance");
+        EXPECT_EQ(t.depth.unit, "ft");
         EXPECT_EQ(Write(t), first);
         s = t;
     }
@@ -155,14 +155,14 @@ TEST(AxisSetting3D, OlderFilesWithGrownLineFeedsLoseOnlyOne)
     CBinaryReader r(b.Bytes());
     CAxisSetting3D s;
     ASSERT_EQ(s.ReadBinary(r), 1);
-    EXPECT_EQ(s.label2, "X\n");
-    EXPECT_EQ(s.unit2, "m");
+    EXPECT_EQ(s.axis[1].label, "X\n");
+    EXPECT_EQ(s.axis[1].unit, "m");
     // The plain fields keep a line feed of their own.
     Block c = SampleBlock();
     c.Text(24, u"Y\n");
     CBinaryReader r2(c.Bytes());
     ASSERT_EQ(s.ReadBinary(r2), 1);
-    EXPECT_EQ(s.label1, "Y\n");
+    EXPECT_EQ(s.axis[0].label, "Y\n");
 }
 
 TEST(AxisSetting3D, CutsLongTextsToSixtyThreeUnitsWithATerminator)
@@ -181,8 +181,8 @@ TEST(AxisSetting3D, CutsLongTextsToSixtyThreeUnitsWithATerminator)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.length);
         CAxisSetting3D s = SampleSettings();
-        s.label1 = std::string(c.length, 'a');
-        s.label2 = std::string(c.length, 'a');
+        s.axis[0].label = std::string(c.length, 'a');
+        s.axis[1].label = std::string(c.length, 'a');
         std::string bytes = Write(s);
         ASSERT_EQ(bytes.size(), 840u);
         // The last unit of every field is a terminator, and the next field is untouched.
@@ -195,19 +195,19 @@ TEST(AxisSetting3D, CutsLongTextsToSixtyThreeUnitsWithATerminator)
         CBinaryReader r(bytes);
         CAxisSetting3D t;
         ASSERT_EQ(t.ReadBinary(r), 1);
-        EXPECT_EQ(t.label1, c.plainRead);
-        EXPECT_EQ(t.label2, c.lineFeedRead);
+        EXPECT_EQ(t.axis[0].label, c.plainRead);
+        EXPECT_EQ(t.axis[1].label, c.lineFeedRead);
     }
 }
 
 TEST(AxisSetting3D, ACutNeverSplitsASurrogatePair)
 {
     CAxisSetting3D s = SampleSettings();
-    s.label1 = std::string(62, 'a') + "\xF0\x9F\x98\x80";
+    s.axis[0].label = std::string(62, 'a') + "\xF0\x9F\x98\x80";
     CBinaryReader r(Write(s));
     CAxisSetting3D t;
     ASSERT_EQ(t.ReadBinary(r), 1);
-    EXPECT_EQ(t.label1, std::string(62, 'a'));
+    EXPECT_EQ(t.axis[0].label, std::string(62, 'a'));
 }
 
 TEST(AxisSetting3D, AFieldWithoutTerminatorIsReadWithinItsSixtyFourUnits)
@@ -217,14 +217,14 @@ TEST(AxisSetting3D, AFieldWithoutTerminatorIsReadWithinItsSixtyFourUnits)
     CBinaryReader r(b.Bytes());
     CAxisSetting3D s;
     ASSERT_EQ(s.ReadBinary(r), 1);
-    EXPECT_EQ(s.label1, std::string(64, 'A'));
-    EXPECT_EQ(s.unit1, "km");
+    EXPECT_EQ(s.axis[0].label, std::string(64, 'A'));
+    EXPECT_EQ(s.axis[0].unit, "km");
     // Bytes behind a terminator carry no meaning.
     Block c = SampleBlock();
     c.Text(576, std::u16string(u"Depth\n\0junk", 11));
     CBinaryReader r2(c.Bytes());
     ASSERT_EQ(s.ReadBinary(r2), 1);
-    EXPECT_EQ(s.label3, "Depth");
+    EXPECT_EQ(s.depth.label, "Depth");
 }
 
 TEST(AxisSetting3D, NumbersTheFrameCannotUseMarkTheBlockNotLoaded)
@@ -272,12 +272,12 @@ TEST(AxisSetting3D, AShortBlockIsRefusedAndChangesNothing)
     bytes.pop_back();
     CBinaryReader r(bytes);
     CAxisSetting3D s;
-    s.label1 = "kept";
-    s.minimum1 = 3.0f;
+    s.axis[0].label = "kept";
+    s.axis[0].minimum = 3.0f;
     EXPECT_EQ(s.ReadBinary(r), 0);
     EXPECT_EQ(s.valid, 0);
-    EXPECT_EQ(s.label1, "kept");
-    EXPECT_EQ(s.minimum1, 3.0f);
+    EXPECT_EQ(s.axis[0].label, "kept");
+    EXPECT_EQ(s.axis[0].minimum, 3.0f);
     EXPECT_EQ(r.Position(), 0u);
 }
 
@@ -288,11 +288,11 @@ TEST(AxisSetting, TakesItsDefaultsAndKeepsTheTwoChoicesInTheProfile)
     {
         CAxisSetting3D s;
         EXPECT_EQ(s.valid, 0);
-        EXPECT_EQ(s.label1, "Y");
-        EXPECT_EQ(s.label2, "X");
-        EXPECT_EQ(s.label3, "Depth");
-        EXPECT_EQ(s.unit1, "m");
-        EXPECT_EQ(s.unit3, "m");
+        EXPECT_EQ(s.axis[0].label, "Y");
+        EXPECT_EQ(s.axis[1].label, "X");
+        EXPECT_EQ(s.depth.label, "Depth");
+        EXPECT_EQ(s.axis[0].unit, "m");
+        EXPECT_EQ(s.depth.unit, "m");
         EXPECT_EQ(s.nDecimalPlaces, 2);
         EXPECT_EQ(s.iVerticalAxis, 1);
         s.nDecimalPlaces = 1;

@@ -60,8 +60,8 @@ TEST_F(MapDrawingSettings, DefaultsOfAFreshMapDrawing)
     EXPECT_EQ(m.originY, 300);
     EXPECT_EQ(m.scaleCaptionLine, 2);
     EXPECT_EQ(m.fontFace, "Times New Roman");
-    EXPECT_EQ(m.axisSetting.label3, "Depth");
-    EXPECT_EQ(m.axisSetting.unit3, "m");
+    EXPECT_EQ(m.axisSetting.depth.label, "Depth");
+    EXPECT_EQ(m.axisSetting.depth.unit, "m");
     EXPECT_EQ(m.valueMinimum, 1.0f);
     EXPECT_EQ(m.valueMaximum, 35.0f);
     for (const CColorScale* s : {&m.colorScale, &m.topographyScale, &m.bedrockDepthScale,
@@ -205,12 +205,15 @@ TEST_F(MapDrawingSettings, LoadStandardColorScaleByUnitFlag)
 CAxisSetting3D DistinctAxes()
 {
     CAxisSetting3D a;
-    a.minimum1 = 1, a.maximum1 = 11, a.interval1 = 1, a.tickCount1 = 11, a.labelOffset1 = 0.5f;
-    a.minimum2 = 2, a.maximum2 = 22, a.interval2 = 2, a.tickCount2 = 12, a.labelOffset2 = 0.25f;
-    a.minimum3 = 3, a.maximum3 = 33, a.interval3 = 3, a.tickCount3 = 13, a.labelOffset3 = 0.125f;
-    a.label1 = "North", a.unit1 = "mN";
-    a.label2 = "East", a.unit2 = "mE";
-    a.label3 = "Depth", a.unit3 = "mD";
+    a.axis[0].minimum = 1, a.axis[0].maximum = 11, a.axis[0].interval = 1, a.axis[0].tickCount = 11,
+    a.axis[0].labelOffset = 0.5f;
+    a.axis[1].minimum = 2, a.axis[1].maximum = 22, a.axis[1].interval = 2, a.axis[1].tickCount = 12,
+    a.axis[1].labelOffset = 0.25f;
+    a.depth.minimum = 3, a.depth.maximum = 33, a.depth.interval = 3, a.depth.tickCount = 13,
+    a.depth.labelOffset = 0.125f;
+    a.axis[0].label = "North", a.axis[0].unit = "mN";
+    a.axis[1].label = "East", a.axis[1].unit = "mE";
+    a.depth.label = "Depth", a.depth.unit = "mD";
     a.nDecimalPlaces = 2;
     a.iVerticalAxis = 1;
     return a;
@@ -234,43 +237,43 @@ TEST_F(MapDrawingSettings, AxisPairOfEachModeWithItsCaptions)
         CAxisSetting two;
         EXPECT_EQ(m.GetAxisSetting(row.mode, two), 1);
         EXPECT_EQ(two.valid, 1);
-        EXPECT_EQ(two.minimum1, row.hMin);
-        EXPECT_EQ(two.maximum1, row.hMin * 11);
-        EXPECT_EQ(two.interval1, row.hMin);
-        EXPECT_EQ(two.tickCount1, 10 + static_cast<int>(row.hMin));
-        EXPECT_EQ(two.minimum2, row.vMin);
-        EXPECT_EQ(two.tickCount2, 10 + static_cast<int>(row.vMin));
-        EXPECT_EQ(two.labelOffset2, row.vMin == 3 ? 0.125f : 0.25f);
-        EXPECT_EQ(two.label1, row.hLabel);
-        EXPECT_EQ(two.unit1, row.hUnit);
-        EXPECT_EQ(two.label2, row.vLabel);
-        EXPECT_EQ(two.unit2, row.vUnit);
+        EXPECT_EQ(two.axis[0].minimum, row.hMin);
+        EXPECT_EQ(two.axis[0].maximum, row.hMin * 11);
+        EXPECT_EQ(two.axis[0].interval, row.hMin);
+        EXPECT_EQ(two.axis[0].tickCount, 10 + static_cast<int>(row.hMin));
+        EXPECT_EQ(two.axis[1].minimum, row.vMin);
+        EXPECT_EQ(two.axis[1].tickCount, 10 + static_cast<int>(row.vMin));
+        EXPECT_EQ(two.axis[1].labelOffset, row.vMin == 3 ? 0.125f : 0.25f);
+        EXPECT_EQ(two.axis[0].label, row.hLabel);
+        EXPECT_EQ(two.axis[0].unit, row.hUnit);
+        EXPECT_EQ(two.axis[1].label, row.vLabel);
+        EXPECT_EQ(two.axis[1].unit, row.vUnit);
         EXPECT_EQ(two.nDecimalPlaces, 2);
         EXPECT_EQ(two.iVerticalAxis, 1);
 
         // Back again, edited: the same blocks change, the third stays.
-        two.minimum1 = -100;
-        two.label2 = "Edited";
+        two.axis[0].minimum = -100;
+        two.axis[1].label = "Edited";
         two.nDecimalPlaces = 1;
         EXPECT_EQ(m.SetAxisSetting(row.mode, two), 1);
         EXPECT_EQ(m.axesEdited, 1);
         CAxisSetting again;
         m.GetAxisSetting(row.mode, again);
-        EXPECT_EQ(again.minimum1, -100);
-        EXPECT_EQ(again.label2, "Edited");
+        EXPECT_EQ(again.axis[0].minimum, -100);
+        EXPECT_EQ(again.axis[1].label, "Edited");
         EXPECT_EQ(m.axisSetting.nDecimalPlaces, 1);
         EXPECT_EQ(GetProfileInt("General", "nDecimalPlaces", -1), 1);
         const CAxisSetting3D orig = DistinctAxes();
         if (row.mode == 1) {
-            EXPECT_EQ(m.axisSetting.minimum2, orig.minimum2); // Y untouched
-            EXPECT_EQ(m.axisSetting.label1, orig.label1);
-            EXPECT_EQ(m.axisSetting.label3, "Edited");
+            EXPECT_EQ(m.axisSetting.axis[1].minimum, orig.axis[1].minimum); // Y untouched
+            EXPECT_EQ(m.axisSetting.axis[0].label, orig.axis[0].label);
+            EXPECT_EQ(m.axisSetting.depth.label, "Edited");
         } else if (row.mode == 2) {
-            EXPECT_EQ(m.axisSetting.minimum1, orig.minimum1); // X untouched
-            EXPECT_EQ(m.axisSetting.minimum2, -100);
+            EXPECT_EQ(m.axisSetting.axis[0].minimum, orig.axis[0].minimum); // X untouched
+            EXPECT_EQ(m.axisSetting.axis[1].minimum, -100);
         } else {
-            EXPECT_EQ(m.axisSetting.minimum3, orig.minimum3); // depth untouched
-            EXPECT_EQ(m.axisSetting.label1, "Edited");        // the Y caption is pair 1
+            EXPECT_EQ(m.axisSetting.depth.minimum, orig.depth.minimum); // depth untouched
+            EXPECT_EQ(m.axisSetting.axis[0].label, "Edited");           // the Y caption is pair 1
         }
     }
 }
