@@ -30,8 +30,6 @@ constexpr const char* OU = "Option > Utilities";
 constexpr const char* OA = "Option > Advanced options";
 constexpr const char* H = "&Help";
 
-constexpr ItemKind K = ItemKind::Check, R = ItemKind::Radio;
-
 constexpr MenuRow kMenu[] = {
     {F, ID_FILE_OPEN, "&Open Strovik file (.geo) or 3D grid model (.md3)...\tCtrl+O"},
     {F, 0, ""},
@@ -72,44 +70,44 @@ constexpr MenuRow kMenu[] = {
     {F, ID_FILE_MRU_FILE1, "Recent File"},
     {F, 0, ""},
     {F, ID_APP_EXIT, "E&xit"},
-    {V, ID_VIEW_TOOLBAR, "&Toolbar", K},
-    {V, ID_VIEW_STATUS_BAR, "&Status Bar", K},
+    {V, ID_VIEW_TOOLBAR, "&Toolbar"},
+    {V, ID_VIEW_STATUS_BAR, "&Status Bar"},
     {V, 0, ""},
     {V, ID_AXIS_CONFIGURATION, "&Axis configuration... \tCtrl+A"},
     {V, 0, ""},
     {V, ID_SHOW_SLICE_IN_STROVIK, "Show current slice by Strovik"},
     {V, ID_EXTRACT_SECTION_FROM_FILE, "Extract a 2D section from a file and show it by Strovik"},
-    {VW, ID_SET_WAYPOINTS, "Set waypoints", K},
+    {VW, ID_SET_WAYPOINTS, "Set waypoints"},
     {VW, ID_SHOW_WAYPOINT_SECTION, "Show a section by Strovik"},
     {V, 0, ""},
-    {V3, ID_3D, "3D", K},
-    {V3, ID_3D_CUBE, "Cube", R},
-    {V3, ID_3D_CROSS_SECTIONS, "Cross sections", R},
-    {V3, ID_3D_RAW_SECTIONS, "2D cross sections (raw data)", R},
-    {V3, ID_3D_TOPOGRAPHY, "Topography", R},
-    {V3, ID_3D_LAYER_BOUNDARY, "Layer-boundary/bedrock-depth or -elevation", R},
+    {V3, ID_3D, "3D"},
+    {V3, ID_3D_CUBE, "Cube"},
+    {V3, ID_3D_CROSS_SECTIONS, "Cross sections"},
+    {V3, ID_3D_RAW_SECTIONS, "2D cross sections (raw data)"},
+    {V3, ID_3D_TOPOGRAPHY, "Topography"},
+    {V3, ID_3D_LAYER_BOUNDARY, "Layer-boundary/bedrock-depth or -elevation"},
     {V3, 0, ""},
-    {V3A, ID_HORIZONTAL_ROTATION, "Horizontal rotation", K},
+    {V3A, ID_HORIZONTAL_ROTATION, "Horizontal rotation"},
     {V3A, ID_FLIP_ROTATION, "Flip rotation direction"},
     {V3, 0, ""},
-    {V3O, ID_SHOW_AXIS_NUMBER, "Show axis number", K},
-    {V3O, ID_TRANSPARENT_NUMBER, "Transparent number", K},
+    {V3O, ID_SHOW_AXIS_NUMBER, "Show axis number"},
+    {V3O, ID_TRANSPARENT_NUMBER, "Transparent number"},
     {V, 0, ""},
-    {V, ID_VELOCITY_MODEL, "Velocity model", K},
-    {V, ID_TOPOGRAPHY, "Topography", K},
-    {V, ID_EQUI_DEPTH, "Equi-depth map", K},
-    {V, ID_BEDROCK, "Bedrock depth or elevation", K},
-    {V, ID_AVS, "AVS", K},
+    {V, ID_VELOCITY_MODEL, "Velocity model"},
+    {V, ID_TOPOGRAPHY, "Topography"},
+    {V, ID_EQUI_DEPTH, "Equi-depth map"},
+    {V, ID_BEDROCK, "Bedrock depth or elevation"},
+    {V, ID_AVS, "AVS"},
     {V, 0, ""},
-    {V, ID_SHOW_SOURCE_AND_RECEIVER, "Show source and receiver", K},
-    {V, ID_SHOW_GEOMETRY, "Show geometry", K},
-    {V, ID_SHOW_POSITION, "Show position", K},
-    {V, ID_SHOW_GRID, "Show grid line", K},
-    {V, ID_SHOW_TEXT, "Show text", K},
-    {V, ID_SHOW_LINE, "Show line", K},
-    {V, ID_SHOW_SCALE, "Show scale", K},
-    {V, ID_SHOW_BOREHOLE, "Show borehole", K},
-    {V, ID_SHOW_SITE_NAME, "Show site name", K},
+    {V, ID_SHOW_SOURCE_AND_RECEIVER, "Show source and receiver"},
+    {V, ID_SHOW_GEOMETRY, "Show geometry"},
+    {V, ID_SHOW_POSITION, "Show position"},
+    {V, ID_SHOW_GRID, "Show grid line"},
+    {V, ID_SHOW_TEXT, "Show text"},
+    {V, ID_SHOW_LINE, "Show line"},
+    {V, ID_SHOW_SCALE, "Show scale"},
+    {V, ID_SHOW_BOREHOLE, "Show borehole"},
+    {V, ID_SHOW_SITE_NAME, "Show site name"},
     {V, 0, ""},
     {V, ID_MAXIMUM_DISTANCE, "Set up maximum distance"},
     {VC, ID_SETUP_CONTOUR, "Setup contour"},
@@ -118,7 +116,7 @@ constexpr MenuRow kMenu[] = {
     {VC, ID_STANDARD_CONTOUR, "Surface-wave method standard contour"},
     {V, ID_SCALE, "Scale"},
     {V, 0, ""},
-    {VO, ID_SHOW_RELIABILITY, "Show reliability", K},
+    {VO, ID_SHOW_RELIABILITY, "Show reliability"},
     {M, ID_MODEL_ORIGIN, "Show XY origin "},
     {M, ID_SET_CORNER_LAT_LONG, "Set latitude and longitude at corners"},
     {M, ID_CREATE_MODEL, "Create model"},
@@ -160,8 +158,8 @@ constexpr MenuRow kMenu[] = {
     {ORT, ID_OPEN_OBS_FILE, "Open obs file"},
     {ORT, ID_SAVE_OBS_FILE, "Save obs file"},
     {O, 0, ""},
-    {O, ID_METRES, "m and m/sec", R},
-    {O, ID_FEET, "ft and ft/sec", R},
+    {O, ID_METRES, "m and m/sec"},
+    {O, ID_FEET, "ft and ft/sec"},
     {O, 0, ""},
     {OU, ID_COORDINATE_CHANGE, "Coordinate change"},
     {OU, ID_COORDINATE_CHANGE_FILE, "Coordinate change (file)"},
@@ -171,39 +169,39 @@ constexpr MenuRow kMenu[] = {
 };
 
 constexpr ToolbarButton kToolbar[] = {
-    {ID_FILE_NEW, "New", ItemKind::Plain, "New"},
+    {ID_FILE_NEW, "New", "New"},
     {ID_FILE_OPEN, "Open"},
-    {ID_FILE_SAVE, "Save", ItemKind::Plain, "Save"},
+    {ID_FILE_SAVE, "Save", "Save"},
     {0, "separator"},
-    {ID_EDIT_CUT, "Cut", ItemKind::Plain, "Cut"},
-    {ID_EDIT_COPY, "Copy", ItemKind::Plain, "Copy"},
-    {ID_EDIT_PASTE, "Paste", ItemKind::Plain, "Paste"},
+    {ID_EDIT_CUT, "Cut", "Cut"},
+    {ID_EDIT_COPY, "Copy", "Copy"},
+    {ID_EDIT_PASTE, "Paste", "Paste"},
     {0, "separator"},
     {ID_FILE_PRINT, "Print"},
     {0, "separator"},
     {ID_APP_ABOUT, "About"},
-    {ID_CONTEXT_HELP, "context help", ItemKind::Plain, "Context help"},
+    {ID_CONTEXT_HELP, "context help", "Context help"},
     {0, "separator"},
-    {ID_SLICE_BACK, "previous slice (one step)", ItemKind::Plain, "Previous slice"},
-    {ID_SLICE_ON, "next slice (one step)", ItemKind::Plain, "Next slice"},
-    {ID_SLICE_BACK_FIVE, "previous slice (five steps)", ItemKind::Plain, "Five slices back"},
-    {ID_SLICE_ON_FIVE, "next slice (five steps)", ItemKind::Plain, "Five slices on"},
-    {ID_ZOOM_IN, "zoom in", ItemKind::Plain, "Zoom in"},
-    {ID_ZOOM_OUT, "zoom out", ItemKind::Plain, "Zoom out"},
-    {ID_HORIZONTAL_ON, "3D horizontal angle up", ItemKind::Plain, "Horizontal angle up"},
-    {ID_HORIZONTAL_BACK, "3D horizontal angle down", ItemKind::Plain, "Horizontal angle down"},
-    {ID_VERTICAL_ON, "3D vertical angle up", ItemKind::Plain, "Vertical angle up"},
-    {ID_VERTICAL_BACK, "3D vertical angle down", ItemKind::Plain, "Vertical angle down"},
-    {ID_PLANE_Z, "Z plane (horizontal slice)", K, "Z plane (horizontal slice)"},
-    {ID_PLANE_Y, "Y plane", K, "Y plane"},
-    {ID_PLANE_X, "X plane", K, "X plane"},
-    {ID_FLAT_CELLS, "flat cell colours", R, "Flat cell colours"},
-    {ID_COLOUR_BANDS, "colour bands", R, "Colour bands"},
-    {ID_BANDS_WITH_CONTOURS, "colour bands with contour lines", R, "Colour bands with contour lines"},
-    {ID_CELL_OUTLINES, "cell outlines on or off", K, "Cell outlines"},
-    {ID_SHOW_GRID, "Show grid line", K},
-    {ID_SHOW_POSITION, "Show position", K},
-    {ID_3D, "3D", K},
+    {ID_SLICE_BACK, "previous slice (one step)", "Previous slice"},
+    {ID_SLICE_ON, "next slice (one step)", "Next slice"},
+    {ID_SLICE_BACK_FIVE, "previous slice (five steps)", "Five slices back"},
+    {ID_SLICE_ON_FIVE, "next slice (five steps)", "Five slices on"},
+    {ID_ZOOM_IN, "zoom in", "Zoom in"},
+    {ID_ZOOM_OUT, "zoom out", "Zoom out"},
+    {ID_HORIZONTAL_ON, "3D horizontal angle up", "Horizontal angle up"},
+    {ID_HORIZONTAL_BACK, "3D horizontal angle down", "Horizontal angle down"},
+    {ID_VERTICAL_ON, "3D vertical angle up", "Vertical angle up"},
+    {ID_VERTICAL_BACK, "3D vertical angle down", "Vertical angle down"},
+    {ID_PLANE_Z, "Z plane (horizontal slice)", "Z plane (horizontal slice)"},
+    {ID_PLANE_Y, "Y plane", "Y plane"},
+    {ID_PLANE_X, "X plane", "X plane"},
+    {ID_FLAT_CELLS, "flat cell colours", "Flat cell colours"},
+    {ID_COLOUR_BANDS, "colour bands", "Colour bands"},
+    {ID_BANDS_WITH_CONTOURS, "colour bands with contour lines", "Colour bands with contour lines"},
+    {ID_CELL_OUTLINES, "cell outlines on or off", "Cell outlines"},
+    {ID_SHOW_GRID, "Show grid line"},
+    {ID_SHOW_POSITION, "Show position"},
+    {ID_3D, "3D"},
 };
 
 constexpr int C = Accelerator::kCtrl, S = Accelerator::kShift, A = Accelerator::kAlt;
@@ -267,17 +265,6 @@ std::string ToolbarTip(const ToolbarButton& button)
     return tip.empty() ? std::string(button.name) : tip;
 }
 
-ItemKind ItemKindOf(int id)
-{
-    for (const MenuRow& row : kMenu)
-        if (row.id == id)
-            return row.kind;
-    for (const ToolbarButton& button : kToolbar)
-        if (button.id == id)
-            return button.kind;
-    return ItemKind::Plain;
-}
-
 std::span<const Accelerator> MainAccelerators()
 {
     return kAccelerators;
@@ -302,29 +289,4 @@ std::vector<int> BoundCommandIds(std::span<const MenuRow> menu, std::span<const 
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     return ids;
-}
-
-bool IsFrameCommand(int id)
-{
-    switch (id) {
-    case ID_FILE_NEW:
-    case ID_FILE_OPEN:
-    case ID_FILE_SAVE:
-    case ID_FILE_SAVE_AS:
-    case ID_FILE_PRINT:
-    case ID_FILE_PRINT_DIRECT:
-    case ID_FILE_PRINT_PREVIEW:
-    case ID_FILE_PRINT_SETUP:
-    case ID_FILE_MRU_FILE1:
-    case ID_APP_ABOUT:
-    case ID_APP_EXIT:
-    case ID_VIEW_TOOLBAR:
-    case ID_VIEW_STATUS_BAR:
-    case ID_AXIS_CONFIGURATION:
-    case ID_INVESTIGATION_INFORMATION:
-    case ID_DATA_ACQUISITION_INFORMATION:
-        return true;
-    default:
-        return false;
-    }
 }

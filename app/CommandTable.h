@@ -1,6 +1,7 @@
 // The resources every command hangs on, as plain data: the main menu, the main toolbar, the
 // accelerator table (resource 128 each) and the main frame's status-bar panes. The wx frame
-// builds its menu bar, toolbar, accelerators and status bar from these tables alone.
+// builds its menu bar, toolbar, accelerators and status bar from these tables and the kinds of the
+// commands' entries.
 #pragma once
 
 #include "app/CommandIds.h"
@@ -11,9 +12,10 @@
 #include <string_view>
 #include <vector>
 
-// How a row or button shows its update rule's tick: a plain item throws it away, a check item
-// shows it, and radio items next to each other make a group of which exactly one is ever ticked.
-// A choice that can stand with none of its items ticked is a set of check items.
+// How a command's rows and buttons show its tick (its entry, app/commands/CommandRegistry.h, gives
+// the kind): a plain item has none, a check item shows it, and radio items next to each other make
+// a group of which exactly one is ever ticked. A choice that can stand with none of its items
+// ticked is a set of check items.
 enum class ItemKind : int { Plain, Check, Radio };
 
 // One row of the main menu, in menu order. `path` is the chain of submenu titles joined by " > "
@@ -23,7 +25,6 @@ struct MenuRow {
     std::string_view path;
     int id;
     std::string_view text;
-    ItemKind kind = ItemKind::Plain;
 };
 std::span<const MenuRow> MainMenu();
 
@@ -32,7 +33,6 @@ std::span<const MenuRow> MainMenu();
 struct ToolbarButton {
     int id;
     std::string_view command;
-    ItemKind kind = ItemKind::Plain;
     std::string_view name = {};
 };
 std::span<const ToolbarButton> MainToolbar();
@@ -44,10 +44,6 @@ std::string MenuCaption(int id);
 // A button's tip and label: its command's menu text without mnemonics, shortcut and trailing
 // blanks, or its own short name when no menu row has the command.
 std::string ToolbarTip(const ToolbarButton& button);
-
-// The kind of command `id` wherever it stands (a command has one kind in the menu and the
-// toolbar); Plain for an id of neither.
-ItemKind ItemKindOf(int id);
 
 // The main accelerator table.
 enum class Key : int { Letter, Insert, Delete, Back, F1, F6 };
@@ -65,10 +61,6 @@ std::span<const Accelerator> MainAccelerators();
 std::vector<int> BoundCommandIds(std::span<const MenuRow> menu, std::span<const ToolbarButton> toolbar,
                                  std::span<const Accelerator> accelerators);
 
-// The commands that the frame runs itself rather than through a command table: the framework's
-// file, print, about, exit and bar commands, the axis settings and the two metadata dialogs.
-bool IsFrameCommand(int id);
-
 // Status-bar panes in order: id 0 is the separator pane of the menu prompts.
 struct StatusPane {
     int id;
@@ -76,5 +68,6 @@ struct StatusPane {
 };
 std::span<const StatusPane> StatusPanes();
 
-// The recent-file list's length.
+// The recent-file list's length, and the rows from ID_FILE_MRU_FILE1 on that the list may take.
 inline constexpr int kRecentFiles = 4;
+inline constexpr int kRecentFileRows = 16;

@@ -65,18 +65,19 @@ void BM_IdlePass(benchmark::State& state)
     std::vector<const CommandEntry*> rules;
     for (auto table : {NavigationCommands(), DisplayCommands()})
         for (const CommandEntry& entry : table)
-            if (entry.update)
+            if (entry.enabled || entry.state)
                 rules.push_back(&entry);
     state.counters["rules"] = static_cast<double>(rules.size());
+    // Against the frame's finding of the entries alone, which every idle pass does first.
     AgainstReference(
         state,
         [&] {
             for (const CommandEntry* entry : rules)
-                benchmark::DoNotOptimize(entry->update(context));
+                benchmark::DoNotOptimize(StateOf(*entry, context));
         },
         [&] {
             for (const CommandEntry* entry : rules)
-                benchmark::DoNotOptimize(RuleFor(entry->id, UpdateContext{}));
+                benchmark::DoNotOptimize(FindCommand(entry->id));
         });
 }
 BENCHMARK(BM_IdlePass)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);

@@ -3,6 +3,7 @@
 #include "app/commands/BoreholeLogCommands.h"
 #include "app/commands/CoordinateCommands.h"
 #include "app/commands/DisplayCommands.h"
+#include "app/commands/FrameCommands.h"
 #include "app/commands/HandOverCommands.h"
 #include "app/commands/ModelBuildingCommands.h"
 #include "app/commands/ModelEditingCommands.h"
@@ -19,19 +20,9 @@ std::vector<std::span<const CommandEntry>> CommandTables()
 {
     return {
         // One line per theme, e.g. ModelFileCommands(),
-        ModelFileCommands(),
-        ModelBuildingCommands(),
-        ModelEditingCommands(),
-        SliceExportCommands(),
-        TraveltimeCommands(),
-        TopographyCommands(),
-        BoreholeLogCommands(),
-        SectionImportCommands(),
-        NavigationCommands(),
-        DisplayCommands(),
-        CoordinateCommands(),
-        PictureExportCommands(),
-        ViewCommands(),
-        HandOverCommands(),
+        FrameCommands(),         ModelFileCommands(),  ModelBuildingCommands(), ModelEditingCommands(),
+        SliceExportCommands(),   TraveltimeCommands(), TopographyCommands(),    BoreholeLogCommands(),
+        SectionImportCommands(), NavigationCommands(), DisplayCommands(),       CoordinateCommands(),
+        PictureExportCommands(), ViewCommands(),       HandOverCommands(),
     };
 }

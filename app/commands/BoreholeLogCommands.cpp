@@ -19,11 +19,11 @@
 namespace
 {
 
-CommandState UpdateImportLog(const CommandContext& context)
+bool UpdateImportLog(const CommandContext& context)
 {
     const CGridModel* m = g_dataSetTable.pGridModel;
     const int mode = context.doc.m_iMode2D;
-    return CommandState{m != nullptr && m->NX >= 1 && m->NY >= 1 && mode != 1 && mode != 2, false};
+    return m != nullptr && m->NX >= 1 && m->NY >= 1 && mode != 1 && mode != 2;
 }
 
 void ImportLogs(CommandContext& context, bool xml)

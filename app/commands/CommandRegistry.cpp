@@ -26,6 +26,19 @@ const CommandEntry* FindCommand(int id)
     return nullptr;
 }
 
+CommandState StateOf(const CommandEntry& entry, const CommandContext& context)
+{
+    if (entry.state)
+        return entry.state(context);
+    return CommandState{!entry.enabled || entry.enabled(context), false};
+}
+
+ItemKind ItemKindOf(int id)
+{
+    const CommandEntry* entry = FindCommand(id);
+    return entry ? entry->kind : ItemKind::Plain;
+}
+
 bool RunCommandWork(const std::function<void()>& work)
 {
     bool exhausted = false;

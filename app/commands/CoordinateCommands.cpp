@@ -197,7 +197,7 @@ std::span<const CommandEntry> CoordinateCommands()
         {ID_COORDINATE_CHANGE, OnCoordinateChange, {}},
         {ID_COORDINATE_CHANGE_FILE, OnCoordinateChangeFile, {}},
         {ID_SET_CORNER_LAT_LONG, OnSetCornerLatLong,
-         [](const CommandContext&) { return CommandState{OnUpdateGridPresent(g_dataSetTable.pGridModel), false}; }},
+         [](const CommandContext&) { return OnUpdateGridPresent(g_dataSetTable.pGridModel); }},
     };
     return entries;
 }

@@ -259,7 +259,7 @@ CommandState SceneOptionState(const CommandContext& context, int CScene3D::*opti
 
 CommandEntry SwitchEntry(int id)
 {
-    return {id, [id](CommandContext& c) { RunSwitch(c, SwitchOf(id)); },
+    return {id, [id](CommandContext& c) { RunSwitch(c, SwitchOf(id)); }, ItemKind::Check,
             [id](const CommandContext& c) { return SwitchState(c, SwitchOf(id)); }};
 }
 
@@ -273,25 +273,26 @@ const std::vector<CommandEntry>& Table()
                  c.view.m_nSlice = CommandModel().slicePlan;
                  SetMode2D(c, PlanSlice);
              },
+             ItemKind::Check,
              [](const CommandContext& c) {
                  const int mode = c.doc.m_iMode2D;
                  return CommandState{GridFilled(CommandModel()), mode >= 0 && mode <= 2};
              }},
-            {ID_TOPOGRAPHY, [](CommandContext& c) { SetMode2D(c, SurfaceElevationMap); },
+            {ID_TOPOGRAPHY, [](CommandContext& c) { SetMode2D(c, SurfaceElevationMap); }, ItemKind::Check,
              [](const CommandContext& c) {
                  return CommandState{PlanPresent(CommandModel()), c.doc.m_iMode2D == SurfaceElevationMap};
              }},
-            {ID_EQUI_DEPTH, [](CommandContext& c) { SetMode2D(c, BelowSurfaceSlice); },
+            {ID_EQUI_DEPTH, [](CommandContext& c) { SetMode2D(c, BelowSurfaceSlice); }, ItemKind::Check,
              [](const CommandContext& c) {
                  return CommandState{GridFilled(CommandModel()), c.doc.m_iMode2D == BelowSurfaceSlice};
              }},
-            {ID_BEDROCK, [](CommandContext& c) { SetMode2D(c, LayerBoundaryMap); },
+            {ID_BEDROCK, [](CommandContext& c) { SetMode2D(c, LayerBoundaryMap); }, ItemKind::Check,
              [](const CommandContext& c) {
                  const CGridModel& m = CommandModel();
                  const bool current = c.doc.m_iMode2D == LayerBoundaryMap;
                  return CommandState{m.MapFits(m.boundaryMap) && !current, current};
              }},
-            {ID_AVS, [](CommandContext& c) { SetMode2D(c, AverageValueMap); },
+            {ID_AVS, [](CommandContext& c) { SetMode2D(c, AverageValueMap); }, ItemKind::Check,
              [](const CommandContext& c) {
                  const CGridModel& m = CommandModel();
                  const bool current = c.doc.m_iMode2D == AverageValueMap;
@@ -302,15 +303,16 @@ const std::vector<CommandEntry>& Table()
                  Toggle(CommandModel().reliabilityInUse);
                  Repaint(c);
              },
+             ItemKind::Check,
              [](const CommandContext&) {
                  const CGridModel& m = CommandModel();
                  return CommandState{m.hasReliability == 1, m.reliabilityInUse == 1};
              }},
-            {ID_FLAT_CELLS, [](CommandContext& c) { SetColorMode(c, 0); },
+            {ID_FLAT_CELLS, [](CommandContext& c) { SetColorMode(c, 0); }, ItemKind::Radio,
              [](const CommandContext& c) { return ColorModeState(c, 0); }},
-            {ID_COLOUR_BANDS, [](CommandContext& c) { SetColorMode(c, 1); },
+            {ID_COLOUR_BANDS, [](CommandContext& c) { SetColorMode(c, 1); }, ItemKind::Radio,
              [](const CommandContext& c) { return ColorModeState(c, 1); }},
-            {ID_BANDS_WITH_CONTOURS, [](CommandContext& c) { SetColorMode(c, 2); },
+            {ID_BANDS_WITH_CONTOURS, [](CommandContext& c) { SetColorMode(c, 2); }, ItemKind::Radio,
              [](const CommandContext& c) { return ColorModeState(c, 2); }},
             {ID_SETUP_CONTOUR, SetUpContour, {}},
             {ID_OPEN_CONTOUR, OpenContourFile, {}},
@@ -324,23 +326,22 @@ const std::vector<CommandEntry>& Table()
             {ID_SCALE, SetUpScale, {}},
             {ID_MAXIMUM_DISTANCE, SetUpMaximumDistance, {}},
             {ID_MODEL_ORIGIN, [](CommandContext&) { CommandModel().EditModelOrigin(); },
-             [](const CommandContext&) {
-                 return CommandState{OnUpdateGridPresent(&CommandModel()), false};
-             }},
-            {ID_METRES, [](CommandContext& c) { SetUnit(c, 0); },
+             [](const CommandContext&) { return OnUpdateGridPresent(&CommandModel()); }},
+            {ID_METRES, [](CommandContext& c) { SetUnit(c, 0); }, ItemKind::Radio,
              [](const CommandContext&) {
                  const bool metres = CommandModel().iUnit == 0;
                  return CommandState{!metres, metres};
              }},
-            {ID_FEET, [](CommandContext& c) { SetUnit(c, 1); },
+            {ID_FEET, [](CommandContext& c) { SetUnit(c, 1); }, ItemKind::Radio,
              [](const CommandContext&) {
                  const bool feet = CommandModel().iUnit == 1;
                  return CommandState{!feet, feet};
              }},
             {ID_SHOW_AXIS_NUMBER, [](CommandContext& c) { ToggleSceneOption(c, &CScene3D::bShowAxisNumber); },
+             ItemKind::Check,
              [](const CommandContext& c) { return SceneOptionState(c, &CScene3D::bShowAxisNumber); }},
             {ID_TRANSPARENT_NUMBER,
-             [](CommandContext& c) { ToggleSceneOption(c, &CScene3D::bTransparentNumber); },
+             [](CommandContext& c) { ToggleSceneOption(c, &CScene3D::bTransparentNumber); }, ItemKind::Check,
              [](const CommandContext& c) { return SceneOptionState(c, &CScene3D::bTransparentNumber); }},
         };
         for (const SwitchRow& row : kSwitches)

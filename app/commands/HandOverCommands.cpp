@@ -179,10 +179,10 @@ void OnUploadModel(CommandContext& context)
     UploadCurrentModel(upload);
 }
 
-CommandState GridVolumeState(const CommandContext&)
+bool GridVolumeState(const CommandContext&)
 {
     const CGridModel* model = g_dataSetTable.pGridModel;
-    return CommandState{model != nullptr && GridVolumeEnabled(*model), false};
+    return model != nullptr && GridVolumeEnabled(*model);
 }
 
 } // namespace
@@ -194,19 +194,18 @@ std::span<const CommandEntry> HandOverCommands()
         {ID_SHOW_SLICE_IN_STROVIK, OnShowSliceInStrovik,
          [](const CommandContext& context) {
              const CGridModel* model = g_dataSetTable.pGridModel;
-             return CommandState{model != nullptr && ShowSliceInStrovikEnabled(*model, context.view.m_b3D != 0,
-                                                                               context.doc.m_iMode2D),
-                                 false};
+             return model != nullptr &&
+                    ShowSliceInStrovikEnabled(*model, context.view.m_b3D != 0, context.doc.m_iMode2D);
          }},
         {ID_EXTRACT_SECTION_FROM_FILE, OnExtractSectionFromFile, GridVolumeState},
-        {ID_SET_WAYPOINTS, OnSetWaypoints,
+        {ID_SET_WAYPOINTS, OnSetWaypoints, ItemKind::Check,
          [](const CommandContext& context) {
              return CommandState{SetWaypointsEnabled(context.doc.m_iMode2D), context.view.m_bPickingWaypoints == 1};
          }},
         {ID_SHOW_WAYPOINT_SECTION, OnShowWaypointSection,
          [](const CommandContext&) {
              const CGridModel* model = g_dataSetTable.pGridModel;
-             return CommandState{model != nullptr && ShowWaypointSectionEnabled(*model), false};
+             return model != nullptr && ShowWaypointSectionEnabled(*model);
          }},
     };
     return entries;

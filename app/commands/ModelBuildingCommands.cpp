@@ -171,9 +171,7 @@ std::span<const CommandEntry> ModelBuildingCommands()
 {
     static const CommandEntry entries[] = {
         {ID_CREATE_MODEL, OnCreateModel,
-         [](const CommandContext&) {
-             return CommandState{OnUpdateGridCommands(g_dataSetTable.pGridModel), false};
-         }},
+         [](const CommandContext&) { return OnUpdateGridCommands(g_dataSetTable.pGridModel); }},
         {ID_INTERPOLATION, OnInterpolation, {}},
         {ID_SMALL_MODEL, OnSmallModel, {}},
         {ID_REFRACTION_MODEL, OnRefractionModel, {}},

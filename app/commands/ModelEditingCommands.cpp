@@ -326,7 +326,7 @@ void OnExtractDataAtFile(CommandContext&)
 std::span<const CommandEntry> ModelEditingCommands()
 {
     auto rule = [](bool (*predicate)(const CGridModel*)) {
-        return [predicate](const CommandContext&) { return CommandState{predicate(Model()), false}; };
+        return [predicate](const CommandContext&) { return predicate(Model()); };
     };
     static const CommandEntry entries[] = {
         {ID_MEDIAN_FILTER, OnMedianFilter, rule(OnUpdateGridCommands)},

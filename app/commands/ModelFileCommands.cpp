@@ -253,9 +253,7 @@ void OnDefaultValue(CommandContext& context)
 std::span<const CommandEntry> ModelFileCommands()
 {
     auto rule = [](bool (*predicate)(const CGridModel*)) {
-        return [predicate](const CommandContext&) {
-            return CommandState{predicate(g_dataSetTable.pGridModel), false};
-        };
+        return [predicate](const CommandContext&) { return predicate(g_dataSetTable.pGridModel); };
     };
     static const CommandEntry entries[] = {
         {ID_OPEN_GRID_MODEL, OnOpenGridModel, {}},
@@ -264,10 +262,7 @@ std::span<const CommandEntry> ModelFileCommands()
         {ID_SAVE_GRID_MODEL_XML, OnSaveGridModelXml, rule(OnUpdateModelCells)},
         {ID_SAVE_TEXT_FORMAT, OnSaveTextFormat, rule(OnUpdateModelCells)},
         {ID_OPEN_TEXT_FORMAT, OnOpenTextFormat, rule(OnUpdateModelCells)},
-        {ID_SAVE_MODEL_UCD, OnSaveModelUcd,
-         [](const CommandContext&) {
-             return CommandState{OnUpdateUcdExports(), false};
-         }},
+        {ID_SAVE_MODEL_UCD, OnSaveModelUcd, [](const CommandContext&) { return OnUpdateUcdExports(); }},
         {ID_SAVE_NO_HEADER_FILE, OnSaveNoHeaderFile, rule(OnUpdateModelCells)},
         {ID_DEFAULT_VALUE, OnDefaultValue, {}},
     };

@@ -183,52 +183,45 @@ const CommandEntry kNavigationCommands[] = {
     {ID_SLICE_ON_FIVE, [](CommandContext& c) { StepSlice(c, 5); }, {}},
     {ID_ZOOM_IN, ZoomIn, {}},
     {ID_ZOOM_OUT, ZoomOut, {}},
-    {ID_PLANE_Z, [](CommandContext& c) { ChoosePlane(c, PlanSlice); },
+    {ID_PLANE_Z, [](CommandContext& c) { ChoosePlane(c, PlanSlice); }, ItemKind::Check,
      [](const CommandContext& c) {
          const CGridModel& m = CommandModel();
          return PlaneState(c, PlanSlice, m.NX, m.NY);
      }},
-    {ID_PLANE_Y, [](CommandContext& c) { ChoosePlane(c, XZSection); },
+    {ID_PLANE_Y, [](CommandContext& c) { ChoosePlane(c, XZSection); }, ItemKind::Check,
      [](const CommandContext& c) {
          const CGridModel& m = CommandModel();
          return PlaneState(c, XZSection, m.NX, m.NZ);
      }},
-    {ID_PLANE_X, [](CommandContext& c) { ChoosePlane(c, YZSection); },
+    {ID_PLANE_X, [](CommandContext& c) { ChoosePlane(c, YZSection); }, ItemKind::Check,
      [](const CommandContext& c) {
          const CGridModel& m = CommandModel();
          return PlaneState(c, YZSection, m.NY, m.NZ);
      }},
     {ID_HORIZONTAL_ON, [](CommandContext& c) { StepHorizontal(c, 1); },
-     [](const CommandContext& c) {
-         return CommandState{c.view.m_b3D == 1, false};
-     }},
+     [](const CommandContext& c) { return c.view.m_b3D == 1; }},
     {ID_HORIZONTAL_BACK, [](CommandContext& c) { StepHorizontal(c, -1); },
-     [](const CommandContext& c) {
-         return CommandState{c.view.m_b3D == 1, false};
-     }},
+     [](const CommandContext& c) { return c.view.m_b3D == 1; }},
     {ID_VERTICAL_ON, [](CommandContext& c) { StepVertical(c, 1); },
-     [](const CommandContext& c) {
-         return CommandState{c.view.m_b3D == 1, false};
-     }},
+     [](const CommandContext& c) { return c.view.m_b3D == 1; }},
     {ID_VERTICAL_BACK, [](CommandContext& c) { StepVertical(c, -1); },
-     [](const CommandContext& c) {
-         return CommandState{c.view.m_b3D == 1, false};
-     }},
-    {ID_3D, Toggle3D,
+     [](const CommandContext& c) { return c.view.m_b3D == 1; }},
+    {ID_3D, Toggle3D, ItemKind::Check,
      [](const CommandContext& c) {
          return CommandState{GridFilled(CommandModel()) || HasDataSet(), c.view.m_b3D == 1};
      }},
-    {ID_3D_CUBE, [](CommandContext& c) { SetMode3D(c, kCube); },
+    {ID_3D_CUBE, [](CommandContext& c) { SetMode3D(c, kCube); }, ItemKind::Radio,
      [](const CommandContext& c) { return Mode3DState(c, kCube, GridFilled(CommandModel())); }},
-    {ID_3D_CROSS_SECTIONS, [](CommandContext& c) { SetMode3D(c, kCrossSections); },
+    {ID_3D_CROSS_SECTIONS, [](CommandContext& c) { SetMode3D(c, kCrossSections); }, ItemKind::Radio,
      [](const CommandContext& c) { return Mode3DState(c, kCrossSections, GridFilled(CommandModel())); }},
-    {ID_3D_RAW_SECTIONS, [](CommandContext& c) { SetMode3D(c, kRawSections); },
+    {ID_3D_RAW_SECTIONS, [](CommandContext& c) { SetMode3D(c, kRawSections); }, ItemKind::Radio,
      [](const CommandContext& c) { return Mode3DState(c, kRawSections, HasDataSet()); }},
     {ID_3D_TOPOGRAPHY,
      [](CommandContext& c) {
          c.doc.m_iMode2D = SurfaceElevationMap;
          SetMode3D(c, kTopography);
      },
+     ItemKind::Radio,
      [](const CommandContext& c) {
          const CGridModel& m = CommandModel();
          return Mode3DState(c, kTopography, m.NX > 0 && m.NY > 0);
@@ -239,6 +232,7 @@ const CommandEntry kNavigationCommands[] = {
          c.doc.m_iMode2D = LayerBoundaryMap;
          SetMode3D(c, kLayerBoundary);
      },
+     ItemKind::Radio,
      [](const CommandContext& c) {
          const CGridModel& m = CommandModel();
          return Mode3DState(c, kLayerBoundary, m.MapFits(m.boundaryMap));

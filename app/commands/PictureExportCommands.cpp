@@ -110,10 +110,10 @@ void OnSaveKml(CommandContext& context)
     }
 }
 
-CommandState SaveKmlState(const CommandContext& context)
+bool SaveKmlState(const CommandContext& context)
 {
     const int mode = context.doc.m_iMode2D;
-    return CommandState{FirstGeoReference() != nullptr && mode != 1 && mode != 2, false};
+    return FirstGeoReference() != nullptr && mode != 1 && mode != 2;
 }
 
 ClipboardPictureSink& Sink()
@@ -183,9 +183,9 @@ void OnSave3DDisplayImages(CommandContext& context)
     UI().Message(Sprintf("%d PNG files were saved.", count));
 }
 
-CommandState SaveDxfState(const CommandContext&)
+bool SaveDxfState(const CommandContext&)
 {
-    return CommandState{OnUpdateGridPresent(g_dataSetTable.pGridModel) || g_dataSetTable.count > 0, false};
+    return OnUpdateGridPresent(g_dataSetTable.pGridModel) || g_dataSetTable.count > 0;
 }
 
 } // namespace
@@ -270,16 +270,12 @@ std::span<const CommandEntry> PictureExportCommands()
 {
     static const CommandEntry entries[] = {
         {ID_COPY_TO_CLIPBOARD, OnCopyToClipboard,
-         [](const CommandContext&) {
-             return CommandState{OnUpdateGridPresent(g_dataSetTable.pGridModel), false};
-         }},
+         [](const CommandContext&) { return OnUpdateGridPresent(g_dataSetTable.pGridModel); }},
         {ID_SAVE_DISPLAY_IMAGE, OnSaveDisplayImage, {}},
         {ID_SAVE_DXF, OnSaveDxf, SaveDxfState},
         {ID_SAVE_KML, OnSaveKml, SaveKmlState},
         {ID_SAVE_3D_IMAGES, OnSave3DDisplayImages,
-         [](const CommandContext& context) {
-             return CommandState{context.view.m_b3D == 1, false};
-         }},
+         [](const CommandContext& context) { return context.view.m_b3D == 1; }},
     };
     return entries;
 }

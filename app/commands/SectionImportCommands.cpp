@@ -63,11 +63,11 @@ void OnOpenDispersionCurveFiles(CommandContext& context)
         ImportDispersionCurveFiles(context.doc, paths);
 }
 
-CommandState UpdateOpenDispersionCurveFiles(const CommandContext&)
+bool UpdateOpenDispersionCurveFiles(const CommandContext&)
 {
     const CGridModel* m = g_dataSetTable.pGridModel;
     const bool empty = m == nullptr || (m->NX == 0 && m->NY == 0 && m->NZ == 0);
-    return CommandState{empty && g_dataSetTable.count == 0, false};
+    return empty && g_dataSetTable.count == 0;
 }
 
 void OnOpen2DTextData(CommandContext&)

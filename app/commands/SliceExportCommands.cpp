@@ -197,15 +197,14 @@ void OnSaveSliceUcd(CommandContext& context)
 std::span<const CommandEntry> SliceExportCommands()
 {
     const auto gridRule = [](const CommandContext&) {
-        return CommandState{OnUpdateGridCommands(g_dataSetTable.pGridModel), false};
+        return OnUpdateGridCommands(g_dataSetTable.pGridModel);
     };
     static const CommandEntry entries[] = {
         {ID_SAVE_SLICE_TEXT, OnSaveSliceText, gridRule},
         {ID_SAVE_SLICE_SNAPSHOT, OnSaveSliceSnapshot, gridRule},
         {ID_SAVE_SLICE_UCD, OnSaveSliceUcd,
          [](const CommandContext&) {
-             return CommandState{OnUpdateGridCommands(g_dataSetTable.pGridModel) && OnUpdateUcdExports(),
-                                 false};
+             return OnUpdateGridCommands(g_dataSetTable.pGridModel) && OnUpdateUcdExports();
          }},
     };
     return entries;

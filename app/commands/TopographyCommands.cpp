@@ -26,9 +26,9 @@
 namespace
 {
 
-CommandState UpdateCreateTopography(const CommandContext&)
+bool UpdateCreateTopography(const CommandContext&)
 {
-    return CommandState{g_dataSetTable.count > 0 || g_traveltimeData.PointCount() > 0, false};
+    return g_dataSetTable.count > 0 || g_traveltimeData.PointCount() > 0;
 }
 
 void SetAxes(CVoxtraDoc& doc, const CGridModel& model)
@@ -125,9 +125,7 @@ const CommandEntry kCommands[] = {
     {ID_OPEN_GRIDDED_TOPOGRAPHY, OnOpenGriddedTopography, {}},
     {ID_OPEN_RANDOM_TOPOGRAPHY, OnOpenRandomTopography, {}},
     {ID_SHIFT_TOPOGRAPHY, OnShiftTopography,
-     [](const CommandContext&) {
-         return CommandState{OnUpdateGridPresent(g_dataSetTable.pGridModel), false};
-     }},
+     [](const CommandContext&) { return OnUpdateGridPresent(g_dataSetTable.pGridModel); }},
 };
 
 } // namespace

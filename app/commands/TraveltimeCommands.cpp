@@ -33,32 +33,27 @@ const CGridModel* Model()
     return g_dataSetTable.pGridModel;
 }
 
-CommandState Enabled(bool on)
-{
-    return CommandState{on, false};
-}
-
-CommandState UpdateSaveObsFile(const CommandContext&)
+bool UpdateSaveObsFile(const CommandContext&)
 {
     const CTraveltimeData& d = g_traveltimeData;
-    return Enabled(d.SourceCount() > 0 || d.ReceiverCount() > 0 || d.PickCount() > 0);
+    return d.SourceCount() > 0 || d.ReceiverCount() > 0 || d.PickCount() > 0;
 }
 
-CommandState UpdateTraveltimeCommands(const CommandContext&)
+bool UpdateTraveltimeCommands(const CommandContext&)
 {
     const CTraveltimeData& d = g_traveltimeData;
-    return Enabled(d.SourceCount() >= 1 && d.ReceiverCount() >= 1 && d.PickCount() >= 1);
+    return d.SourceCount() >= 1 && d.ReceiverCount() >= 1 && d.PickCount() >= 1;
 }
 
-CommandState UpdateReadTraveltimeAndCompare(const CommandContext&)
+bool UpdateReadTraveltimeAndCompare(const CommandContext&)
 {
-    return Enabled(g_traveltimeData.PickCount() >= 1);
+    return g_traveltimeData.PickCount() >= 1;
 }
 
-CommandState UpdateModelCells(const CommandContext&)
+bool UpdateModelCells(const CommandContext&)
 {
     const CGridModel* m = Model();
-    return Enabled(m != nullptr && m->NX >= 1 && m->NY >= 1 && m->NZ >= 1);
+    return m != nullptr && m->NX >= 1 && m->NY >= 1 && m->NZ >= 1;
 }
 
 void SaveObsFile(CommandContext&)

@@ -5,14 +5,12 @@
 std::span<const CommandEntry> ViewCommands()
 {
     static const CommandEntry entries[] = {
-        {ID_HORIZONTAL_ROTATION, [](CommandContext& c) { c.view.OnRotation(); },
+        {ID_HORIZONTAL_ROTATION, [](CommandContext& c) { c.view.OnRotation(); }, ItemKind::Check,
          [](const CommandContext& c) {
              return CommandState{c.view.OnUpdateRotationEnable(), c.view.OnUpdateRotationCheck()};
          }},
         {ID_FLIP_ROTATION, [](CommandContext& c) { c.view.OnFlipRotation(); },
-         [](const CommandContext& c) {
-             return CommandState{c.view.OnUpdateFlipRotationEnable(), false};
-         }},
+         [](const CommandContext& c) { return c.view.OnUpdateFlipRotationEnable(); }},
     };
     return entries;
 }

@@ -3,15 +3,13 @@
 #include "app/CommandFileDialog.h"
 #include "app/CommandTable.h"
 #include "app/StartUp.h"
-#include "app/UpdateRules.h"
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
 #include "app/commands/CommandRegistry.h"
 #include "app/drawing/ToolbarArt.h"
 #include "app/gui/VoxtraWxView.h"
-#include "foundation/helpers/Globals.h"
 #include "foundation/contracts/BedrockParameters.h"
-#include "model/DataSetTable.h"
+#include "foundation/helpers/Globals.h"
 #include "platform/UserInteraction.h"
 
 #include <wx/accel.h>
@@ -43,7 +41,7 @@ constexpr int kPaneWidth = 100;
 // framework's (57600 on) each sit in a block of their own below that.
 constexpr int kProgramFirst = 32768, kProgramWx = 20000;
 constexpr int kFrameworkFirst = ID_FILE_NEW, kFrameworkWx = 24000;
-constexpr int kRecentLast = ID_FILE_MRU_FILE1 + 15;
+constexpr int kRecentLast = ID_FILE_MRU_FILE1 + kRecentFileRows - 1;
 
 int WxId(int command)
 {
@@ -244,7 +242,7 @@ void CMainFrame::BuildMenuBar()
         if (row.id == 0)
             menu->AppendSeparator();
         else
-            menu->Append(WxId(row.id), MenuLabel(row.text), wxEmptyString, WxKind(row.kind));
+            menu->Append(WxId(row.id), MenuLabel(row.text), wxEmptyString, WxKind(ItemKindOf(row.id)));
     }
     m_fileMenu = menus["&File"];
     SetMenuBar(bar);
@@ -300,7 +298,7 @@ bool CMainFrame::CreateToolbar()
         }
         // The label names the button where it has to leave the bar for the overflow menu.
         const wxString tip = wxString::FromUTF8(ToolbarTip(button));
-        toolbar->AddTool(WxId(button.id), tip, ToolBitmap(button.id), tip, WxKind(button.kind));
+        toolbar->AddTool(WxId(button.id), tip, ToolBitmap(button.id), tip, WxKind(ItemKindOf(button.id)));
     }
     return toolbar->Realize();
 }
@@ -394,7 +392,7 @@ bool CMainFrame::OpenPath(const std::string& path)
     return true;
 }
 
-void CMainFrame::OnFileNew()
+void CMainFrame::NewFile()
 {
     m_document.OnNewDocument();
     if (wxDocument* doc = Document()) {
@@ -405,14 +403,14 @@ void CMainFrame::OnFileNew()
     ShowDocumentTitle("");
 }
 
-void CMainFrame::OnFileOpen()
+void CMainFrame::OpenFile()
 {
     std::optional<std::string> path = UI().FileOpen(CommandFileDialog(ID_FILE_OPEN, "All Files (*.*)|*.*"));
     if (path)
         OpenPath(*path);
 }
 
-void CMainFrame::OnFileSave()
+void CMainFrame::SaveFile()
 {
     wxDocument* doc = Document();
     const std::string current = doc ? std::string(doc->GetFilename().utf8_str()) : std::string();
@@ -427,7 +425,7 @@ void CMainFrame::OnFileSave()
     RefreshRecentFiles();
 }
 
-void CMainFrame::OnPrint(bool direct)
+void CMainFrame::Print()
 {
     wxPrintDialogData data(*m_printData);
     wxPrinter printer(&data);
@@ -435,11 +433,11 @@ void CMainFrame::OnPrint(bool direct)
         Document() && Document()->GetFirstView() ? Document()->GetFirstView()->OnCreatePrintout() : nullptr);
     if (!printout)
         return;
-    if (printer.Print(this, printout.get(), !direct))
+    if (printer.Print(this, printout.get(), true))
         *m_printData = printer.GetPrintDialogData().GetPrintData();
 }
 
-void CMainFrame::OnPrintPreview()
+void CMainFrame::PrintPreview()
 {
     wxView* view = Document() ? Document()->GetFirstView() : nullptr;
     if (!view)
@@ -456,7 +454,7 @@ void CMainFrame::OnPrintPreview()
     frame->Show();
 }
 
-void CMainFrame::OnPrintSetup()
+void CMainFrame::PrintSetup()
 {
     wxPageSetupDialogData data(*m_printData);
     wxPageSetupDialog dialog(this, &data);
@@ -464,7 +462,7 @@ void CMainFrame::OnPrintSetup()
         *m_printData = dialog.GetPageSetupDialogData().GetPrintData();
 }
 
-void CMainFrame::OnAbout()
+void CMainFrame::About()
 {
     wxDialog dialog(this, wxID_ANY, "About Strovik3D");
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -478,122 +476,58 @@ void CMainFrame::OnAbout()
 
 void CMainFrame::OnCommand(wxCommandEvent& event)
 {
-    RunCommandWork([&] { RunMenuCommand(event); });
-}
-
-void CMainFrame::RunMenuCommand(wxCommandEvent& event)
-{
-    const int id = CommandOf(event.GetId());
-    if (const CommandEntry* entry = FindCommand(id); entry && TheView()) {
-        CommandContext context{m_document, *TheView()};
-        entry->run(context);
-        return;
-    }
-    if (HasNoHandler(id))
-        return;
-    if (id >= ID_FILE_MRU_FILE1 && id <= kRecentLast) {
-        OnRecentFile(event);
-        return;
-    }
-    switch (id) {
-    case ID_FILE_NEW:
-        OnFileNew();
-        break;
-    case ID_FILE_OPEN:
-        OnFileOpen();
-        break;
-    case ID_FILE_SAVE:
-    case ID_FILE_SAVE_AS:
-        OnFileSave();
-        break;
-    case ID_FILE_PRINT:
-        OnPrint(false);
-        break;
-    case ID_FILE_PRINT_DIRECT:
-        OnPrint(true);
-        break;
-    case ID_FILE_PRINT_PREVIEW:
-        OnPrintPreview();
-        break;
-    case ID_FILE_PRINT_SETUP:
-        OnPrintSetup();
-        break;
-    case ID_APP_ABOUT:
-        OnAbout();
-        break;
-    case ID_APP_EXIT:
-        Close();
-        break;
-    case ID_VIEW_TOOLBAR:
-        if (wxToolBar* toolbar = GetToolBar()) {
-            toolbar->Show(!toolbar->IsShown());
-            SendSizeEvent();
-        }
-        break;
-    case ID_VIEW_STATUS_BAR:
-        if (wxStatusBar* status = GetStatusBar()) {
-            status->Show(!status->IsShown());
-            SendSizeEvent();
-        }
-        break;
-    case ID_AXIS_CONFIGURATION:
-        if (m_document.EditAxisSettings() && m_canvas)
-            m_canvas->Refresh(false);
-        break;
-    case ID_INVESTIGATION_INFORMATION:
-        m_document.OnInvestigationInformation();
-        break;
-    case ID_DATA_ACQUISITION_INFORMATION:
-        m_document.OnDataAcquisitionInformation();
-        break;
-    default:
+    const CommandEntry* entry = FindCommand(CommandOf(event.GetId()));
+    if (!entry || !TheView()) {
         event.Skip();
-        break;
+        return;
     }
+    if (!entry->run)
+        return;
+    CommandContext context{m_document, *TheView(), this};
+    RunCommandWork([&] { entry->run(context); });
 }
 
 void CMainFrame::OnUpdateUI(wxUpdateUIEvent& event)
 {
-    const int id = CommandOf(event.GetId());
-    if (id == ID_VIEW_TOOLBAR) {
-        event.Check(GetToolBar() && GetToolBar()->IsShown());
+    const CommandEntry* entry = FindCommand(CommandOf(event.GetId()));
+    if (!entry || !TheView())
         return;
-    }
-    if (id == ID_VIEW_STATUS_BAR) {
-        event.Check(GetStatusBar() && GetStatusBar()->IsShown());
-        return;
-    }
-    if (id >= ID_FILE_MRU_FILE1 && id <= kRecentLast) {
-        event.Enable(static_cast<size_t>(id - ID_FILE_MRU_FILE1) < m_recentFiles.Paths().size());
-        return;
-    }
-    if (const CommandEntry* entry = FindCommand(id); entry && TheView()) {
-        const CommandState state =
-            entry->update ? entry->update(CommandContext{m_document, *TheView()}) : CommandState{};
-        ShowState(event, id, state);
-        return;
-    }
-    UpdateContext context;
-    context.model = g_dataSetTable.pGridModel;
-    if (std::optional<CommandState> state = RuleFor(id, context)) {
-        ShowState(event, id, *state);
-    } else {
-        event.Enable(true);
-    }
-}
-
-void CMainFrame::ShowState(wxUpdateUIEvent& event, int id, const CommandState& state)
-{
+    const CommandState state = StateOf(*entry, CommandContext{m_document, *TheView(), this});
     event.Enable(state.enabled);
     // A radio group moves its tick to the item ticked; taking it off one item by hand is refused
     // by the toolkit and would leave the group without a tick for a moment.
-    if (event.IsCheckable() && (state.checked || ItemKindOf(id) != ItemKind::Radio))
+    if (event.IsCheckable() && (state.checked || entry->kind != ItemKind::Radio))
         event.Check(state.checked);
 }
 
-void CMainFrame::OnRecentFile(wxCommandEvent& event)
+void CMainFrame::Exit()
 {
-    const size_t index = static_cast<size_t>(CommandOf(event.GetId()) - ID_FILE_MRU_FILE1);
+    Close();
+}
+
+bool CMainFrame::BarShown(Bar bar) const
+{
+    const wxWindow* window =
+        bar == Bar::Toolbar ? static_cast<const wxWindow*>(GetToolBar()) : GetStatusBar();
+    return window && window->IsShown();
+}
+
+void CMainFrame::ToggleBar(Bar bar)
+{
+    wxWindow* window = bar == Bar::Toolbar ? static_cast<wxWindow*>(GetToolBar()) : GetStatusBar();
+    if (window) {
+        window->Show(!window->IsShown());
+        SendSizeEvent();
+    }
+}
+
+size_t CMainFrame::RecentFileCount() const
+{
+    return m_recentFiles.Paths().size();
+}
+
+void CMainFrame::OpenRecentFile(size_t index)
+{
     if (index >= m_recentFiles.Paths().size())
         return;
     const std::string path = m_recentFiles.Paths()[index];
@@ -606,6 +540,12 @@ void CMainFrame::OnRecentFile(wxCommandEvent& event)
         return;
     }
     OpenPath(path);
+}
+
+void CMainFrame::RepaintPicture()
+{
+    if (m_canvas)
+        m_canvas->Refresh(false);
 }
 
 // The window manager's frame is not known before the window first shows, and differs between

@@ -5,6 +5,7 @@
 
 #include "app/RecentFiles.h"
 #include "app/StartUp.h"
+#include "app/commands/FrameCommands.h"
 
 #include <wx/docview.h>
 #include <wx/timer.h>
@@ -14,11 +15,10 @@
 
 class CVoxtraCanvas;
 class CVoxtraDoc;
-struct CommandState;
 class wxMenu;
 class wxPrintData;
 
-class CMainFrame : public wxDocParentFrame
+class CMainFrame : public wxDocParentFrame, public IMainFrame
 {
 public:
     CMainFrame(wxDocManager* manager, CVoxtraDoc& document);
@@ -47,20 +47,24 @@ private:
     void ShowDocumentTitle(const std::string& path);
 
     void OnCommand(wxCommandEvent& event);
-    void RunMenuCommand(wxCommandEvent& event);
     void OnUpdateUI(wxUpdateUIEvent& event);
-    void ShowState(wxUpdateUIEvent& event, int id, const CommandState& state);
     void ShowKeyStates();
-    void OnRecentFile(wxCommandEvent& event);
     void OnCloseWindow(wxCloseEvent& event);
 
-    void OnFileNew();
-    void OnFileOpen();
-    void OnFileSave();
-    void OnPrint(bool direct);
-    void OnPrintPreview();
-    void OnPrintSetup();
-    void OnAbout();
+    // IMainFrame: the work of the frame's commands (app/commands/FrameCommands.h).
+    void NewFile() override;
+    void OpenFile() override;
+    void SaveFile() override;
+    void Print() override;
+    void PrintPreview() override;
+    void PrintSetup() override;
+    void About() override;
+    void Exit() override;
+    bool BarShown(Bar bar) const override;
+    void ToggleBar(Bar bar) override;
+    size_t RecentFileCount() const override;
+    void OpenRecentFile(size_t index) override;
+    void RepaintPicture() override;
 
     CVoxtraDoc& m_document;
     CVoxtraCanvas* m_canvas = nullptr;

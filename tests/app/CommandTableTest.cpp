@@ -1,5 +1,7 @@
 #include "app/CommandTable.h"
 
+#include "app/commands/CommandRegistry.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -386,11 +388,12 @@ TEST(CommandTable, ItemKinds_EveryTickingCommandShowsItsTick)
     std::map<int, ItemKind> wanted(std::begin(ticking), std::end(ticking));
     for (const MenuRow& row : MainMenu()) {
         const auto it = wanted.find(row.id);
-        EXPECT_EQ(row.kind, it == wanted.end() ? ItemKind::Plain : it->second) << row.id << " " << row.text;
+        EXPECT_EQ(ItemKindOf(row.id), it == wanted.end() ? ItemKind::Plain : it->second)
+            << row.id << " " << row.text;
     }
     for (const ToolbarButton& button : MainToolbar()) {
         const auto it = wanted.find(button.id);
-        EXPECT_EQ(button.kind, it == wanted.end() ? ItemKind::Plain : it->second) << button.id;
+        EXPECT_EQ(ItemKindOf(button.id), it == wanted.end() ? ItemKind::Plain : it->second) << button.id;
     }
     for (const auto& [id, kind] : ticking)
         EXPECT_EQ(ItemKindOf(id), kind) << id;
@@ -409,7 +412,7 @@ TEST(CommandTable, ItemKinds_RadioGroupsStandTogether)
     std::string path;
     bool open = false;
     for (const MenuRow& row : MainMenu()) {
-        const bool radio = row.kind == ItemKind::Radio;
+        const bool radio = ItemKindOf(row.id) == ItemKind::Radio;
         if (radio && (!open || row.path != path))
             found.emplace_back();
         if (radio)
@@ -421,7 +424,7 @@ TEST(CommandTable, ItemKinds_RadioGroupsStandTogether)
     std::vector<std::vector<int>> buttons;
     open = false;
     for (const ToolbarButton& button : MainToolbar()) {
-        const bool radio = button.kind == ItemKind::Radio;
+        const bool radio = ItemKindOf(button.id) == ItemKind::Radio;
         if (radio && !open)
             buttons.emplace_back();
         if (radio)

@@ -15,9 +15,3 @@ inline const CommandEntry& EntryOf(std::span<const CommandEntry> table, int id)
             return entry;
     throw std::runtime_error("no entry for command " + std::to_string(id));
 }
-
-// What the frame would show: an entry without an update rule is enabled and not ticked.
-inline CommandState StateOf(const CommandEntry& entry, const CommandContext& context)
-{
-    return entry.update ? entry.update(context) : CommandState{};
-}

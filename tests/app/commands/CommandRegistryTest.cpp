@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,21 +25,65 @@ std::set<int> RowAndButtonIds()
     return ids;
 }
 
-} // namespace
-
-TEST(CommandRegistry, EveryCommandEntryHasAMenuRowOrToolbarButton)
+bool IsRecentFileRow(int id)
 {
-    const std::set<int> shown = RowAndButtonIds();
-    for (const CommandEntry& entry : AllCommands())
-        EXPECT_TRUE(shown.count(entry.id))
-            << "command " << entry.id << " has neither a menu row nor a button";
+    return id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + kRecentFileRows;
 }
 
-TEST(CommandRegistry, EveryRowAndButtonHasItsCommand)
+} // namespace
+
+// The frame runs and asks FindCommand's entry alone: an id with two entries would hide one of
+// them, an id without any would be a row that does nothing while it stands enabled.
+TEST(CommandRegistry, EveryBoundCommandHasExactlyOneEntry)
 {
-    for (int id : RowAndButtonIds())
-        EXPECT_TRUE(FindCommand(id) != nullptr || IsFrameCommand(id) || HasNoHandler(id))
-            << "row or button " << id << " runs nothing";
+    std::map<int, int> entries;
+    for (const CommandEntry& entry : AllCommands())
+        ++entries[entry.id];
+    for (const auto& [id, count] : entries)
+        EXPECT_EQ(count, 1) << "command " << id;
+    std::vector<int> bound = BoundCommandIds(MainMenu(), MainToolbar(), MainAccelerators());
+    for (int row = 0; row < kRecentFileRows; ++row)
+        bound.push_back(ID_FILE_MRU_FILE1 + row);
+    for (int id : bound) {
+        EXPECT_EQ(entries[id], 1) << "command " << id;
+        const CommandEntry* entry = FindCommand(id);
+        ASSERT_NE(entry, nullptr) << id;
+        EXPECT_EQ(entry->id, id);
+    }
+}
+
+TEST(CommandRegistry, EveryEntryHasARowButtonOrKey)
+{
+    const std::vector<int> bound = BoundCommandIds(MainMenu(), MainToolbar(), MainAccelerators());
+    for (const CommandEntry& entry : AllCommands())
+        EXPECT_TRUE(std::binary_search(bound.begin(), bound.end(), entry.id) || IsRecentFileRow(entry.id))
+            << "command " << entry.id << " has neither a menu row, a button nor a key";
+}
+
+// A tick shows only on a check or radio item: a plain command's rule cannot give one, and a check
+// or radio command has the rule that gives it.
+TEST(CommandRegistry, OnlyCheckAndRadioCommandsHaveATickingRule)
+{
+    for (const CommandEntry& entry : AllCommands()) {
+        const bool ticking = entry.kind != ItemKind::Plain;
+        EXPECT_EQ(static_cast<bool>(entry.state), ticking) << "command " << entry.id;
+        if (ticking) {
+            EXPECT_FALSE(entry.enabled) << "command " << entry.id << " has two rules";
+        }
+    }
+}
+
+// Every row that runs nothing stands disabled: what has no work in this program says so.
+TEST(CommandRegistry, AnEntryWithoutWorkStandsDisabled)
+{
+    int without = 0;
+    for (const CommandEntry& entry : AllCommands()) {
+        if (entry.run)
+            continue;
+        ++without;
+        ASSERT_TRUE(entry.enabled) << "command " << entry.id;
+    }
+    EXPECT_GT(without, 0);
 }
 
 // The frame binds what the tables hold, not a range of ids: a command with the next free id is

@@ -377,14 +377,14 @@ TEST_F(ModelUcd, WithoutAGeoreferenceTheCommandIsOffAndSaysWhyNothingWasWritten)
     MakeModel(2, 2, 2);
     g_dataSetTable.DataSet(0)->geoReference.reset();
     const CommandEntry& entry = EntryOf(::ModelFileCommands(), ID_SAVE_MODEL_UCD);
-    EXPECT_FALSE(entry.update(context).enabled);
+    EXPECT_FALSE(StateOf(entry, context).enabled);
     ui.AnswerFileNext(Path("a.inp"));
     OnSaveModelUcd(context);
     EXPECT_FALSE(fs::exists(folder / "a.inp"));
     EXPECT_EQ(ui.Messages(), std::vector<std::string>{kUcdNeedsGeoReference});
 
     Georeference(52.0, 10.0);
-    EXPECT_TRUE(entry.update(context).enabled);
+    EXPECT_TRUE(StateOf(entry, context).enabled);
 }
 
 TEST_F(ModelUcd, NoCornersOrAnUnwritableFileSaysUnable)

@@ -342,7 +342,7 @@ TEST_F(SliceCommands, UpdateRulesNeedALateralGridAndTheUcdFileAGeoreference)
             Model().Allocate(n, 1, 0);
             for (const CommandEntry& entry : SliceExportCommands()) {
                 const bool needsReference = entry.id == ID_SAVE_SLICE_UCD;
-                EXPECT_EQ(entry.update(context).enabled, n == 1 && (georeferenced || !needsReference))
+                EXPECT_EQ(StateOf(entry, context).enabled, n == 1 && (georeferenced || !needsReference))
                     << entry.id << " georeferenced " << georeferenced;
             }
         }

@@ -1,7 +1,6 @@
 #include "app/commands/ViewCommands.h"
 
 #include "app/ProgramDocument.h"
-#include "app/UpdateRules.h"
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
 #include "app/commands/CommandEntries.h"
