@@ -44,3 +44,15 @@ std::string GridGeometryProblem(const CGridGeometry& g)
             return problem;
     return {};
 }
+
+std::string CellsAcrossProblem(const char* axis, double extent, float size, int32_t& count)
+{
+    count = 0;
+    const double n = size > 0.0f ? std::floor(extent / size + 0.5) : 0.0;
+    if (!(n >= 1.0))
+        return {};
+    if (n > kMaxCellsAcross)
+        return Sprintf("there are %.0f cells along %s, more than %d", n, axis, kMaxCellsAcross);
+    count = static_cast<int32_t>(n);
+    return {};
+}

@@ -9,6 +9,8 @@
 #include <string>
 
 inline constexpr float kMaxGridMeasure = 1.0e12f;
+// The most cells a grid that is built here may have along x or y.
+inline constexpr int32_t kMaxCellsAcross = 99999;
 
 struct CGridGeometry {
     int32_t nx = 0, ny = 0, nz = 0;
@@ -19,3 +21,9 @@ struct CGridGeometry {
 // Empty when the geometry keeps the rule, else why not, as a phrase: "the cell size DX is 0, but
 // cells need a positive size".
 std::string GridGeometryProblem(const CGridGeometry& geometry);
+
+// The cells a grid that is built here has across `extent` at cells of `size`, truncate(extent /
+// size + 0.5), into `count` (0 when the size gives none); empty unless that is more than
+// kMaxCellsAcross, else why the grid is too large, naming the axis: "there are 100000 cells
+// along x, more than 99999". Count 0 then.
+std::string CellsAcrossProblem(const char* axis, double extent, float size, int32_t& count);

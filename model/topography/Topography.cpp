@@ -6,6 +6,7 @@
 #include "foundation/contracts/DlgXYOrigin.h"
 #include "geo/georef/GeoReference.h"
 #include "model/DataSetTable.h"
+#include "model/GridGeometry.h"
 #include "model/GridMemory.h"
 #include "model/GridModel.h"
 #include "model/gridding/GridInterpolation.h"
@@ -24,13 +25,26 @@
 namespace
 {
 
-// truncate(extent / cell + 0.5); 0 for a cell size that counts nothing.
+// The proposal of the cell-size dialog: 0 for a size that gives no grid a model can have.
 int CellsAcross(double extent, float cell)
 {
-    if (!(cell > 0.0f))
-        return 0;
-    const double n = extent / cell + 0.5;
-    return n >= 1.0 && n < 100000.0 ? static_cast<int>(n) : 0;
+    int32_t count = 0;
+    CellsAcrossProblem("x", extent, cell, count);
+    return count;
+}
+
+// Why the area from the area dialog is none a model can have, as the model files' rule says;
+// empty when it is one.
+std::string AreaProblem(const CDlgXYOrigin& area, float zmin, float zmax)
+{
+    CGridGeometry g;
+    g.xmin = static_cast<float>(area.xMin);
+    g.ymin = static_cast<float>(area.yMin);
+    g.xmax = static_cast<float>(area.xMax);
+    g.ymax = static_cast<float>(area.yMax);
+    g.zmin = zmin;
+    g.zmax = zmax;
+    return GridGeometryProblem(g);
 }
 
 // Receivers PickElevationAlongLine makes for a data set.
@@ -157,6 +171,10 @@ int CGridModel::BuildTopographyOr2DData(const StepProgress& progress)
         UI().Message("The maximum X and Y of the area must be larger than its minimum X and Y.");
         return 0;
     }
+    if (const std::string problem = AreaProblem(area, zmin, zmax); !problem.empty()) {
+        UI().Message("No model can have this area: " + problem + ".");
+        return 0;
+    }
     xmin = static_cast<float>(area.xMin);
     ymin = static_cast<float>(area.yMin);
     xmax = static_cast<float>(area.xMax);
@@ -185,7 +203,14 @@ int CGridModel::BuildTopographyOr2DData(const StepProgress& progress)
     size.showUncertainty = 0;
     if (size.DoModal() != IDOK)
         return 0;
-    const int nx = CellsAcross(width, size.DX), ny = CellsAcross(height, size.DY);
+    int32_t nx = 0, ny = 0;
+    std::string across = CellsAcrossProblem("x", width, size.DX, nx);
+    if (across.empty())
+        across = CellsAcrossProblem("y", height, size.DY, ny);
+    if (!across.empty()) {
+        UI().Message("The grid is too large: " + across + ".");
+        return 0;
+    }
     if (nx < 1 || ny < 1) {
         UI().Message("The cell sizes give no grid over this area.");
         return 0;
@@ -215,8 +240,6 @@ int CGridModel::BuildTopographyOr2DData(const StepProgress& progress)
     DY = size.DY;
     cellSize = std::min(DX, DY);
     CellSizeHOrg = DX;
-    WriteProfileFloat("CellSizeX", DX);
-    WriteProfileFloat("CellSizeY", DY);
     DZ = 1.0f;
     NX = modelNX = nx;
     NY = modelNY = ny;
@@ -274,6 +297,9 @@ int CGridModel::BuildTopographyOr2DData(const StepProgress& progress)
     step(0);
     const int surfaceStatus = InterpolateLayer(NX, NY, DX, DY, result, data.points.data(), data.PointCount());
     step(hasReliability && surfaceStatus >= 0 ? 1 : grids);
+    // The sizes the next build proposes, once this build's grids could be had.
+    WriteProfileFloat("CellSizeX", DX);
+    WriteProfileFloat("CellSizeY", DY);
     if (surfaceStatus < 0) {
         surfaceMap.Release();
         UI().Message("The surface could not be gridded from the topography points.");
@@ -329,6 +355,12 @@ int CGridModel::EditModelOrigin()
         lengthUnit;
     if (origin.DoModal() != IDOK)
         return 0;
+    origin.xMax = xmax;
+    origin.yMax = ymax;
+    if (const std::string problem = AreaProblem(origin, zmin, zmax); !problem.empty()) {
+        UI().Message("No model can have this area: " + problem + ".");
+        return 0;
+    }
     xmin = static_cast<float>(origin.xMin);
     ymin = static_cast<float>(origin.yMin);
     return 1;

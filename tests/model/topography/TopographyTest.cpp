@@ -196,6 +196,53 @@ TEST(CreateTopographyOr2DData, CancelInTheSecondDialogKeepsOnlyTheNewArea)
     EXPECT_EQ(model.xmax, 1100.0f);
 }
 
+// Areas and grids no model can have are refused with their reason before anything changes: an
+// extent beyond the model files' rule (1e308 is infinite as a float, 1e13 beyond 1e12), and a
+// grid of more than 99,999 cells along a side (100,000 cells of 1 m across 0..100,000).
+TEST(CreateTopographyOr2DData, AnAreaOrGridNoModelCanHaveIsRefusedWithItsReason)
+{
+    const struct {
+        double x0, y0, x1, y1;
+        float dx, dy;
+        const char* message;
+    } cases[] = {
+        {-1e308, 0, 100, 100, 1, 1, "No model can have this area: the coordinate x min (-inf) is beyond 1e+12."},
+        {0, 0, 100, 1e308, 1, 1, "No model can have this area: the coordinate y max (inf) is beyond 1e+12."},
+        {0, -2e13, 100, 100, 1, 1, "No model can have this area: the coordinate y min (-2e+13) is beyond 1e+12."},
+        {0, 0, 100000, 100000, 1, 1, "The grid is too large: there are 100000 cells along x, more than 99999."},
+        {0, 0, 10, 100000, 1, 1, "The grid is too large: there are 100000 cells along y, more than 99999."},
+        {0, 0, 99999, 99999, 1, 1, nullptr}, // 99,999.5 cells a side: the largest, asked about
+        {0, 0, 10, 10, 100, 1, "The cell sizes give no grid over this area."},
+    };
+    for (const auto& c : cases) {
+        CFreshRecords fresh;
+        CScriptedUserInteraction ui;
+        g_traveltimeData.points = {{1, 1, 5, 1}, {8, 8, 6, 1}};
+        CGridModel model;
+        model.xmin = 1.0f, model.ymin = 2.0f, model.xmax = 3.0f, model.ymax = 4.0f;
+        ui.AnswerDialogNext(Area(c.x0, c.y0, c.x1, c.y1));
+        ui.AnswerDialogNext(CellSizes(c.dx, c.dy));
+        ui.AnswerNext(IDNO); // to a question about memory
+        const int built = model.CreateTopographyOr2DData();
+        EXPECT_EQ(built, 0) << c.x1;
+        if (c.message == nullptr) {
+            ASSERT_FALSE(ui.Messages().empty());
+            EXPECT_EQ(ui.Messages().back().rfind("The grid of 9999800001 cells needs about ", 0), 0u)
+                << ui.Messages().back();
+            continue;
+        }
+        EXPECT_EQ(ui.Messages(), std::vector<std::string>{c.message}) << c.x0 << " " << c.y1;
+        if (std::string(c.message).rfind("No model", 0) == 0) {
+            EXPECT_EQ(model.xmin, 1.0f);
+            EXPECT_EQ(model.ymin, 2.0f);
+            EXPECT_EQ(model.xmax, 3.0f);
+            EXPECT_EQ(model.ymax, 4.0f);
+        }
+        EXPECT_EQ(model.NX, 0);
+        EXPECT_EQ(g_traveltimeData.points[0].x, 1.0f);
+    }
+}
+
 // An area of 0..99,999 m with 1 m cells: 10^10 columns, terabytes for the surface and its
 // gridding. The user is asked first; declined, nothing is built; tried, the allocation fails
 // and the model and the record are as the last build left them, for the command to say so.
@@ -243,6 +290,7 @@ TEST(CreateTopographyOr2DData, AGridBeyondMemoryIsAskedAboutAndAFailedTryChanges
     EXPECT_EQ(model.CreateTopographyOr2DData(), 0);
     ASSERT_EQ(ui.Messages().size(), 1u);
     EXPECT_EQ(ui.Records().back().buttons, MessageButtons::YesNo);
+    EXPECT_EQ(ui.Records().back().defaultButton, MessageDefault::Second); // Enter declines
     EXPECT_EQ(ui.Messages()[0].rfind("The grid of 9999800001 cells needs about ", 0), 0u) << ui.Messages()[0];
     EXPECT_NE(ui.Messages()[0].find("MB of memory, more than this computer has ("), std::string::npos);
     EXPECT_NE(ui.Messages()[0].find("\nTry to create it anyway?"), std::string::npos);
@@ -372,6 +420,14 @@ TEST(EditModelOrigin, OkTakesTheOriginCancelKeepsIt)
     });
     EXPECT_EQ(model.EditModelOrigin(), 0);
     EXPECT_EQ(model.xmin, 7.0f);
+    // An origin no model can have is refused and the origin kept.
+    ui.AnswerDialogNext([](CDialogRecord& record) {
+        dynamic_cast<CDlgXYOrigin&>(record).edits.yMin = 1e308;
+        return IDOK;
+    });
+    EXPECT_EQ(model.EditModelOrigin(), 0);
+    EXPECT_EQ(model.ymin, 8.0f);
+    EXPECT_EQ(ui.Messages().back(), "No model can have this area: the coordinate y min (inf) is beyond 1e+12.");
 }
 
 } // namespace
