@@ -14,5 +14,6 @@ bool ConfirmGridMemory(int64_t cells, double bytesPerCell)
                                  "computer has (%.0f MB). Creating it may fail or make the computer "
                                  "very slow.\nTry to create it anyway?",
                                  static_cast<long long>(cells), bytes / kMegabyte,
-                                 static_cast<double>(PhysicalMemoryBytes()) / kMegabyte));
+                                 static_cast<double>(PhysicalMemoryBytes()) / kMegabyte),
+                         {}, MessageDefault::Second); // declining is the safe choice
 }

@@ -1,6 +1,7 @@
 // The question before a grid is built that the machine's memory cannot hold: cells times the
 // bytes each takes, against what the machine has. Asked, not refused, since a machine with
-// swap may still manage; a build that then runs out is abandoned (std::bad_alloc).
+// swap may still manage, with No the default answer; a build that then runs out is abandoned
+// (std::bad_alloc).
 #pragma once
 
 #include <cstdint>

@@ -14,8 +14,8 @@ namespace
 class CConsoleUserInteraction : public IUserInteraction
 {
 public:
-    int MessageBox(const std::string& text, const std::string& caption, MessageButtons buttons,
-                   MessageIcon) override
+    int MessageBox(const std::string& text, const std::string& caption, MessageButtons buttons, MessageIcon,
+                   MessageDefault = MessageDefault::First) override
     {
         std::fprintf(stderr, "%s%s%s\n", caption.c_str(), caption.empty() ? "" : ": ", text.c_str());
         switch (buttons) {
@@ -61,9 +61,10 @@ void IUserInteraction::Message(const std::string& text, const std::string& capti
     MessageBox(text, caption, MessageButtons::Ok, MessageIcon::None);
 }
 
-bool IUserInteraction::AskYesNo(const std::string& text, const std::string& caption)
+bool IUserInteraction::AskYesNo(const std::string& text, const std::string& caption,
+                                MessageDefault defaultButton)
 {
-    return MessageBox(text, caption, MessageButtons::YesNo, MessageIcon::Question) == IDYES;
+    return MessageBox(text, caption, MessageButtons::YesNo, MessageIcon::Question, defaultButton) == IDYES;
 }
 
 bool IUserInteraction::AskOkCancel(const std::string& text, const std::string& caption)

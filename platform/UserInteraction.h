@@ -14,6 +14,8 @@ enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDY
 
 enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
 enum class MessageIcon { None, Information, Warning, Error, Question };
+// The button that Enter presses, counted in the order of MessageButtons: Second is No of YesNo.
+enum class MessageDefault { First, Second, Third };
 
 struct FileDialogRequest {
     std::string title;
@@ -59,7 +61,7 @@ public:
     virtual ~IUserInteraction() = default;
     // One of the ID* results.
     virtual int MessageBox(const std::string& text, const std::string& caption, MessageButtons buttons,
-                           MessageIcon icon) = 0;
+                           MessageIcon icon, MessageDefault defaultButton = MessageDefault::First) = 0;
     virtual std::optional<std::string> FileOpen(const FileDialogRequest& request) = 0;
     virtual std::optional<std::string> FileSave(const FileDialogRequest& request) = 0;
     // An open dialog with multiple selection; empty when cancelled. Where the implementation has
@@ -74,7 +76,8 @@ public:
 
     // Conveniences over MessageBox.
     void Message(const std::string& text, const std::string& caption = {});
-    bool AskYesNo(const std::string& text, const std::string& caption = {});
+    bool AskYesNo(const std::string& text, const std::string& caption = {},
+                  MessageDefault defaultButton = MessageDefault::First);
     bool AskOkCancel(const std::string& text, const std::string& caption = {});
 };
 

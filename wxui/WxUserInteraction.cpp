@@ -67,7 +67,7 @@ std::string ToWxFilter(const std::string& filter)
 }
 
 int CWxUserInteraction::MessageBox(const std::string& text, const std::string& caption,
-                                   MessageButtons buttons, MessageIcon icon)
+                                   MessageButtons buttons, MessageIcon icon, MessageDefault defaultButton)
 {
     long style = 0;
     switch (buttons) {
@@ -90,6 +90,12 @@ int CWxUserInteraction::MessageBox(const std::string& text, const std::string& c
         style = wxYES_NO | wxCANCEL;
         break;
     }
+    // The second button is No or Cancel, the third Cancel (Retry and Ignore wear their labels).
+    const bool cancelSecond = buttons == MessageButtons::OkCancel;
+    if (defaultButton == MessageDefault::Second)
+        style |= cancelSecond ? wxCANCEL_DEFAULT : wxNO_DEFAULT;
+    else if (defaultButton == MessageDefault::Third && (style & wxCANCEL) != 0)
+        style |= wxCANCEL_DEFAULT;
     switch (icon) {
     case MessageIcon::Information:
         style |= wxICON_INFORMATION;

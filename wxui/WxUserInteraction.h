@@ -14,7 +14,7 @@ public:
     explicit CWxUserInteraction(std::string programTitle);
 
     int MessageBox(const std::string& text, const std::string& caption, MessageButtons buttons,
-                   MessageIcon icon) override;
+                   MessageIcon icon, MessageDefault defaultButton = MessageDefault::First) override;
     std::optional<std::string> FileOpen(const FileDialogRequest& request) override;
     std::optional<std::string> FileSave(const FileDialogRequest& request) override;
     std::vector<std::string> FileOpenMultiple(const FileDialogRequest& request) override;

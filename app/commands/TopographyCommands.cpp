@@ -21,7 +21,9 @@
 #include "platform/UserInteraction.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -40,11 +42,22 @@ void SetAxes(CVoxtraDoc& doc, const CGridModel& model)
 void OnCreateTopography(CommandContext& context)
 {
     CTraveltimeData& data = g_traveltimeData;
+    // The points without a flag are the last build's receivers, dropped for this build's: kept
+    // when the build runs out of memory.
+    std::vector<CSurveyPoint> points;
     data.RecountFlaggedPoints();
     if (data.flaggedPointCount == 0)
-        data.points.clear();
-    if (CreateTopography(context.doc) == 1)
-        context.doc.UpdateAllViews();
+        points.swap(data.points);
+    try {
+        if (CreateTopography(context.doc) == 1)
+            context.doc.UpdateAllViews();
+    } catch (...) {
+        if (!points.empty()) {
+            data.points.swap(points);
+            data.RecountFlaggedPoints();
+        }
+        throw;
+    }
 }
 
 void OnOpenGriddedTopography(CommandContext& context)
@@ -137,9 +150,14 @@ int CreateTopography(CVoxtraDoc& doc)
         return 0;
     CGridModel& m = *pModel;
     const CGeoTools tools(m.iUnit);
+    // A build that runs out of memory leaves the model as it was: the area proposed below (the
+    // search area's first) is put back then, and the georeference and the document change only
+    // once the build is done.
+    const float before[4] = {m.xmin, m.xmax, m.ymin, m.ymax};
     doc.WriteSearchAreaFile();
     CTextWriter trace(JoinPath(g_currentFolder, "CreateTopography.txt"));
 
+    std::function<void()> georeferenced = [] {};
     COrvandelData3D* set0 = g_dataSetTable.count > 0 ? g_dataSetTable.DataSet(0) : nullptr;
     CGeoReference* g = set0 != nullptr ? set0->geoReference.get() : nullptr;
     if (g != nullptr && g->kind == CGeoReference::CornersAndGrid) {
@@ -149,9 +167,11 @@ int CreateTopography(CVoxtraDoc& doc)
             m.ymin = std::min(m.ymin, static_cast<float>(g->originY));
             m.ymax = std::max(m.ymax, static_cast<float>(g->originY + g->NY * double(g->cellSizeY)));
         }
-        if (g->HasValidCorners())
-            g->CornersToUtm(m.iUnit);
-        g->SetCornerModelPoints(m.xmin, m.xmax, m.ymin, m.ymax, m.iUnit);
+        georeferenced = [g, &m, x0 = m.xmin, x1 = m.xmax, y0 = m.ymin, y1 = m.ymax] {
+            if (g->HasValidCorners())
+                g->CornersToUtm(m.iUnit);
+            g->SetCornerModelPoints(x0, x1, y0, y1, m.iUnit);
+        };
     } else if (set0 != nullptr && set0->dimension == 3 && set0->LineCount() > 0) {
         m.xmin = m.ymin = 1.0e30f;
         m.xmax = m.ymax = -1.0e30f;
@@ -167,17 +187,24 @@ int CreateTopography(CVoxtraDoc& doc)
                 tools.LatLonToUtm(corner->longitude, corner->latitude, e, n, g->zone);
             }
             if (g->HasValidCorners())
-                doc.m_bGeoUtm = 1;
+                georeferenced = [&doc] { doc.m_bGeoUtm = 1; };
         }
     }
 
     // The gridding of many points takes a while: a window follows it, closed before any message.
     CDlgProgress window;
-    const int built = m.CreateTopographyOr2DData(
-        [&window](int done, int total) { window.Follow("Creating topography", done, total); });
+    int built = 0;
+    try {
+        built = m.CreateTopographyOr2DData(
+            [&window](int done, int total) { window.Follow("Creating topography", done, total); });
+    } catch (...) {
+        m.xmin = before[0], m.xmax = before[1], m.ymin = before[2], m.ymax = before[3];
+        throw;
+    }
     window.DestroyWindow();
     if (built == 0)
         return 0;
+    georeferenced();
 
     if (doc.m_bGeoUtm == 1) {
         // Zone 0 is no zone: without one of data set 0 the document's zone places the corners.

@@ -37,14 +37,14 @@ std::vector<std::string> CScriptedUserInteraction::Messages() const
 }
 
 int CScriptedUserInteraction::MessageBox(const std::string& text, const std::string& caption,
-                                         MessageButtons buttons, MessageIcon)
+                                         MessageButtons buttons, MessageIcon, MessageDefault defaultButton)
 {
     int result = FirstButton(buttons);
     if (!m_answers.empty()) {
         result = m_answers.front();
         m_answers.erase(m_answers.begin());
     }
-    m_records.push_back({Record::Kind::Message, text, caption, buttons, result, {}});
+    m_records.push_back({Record::Kind::Message, text, caption, buttons, result, {}, defaultButton});
     return result;
 }
 

@@ -21,6 +21,7 @@ public:
         MessageButtons buttons = MessageButtons::Ok;
         int result = 0;
         FileDialogRequest request; // what a file dialog was asked to offer
+        MessageDefault defaultButton = MessageDefault::First;
     };
     using DialogScript = std::function<int(CDialogRecord&)>;
 
@@ -36,7 +37,7 @@ public:
     void Clear() { m_records.clear(); }
 
     int MessageBox(const std::string& text, const std::string& caption, MessageButtons buttons,
-                   MessageIcon icon) override;
+                   MessageIcon icon, MessageDefault defaultButton = MessageDefault::First) override;
     std::optional<std::string> FileOpen(const FileDialogRequest& request) override;
     std::optional<std::string> FileSave(const FileDialogRequest& request) override;
     int RunDialog(CDialogRecord& record) override;

@@ -310,6 +310,18 @@ TEST_F(ModelFileCommands, NewerOrMissingModelFileLeavesTheModel)
     EXPECT_EQ(Model().NX, 3);
     ASSERT_EQ(ui.Messages().size(), 1u);
     EXPECT_EQ(ui.Messages()[0].find("Failed to open document."), 0u);
+
+    // A headerless file of zeros gives no model: refused with the reason, and nothing of the
+    // set-up runs over the model that stays.
+    std::ofstream(folder / "zeros.md3", std::ios::binary) << std::string(4096, '\0');
+    ui.Clear();
+    ProgramDocument().m_iMode2D = LayerBoundaryMap;
+    ui.AnswerFileNext(Path("zeros.md3"));
+    OnOpenGridModel(context);
+    EXPECT_EQ(Model().NX, 3);
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"The 3D model file cannot be read.\nIt has no head and gives "
+                                                      "no cells (0 x 0 x 0): it holds no model."});
+    EXPECT_EQ(ProgramDocument().m_iMode2D, LayerBoundaryMap);
 }
 
 TEST_F(ModelFileCommands, XmlSaveThatFailsShowsNoSuccess)
@@ -491,10 +503,10 @@ class CNotingUi : public CScriptedUserInteraction
 public:
     explicit CNotingUi(SavingSeen& seen) : m_seen(seen) {}
     int MessageBox(const std::string& text, const std::string& caption, MessageButtons buttons,
-                   MessageIcon icon) override
+                   MessageIcon icon, MessageDefault defaultButton = MessageDefault::First) override
     {
         m_seen.openAtMessage.push_back(m_seen.open);
-        return CScriptedUserInteraction::MessageBox(text, caption, buttons, icon);
+        return CScriptedUserInteraction::MessageBox(text, caption, buttons, icon, defaultButton);
     }
 
 private:

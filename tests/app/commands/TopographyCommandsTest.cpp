@@ -7,6 +7,7 @@
 #include "app/dialogs/DlgFloatInput.h"
 #include "app/dialogs/DlgProgress.h"
 #include "foundation/helpers/Globals.h"
+#include "foundation/helpers/Settings.h"
 #include "foundation/contracts/DlgModelSize.h"
 #include "foundation/contracts/DlgXYOrigin.h"
 #include "geo/coordinates/GeoTools.h"
@@ -14,10 +15,14 @@
 #include "model/logs/Log.h"
 #include "platform/Format.h"
 #include "platform/SharedMemory.h"
+#include "support/AddressSanitizer.h"
 #include "support/FileBytes.h"
 #include "support/ScriptedUserInteraction.h"
 
 #include <gtest/gtest.h>
+
+#include <new>
+#include <unistd.h>
 
 namespace
 {
@@ -253,10 +258,10 @@ class CMessageWhileOpen : public CScriptedUserInteraction
 public:
     explicit CMessageWhileOpen(const int& open) : m_open(open) {}
     int MessageBox(const std::string& text, const std::string& caption, MessageButtons buttons,
-                   MessageIcon icon) override
+                   MessageIcon icon, MessageDefault defaultButton = MessageDefault::First) override
     {
         openAtMessage.push_back(m_open);
-        return CScriptedUserInteraction::MessageBox(text, caption, buttons, icon);
+        return CScriptedUserInteraction::MessageBox(text, caption, buttons, icon, defaultButton);
     }
     std::vector<int> openAtMessage;
 
@@ -340,4 +345,89 @@ TEST_F(TopographyCommands_, CreateTopography_GridsUnderAProgressWindowClosedBefo
     EXPECT_EQ(asking.Messages().back(), "Caution : no global coordinate information");
     EXPECT_EQ(asking.openAtMessage, std::vector<int>(asking.Messages().size(), 0));
     EXPECT_EQ(repaints, 1);
+}
+
+namespace
+{
+
+// Two soundings at (10, 25) and (90, 80) with tops at 50: the command proposes their extent.
+void TwoSoundings(COrvandelData3D& set)
+{
+    set.dimension = 3;
+    set.layerCount = 2;
+    set.labelsAllocated = 1;
+    set.gridNodeElevation.Assign(2, 2);
+    const float xy[2][2] = {{10, 25}, {90, 80}};
+    for (int i = 0; i < 2; ++i) {
+        set.lines.emplace_back();
+        set.lines.back().position = xy[i][0];
+        set.lines.back().secondCoordinate = xy[i][1];
+        CSiteLabel& label = set.SiteLabel(i);
+        label.m_x = xy[i][0];
+        label.m_y = xy[i][1];
+        set.gridNodeElevation(i, 0) = 50.0f;
+        set.gridNodeElevation(i, 1) = 40.0f;
+    }
+    g_dataSetTable.count = 1;
+}
+
+} // namespace
+
+// Over a model open at 0..100, a build of 0..99,999 at 1 m cells that is tried anyway and runs
+// out of memory: the area the command proposed from the soundings is not kept, nor anything
+// else the command or the builder changed; the question offered No first.
+TEST_F(TopographyCommands_, CreateTopography_ABuildThatRunsOutOfMemoryLeavesTheModelAsItWas)
+{
+    if (static_cast<double>(sysconf(_SC_PHYS_PAGES)) * static_cast<double>(sysconf(_SC_PAGESIZE)) > 3.0e10)
+        GTEST_SKIP() << "this machine could hand out the surface matrix";
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "the sanitizer's allocator ends the process instead of refusing 40 GB";
+    TwoSoundings(*g_dataSetTable.DataSet(0));
+    AnswerArea(ui, 0, 100, 0, 100);
+    Run(ID_CREATE_TOPOGRAPHY);
+    const CGridModel& m = *g_dataSetTable.pGridModel;
+    ASSERT_EQ(m.NX, 2);
+    ASSERT_EQ(m.xmin, 0.0f);
+    ASSERT_EQ(m.ymin, 0.0f);
+    ASSERT_EQ(m.xmax, 100.0f);
+    ASSERT_EQ(m.ymax, 100.0f);
+    const float surface = m.surfaceMap(1, 1);
+    const CTraveltimeData record = g_traveltimeData;
+    const float zmax = m.zmax;
+    const int geoUtm = doc.m_bGeoUtm;
+    const int repainted = repaints;
+
+    ui.Clear();
+    ui.AnswerDialogNext([](CDialogRecord& r) {
+        dynamic_cast<CDlgXYOrigin&>(r).edits = {0, 0, 99999, 99999};
+        return IDOK;
+    });
+    ui.AnswerDialogNext([](CDialogRecord& r) {
+        auto& size = dynamic_cast<CDlgModelSize&>(r);
+        size.edits.DX = size.edits.DY = 1.0f;
+        return IDOK;
+    });
+    ui.AnswerNext(IDYES);
+    EXPECT_THROW(Run(ID_CREATE_TOPOGRAPHY), std::bad_alloc);
+    ASSERT_EQ(ui.Records().back().kind, CScriptedUserInteraction::Record::Kind::Message);
+    EXPECT_EQ(ui.Records().back().buttons, MessageButtons::YesNo);
+    EXPECT_EQ(ui.Records().back().defaultButton, MessageDefault::Second);
+    EXPECT_EQ(m.xmin, 0.0f);
+    EXPECT_EQ(m.ymin, 0.0f);
+    EXPECT_EQ(m.xmax, 100.0f);
+    EXPECT_EQ(m.ymax, 100.0f);
+    EXPECT_EQ(m.NX, 2);
+    EXPECT_EQ(m.DX, 50.0f);
+    EXPECT_EQ(m.zmax, zmax);
+    ASSERT_TRUE(m.MapFits(m.surfaceMap));
+    EXPECT_EQ(m.surfaceMap(1, 1), surface);
+    EXPECT_EQ(g_traveltimeData.PointCount(), record.PointCount());
+    EXPECT_EQ(g_traveltimeData.ReceiverCount(), record.ReceiverCount());
+    ASSERT_EQ(g_traveltimeData.lines.size(), record.lines.size());
+    EXPECT_EQ(g_traveltimeData.frameY, record.frameY);
+    EXPECT_EQ(doc.m_bGeoUtm, geoUtm);
+    EXPECT_EQ(repaints, repainted);
+    float dx = 0.0f;
+    GetProfileFloat("CellSizeX", dx);
+    EXPECT_EQ(dx, 50.0f); // the next proposal is the last built grid's
 }
