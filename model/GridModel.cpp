@@ -102,11 +102,18 @@ void CGridModel::Allocate(int nx, int ny, int nz)
         // The block of the same size is reused: a fresh one costs a page fault per 4 KiB. The
         // flag block then has the size too, so nothing below can fail.
         values.swap(m_values);
+        FillOnEveryCore(values.data(), values.size(), kMissingValue);
     } else {
-        values.resize(size);
+        values = MissingCells(nx, ny, nz);
     }
-    FillOnEveryCore(values.data(), values.size(), kMissingValue);
     InstallCells(nx, ny, nz, std::move(values));
+}
+
+CellValueBlock CGridModel::MissingCells(int nx, int ny, int nz)
+{
+    CellValueBlock values(CellBlockSize(std::max(nx, 0), std::max(ny, 0), std::max(nz, 0)));
+    FillOnEveryCore(values.data(), values.size(), kMissingValue);
+    return values;
 }
 
 void CGridModel::InstallCells(int nx, int ny, int nz, CellValueBlock&& values)
@@ -169,14 +176,19 @@ bool CGridModel::ComputeTopCellIndex()
         topIndexMap.Release();
         return false;
     }
-    topIndexMap.Allocate(NX, NY, 0);
+    zmax = TopCellIndices(DZ, topIndexMap);
+    return true;
+}
+
+float CGridModel::TopCellIndices(float dz, CColumnMap<int32_t>& map)
+{
+    map.Allocate(NX, NY, 0);
     float minimum, maximum;
     GetSurfaceElevationRange(minimum, maximum);
     for (int i = 0; i < NX; ++i)
         for (int j = 0; j < NY; ++j)
-            topIndexMap(i, j) = TruncateToInt((maximum - surfaceMap(i, j)) / DZ);
-    zmax = maximum;
-    return true;
+            map(i, j) = TruncateToInt((maximum - surfaceMap(i, j)) / dz);
+    return maximum;
 }
 
 int CGridModel::FlagCellsBelowThreshold(float threshold)

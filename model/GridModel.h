@@ -33,6 +33,7 @@ class CBinaryReader;
 class CBinaryWriter;
 class CCamera3D;
 class CDataSetTable;
+class CDlgModelSize;
 class CMapDrawing;
 struct CBedrockParameters;
 class CNearestPointIndex;
@@ -78,6 +79,9 @@ public:
     // dimensions count as 0. Maps of another lateral size are released. Running out of memory
     // throws std::bad_alloc with the model as it was.
     void Allocate(int nx, int ny, int nz);
+    // A block of nx x ny x nz cells, all kMissingValue, for InstallCells; std::bad_alloc when it
+    // cannot be had.
+    static CellValueBlock MissingCells(int nx, int ny, int nz);
 
     // Limits of the surface map, cached until surfaceRangeCached is cleared; 1e8 / -1e8 (not
     // cached) while no surface map of this grid exists.
@@ -153,11 +157,24 @@ public:
     // this program or refused as damaged (with a message); a refused file changes nothing.
     // The .md3 version decides the rest: the header's magic text is "STROVIK3D %03d" of it, and
     // Md3RecordVersion gives the stream version of the log and metadata records inside a file of
-    // each version (27 up to file version 9, then the metadata block's current record version).
-    // A file version that changes a record raises both.
+    // each version, from the table kMd3RecordVersions: a stored file keeps the record version it
+    // was written with for good. A change of a record (kRecordVersion raised) so needs a new file
+    // version and a row of its own; the current file version must give kRecordVersion.
     static constexpr int kMd3Version = 11;
     static constexpr char kMd3Magic[] = "STROVIK3D 011";
-    static constexpr int Md3RecordVersion(int fileVersion) { return fileVersion <= 9 ? 27 : kRecordVersion; }
+    struct Md3RecordVersionRow {
+        int firstFileVersion; // the row holds from this file version up to the next row's
+        int recordVersion;
+    };
+    static constexpr Md3RecordVersionRow kMd3RecordVersions[] = {{-1, 27}, {10, 31}};
+    static constexpr int Md3RecordVersion(int fileVersion)
+    {
+        int record = kMd3RecordVersions[0].recordVersion;
+        for (const Md3RecordVersionRow& row : kMd3RecordVersions)
+            if (fileVersion >= row.firstFileVersion)
+                record = row.recordVersion;
+        return record;
+    }
     int WriteMd3(CBinaryWriter& file, const CTraveltimeData& data, const CMapDrawing& map,
                  const COrvandelData3D& dataSet, const CCamera3D& camera, const CBedrockParameters& bedrock,
                  int32_t documentValue);
@@ -346,6 +363,14 @@ public:
 
 private:
     int BuildTopographyOr2DData(const StepProgress& progress); // CreateTopographyOr2DData without its undo
+    // CreateVelocityModel once the size is chosen: the cells, top indices and samples built aside
+    // and taken when every level is done (std::bad_alloc before that, with nothing changed).
+    int BuildVelocityModel(const Progress& progress, const CDlgModelSize& size, int column,
+                           const std::string& counts, int64_t levelPoints, float threshold, int depthsDiffer,
+                           float maxDepth);
+    // The top index map of cells dz high into `map`; returns the grid top, the surface's highest
+    // point. Needs a surface map of this grid.
+    float TopCellIndices(float dz, CColumnMap<int32_t>& map);
     size_t CellIndex(int i, int j, int k) const
     {
         assert(i >= 0 && i < m_allocatedNX && j >= 0 && j < m_allocatedNY && k >= 0 && k < m_allocatedNZ);
@@ -359,3 +384,7 @@ private:
     int32_t m_allocated = 0;
     int32_t m_allocatedNX = 0, m_allocatedNY = 0, m_allocatedNZ = 0;
 };
+
+// The writer writes kRecordVersion records into a file of the current version.
+static_assert(CGridModel::Md3RecordVersion(CGridModel::kMd3Version) == kRecordVersion,
+              "a raised record version needs a new .md3 version with its row in kMd3RecordVersions");

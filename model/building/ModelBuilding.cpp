@@ -24,9 +24,24 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <stdexcept>
+#include <utility>
 
 namespace
 {
+
+std::function<void(int)>& BuildFault()
+{
+    static std::function<void(int)> fault;
+    return fault;
+}
+
+void Fault(int level)
+{
+    if (BuildFault())
+        BuildFault()(level);
+}
 
 // How often the window hears from a build while no level ends.
 constexpr std::chrono::milliseconds kProgressPulse(50);
@@ -48,6 +63,11 @@ bool HasLateralGrid(CGridModel& model)
 }
 
 } // namespace
+
+void SetModelBuildFault(std::function<void(int level)> fault)
+{
+    BuildFault() = std::move(fault);
+}
 
 void AccumulateOverlap(float layerTop, double& sum, double& weight, float layerBottom, float windowTop,
                        float windowBottom, float value)
@@ -260,9 +280,6 @@ int CGridModel::CreateVelocityModel(const Progress& progress, float threshold, i
         UI().Message("NZ and DZ must be larger than 0. The model was not created.");
         return 0;
     }
-    // This build's samples replace the last build's: kept, they would turn into flagged points
-    // below and the next topography would grid them as elevations. The .md3 point list so holds
-    // one build's samples, no longer every build's.
     const int64_t levelPoints = LevelPointBound(table, setCount);
     if (keptPoints + levelPoints > CTraveltimeData::kMaxPoints) {
         UI().Message(
@@ -276,57 +293,73 @@ int CGridModel::CreateVelocityModel(const Progress& progress, float threshold, i
     if (!ConfirmGridMemory(static_cast<int64_t>(NX) * NY * size.NZ, sizeof(float) + sizeof(CGridCellFlags)))
         return 0;
 
-    // NX and NY are fixed in this dialog: the lateral grid is the topography's.
-    modelNX = NX;
-    modelNY = NY;
-    NZ = modelNZ = size.NZ;
-    DX = size.DX;
-    DY = size.DY;
-    DZ = CellSizeVOrg = size.DZ;
-    WriteProfileFloat("CellSizeZ", DZ);
-    WriteProfileInt("General", "GridSizeZ", NZ);
-    valueColumn = first->doubleGridFlag == 1 ? size.uncertaintyChoice : 0;
+    // The build works on blocks of its own: the model and the record take them only once every
+    // level is done, so a build that runs out of memory leaves both as they were.
+    try {
+        return BuildVelocityModel(progress, size, first->doubleGridFlag == 1 ? size.uncertaintyChoice : 0,
+                                  counts, levelPoints, threshold, depthsDiffer, maxDepth);
+    } catch (const std::bad_alloc&) {
+        UI().Message("There is not enough memory to create this model. The model was not changed.");
+        return 0;
+    } catch (const std::length_error&) {
+        UI().Message("There is not enough memory to create this model. The model was not changed.");
+        return 0;
+    }
+}
 
-    ComputeTopCellIndex();
-    Allocate(NX, NY, NZ); // every cell starts missing, so cells above the top stay so
-    int firstLevel = NZ;
-    for (int i = 0; i < NX; ++i)
-        for (int j = 0; j < NY; ++j)
-            firstLevel = std::min(firstLevel, std::max(topIndexMap(i, j), 0));
+int CGridModel::BuildVelocityModel(const Progress& progress, const CDlgModelSize& size, int column,
+                                   const std::string& counts, int64_t levelPoints, float threshold,
+                                   int depthsDiffer, float maxDepth)
+{
+    // NX and NY are fixed in the dialog: the lateral grid is the topography's.
+    const int nz = size.NZ;
+    const float dz = size.DZ;
+    auto draw = [&](int x, int y, const std::string& text) {
+        if (progress.draw)
+            progress.draw(x, y, text);
+    };
+    CTraveltimeData& data = g_traveltimeData;
+    CDataSetTable& table = g_dataSetTable;
+    const int setCount = std::clamp(table.count, 0, CDataSetTable::kMaxDataSets);
+    const int nx = NX, ny = NY;
 
-    data.DropLevelSamples();
-    for (CSurveyPoint& p : data.points)
-        p.flag = 1;
-    data.RecountFlaggedPoints();
-    const bool framed = data.framedPointCount == data.PointCount();
+    CColumnMap<int32_t> topIndex;
+    const float top = TopCellIndices(dz, topIndex);
+    Fault(-1);
+    CellValueBlock cells = MissingCells(nx, ny, nz); // cells above the top stay missing
+    auto cell = [&](int i, int j, int k) -> float& {
+        return cells[(static_cast<size_t>(i) * static_cast<size_t>(ny) + static_cast<size_t>(j)) *
+                         static_cast<size_t>(nz) +
+                     static_cast<size_t>(k)];
+    };
+    int firstLevel = nz;
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < ny; ++j)
+            firstLevel = std::min(firstLevel, std::max(topIndex(i, j), 0));
 
     // The levels are sampled and gridded on worker threads, which only read the data sets: their
     // plan positions are computed here, once.
     for (int s = 0; s < setCount; ++s)
         table.DataSet(s)->ComputeColumnXY(s);
-    const LevelFrame frame{xmin, ymin, valueColumn};
+    const LevelFrame frame{xmin, ymin, column};
     const size_t capacity = static_cast<size_t>(levelPoints);
     auto sample = [&](int level, std::vector<CSurveyPoint>& points) {
-        const float depth = static_cast<float>(level - firstLevel + 1) * DZ;
+        const float depth = static_cast<float>(level - firstLevel + 1) * dz;
         points.clear();
         for (int s = 0; s < setCount; ++s)
-            SampleAtDepth(*table.DataSet(s), frame, depth, DZ, points, capacity, threshold, depthsDiffer,
+            SampleAtDepth(*table.DataSet(s), frame, depth, dz, points, capacity, threshold, depthsDiffer,
                           maxDepth);
     };
-    if (firstLevel == 0) {
-        std::vector<CSurveyPoint> points;
-        sample(0, points);
-        for (const CSurveyPoint& p : points)
-            data.levelSampleCount += data.AppendPoint({p.x, p.y, p.z, 0}) ? 1 : 0;
-    }
+    std::vector<CSurveyPoint> topSamples;
+    if (firstLevel == 0)
+        sample(0, topSamples);
 
-    const int levelCount = NZ - firstLevel;
+    const int levelCount = nz - firstLevel;
     const unsigned workers = static_cast<unsigned>(
         std::clamp<int64_t>(static_cast<int64_t>(WorkerCount()), 1, std::max(levelCount, 1)));
     // Each worker keeps its own gridder and solver across the levels it takes, and the process
     // keeps them for the next build on this grid. A level's result waits in one of at most two
-    // buffers per worker until this thread writes it into the cells: the cells are written here
-    // only, where the window may read them between levels.
+    // buffers per worker until this thread writes it into the cells.
     const std::vector<LayerGridding*> gridding = ProcessLayerGriddings(workers);
     std::vector<std::vector<CSurveyPoint>> workerPoints(workers);
     struct Finished {
@@ -340,14 +373,14 @@ int CGridModel::CreateVelocityModel(const Progress& progress, float threshold, i
     size_t buffers = 0;
     const size_t maxBuffers = 2 * static_cast<size_t>(workers);
     std::vector<Finished> finished;
-    const int nx = modelNX, ny = modelNY;
-    const float dx = DX, dy = DY, alpha = Iterpolation_alpha, pm1 = Iterpolation_pm1, pm2 = Iterpolation_pm2;
+    const float dx = size.DX, dy = size.DY, alpha = Iterpolation_alpha, pm1 = Iterpolation_pm1, pm2 = Iterpolation_pm2;
 
     auto level = [&](size_t index, unsigned worker) {
         const int L = firstLevel + static_cast<int>(index);
         std::vector<CSurveyPoint>& points = workerPoints[worker];
         sample(L, points);
         LayerGridding& layer = *gridding[worker];
+        Fault(L);
         const int status = GridLayerPoints(layer, nx, ny, dx, dy, alpha, pm1, pm2, points.data(),
                                            static_cast<int>(points.size()));
         std::vector<float> values;
@@ -382,11 +415,11 @@ int CGridModel::CreateVelocityModel(const Progress& progress, float threshold, i
                 failed.push_back(f.level + 1);
                 continue; // its cells stay missing
             }
-            for (int i = 0; i < NX; ++i)
-                for (int j = 0; j < NY; ++j) {
-                    const int64_t k = static_cast<int64_t>(topIndexMap(i, j)) + f.level;
-                    if (k >= 0 && k < NZ)
-                        Value(i, j, static_cast<int>(k)) = f.values[static_cast<size_t>(i) * ny + j];
+            for (int i = 0; i < nx; ++i)
+                for (int j = 0; j < ny; ++j) {
+                    const int64_t k = static_cast<int64_t>(topIndex(i, j)) + f.level;
+                    if (k >= 0 && k < nz)
+                        cell(i, j, static_cast<int>(k)) = f.values[static_cast<size_t>(i) * ny + j];
                 }
             std::lock_guard<std::mutex> lock(mutex);
             spare.push_back(std::move(f.values));
@@ -406,9 +439,35 @@ int CGridModel::CreateVelocityModel(const Progress& progress, float threshold, i
         kProgressPulse);
     write();
     std::sort(failed.begin(), failed.end());
+
+    // Every level is done: the model takes the new cells (their flag records the last that can
+    // run out), then the sizes, the top indices and the record its samples.
+    InstallCells(nx, ny, nz, std::move(cells));
+    modelNX = nx;
+    modelNY = ny;
+    modelNZ = nz;
+    DX = size.DX;
+    DY = size.DY;
+    DZ = CellSizeVOrg = dz;
+    valueColumn = column;
+    topIndexMap = std::move(topIndex);
+    zmax = top;
+    zmin = zmax - static_cast<float>(levels) * DZ;
+    WriteProfileFloat("CellSizeZ", DZ);
+    WriteProfileInt("General", "GridSizeZ", NZ);
+
+    // This build's samples replace the last build's: kept, they would turn into flagged points
+    // below and the next topography would grid them as elevations. The .md3 point list so holds
+    // one build's samples, no longer every build's.
+    data.DropLevelSamples();
+    for (CSurveyPoint& p : data.points)
+        p.flag = 1;
+    data.RecountFlaggedPoints();
+    const bool framed = data.framedPointCount == data.PointCount();
+    for (const CSurveyPoint& p : topSamples)
+        data.levelSampleCount += data.AppendPoint({p.x, p.y, p.z, 0}) ? 1 : 0;
     if (framed)
         data.framedPointCount = data.PointCount();
-    zmin = zmax - static_cast<float>(levels) * DZ;
 
     if (!failed.empty()) {
         std::string list;
@@ -430,14 +489,14 @@ int CGridModel::CreateGradientStartModel()
         UI().Message("There is no model area yet: create the topography first.");
         return 0;
     }
-    DX = DY = DZ = cellSize;
-    modelNX = NX;
-    modelNY = NY;
     float lowest, highest;
     GetSurfaceElevationRange(lowest, highest);
     const int nz = std::max(0, TruncateToInt((static_cast<double>(highest) - lowest) * 1.2 / cellSize));
+    Allocate(NX, NY, nz); // first: running out of memory there leaves the model as it was
+    DX = DY = DZ = cellSize;
+    modelNX = NX;
+    modelNY = NY;
     modelNZ = nz;
-    Allocate(NX, NY, nz);
     ComputeTopCellIndex();
     for (int i = 0; i < NX; ++i)
         for (int j = 0; j < NY; ++j) {

@@ -2,6 +2,8 @@
 // window, and the penetration depths of the loaded data sets. Elevations, top above bottom.
 #pragma once
 
+#include <functional>
+
 class CDataSetTable;
 
 // Adds the layer's share of the window (o = its overlap length, o x value) to the two sums.
@@ -13,3 +15,8 @@ void AccumulateOverlap(float layerTop, double& sum, double& weight, float layerB
 // largest when they differ only by the elevations' float rounding. False, with the outputs
 // unchanged, when there is no such column.
 bool PenetrationDepthRange(CDataSetTable& table, int count, float& minimum, float& maximum);
+
+// For tests of a build that runs out of memory: called before a "Create model" build makes its
+// cell block (with -1) and before each level is gridded (with the level), on the thread that
+// does it; it may throw std::bad_alloc as the allocation there would. Empty: nothing is called.
+void SetModelBuildFault(std::function<void(int level)> fault);

@@ -13,7 +13,15 @@
 #include "support/FileBytes.h"
 #include "support/ScriptedUserInteraction.h"
 
+#include "support/AddressSanitizer.h"
+
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <new>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -294,6 +302,160 @@ TEST(CreateVelocityModel, LevelsWhoseGriddingFailsAreReportedAndLeftMissing)
     EXPECT_EQ(ui.Messages()[1],
               "The gridding failed at 3 level(s) (counted from 1 at the grid top): 1, 2, 3. Their "
               "cells are left missing.");
+}
+
+// What a build must leave as it was when it cannot finish: the model's sizes, extent, cells and
+// top indices, and the record's points.
+struct ModelState {
+    int NX, NY, NZ, modelNZ;
+    float DZ, CellSizeVOrg, zmin, zmax;
+    std::vector<float> cells;
+    std::vector<int32_t> tops;
+    std::vector<CSurveyPoint> points;
+    int levelSamples, flagged, framed;
+
+    explicit ModelState(const CGridModel& m)
+        : NX(m.NX), NY(m.NY), NZ(m.NZ), modelNZ(m.modelNZ), DZ(m.DZ), CellSizeVOrg(m.CellSizeVOrg),
+          zmin(m.zmin), zmax(m.zmax), cells(m.Values(), m.Values() + m.CellCount()),
+          points(g_traveltimeData.points), levelSamples(g_traveltimeData.levelSampleCount),
+          flagged(g_traveltimeData.flaggedPointCount), framed(g_traveltimeData.framedPointCount)
+    {
+        if (m.MapFits(m.topIndexMap))
+            for (int i = 0; i < m.NX; ++i)
+                for (int j = 0; j < m.NY; ++j)
+                    tops.push_back(m.topIndexMap(i, j));
+    }
+    void ExpectSame(const ModelState& o) const
+    {
+        EXPECT_EQ(NX, o.NX);
+        EXPECT_EQ(NY, o.NY);
+        EXPECT_EQ(NZ, o.NZ);
+        EXPECT_EQ(modelNZ, o.modelNZ);
+        EXPECT_EQ(DZ, o.DZ);
+        EXPECT_EQ(CellSizeVOrg, o.CellSizeVOrg);
+        EXPECT_EQ(zmin, o.zmin);
+        EXPECT_EQ(zmax, o.zmax);
+        EXPECT_TRUE(cells == o.cells);
+        EXPECT_EQ(tops, o.tops);
+        ASSERT_EQ(points.size(), o.points.size());
+        for (size_t n = 0; n < points.size(); ++n) {
+            EXPECT_EQ(points[n].z, o.points[n].z) << n;
+            EXPECT_EQ(points[n].flag, o.points[n].flag) << n;
+        }
+        EXPECT_EQ(levelSamples, o.levelSamples);
+        EXPECT_EQ(flagged, o.flagged);
+        EXPECT_EQ(framed, o.framed);
+    }
+};
+
+const std::string kBuildOutOfMemory = "There is not enough memory to create this model. The model was not changed.";
+
+// Memory running out for the cell block, or in the middle of the levels, on a model already
+// built: the model and the record stay as they were, can still be saved, and the user is told.
+TEST(CreateVelocityModel, ABuildThatRunsOutOfMemoryLeavesTheModelAsItWasAndSaysSo)
+{
+    CFreshRecords fresh;
+    CWorkingFolder folder;
+    CScriptedUserInteraction ui;
+    MakeSites(*g_dataSetTable.DataSet(0));
+    g_dataSetTable.count = 1;
+    g_traveltimeData.points = {{3.0f, 4.0f, 98.0f, 0}};
+    g_traveltimeData.framedPointCount = 1;
+    CGridModel model;
+    MakeLateralGrid(model);
+    ui.AnswerDialogNext(ModelSize(8, 2.0f));
+    ASSERT_EQ(model.CreateVelocityModel({}, -1.0e8f, 0, 0.0f), 1);
+    const ModelState before(model);
+    ASSERT_EQ(before.NZ, 8);
+    ASSERT_EQ(before.points.size(), 5u);
+
+    for (const int where : {-1, 0, 5}) {
+        SCOPED_TRACE(where);
+        ui.Clear();
+        SetModelBuildFault([where](int level) {
+            if (level == where)
+                throw std::bad_alloc();
+        });
+        std::vector<std::pair<int, int>> levels;
+        ui.AnswerDialogNext(ModelSize(12, 1.0f));
+        const int built = model.CreateVelocityModel(
+            {{}, [&](int finished, int total) { levels.emplace_back(finished, total); }}, -1.0e8f, 0, 0.0f);
+        SetModelBuildFault(nullptr);
+        EXPECT_EQ(built, 0);
+        ASSERT_FALSE(ui.Messages().empty());
+        EXPECT_EQ(ui.Messages().back(), kBuildOutOfMemory);
+        EXPECT_EQ(levels.empty(), where == -1); // the cell block comes before the levels
+        ModelState(model).ExpectSame(before);
+        EXPECT_TRUE(model.CellsFit());
+        EXPECT_EQ(GetProfileInt("General", "GridSizeZ", 0), 8);
+        CMapDrawing map;
+        COrvandelData3D dataSet;
+        CCamera3D camera;
+        CBedrockParameters bedrock;
+        CBinaryWriter file;
+        EXPECT_EQ(model.WriteMd3(file, g_traveltimeData, map, dataSet, camera, bedrock, 1), 1);
+    }
+    // And the next build works from there.
+    ui.AnswerDialogNext(ModelSize(12, 1.0f));
+    ASSERT_EQ(model.CreateVelocityModel({}, -1.0e8f, 0, 0.0f), 1);
+    EXPECT_EQ(model.NZ, 12);
+    EXPECT_TRUE(model.CellsFit());
+}
+
+// The same through the allocator itself: a child process of this program, held to 1 GB of
+// address space, asks for 2000 x 2000 x 90 cells (1.4 GB of values) over a model it has.
+constexpr const char* kUnderLimit = "QUELLION_TEST_UNDER_ADDRESS_LIMIT";
+
+TEST(CreateVelocityModel, UnderAnAddressLimitACellBlockThatCannotBeHadChangesNothing)
+{
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "the sanitizer's allocator ends the process instead of refusing";
+    if (std::getenv(kUnderLimit) == nullptr) {
+        CWorkingFolder folder;
+        const std::string log = folder.File("child.txt");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const rlimit limit{rlim_t{1} << 30, rlim_t{1} << 30};
+            const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (out < 0 || setrlimit(RLIMIT_AS, &limit) != 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0)
+                _exit(99);
+            setenv(kUnderLimit, "1", 1);
+            char filter[] = "--gtest_filter=CreateVelocityModel.UnderAnAddressLimit*";
+            char program[] = "test";
+            char* argv[] = {program, filter, nullptr};
+            execv("/proc/self/exe", argv);
+            _exit(98);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const std::string output = ReadBytes(log);
+        ASSERT_TRUE(WIFEXITED(status)) << output;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+        return;
+    }
+
+    CFreshRecords fresh;
+    CWorkingFolder folder;
+    CScriptedUserInteraction ui;
+    MakeSites(*g_dataSetTable.DataSet(0));
+    g_dataSetTable.count = 1;
+    CGridModel model;
+    MakeLateralGrid(model, 2000, 2000);
+    model.DZ = model.CellSizeVOrg = 2.0f;
+    model.Allocate(2000, 2000, 2);
+    model.modelNZ = 2;
+    model.Value(1999, 1999, 1) = 7.0f;
+    model.ComputeTopCellIndex();
+    const ModelState before(model);
+    ui.AnswerDialogNext(ModelSize(90, 1.0f));
+    EXPECT_EQ(model.CreateVelocityModel({}, -1.0e8f, 0, 0.0f), 0);
+    ASSERT_FALSE(ui.Messages().empty());
+    EXPECT_EQ(ui.Messages().back(), kBuildOutOfMemory);
+    ModelState(model).ExpectSame(before);
+    EXPECT_TRUE(model.CellsFit());
+    EXPECT_EQ(model.Value(1999, 1999, 1), 7.0f);
 }
 
 TEST(CreateVelocityModel, RefusesWithoutALateralGridOrWhenTheFirstLevelOverflowsThePoints)
