@@ -272,10 +272,12 @@ bool CVoxtraDoc::LoadModelFile(const std::string& path)
     GetProfileFloat("DEFAULT_VALUE", nullValue);
     CBinaryReader file;
     COrvandelData3D* first = g_dataSetTable.DataSet(0);
-    if (!file.LoadFile(path) || !first) {
+    // A file refused for what it is was told by the loader; the open model stays.
+    const int loaded = first ? LoadMd3File(path, file) : -1;
+    if (loaded < 0)
         UI().Message(Sprintf("Failed to open document.\n%s", path.c_str()));
+    if (loaded <= 0)
         return false;
-    }
     const int version =
         Model().ReadMd3(file, g_traveltimeData, *m_pMapDrawing, *first, Camera(), *m_pBedrock, nullValue);
     // A refused or damaged file changed nothing and must not become the document: the old model

@@ -29,10 +29,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -44,6 +47,8 @@ constexpr int kOffsetCount = 20;
 constexpr char kSuiteWebAddress[] = "https://www.quellion.jp/";
 // The smallest site label raw record (empty counted strings): a bound on the labels a file holds.
 constexpr size_t kMinSiteLabelRawSize = 112;
+// More than any version's head up to the grid's dimensions.
+constexpr size_t kHeadBytes = 512;
 
 // Everything a file holds, read before anything is changed.
 struct Md3Staging {
@@ -89,6 +94,8 @@ public:
     }
 
     bool Body();
+    // The head up to the grid's dimensions, as Body reads it first.
+    bool Head();
     std::string problem;
 
 private:
@@ -112,7 +119,7 @@ private:
     CSiteAndDataInformation* m_metadata;
 };
 
-bool CMd3Parser::Body()
+bool CMd3Parser::Head()
 {
     const int v = m_s.version;
     if (v >= 7 && !m_file.ReadArray(m_s.offsets.data(), m_s.offsets.size()))
@@ -134,7 +141,13 @@ bool CMd3Parser::Body()
     m_s.modelNX = m_s.nx;
     m_s.modelNY = m_s.ny;
     m_s.modelNZ = m_s.nz;
-    if (!Cells())
+    return true;
+}
+
+bool CMd3Parser::Body()
+{
+    const int v = m_s.version;
+    if (!Head() || !Cells())
         return false;
 
     if (m_file.Remaining() < 4)
@@ -452,6 +465,54 @@ int CGridModel::WriteMd3(CBinaryWriter& file, const CTraveltimeData& data, const
     file.Seek(base + kOffsetTableStart);
     file.WriteArray(blockOffsets.data(), blockOffsets.size());
     file.Seek(end);
+    return 1;
+}
+
+int LoadMd3File(const std::string& path, CBinaryReader& file)
+{
+    // The head is read first, through a descriptor of its own: a file that gives no model is
+    // refused before its bytes are read, however large it is.
+    FileReadResult why = FileReadResult::Ok;
+    size_t size = 0;
+    const int fd = OpenRegularFile(path, why, &size);
+    if (fd < 0)
+        return TellFileReadProblem(path, why) ? 0 : -1;
+    std::string head(std::min(size, kHeadBytes), '\0');
+    size_t got = 0;
+    while (got < head.size()) {
+        const ssize_t n = pread(fd, head.data() + got, head.size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    close(fd);
+    head.resize(got);
+
+    CBinaryReader headReader(head);
+    Md3Staging s;
+    if (ReadHead(headReader, s.version) && s.version == -1) {
+        COrvandelData3D noDataSet;
+        CMd3Parser parser(headReader, s, noDataSet, nullptr);
+        // Without a head only the dimensions tell a model file from another: one that gives no
+        // cell, or more than it holds, is none.
+        std::string problem;
+        const bool dimensions = parser.Head();
+        const uint64_t cells = static_cast<uint64_t>(std::max(s.nx, 0)) * static_cast<uint64_t>(std::max(s.ny, 0)) *
+                               static_cast<uint64_t>(std::max(s.nz, 0));
+        if (dimensions && cells == 0)
+            problem = Sprintf("It has no head and gives no cells (%d x %d x %d): it holds no model.", s.nx, s.ny,
+                              s.nz);
+        else if (dimensions && cells > size / sizeof(float))
+            problem = "The model size exceeds the file.";
+        if (!problem.empty()) {
+            UI().Message("The 3D model file cannot be read.\n" + problem);
+            return 0;
+        }
+    }
+    if (!file.LoadFile(path, size_t(1) << 32, &why))
+        return TellFileReadProblem(path, why) ? 0 : -1;
     return 1;
 }
 

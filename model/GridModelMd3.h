@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+class CBinaryReader;
 struct CBedrockParameters;
 class CCamera3D;
 class CMapDrawing;
@@ -15,3 +16,9 @@ class CTraveltimeData;
 int SaveGridModelFile(const std::string& path, const CTraveltimeData& data, const CMapDrawing& map,
                       const COrvandelData3D& dataSet, const CCamera3D& camera,
                       const CBedrockParameters& bedrock, int32_t documentValue);
+
+// Reads an .md3 file into `file` for CGridModel::ReadMd3: its head first, and the rest only when
+// the head can give a model (a file without a head must give at least one cell, and no more than
+// it holds). 1 read; 0 refused, with the reason told through UI(); -1 when it could not be read
+// and nothing was told.
+int LoadMd3File(const std::string& path, CBinaryReader& file);

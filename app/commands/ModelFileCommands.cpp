@@ -13,6 +13,7 @@
 #include "interchange/standardxml/StandardXmlModel.h"
 #include "model/DataSetTable.h"
 #include "model/GridModel.h"
+#include "model/GridModelMd3.h"
 #include "model/section/OrvandelData3D.h"
 #include "model/traveltime/TraveltimeData.h"
 #include "platform/AtomicFile.h"
@@ -117,10 +118,12 @@ void OnOpenGridModel(CommandContext& context)
         return;
     COrvandelData3D* first = g_dataSetTable.DataSet(0);
     CBinaryReader file;
-    if (!first || !file.LoadFile(*path)) {
+    // A file refused for what it is was told by the loader; the open model stays.
+    const int loaded = first ? LoadMd3File(*path, file) : -1;
+    if (loaded < 0)
         UI().Message(Sprintf("Failed to open document.\n%s", path->c_str()));
+    if (loaded <= 0)
         return;
-    }
     CVoxtraDoc& doc = context.doc;
     const int version = Model().ReadMd3(file, g_traveltimeData, *doc.m_pMapDrawing, *first, doc.Camera(),
                                         *doc.m_pBedrock, context.view.m_fNullValue);

@@ -13,6 +13,7 @@
 #include "model/geosection/Section.h"
 #include "model/section/OrvandelData3D.h"
 #include "platform/SettingsStore.h"
+#include "support/ByteBuilder.h"
 #include "support/FileBytes.h"
 #include "support/FreshSettings.h"
 #include "support/ScriptedUserInteraction.h"
@@ -23,6 +24,7 @@
 #include <fstream>
 
 #include <filesystem>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -233,6 +235,45 @@ TEST_F(Document, OpenModel_ARefusedFileIsNotAdoptedAndChangesNothing)
     ASSERT_EQ(ui.Messages().size(), 1u); // the reader's own refusal, nothing of the set-up
     EXPECT_NE(ui.Messages()[0].find("is newer than progam"), std::string::npos);
     doc->AttachScene(nullptr);
+}
+
+// A file that is no model is refused from its head with the reason, whatever its size, and the
+// open model stays: 2.1 GB of zeros (a sparse file) would read as a headerless model of no cells;
+// a headerless file that promises more cells than it holds is refused before it is read.
+TEST_F(Document, OpenModel_AFileThatGivesNoModelIsRefusedFromItsHead)
+{
+    const std::string zeros = folder.File("zeros.md3");
+    ASSERT_EQ(std::system(("truncate -s 2100M '" + zeros + "'").c_str()), 0);
+    CByteBuilder promise; // 1000 x 1000 x 1000 cells in 40 bytes
+    promise.I32(1000).I32(1000).I32(1000).F32(1).I32(1000).I32(1000).I32(1000).F32(1).F32(1).F32(1);
+    WriteBytes(folder.File("promise.md3"), promise.Bytes());
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {zeros, "It has no head and gives no cells (0 x 0 x 0): it holds no model."},
+        {folder.File("promise.md3"), "The model size exceeds the file."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        FillModel();
+        CCountingScene scene;
+        doc->AttachScene(&scene);
+        doc->m_iMode2D = 2;
+        ui.Clear();
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        EXPECT_FALSE(doc->OpenFile(c.path));
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 512L * 1024) << "kB: the file was read whole";
+        EXPECT_EQ(ui.Messages(), std::vector<std::string>{std::string("The 3D model file cannot be read.\n") + c.reason});
+        EXPECT_EQ(Model().NX * Model().NY * Model().NZ, 8);
+        EXPECT_FLOAT_EQ(Model().Value(1, 1, 1), 8.0f);
+        EXPECT_EQ(doc->m_iMode2D, 2);
+        EXPECT_EQ(scene.clears, 0);
+        doc->AttachScene(nullptr);
+    }
 }
 
 TEST_F(Document, OpenFile_NeitherModelNorGeoReadsNothing)
