@@ -62,6 +62,8 @@ template <typename T> void FillOnEveryCore(T* data, size_t count, const T& value
 // Copies `bytes` bytes, which may start anywhere (a file's cells lie at any offset).
 inline void CopyOnEveryCore(void* to, const void* from, size_t bytes)
 {
+    if (bytes == 0)
+        return; // an empty block's data may be null, which memcpy may not be given
     char* t = static_cast<char*>(to);
     const char* f = static_cast<const char*>(from);
     cell_blocks::InPieces(bytes, [&](size_t begin, size_t end) { std::memcpy(t + begin, f + begin, end - begin); });

@@ -460,3 +460,12 @@ TEST_F(GridModelTest, ClassificationWithoutCellsReturnsZero)
     CGridModel model;
     EXPECT_EQ(model.FlagCellsBelowThreshold(0.0f), 0);
 }
+
+// An empty block's data may be null: copying nothing from or into it hands memcpy no pointer
+// (the sanitizer builds end the process on such a call).
+TEST(CopyOnEveryCore, NothingToCopyHandsMemcpyNoNullPointer)
+{
+    CellValueBlock empty;
+    CopyOnEveryCore(empty.data(), nullptr, 0);
+    EXPECT_TRUE(empty.empty());
+}
