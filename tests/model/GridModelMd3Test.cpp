@@ -339,6 +339,27 @@ namespace
 
 // A file of an older version, by hand: a 1 x 1 x 2 model whose items carry marks that show
 // whether they were read. Slowness cells 0.5 and 0.25 for versions up to 8.
+// The survey metadata block as files of each stored version hold it, byte by byte: the record
+// of files 8 and 9 has no further acquisition text, that of files 10 and 11 has it.
+std::string StoredMetadata(int fileVersion)
+{
+    CByteBuilder b;
+    b.I32(3).I32(4);
+    for (const char16_t* text : {u"project", u"investigation", u"client", u"contractor", u"application",
+                                 u"investigated site"})
+        b.Counted(text);
+    b.F64(35.25).F64(139.5).F32(12.5f).I32(0).Counted(u"Site \u00c4");
+    b.I32(2).Counted(u"method text");
+    b.Counted(u"operator").Counted(u"2020-01-02");
+    if (fileVersion >= 10)
+        b.Counted(u"further acquisition");
+    b.Counted(u"acquisition method").Counted(u"instrument");
+    b.Counted(u"analyst").Counted(u"analysis method").Counted(u"software").Counted(u"further analysis");
+    b.Counted(u"database").Counted(u"file.db").Counted(u"/data/folder").I32(42);
+    b.I32(2019).I32(77).Counted(u"office").Counted(u"job name");
+    return b.Bytes();
+}
+
 std::string OldFile(int version, bool withMetadata = true)
 {
     CByteBuilder b;
@@ -391,21 +412,53 @@ std::string OldFile(int version, bool withMetadata = true)
         b.I32(1);
     if (version >= 7)
         b.I32(1).I32(1).F64(1.5).F64(6.5);
-    if (version >= 8 && withMetadata) {
-        CGridModel source;
-        source.metadata->m_site.m_name = "old site";
-        source.metadata->m_survey.m_acquisition.m_furtherText = "FURTHER";
-        CBinaryWriter metadata;
-        source.metadata->WriteFile(metadata);
-        std::string block = metadata.Bytes();
-        // Records of versions before 10 have no further acquisition text.
-        if (version < 10) {
-            const std::string further = CByteBuilder().Counted(u"FURTHER").Bytes();
-            block.erase(block.find(further), further.size());
-        }
-        b.Append(block);
+    if (version >= 8 && withMetadata)
+        b.Append(StoredMetadata(version));
+    if (version >= 11) {
+        // The head's fourth offset points at the property name, past the metadata.
+        std::string bytes = b.Bytes();
+        const int32_t next = static_cast<int32_t>(bytes.size());
+        std::memcpy(bytes.data() + 128 + 3 * 4, &next, 4);
+        return CByteBuilder().Append(bytes).Counted(u"Resistivity").Counted(u"ohm-m").Bytes();
     }
     return b.Bytes();
+}
+
+// The metadata of the fixtures, each field its own value, as they are read back.
+void ExpectStoredMetadata(const CSiteAndDataInformation& m, int fileVersion)
+{
+    EXPECT_EQ(m.m_versionA, 3);
+    EXPECT_EQ(m.m_versionB, 4);
+    EXPECT_EQ(m.m_investigation.m_project, "project");
+    EXPECT_EQ(m.m_investigation.m_investigationName, "investigation");
+    EXPECT_EQ(m.m_investigation.m_client, "client");
+    EXPECT_EQ(m.m_investigation.m_contractor, "contractor");
+    EXPECT_EQ(m.m_investigation.m_application, "application");
+    EXPECT_EQ(m.m_investigation.m_site, "investigated site");
+    EXPECT_EQ(m.m_site.m_latitude, 35.25);
+    EXPECT_EQ(m.m_site.m_longitude, 139.5);
+    EXPECT_EQ(m.m_site.m_elevation, 12.5f);
+    EXPECT_EQ(m.m_site.m_name, "Site \u00c4");
+    EXPECT_EQ(m.m_survey.m_methodIndex, 2);
+    EXPECT_EQ(m.m_survey.m_methodText, "method text");
+    EXPECT_EQ(m.m_survey.m_acquisition.m_operator, "operator");
+    EXPECT_EQ(m.m_survey.m_acquisition.m_acquisitionDate, "2020-01-02");
+    // Records before version 10's have none: the block's own stays.
+    EXPECT_EQ(m.m_survey.m_acquisition.m_furtherText, fileVersion >= 10 ? "further acquisition" : "mine");
+    EXPECT_EQ(m.m_survey.m_acquisition.m_method, "acquisition method");
+    EXPECT_EQ(m.m_survey.m_acquisition.m_instrument, "instrument");
+    EXPECT_EQ(m.m_survey.m_analysis.m_analyst, "analyst");
+    EXPECT_EQ(m.m_survey.m_analysis.m_method, "analysis method");
+    EXPECT_EQ(m.m_survey.m_analysis.m_software, "software");
+    EXPECT_EQ(m.m_survey.m_analysis.m_furtherText, "further analysis");
+    EXPECT_EQ(m.m_database.m_databaseName, "database");
+    EXPECT_EQ(m.m_database.m_fileName, "file.db");
+    EXPECT_EQ(m.m_database.m_folderPath, "/data/folder");
+    EXPECT_EQ(m.m_database.m_databaseId, 42);
+    EXPECT_EQ(m.m_job.m_year, 2019);
+    EXPECT_EQ(m.m_job.m_number, 77);
+    EXPECT_EQ(m.m_job.m_office, "office");
+    EXPECT_EQ(m.m_job.m_name, "job name");
 }
 
 const std::string kNoMetadata =
@@ -467,9 +520,37 @@ TEST(GridModelMd3, ReadsEveryOlderVersionThroughItsGates)
         EXPECT_EQ(w.bedrock.fBedrockVelocity == 600.0f, c.withView);
         EXPECT_EQ(m.iUnit == 1, c.withUnit);
         EXPECT_EQ(m.hasReliability == 1, c.withReliable);
-        EXPECT_EQ(m.metadata->m_site.m_name, c.withMetadata ? "old site" : "before");
+        EXPECT_EQ(m.metadata->m_site.m_name, c.withMetadata ? "Site \u00c4" : "before");
         EXPECT_EQ(m.propertyName, "kept");
     }
+}
+
+// A stored file's metadata record keeps the version it was written with: read through any
+// other, a file loses its site and survey fields. Every stored version that carries the block,
+// field by field, and the record version each file version is read with.
+TEST(GridModelMd3, ReadsTheMetadataOfEveryStoredVersionFieldByField)
+{
+    CWorkingFolder folder;
+    const struct {
+        int version;
+        int recordVersion;
+    } cases[] = {{8, 27}, {9, 27}, {10, 31}, {11, 31}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        EXPECT_EQ(CGridModel::Md3RecordVersion(c.version), c.recordVersion);
+        CScriptedUserInteraction ui;
+        Md3World w;
+        w.model.metadata->m_survey.m_acquisition.m_furtherText = "mine";
+        ASSERT_EQ(w.Read(OldFile(c.version)), c.version);
+        EXPECT_EQ(ui.Messages(), std::vector<std::string>{});
+        ExpectStoredMetadata(*w.model.metadata, c.version);
+        EXPECT_EQ(w.model.NZ, 2);
+        EXPECT_EQ(w.model.propertyName, c.version >= 11 ? "Resistivity" : CGridModel().propertyName);
+        EXPECT_EQ(w.model.propertyUnit, c.version >= 11 ? "ohm-m" : CGridModel().propertyUnit);
+    }
+    // Files before the block read their records at 27 too.
+    for (int version = -1; version <= 7; ++version)
+        EXPECT_EQ(CGridModel::Md3RecordVersion(version), 27) << version;
 }
 
 TEST(GridModelMd3, AHeaderlessFileWhoseFirstByteIsAnSIsStillHeaderless)
