@@ -58,6 +58,19 @@ void CLog::Reset()
     m_poleLength = 2.0f;
     m_text.clear();
     m_name.clear();
+    ResetPlotSettings();
+    m_layers.clear();
+    m_samplesPresent = 0;
+    m_layersPresent = 0;
+    m_optionA = 0;
+    m_optionB = 1;
+    m_spareSwitch = 0;
+    m_waterLevelDepth = -1.0f;
+    m_rangeSet = 0;
+}
+
+void CLog::ResetPlotSettings()
+{
     m_curveStyle = 3;
     m_soilColumnShown = 1;
     m_soilColumnWidth = 30;
@@ -67,14 +80,6 @@ void CLog::Reset()
     m_valueTick = 10.0f;
     m_depthTick = 2.0f;
     m_labelFontHeight = 20;
-    m_layers.clear();
-    m_samplesPresent = 0;
-    m_layersPresent = 0;
-    m_optionA = 0;
-    m_optionB = 1;
-    m_spareSwitch = 0;
-    m_waterLevelDepth = -1.0f;
-    m_rangeSet = 0;
 }
 
 void CLog::WriteRaw(CBinaryWriter& file) const

@@ -75,15 +75,16 @@ public:
     int32_t m_layersPresent = 0;
     std::string m_name;
     std::vector<CLogSample> m_samples; // at most kMaxSamples
-    int32_t m_curveStyle = 3;          // 0 none; 3 also marks each sample
-    int32_t m_soilColumnShown = 1;
-    int32_t m_soilColumnWidth = 30; // drawing units
-    int32_t m_curveWidth = 150;     // drawing units
+    // The plot settings; ResetPlotSettings gives their defaults.
+    int32_t m_curveStyle = 0; // 0 none; 3 also marks each sample
+    int32_t m_soilColumnShown = 0;
+    int32_t m_soilColumnWidth = 0; // drawing units
+    int32_t m_curveWidth = 0;      // drawing units
     float m_valueMinimum = 0.0f;
-    float m_valueMaximum = 50.0f;
-    float m_valueTick = 10.0f;
-    float m_depthTick = 2.0f;
-    int32_t m_labelFontHeight = 20;
+    float m_valueMaximum = 0.0f;
+    float m_valueTick = 0.0f;
+    float m_depthTick = 0.0f;
+    int32_t m_labelFontHeight = 0;
     // At most kMaxLayers; no empty slots.
     std::vector<std::unique_ptr<CGeologicalDataInformationBoring>> m_layers;
     int32_t m_rangeSet = 0; // 0: the drawing derives the value range from the samples; not stored
@@ -92,6 +93,9 @@ public:
     float m_waterLevelDepth = -1.0f; // negative: none
 
 private:
+    // The plot settings' defaults: the curve marking each sample, the soil column shown, values
+    // 0 to 50 ticked every 10, depths ticked every 2.
+    void ResetPlotSettings();
     bool ReadRawFields(CBinaryReader& file);
     void LoadFields(CArchive& archive, int version);
 };

@@ -115,17 +115,13 @@ bool CLog::ImportText(const std::string& path)
     m_samples = std::move(samples);
     m_samplesPresent = m_samples.empty() ? 0 : 1;
     m_layersPresent = m_layers.empty() ? 0 : 1;
+    // The defaults, with the value axis up to the largest sample in five ticks.
+    ResetPlotSettings();
     m_valueMaximum = -1.0e8f;
     for (const CLogSample& s : m_samples)
         m_valueMaximum = std::max(m_valueMaximum, s.value);
     m_valueTick = m_valueMaximum / 5.0f;
     m_depthTick = 5.0f;
-    m_valueMinimum = 0.0f;
-    m_curveStyle = 3;
-    m_soilColumnShown = 1;
-    m_soilColumnWidth = 30;
-    m_curveWidth = 150;
-    m_labelFontHeight = 20;
     m_text.clear();
     m_name.clear();
     return true;

@@ -43,6 +43,9 @@ protected:
 TEST_F(LogTextImportTest, KeysAndTwoFieldSamples)
 {
     CLog log;
+    // The plot settings go back to the defaults, whatever the log had.
+    log.m_curveStyle = 0, log.m_soilColumnShown = 0, log.m_soilColumnWidth = 1, log.m_curveWidth = 2;
+    log.m_labelFontHeight = 3, log.m_valueMinimum = 4.0f;
     ASSERT_TRUE(log.ImportText(Write("XY 100 200\r\nELEVATION 12.5\r\n1.0 5\r\n2.0 12\r\n3.0 8\r\n")));
     EXPECT_EQ(log.m_x, 100.0);
     EXPECT_EQ(log.m_y, 200.0);
@@ -61,6 +64,11 @@ TEST_F(LogTextImportTest, KeysAndTwoFieldSamples)
     EXPECT_EQ(log.m_valueTick, 12.0f / 5.0f);
     EXPECT_EQ(log.m_depthTick, 5.0f);
     EXPECT_EQ(log.m_curveStyle, 3);
+    EXPECT_EQ(log.m_soilColumnShown, 1);
+    EXPECT_EQ(log.m_soilColumnWidth, 30);
+    EXPECT_EQ(log.m_curveWidth, 150);
+    EXPECT_EQ(log.m_labelFontHeight, 20);
+    EXPECT_EQ(log.m_valueMinimum, 0.0f);
 }
 
 TEST_F(LogTextImportTest, ThreeFieldLinesAreColouredLayersInTheJapaneseCodePage)
