@@ -1,20 +1,13 @@
-// The partner client's reply parser on a list reply as large as the database's project lists
-// get: 4 MB holding 10,000 records of three items ("geophys_id", "site_name", "file_name"), the
-// site names padded, parsed as the data-set list request parses it (its traces included, sent
-// to /dev/null). The reference is a plain scan of the same bytes (counting the double quotes).
-// The first parse of the run is timed once, apart; the ratio to the reference is printed at the
-// end.
-//
 // The partner sign-in on a reply of 60 MB of "result":"0", items, handed over whole by the upload
 // library (the scripted stand-in, loaded from this program's folder as Brannock loads its own):
 // the sign-in object made and run as the main dialog's "Log in" does, against one copy of the
-// reply's bytes. Memory is the peak of the heap above what was held before the call, counted by
-// this program's operator new, and for the first call also the peak of the resident size.
+// reply's bytes. The first call of the run is measured apart. Memory is the peak of the heap above
+// what was held before the call, counted by this program's operator new, and for the first call
+// also the peak of the resident size.
 #include "BenchTiming.h"
 
 #include "companion/ZAVGeophys.h"
 #include "foundation/helpers/Settings.h"
-#include "platform/Format.h"
 #include "platform/ProgramLibrary.h"
 #include "platform/SettingsStore.h"
 #include "support/ScriptedUserInteraction.h"
@@ -32,7 +25,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <new>
 #include <string>
 
@@ -75,52 +67,6 @@ void* operator new(size_t size)
 
 namespace
 {
-
-constexpr int kRecords = 10000;
-constexpr size_t kReplyBytes = 4u << 20;
-
-const std::string& Reply()
-{
-    static const std::string reply = [] {
-        const size_t perRecord = kReplyBytes / kRecords;
-        std::string text = "[";
-        for (int i = 0; i < kRecords; ++i) {
-            std::string head = Sprintf("{\"geophys_id\":\"%d\",\"site_name\":\"Site %d ", i, i);
-            std::string tail = Sprintf("\",\"file_name\":\"model_%d.xml\"},", i);
-            text += head;
-            text.append(perRecord - std::min(perRecord - 1, head.size() + tail.size()), 'x');
-            text += tail;
-        }
-        text.back() = ']';
-        return text;
-    }();
-    return reply;
-}
-
-void BM_ParseListReply(benchmark::State& state)
-{
-    const std::string& reply = Reply();
-    for (auto _ : state) {
-        std::vector<CZAVRecord> records =
-            CZAVGeophys::ParseReply(reply, "geophys_id", "site_name", "file_name");
-        if (records.size() != kRecords || records.back().size() != 3)
-            state.SkipWithError("records lost");
-        benchmark::DoNotOptimize(records);
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(reply.size()));
-}
-BENCHMARK(BM_ParseListReply)->Unit(benchmark::kMillisecond);
-
-void BM_PlainScanOfTheSameBytes(benchmark::State& state)
-{
-    const std::string& reply = Reply();
-    for (auto _ : state) {
-        size_t quotes = std::count(reply.begin(), reply.end(), '"');
-        benchmark::DoNotOptimize(quotes);
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(reply.size()));
-}
-BENCHMARK(BM_PlainScanOfTheSameBytes)->Unit(benchmark::kMillisecond);
 
 constexpr size_t kSignInReplyBytes = 60u << 20;
 constexpr double kMiB = 1024.0 * 1024.0;
@@ -246,32 +192,11 @@ void BM_SignInOnA60MBReply(benchmark::State& state)
 }
 BENCHMARK(BM_SignInOnA60MBReply)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 
-class CCollectingReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.iterations > 0 && !run.error_occurred)
-                m_seconds[run.benchmark_name()] =
-                    run.real_accumulated_time / static_cast<double>(run.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double Seconds(const std::string& name) const
-    {
-        auto it = m_seconds.find(name);
-        return it == m_seconds.end() ? 0.0 : it->second;
-    }
-
-private:
-    std::map<std::string, double> m_seconds;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // The parser's traces go to standard output; the report goes to where it pointed before.
+    // The sign-in's traces go to standard output; the report goes to where it pointed before.
     const int reportFd = dup(STDOUT_FILENO);
     std::ofstream report("/proc/self/fd/" + std::to_string(reportFd));
     if (reportFd < 0 || !report || std::freopen("/dev/null", "w", stdout) == nullptr)
@@ -287,7 +212,6 @@ int main(int argc, char** argv)
         report << kScriptedLibrary << " is not beside the benchmark\n";
         return 2;
     }
-    Reply();
     // The first sign-in and the first copy of the run, with the resident size's peak as well.
     double coldSignInMs = 0.0, coldCopyMs = 0.0, coldSignInResident = 0.0, coldCopyResident = 0.0;
     size_t coldSignInHeap = 0, coldCopyHeap = 0;
@@ -306,27 +230,15 @@ int main(int argc, char** argv)
         coldCopyHeap = heap.ExtraBytes();
         coldCopyResident = resident.ExtraBytes();
     }
-    const auto start = std::chrono::steady_clock::now();
-    const size_t firstRecords =
-        CZAVGeophys::ParseReply(Reply(), "geophys_id", "site_name", "file_name").size();
-    const double firstMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    CCollectingReporter reporter;
+    benchmark::ConsoleReporter reporter;
     reporter.SetOutputStream(&report);
     reporter.SetErrorStream(&report);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    report << "reply of " << Reply().size() << " bytes, first parse of the run: " << firstMs << " ms ("
-           << firstRecords << " records)\n";
     report << "sign-in on a reply of " << SignInReply().size() << " bytes, first call: " << coldSignInMs
            << " ms, heap peak +" << coldSignInHeap / kMiB << " MiB, resident peak +"
            << coldSignInResident / kMiB << " MiB; one copy of the reply: " << coldCopyMs << " ms, heap peak +"
            << coldCopyHeap / kMiB << " MiB, resident peak +" << coldCopyResident / kMiB << " MiB\n";
     std::filesystem::remove_all(home);
-    const double parse = reporter.Seconds("BM_ParseListReply");
-    const double scan = reporter.Seconds("BM_PlainScanOfTheSameBytes");
-    if (parse > 0.0 && scan > 0.0)
-        report << "parse against a plain scan: BM_ParseListReply / BM_PlainScanOfTheSameBytes = "
-               << parse / scan << "\n";
     benchmark::Shutdown();
     return 0;
 }

@@ -32,6 +32,8 @@ std::string SignInFailureReason(SignInResult result)
         return "The server did not answer.";
     case SignInResult::NotSecure:
         return "The sign-in address is not a secure (https) address: nothing was sent.";
+    case SignInResult::NoUserName:
+        return "The user name is empty.";
     default:
         return {};
     }
@@ -47,9 +49,10 @@ CServerLogin::CServerLogin()
 
 bool CServerLogin::CheckServerLogin()
 {
-    m_result = SignInResult::Refused;
+    m_result = SignInResult::NoUserName;
     if (m_userName.empty())
         return false;
+    m_result = SignInResult::Refused;
     // A password goes only to a server that proved who it is.
     if (!IsHttpsUrl(m_checkUrl)) {
         m_result = SignInResult::NotSecure;

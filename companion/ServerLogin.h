@@ -16,10 +16,11 @@
 // name or password".
 enum class SignInResult {
     Accepted,
-    Refused,   // the server answered and did not confirm the user
-    NoAnswer,  // nothing came back within the bounds, or the request could not be sent
-    NotSecure, // the sign-in address is not https: nothing was sent
-    NotTried,  // no request was made (no user name, no library); the user has been told
+    Refused,    // the server answered and did not confirm the user
+    NoAnswer,   // nothing came back within the bounds, or the request could not be sent
+    NotSecure,  // the sign-in address is not https: nothing was sent
+    NoUserName, // the user name is empty: nothing was sent
+    NotTried,   // no request was made (no library); the user has been told
 };
 
 // The line that follows the failure message of a sign-in; empty for Accepted and NotTried.

@@ -1,8 +1,7 @@
 #include "companion/ZAVGeophys.h"
 
 #include "companion/CompanionTrace.h"
-#include "companion/ReplyText.h"
-#include "companion/ServerLog.h"
+#include "companion/PartnerSignInReply.h"
 #include "foundation/helpers/Settings.h"
 #include "platform/Encoding.h"
 #include "platform/Format.h"
@@ -10,7 +9,6 @@
 #include "platform/UserInteraction.h"
 #include "platform/http/HttpClient.h"
 
-#include <optional>
 #include <utility>
 
 namespace
@@ -18,140 +16,14 @@ namespace
 
 using ZAVGetFn = const char16_t* (*)(const char16_t*, const char16_t*, const char16_t*, const char16_t*);
 
-// The next occurrence at or after a position that only moves forward, found once: a name or
-// quote that is far away, or absent, is not searched for again at every record. The reply is
-// read in its own code units (UTF-8 bytes or the library's UTF-16), the needle being ASCII.
-template <typename Char> class ForwardFinder
+// The library's zero-terminated text, looked at up to `maxUnits` units and no further: a text
+// longer than that comes back as `maxUnits` + 1 units.
+std::u16string_view BoundedText(const char16_t* text, size_t maxUnits)
 {
-public:
-    ForwardFinder(std::basic_string_view<Char> text, std::string_view needle, bool anyOf = false)
-        : m_text(text), m_needle(needle.begin(), needle.end()), m_anyOf(anyOf)
-    {
-    }
-    size_t Next(size_t pos)
-    {
-        if (!m_searched || pos < m_from || (m_at != kNone && m_at < pos)) {
-            m_from = pos;
-            m_at = m_anyOf ? m_text.find_first_of(m_needle, pos) : m_text.find(m_needle, pos);
-            m_searched = true;
-        }
-        return m_at;
-    }
-
-    static constexpr size_t kNone = std::basic_string_view<Char>::npos;
-
-private:
-    std::basic_string_view<Char> m_text;
-    std::basic_string<Char> m_needle;
-    bool m_anyOf;
-    bool m_searched = false;
-    size_t m_from = 0;
-    size_t m_at = kNone;
-};
-
-// The value of the item whose name ends just before `pos`: the quoted text that follows, else
-// the first integer that follows.
-template <typename Char> class ValueReader
-{
-    using Finder = ForwardFinder<Char>;
-
-public:
-    explicit ValueReader(std::basic_string_view<Char> reply)
-        : m_reply(reply), m_open(reply, "\""), m_close(reply, "\""), m_run(reply, "-0123456789", true)
-    {
-    }
-    std::string Read(size_t pos)
-    {
-        const size_t open = m_open.Next(pos);
-        if (open != Finder::kNone) {
-            const size_t close = m_close.Next(open + 1);
-            if (close != Finder::kNone) {
-                std::string quoted = ExtractQuotedText(m_reply.substr(open, close + 1 - open));
-                if (!quoted.empty())
-                    return quoted;
-            }
-        }
-        const size_t run = m_run.Next(pos);
-        if (run == Finder::kNone)
-            return "0";
-        if (!m_lastRun || m_lastRun->first != run)
-            m_lastRun.emplace(run, Sprintf("%d", ExtractFirstInteger(m_reply.substr(run))));
-        return m_lastRun->second;
-    }
-
-private:
-    std::basic_string_view<Char> m_reply;
-    Finder m_open;
-    Finder m_close;
-    Finder m_run;
-    std::optional<std::pair<size_t, std::string>> m_lastRun;
-};
-
-template <typename Char>
-std::vector<CZAVRecord> ParseRecords(std::basic_string_view<Char> reply, const std::string& name1,
-                                     const std::string& name2, const std::string& name3, size_t maxRecords)
-{
-    using Finder = ForwardFinder<Char>;
-    CompanionTrace(LogSafeHead(reply));
-    CompanionTrace("\n(" + name1 + ") (" + name2 + ") (" + name3 + ")\n");
-    std::vector<CZAVRecord> records;
-    if (name1.empty())
-        return records;
-    ValueReader<Char> values(reply);
-    Finder first(reply, name1);
-    std::optional<Finder> second, third;
-    if (!name2.empty())
-        second.emplace(reply, name2);
-    if (!name3.empty())
-        third.emplace(reply, name3);
-    // Past a name come its closing quote and colon; a reply may end sooner.
-    auto after = [&reply](size_t at, const std::string& name) {
-        return std::min(reply.size(), at + name.size() + 2);
-    };
-    size_t pos = 0;
-    while (records.size() < maxRecords) {
-        const size_t at = first.Next(pos);
-        if (at == Finder::kNone)
-            break;
-        pos = after(at, name1);
-        CZAVRecord& record = records.emplace_back();
-        record.push_back(values.Read(pos));
-        CompanionTrace(name1 + "=" + record.back() + "\n");
-        for (auto* next : {&second, &third}) {
-            if (!*next)
-                continue;
-            const std::string& name = next == &second ? name2 : name3;
-            const size_t found = (*next)->Next(pos);
-            if (found == Finder::kNone)
-                continue;
-            pos = after(found, name);
-            record.push_back(values.Read(pos));
-            CompanionTrace(name + "=" + record.back() + "\n");
-        }
-    }
-    return records;
-}
-
-std::string ReplyText(const char16_t* reply)
-{
-    return reply == nullptr ? std::string() : Utf16ToUtf8(std::u16string_view(reply));
-}
-
-// A binary reply carries one byte in each UTF-16 unit.
-std::string ReplyBytes(const char16_t* reply)
-{
-    std::string bytes;
-    if (reply != nullptr)
-        for (const char16_t* p = reply; *p != 0; ++p)
-            bytes.push_back(static_cast<char>(*p & 0xFF));
-    return bytes;
-}
-
-int ScanInt(const std::string& text)
-{
-    int value = 0;
-    Sscanf(text, "%d", &value);
-    return value;
+    size_t length = 0;
+    while (length <= maxUnits && text[length] != 0)
+        ++length;
+    return std::u16string_view(text, length);
 }
 
 std::string WithoutTrailingSlashes(std::string url)
@@ -180,12 +52,10 @@ void CZAVGeophys::SelectServer()
     case 0:
         m_baseUrl = kZAVLocalServer;
         m_apiUrl = m_baseUrl;
-        m_ssl = 0;
         break;
     case 1:
         m_baseUrl = kZAVSuiteServer;
         m_apiUrl = kZAVLocalServer;
-        m_ssl = 1;
         break;
     default: {
         std::string stored;
@@ -193,7 +63,6 @@ void CZAVGeophys::SelectServer()
         stored = WithoutTrailingSlashes(std::move(stored));
         m_baseUrl = stored.empty() ? std::string(kZAVPartnerServer) : stored;
         m_apiUrl = m_baseUrl + "/geophys/api";
-        m_ssl = 0;
         break;
     }
     }
@@ -224,185 +93,25 @@ bool CZAVGeophys::CheckPassword()
         const std::u16string user = Utf8ToUtf16(m_userName);
         const std::u16string password = Utf8ToUtf16(m_password);
         const std::u16string url = Utf8ToUtf16(signIn);
-        // The library's text lives on the thread that called it: read there, in place, as a copy
-        // would cost the reply's size again.
-        bool replied = false, whole = false;
-        std::vector<CZAVRecord> records;
+        // The library's text lives on the thread that called it: read there.
+        bool replied = false, confirmed = false;
         UI().RunWhileWaiting("Signing in to the ZAV Geophysical database...", [&] {
             const char16_t* answer = get(user.c_str(), password.c_str(), url.c_str(), u"");
             replied = answer != nullptr;
             if (!replied)
                 return;
-            const std::u16string_view reply(answer);
-            // A reply cut short, "{\"result\":\"1" say, is no answer of the server's.
-            const size_t last = reply.find_last_not_of(u" \t\r\n");
-            whole = last != std::u16string_view::npos && (reply[last] == u'}' || reply[last] == u']');
-            if (whole)
-                records = ParseReply(reply, "result", "", "", 1);
+            const std::u16string_view reply = BoundedText(answer, kSignInReplyBytes);
+            confirmed = reply.size() <= kSignInReplyBytes && PartnerReplyConfirmsSignIn(Utf16ToUtf8(reply));
         });
         if (!replied) {
             m_result = SignInResult::NoAnswer;
             return false;
         }
-        m_result = SignInResult::Refused;
-        if (!whole || records.empty() || records.front().empty() || records.front().front() != "1")
-            return false;
-        m_result = SignInResult::Accepted;
-        return true;
+        m_result = confirmed ? SignInResult::Accepted : SignInResult::Refused;
+        return confirmed;
     } catch (...) {
         CompanionTrace("Unable to connect to the ZAV database\n");
         m_result = SignInResult::NoAnswer;
         return false;
     }
-}
-
-std::vector<CZAVRecord> CZAVGeophys::ParseReply(std::string_view reply, const std::string& name1,
-                                                const std::string& name2, const std::string& name3,
-                                                size_t maxRecords)
-{
-    return ParseRecords(reply, name1, name2, name3, maxRecords);
-}
-
-std::vector<CZAVRecord> CZAVGeophys::ParseReply(std::u16string_view reply, const std::string& name1,
-                                                const std::string& name2, const std::string& name3,
-                                                size_t maxRecords)
-{
-    return ParseRecords(reply, name1, name2, name3, maxRecords);
-}
-
-std::string CZAVGeophys::RequestViaLibrary(const std::string& requestName, const std::string& query,
-                                           int binary)
-{
-    const bool php = m_serverMode == 0 || m_serverMode == 1;
-    const std::string signIn = m_baseUrl + (php ? "/password_check.php" : "/password_check");
-    std::string url;
-    if (php)
-        url = query.empty() ? Sprintf("%s/%s.php", m_baseUrl.c_str(), requestName.c_str())
-                            : Sprintf("%s/%s.php?%s", m_baseUrl.c_str(), requestName.c_str(), query.c_str());
-    else
-        url = query.empty() ? Sprintf("%s/%s", m_baseUrl.c_str(), requestName.c_str())
-                            : Sprintf("%s/%s?%s", m_baseUrl.c_str(), requestName.c_str(), query.c_str());
-    void* library = LoadProgramLibrary(m_library);
-    if (library == nullptr) {
-        UI().MessageBox(Sprintf("Unable to load %s\n", m_library.c_str()), {}, MessageButtons::Ok,
-                        MessageIcon::None);
-        return {};
-    }
-    CompanionTrace(signIn + "\n" + url + "\n");
-    auto get = reinterpret_cast<ZAVGetFn>(
-        FindLibraryExport(library, binary == 1 ? "HttpZAVGetBinary" : "HttpZAVGet"));
-    if (get == nullptr)
-        return {};
-    try {
-        const std::u16string user = Utf8ToUtf16(m_userName);
-        const std::u16string password = Utf8ToUtf16(m_password);
-        const std::u16string signInText = Utf8ToUtf16(signIn);
-        const std::u16string urlText = Utf8ToUtf16(url);
-        const char16_t* reply = get(user.c_str(), password.c_str(), signInText.c_str(), urlText.c_str());
-        return binary == 1 ? ReplyBytes(reply) : ReplyText(reply);
-    } catch (...) {
-        CompanionTrace("Unable to connect to the ZAV database\n");
-        return {};
-    }
-}
-
-int CZAVGeophys::GetGeophysicsList(int projectId)
-{
-    const std::string name = "geophysics_list";
-    const std::string query = Sprintf("proj_id=%d", projectId);
-    CompanionTrace(name + query + "\n");
-    const std::vector<CZAVRecord> records =
-        ParseReply(RequestViaLibrary(name, query, 0), "geophys_id", "site_name", "file_name");
-    m_geophysicalData.clear();
-    for (const CZAVRecord& r : records) {
-        CZAVGeophysicalData& data = m_geophysicalData.emplace_back();
-        data.id = ScanInt(r[0]);
-        if (r.size() > 1)
-            data.siteName = r[1];
-        if (r.size() > 2)
-            data.fileName = r[2];
-    }
-    CompanionTrace(Sprintf("nGeophysicalData = %d\n", static_cast<int>(m_geophysicalData.size())));
-    return static_cast<int>(m_geophysicalData.size());
-}
-
-std::string CZAVGeophys::GetGeophysicsFile(int geophysId)
-{
-    const std::string name = "get_geophysics_file";
-    const std::string query = Sprintf("geophys_id=%d", geophysId);
-    CompanionTrace(name + query + "\n");
-    return RequestViaLibrary(name, query, 1);
-}
-
-int CZAVGeophys::GetFiscalYears()
-{
-    const std::string name = "get_tree_resources_fiscal_year";
-    const std::string query = Sprintf("office_cd=%d", m_currentOfficeCode);
-    CompanionTrace(name + query + "\n");
-    const std::vector<CZAVRecord> records =
-        ParseReply(RequestViaLibrary(name, query, 0), "fiscal_year", "", "");
-    m_fiscalYears.clear();
-    for (const CZAVRecord& r : records)
-        m_fiscalYears.push_back(ScanInt(r[0]));
-    return static_cast<int>(m_fiscalYears.size());
-}
-
-int CZAVGeophys::GetOffices()
-{
-    // Replies are UTF-8 throughout, so no locale is needed for the office names.
-    const std::string name = "get_tree_resources_office";
-    CompanionTrace(name + "\n");
-    const std::vector<CZAVRecord> records = ParseReply(RequestViaLibrary(name, "", 0), "cd", "nm", "");
-    m_offices.clear();
-    for (const CZAVRecord& r : records) {
-        CZAVOffice& office = m_offices.emplace_back();
-        office.code = ScanInt(r[0]);
-        if (r.size() > 1)
-            office.name = r[1];
-    }
-    return static_cast<int>(m_offices.size());
-}
-
-int CZAVGeophys::GetProjects()
-{
-    const std::string name = "get_tree_resources_project";
-    const std::string query =
-        Sprintf("office_cd=%d&fiscal_year=%d", m_currentOfficeCode, m_currentFiscalYear);
-    CompanionTrace(name + query + "\n");
-    const std::vector<CZAVRecord> records =
-        ParseReply(RequestViaLibrary(name, query, 0), "proj_id", "survey_nm", "");
-    m_projects.clear();
-    for (const CZAVRecord& r : records) {
-        CZAVProject& project = m_projects.emplace_back();
-        project.id = ScanInt(r[0]);
-        if (r.size() > 1)
-            project.surveyName = r[1];
-    }
-    CompanionTrace(Sprintf("nProject = %d\n", static_cast<int>(m_projects.size())));
-    return static_cast<int>(m_projects.size());
-}
-
-std::string CZAVGeophys::Register(int geophysId)
-{
-    CompanionTrace("register" + Sprintf("geophys_id=%d", geophysId) + "\n");
-    return {};
-}
-
-std::string CZAVGeophys::request(const std::string& requestName, const std::string& form)
-{
-    CHttpRequest post;
-    post.url = Sprintf("%s/%s.php", m_baseUrl.c_str(), requestName.c_str());
-    post.method = "POST";
-    post.userAgent = "HTTP Post Test App";
-    post.headers = {"Content-type: application/x-www-form-urlencoded"};
-    post.body = form;
-    post.connectTimeoutMs = 1000;
-    // The form carries the user's data: an address that is not https gets nothing.
-    post.requireHttps = true;
-    CHttpReply reply = HttpPerform(post);
-    if (reply.outcome == CHttpReply::Outcome::SendFailed)
-        reply = HttpPerform(post); // one retry
-    if (reply.outcome == CHttpReply::Outcome::Ok && reply.status == 200)
-        return reply.body;
-    return Sprintf("%d", reply.status);
 }

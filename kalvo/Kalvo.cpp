@@ -1,7 +1,7 @@
 // Our stand-in for the outside upload library KALVO_DLL, loaded at run time by both programs.
 // Texts in and out are zero-terminated UTF-16. A returned text belongs to the library and stays
 // valid until the next call on the same thread; null means no reply (the request failed, was
-// refused or did not end within its bounds).
+// refused or did not end within its bounds); after an upload, KalvoLastUploadReply tells which.
 // Requests go through the platform's HTTP layer, so certificates are always checked. Sign-ins
 // carry a password: they go only to https addresses, are bounded like every short request and
 // keep at most kSignInReplyBytes of reply; only the upload of files has the long bound.
@@ -19,8 +19,6 @@ namespace
 {
 
 const char* const kAgent = "KALVO_DLL";
-// A sign-in's answer is a few items; a page of megabytes is no answer of a sign-in.
-constexpr size_t kSignInReplyBytes = 1u << 20;
 
 // The short requests' bounds; tests shorten them through KalvoSetTestHooks.
 std::atomic<long> g_shortConnectMs{kShortRequestConnectMs};
@@ -29,6 +27,33 @@ std::atomic<long> g_shortTotalMs{kShortRequestTotalMs};
 std::string Text(const char16_t* text)
 {
     return text == nullptr ? std::string() : Utf16ToUtf8(std::u16string_view(text));
+}
+
+// How the thread's last upload ended, for KalvoLastUploadReply.
+struct CLastReply {
+    int status = 0;
+    int end = 2;
+    std::u16string text;
+};
+
+CLastReply& LastReply()
+{
+    thread_local CLastReply last;
+    return last;
+}
+
+void Remember(const CHttpReply& reply)
+{
+    CLastReply& last = LastReply();
+    last.status = reply.status;
+    if (reply.outcome == CHttpReply::Outcome::Ok)
+        last.end = 0;
+    else if (reply.outcome == CHttpReply::Outcome::TooLarge ||
+             (reply.outcome == CHttpReply::Outcome::ReceiveFailed && !reply.timedOut))
+        last.end = 1;
+    else
+        last.end = 2;
+    last.text = last.end == 2 ? std::u16string() : Utf8ToUtf16(reply.body);
 }
 
 // The reply as the caller's text, or null when the request did not complete with a status of 200.
@@ -97,7 +122,9 @@ KALVO_EXPORT const char16_t* UploadTwoFiles(const char16_t* addressWithQuery, co
     request.connectTimeoutMs = kUploadConnectMs;
     request.totalTimeoutMs = kUploadTotalMs;
     request.files = {{"file1", Text(firstPath)}, {"file2", Text(secondPath)}};
-    return Answer(HttpPerform(request));
+    const CHttpReply reply = HttpPerform(request);
+    Remember(reply);
+    return Answer(reply);
 }
 
 // Signs in with a form post of user name and password to the sign-in address; with a request
@@ -125,6 +152,21 @@ KALVO_EXPORT const char16_t* HttpZAVGetBinary(const char16_t* user, const char16
     if (request.empty())
         return BinaryAnswer(signIn);
     return BinaryAnswer(HttpPerform(SignedInPost(request, user, password, kMaxHttpReplyBytes)));
+}
+
+// How the last UploadTwoFiles of this thread ended, for a caller that got null and tells the
+// user why: `*end` is 0 when a whole reply came (`*status` its code), 1 when the transfer broke off
+// after it had begun (`*status` 0 when no status line came), 2 when nothing came back (not sent,
+// refused unsent, or no answer within the bounds). Returns what of the reply arrived (empty for
+// none), which stays the library's until the next call on the thread.
+KALVO_EXPORT const char16_t* KalvoLastUploadReply(int* status, int* end)
+{
+    const CLastReply& last = LastReply();
+    if (status != nullptr)
+        *status = last.status;
+    if (end != nullptr)
+        *end = last.end;
+    return last.text.c_str();
 }
 
 // For tests that run their own servers: the certificate file trusted in place of the system's

@@ -125,6 +125,51 @@ std::string CutUtf8Bytes(std::string text, size_t maxBytes)
 
 using HttpRequestFn = const char16_t* (*)(const char16_t*);
 using UploadTwoFilesFn = const char16_t* (*)(const char16_t*, const char16_t*, const char16_t*);
+using LastUploadReplyFn = const char16_t* (*)(int*, int*);
+
+// How much of a server's reason a message shows.
+constexpr size_t kReasonCharacters = 200;
+
+// The first line of a server's reason that holds more than blanks, cut to kReasonCharacters
+// characters, with every control character (C0, DEL, C1) taken out: a reply can neither forge
+// lines of a message nor fill it.
+std::string FirstLineOfReason(std::string_view text)
+{
+    std::string line;
+    size_t characters = 0;
+    for (size_t i = 0; i < text.size() && characters < kReasonCharacters;) {
+        const size_t start = i;
+        char32_t c = 0;
+        const bool wellFormed = NextUtf8CodePoint(text, i, c);
+        if (c == U'\n' || c == U'\r') {
+            if (!line.empty())
+                break;
+            continue; // lines of blanks before the reason
+        }
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c == U' ' && line.empty()))
+            continue;
+        line += wellFormed ? std::string(text.substr(start, i - start)) : std::string("\xEF\xBF\xBD");
+        ++characters;
+    }
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    return line;
+}
+
+// Why an upload that brought no reply text failed, as far as the library can tell.
+std::string UploadFailure(LastUploadReplyFn lastReply)
+{
+    int status = 0, end = 2;
+    const char16_t* text = lastReply != nullptr ? lastReply(&status, &end) : nullptr;
+    const std::string reason = text != nullptr ? FirstLineOfReason(Utf16ToUtf8(std::u16string_view(text))) : "";
+    if (end == 0 && status != 200)
+        return reason.empty() ? Sprintf("The model was not uploaded: the server refused it (status %d).", status)
+                              : Sprintf("The model was not uploaded: the server refused it (status %d): %s",
+                                        status, reason.c_str());
+    if (end == 1)
+        return "The model was not uploaded: the transfer was cut off before the server's reply was complete.";
+    return "The model was not uploaded: the server gave no reply.";
+}
 
 } // namespace
 
@@ -196,12 +241,6 @@ int CGeophysicalDatabase::ParseUsers(const std::string& reply)
         return -1;
     m_userCount = static_cast<int32_t>(m_users.size());
     return m_userCount;
-}
-
-void CGeophysicalDatabase::DeleteUsers()
-{
-    m_users.clear();
-    m_userCount = 0;
 }
 
 int CGeophysicalDatabase::FetchProjects(int userDatabaseId)
@@ -305,6 +344,8 @@ int CGeophysicalDatabase::UploadModel(const std::string& modelPath, const std::s
     void* library = LoadProgramLibrary(m_uploadLibrary);
     auto httpRequest = reinterpret_cast<HttpRequestFn>(FindLibraryExport(library, "HttpRequest"));
     auto uploadTwoFiles = reinterpret_cast<UploadTwoFilesFn>(FindLibraryExport(library, "UploadTwoFiles"));
+    // An outside library may not tell how a failed upload ended: the message then says less.
+    auto lastReply = reinterpret_cast<LastUploadReplyFn>(FindLibraryExport(library, "KalvoLastUploadReply"));
     if (httpRequest == nullptr || uploadTwoFiles == nullptr) {
         UI().MessageBox("Unable to load " + m_uploadLibrary + "; the model was not uploaded.", {},
                         MessageButtons::Ok, MessageIcon::Error);
@@ -313,6 +354,7 @@ int CGeophysicalDatabase::UploadModel(const std::string& modelPath, const std::s
     // The library's texts live on the thread that called it: copied there.
     bool replied = false;
     std::u16string replyUnits;
+    std::string failure;
     UI().RunWhileWaiting("Uploading the model to the database...", [&] {
         httpRequest(Utf8ToUtf16(m_siteRoot + "/Quellion/get_status.php").c_str());
         const char16_t* answer = uploadTwoFiles(Utf8ToUtf16(address).c_str(), Utf8ToUtf16(modelPath).c_str(),
@@ -320,11 +362,12 @@ int CGeophysicalDatabase::UploadModel(const std::string& modelPath, const std::s
         replied = answer != nullptr;
         if (replied)
             replyUnits = answer;
+        else
+            failure = UploadFailure(lastReply);
     });
     if (!replied) {
-        // No reply at all (refused, unreachable, an error status): not an empty success.
-        UI().MessageBox("The model was not uploaded: the server gave no reply.", {}, MessageButtons::Ok,
-                        MessageIcon::Error);
+        // Refused, cut off or unanswered: not an empty success.
+        UI().MessageBox(failure, {}, MessageButtons::Ok, MessageIcon::Error);
         return 0;
     }
     const std::string reply = Utf16ToUtf8(replyUnits);

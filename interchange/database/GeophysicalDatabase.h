@@ -36,7 +36,6 @@ public:
     int FetchUsers();
     // The user count, or -1 (list unchanged) when the reply is not a user list.
     int ParseUsers(const std::string& reply);
-    void DeleteUsers();
     // The project count; 0 (list unchanged) when the reply is not a project list.
     int FetchProjects(int userDatabaseId);
     // The project count, or -1 (list unchanged) when the reply is not a project list.

@@ -21,6 +21,8 @@ constexpr size_t kMaxHttpReplyBytes = 64u << 20;
 constexpr long kShortRequestConnectMs = 15000;
 constexpr long kShortRequestTotalMs = 30000;
 constexpr long kUploadConnectMs = 15000;
+// A sign-in's answer is a few items: more than 1 MiB of reply is no sign-in's answer.
+constexpr size_t kSignInReplyBytes = 1u << 20;
 constexpr long kUploadTotalMs = 300000;
 
 struct CHttpFormFile {

@@ -28,25 +28,35 @@ bool HoldsWholeWord(std::string_view text, std::string_view word)
     return false;
 }
 
-// The form-encoded text with the two hexadecimal digits of each "%" escape in lower case.
-std::string LowerCaseEscapes(std::string encoded)
+bool IsHexDigit(char c)
 {
-    for (size_t at = 0; at < encoded.size(); ++at) {
-        if (encoded[at] != '%')
-            continue;
-        for (size_t i = at + 1; i <= at + 2 && i < encoded.size(); ++i)
-            if (encoded[i] >= 'A' && encoded[i] <= 'F')
-                encoded[i] = static_cast<char>(encoded[i] - 'A' + 'a');
-        at += 2;
-    }
-    return encoded;
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 
-// True when the reply holds the form-encoded text with its escapes in upper or in lower case.
-bool HoldsEncoded(std::string_view reply, const std::string& encoded)
+// The text in the one form-encoded spelling that UrlEncodeText writes: the digits of every "%"
+// escape in upper case and a blank as "+" (never "%20"). Two spellings of the same form then
+// read the same.
+std::string CanonicalEncoding(std::string_view text)
 {
-    return reply.find(encoded) != std::string_view::npos ||
-           reply.find(LowerCaseEscapes(encoded)) != std::string_view::npos;
+    std::string canonical;
+    canonical.reserve(text.size());
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (text[at] != '%' || at + 2 >= text.size() || !IsHexDigit(text[at + 1]) || !IsHexDigit(text[at + 2])) {
+            canonical += text[at];
+            continue;
+        }
+        auto upper = [](char c) { return c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c; };
+        const char high = upper(text[at + 1]), low = upper(text[at + 2]);
+        if (high == '2' && low == '0') {
+            canonical += '+';
+        } else {
+            canonical += '%';
+            canonical += high;
+            canonical += low;
+        }
+        at += 2;
+    }
+    return canonical;
 }
 
 } // namespace
@@ -56,9 +66,12 @@ bool PasswordReplyConfirmsUser(std::string_view reply, const std::string& userNa
 {
     if (userName.empty() || !HoldsWholeWord(reply, userName))
         return false;
-    if (!sentBody.empty() && HoldsEncoded(reply, sentBody))
-        return false;
     const std::string field = "password=";
-    return reply.find(field + password) == std::string_view::npos &&
-           !HoldsEncoded(reply, field + UrlEncodeText(password));
+    if (reply.find(field + password) != std::string_view::npos)
+        return false;
+    // An echo may spell the form otherwise than it was sent: both are compared in one spelling.
+    const std::string echo = CanonicalEncoding(reply);
+    if (!sentBody.empty() && echo.find(CanonicalEncoding(sentBody)) != std::string::npos)
+        return false;
+    return echo.find(CanonicalEncoding(field + UrlEncodeText(password))) == std::string::npos;
 }

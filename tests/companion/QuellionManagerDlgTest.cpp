@@ -196,8 +196,14 @@ TEST_F(ManagerDialog, SuiteSignInStoresOnlyAfterTheServerAccepted)
     SetHttpExtraTrustFile(server.CertificateFile());
     WriteProfileStringValue("sQuellionServer", server.BaseUrl());
     auto dialog = Dialog();
-    dialog->m_suiteUser = "bob";
+    // No user name: the server is not asked, and the message says why.
     dialog->m_suitePassword = "pw";
+    dialog->OnCommand(CQuellionManagerDlg::kLogInSuite);
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Unblae to log in Quellion\n\nThe user name is empty."});
+    EXPECT_TRUE(server.Requests().empty());
+    ui.Clear();
+
+    dialog->m_suiteUser = "bob";
     server.AnswerNext(200, "<user><user_name>someone</user_name></user>");
     dialog->OnCommand(CQuellionManagerDlg::kLogInSuite);
     EXPECT_EQ(ui.Messages(),
@@ -223,13 +229,17 @@ TEST_F(ManagerDialog, PartnerSignInStoresOnlyAfterTheLibraryAccepted)
     auto dialog = Dialog();
     dialog->m_partnerUser = "zed";
     dialog->m_partnerPassword = "zpw";
-    answer(Utf8ToUtf16("{\"result\":\"0\"}").c_str(), 0);
-    dialog->OnCommand(CQuellionManagerDlg::kLogInPartner);
-    EXPECT_EQ(ui.Messages(),
-              std::vector<std::string>{
-                  "Unblae to log in ZAV Geophysical database\n\nWrong user name or password."});
-    EXPECT_EQ(Stored("sDatabaseUsernameZAV"), "<absent>");
-    EXPECT_EQ(Stored("sDatabasePasswordZAV"), "<absent>");
+    // A refusal, and a refusal followed by a confirmation, which no whole reply is.
+    for (const char* reply : {"{\"result\":\"0\"}", "{\"error\":\"wrong password\"} {\"result\":\"1\"}"}) {
+        ui.Clear();
+        answer(Utf8ToUtf16(reply).c_str(), 0);
+        dialog->OnCommand(CQuellionManagerDlg::kLogInPartner);
+        EXPECT_EQ(ui.Messages(),
+                  std::vector<std::string>{
+                      "Unblae to log in ZAV Geophysical database\n\nWrong user name or password."});
+        EXPECT_EQ(Stored("sDatabaseUsernameZAV"), "<absent>");
+        EXPECT_EQ(Stored("sDatabasePasswordZAV"), "<absent>");
+    }
 
     answer(Utf8ToUtf16("{\"result\":\"1\"}").c_str(), 0);
     dialog->OnCommand(CQuellionManagerDlg::kLogInPartner);

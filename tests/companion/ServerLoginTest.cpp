@@ -160,7 +160,9 @@ TEST(ServerLoginBounds, ShortRequestsWaitAtMostHalfAMinute)
 TEST_F(ServerLogin, EmptyUserNameNeverSignsInAndSendsNothing)
 {
     server.AnswerNext(200, "<user><user_name></user_name></user>");
-    EXPECT_FALSE(Login("", "pw").CheckServerLogin());
+    CServerLogin login = Login("", "pw");
+    EXPECT_FALSE(login.CheckServerLogin());
+    EXPECT_EQ(login.m_result, SignInResult::NoUserName);
     EXPECT_TRUE(server.Requests().empty());
 }
 

@@ -1,5 +1,7 @@
 #include "companion/ZAVGeophys.h"
 
+#include "companion/PartnerSignInReply.h"
+
 #include "foundation/helpers/Settings.h"
 #include "platform/Encoding.h"
 #include "platform/ProgramLibrary.h"
@@ -89,28 +91,24 @@ TEST_F(ZAVGeophys, ServerModesGiveTheirAddressesAndEveryConstructionStoresTheBas
         int mode;
         const char* base;
         std::string api;
-        int ssl;
     } cases[] = {
-        {0, kZAVLocalServer, kZAVLocalServer, 0},
-        {1, kZAVSuiteServer, kZAVLocalServer, 1},
-        {2, kZAVPartnerServer, std::string(kZAVPartnerServer) + "/geophys/api", 0},
-        {7, kZAVPartnerServer, std::string(kZAVPartnerServer) + "/geophys/api", 0},
-        {-1, kZAVPartnerServer, std::string(kZAVPartnerServer) + "/geophys/api", 0},
+        {0, kZAVLocalServer, kZAVLocalServer},
+        {1, kZAVSuiteServer, kZAVLocalServer},
+        {2, kZAVPartnerServer, std::string(kZAVPartnerServer) + "/geophys/api"},
+        {7, kZAVPartnerServer, std::string(kZAVPartnerServer) + "/geophys/api"},
+        {-1, kZAVPartnerServer, std::string(kZAVPartnerServer) + "/geophys/api"},
     };
     for (const auto& c : cases) {
         SetAppRegistryString("ZAVDB_URL", "");
         CZAVGeophys client("u", "p", c.mode);
         EXPECT_EQ(client.m_baseUrl, c.base) << c.mode;
         EXPECT_EQ(client.m_apiUrl, c.api) << c.mode;
-        EXPECT_EQ(client.m_ssl, c.ssl) << c.mode;
-        EXPECT_EQ(client.m_currentOfficeCode, -1);
         EXPECT_EQ(StoredPartnerAddress(), c.base) << c.mode;
     }
     ForgetPartnerAddress();
     CZAVGeophys client;
     EXPECT_EQ(client.m_serverMode, 2);
     EXPECT_EQ(client.m_userName, "");
-    EXPECT_EQ(client.m_currentFiscalYear, 0);
     EXPECT_EQ(std::string(kZAVPartnerServer).rfind("https://", 0), 0u);
     EXPECT_EQ(StoredPartnerAddress(), kZAVPartnerServer);
 }
@@ -124,44 +122,106 @@ TEST_F(ZAVGeophys, StoredPartnerAddressIsTheBaseOfModeTwo)
     EXPECT_EQ(StoredPartnerAddress(), "https://db.partner.test/zav");
 }
 
-TEST_F(ZAVGeophys, SignInReplyDecidesByTheFirstResult)
+TEST_F(ZAVGeophys, SignInConfirmsOnlyAWholeObjectWhoseFirstKeyIsResultOne)
 {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
     const struct {
-        const char* reply;
+        std::string reply;
         bool expected;
     } cases[] = {
         {"{\"result\":\"1\"}", true},
         {"{\"result\":1}", true},
         {"{\"result\": 1}", true},
+        {" \t{ \"result\" : \"1\" }\r\n", true},
+        {"{\"result\":1,\"user\":\"x\"}", true},
+        {"{\"result\":\"1\",\"user\":{\"id\":[1,2]},\"result2\":0}", true},
+        {"{\"\\u0072esult\":\"\\u0031\"}", true},
+        {"{\"result\":\"1\",\"nm\":\"\xE5\x8C\x97\xF0\x9F\x98\x80\"}", true},
+        {"{\"result\":\"1\",\"deep\":" + deep + "}", true},
+        // What a text search took for a confirmation.
+        {"{\"noresult\":\"1\"}", false},
+        {"{\"message\":\"result: 1\"}", false},
+        {"{\"result\":\"\",\"x\":\"1\"}", false},
+        {"{\"result\":1.5}", false},
+        {"{\"result\":[1]}", false},
+        {"[{\"result\":\"1\"}]", false},
+        {"garbage{\"result\":\"1\"}", false},
+        {"{\"error\":\"wrong password\"} {\"result\":\"1\"}", false},
+        // Other values of the first key.
         {"{\"result\":\"0\"}", false},
         {"{\"result\":\"01\"}", false},
         {"{\"result\":-1}", false},
-        {"{\"result\":1,\"user\":\"x\"}", false},
-        {"{\"result\":\"1\"}{\"result\":\"0\"}", true},
-        {"{\"result\":\"0\"}{\"result\":\"1\"}", false},
-        {"{\"other\":\"1\"}", false},
-        {"{\"result", false},
-        {"{\"result\"", false},
-        {"\"result\":\"", false},
-        {"result", false},
+        {"{\"result\":1.0}", false},
+        {"{\"result\":1e0}", false},
+        {"{\"result\":true}", false},
+        {"{\"result\":null}", false},
+        {"{\"result\":\" 1\"}", false},
+        {"{\"result\":\"1 \"}", false},
+        {"{\"result\":{\"value\":1}}", false},
         {"{\"result\":99999999999999999999}", false},
-        {"", false},
-        // Cut short: no closing brace, whatever the value read so far.
+        {"{\"result\":\"\xF0\x9F\x98\x80\"}", false},
+        // "result" not first, twice, or in another case.
+        {"{\"x\":0,\"result\":\"1\"}", false},
+        {"{\"nm\":\"\xE5\x8C\x97\",\"result\":\"1\"}", false},
+        {"{\"result\":\"1\",\"result\":\"0\"}", false},
+        {"{\"result\":\"0\",\"result\":\"1\"}", false},
+        {"{\"Result\":\"1\"}", false},
+        {"{}", false},
+        // Not one whole object.
+        {"{\"result\":\"1\"}{\"result\":\"0\"}", false},
+        {"{\"result\":\"1\"}x", false},
+        {"{\"result\":\"1\"", false},
         {"{\"result\":\"1", false},
         {"{\"result\":1", false},
-        {"{\"result\":\"1\"", false},
-        {" [{\"result\":\"1\"}]\r\n", true},
-        // Text that is no ASCII before the item, a character outside the basic plane among it.
-        {"{\"nm\":\"\xE5\x8C\x97\xF0\x9F\x98\x80\",\"result\":\"1\"}", true},
-        {"{\"result\":\"\xF0\x9F\x98\x80\"}", false},
+        {"{\"result\":\"1\",}", false},
+        {"{\"result\":\"1\"/* c */}", false},
+        {"{'result':'1'}", false},
+        {"{result:1}", false},
+        {"\"result\":\"1\"", false},
+        {"\"1\"", false},
+        {"1", false},
+        {"", false},
+        {"[" + deep + ",{\"result\":\"1\"}]", false},
     };
     for (const auto& c : cases) {
+        EXPECT_EQ(PartnerReplyConfirmsSignIn(c.reply), c.expected) << c.reply.substr(0, 80);
+        // The same through the library's UTF-16 text, as the "Log in" button meets it.
         library.Reply(c.reply);
-        EXPECT_EQ(Client().CheckPassword(), c.expected) << c.reply;
+        CZAVGeophys client = Client();
+        EXPECT_EQ(client.CheckPassword(), c.expected) << c.reply.substr(0, 80);
+        EXPECT_EQ(client.m_result, c.expected ? SignInResult::Accepted : SignInResult::Refused);
     }
     library.ReplyNull();
-    EXPECT_FALSE(Client().CheckPassword());
+    CZAVGeophys client = Client();
+    EXPECT_FALSE(client.CheckPassword());
+    EXPECT_EQ(client.m_result, SignInResult::NoAnswer);
     EXPECT_TRUE(ui.Messages().empty());
+}
+
+TEST_F(ZAVGeophys, SignInReplyThatEchoesTheFormIsNeverTraced)
+{
+    // Through the scripted library and through the upload library with a server that sends the
+    // form back: standard output holds the address, never the password or the form.
+    library.Reply("{\"result\":\"0\",\"echo\":\"username=ann&password=s3cr%3At\"}");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(Client("ann", "s3cr:t").CheckPassword());
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, std::string(kZAVPartnerServer) + "/geophys/api/password_check\n");
+
+    CFakeHttpServer server(true);
+    CKalvoTestHooks hooks(server.CertificateFile(), 0, 0);
+    ASSERT_TRUE(hooks.Ready());
+    CFakeHttpServer::Answer echo{200, "{\"result\":\"0\",\"form\":\""};
+    echo.echoRequestBody = true;
+    server.AnswerNext(echo);
+    SetAppRegistryString("ZAVDB_URL", server.BaseUrl());
+    CZAVGeophys client("ann", "s3cr:t", 2);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(client.CheckPassword());
+    out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(out, server.BaseUrl() + "/geophys/api/password_check\n");
+    EXPECT_EQ(out.find("s3cr"), std::string::npos);
 }
 
 TEST_F(ZAVGeophys, SignInPassesUserPasswordAndUrlsInOrder)
@@ -207,98 +267,6 @@ TEST_F(ZAVGeophys, LibraryThatIsMissingLacksTheExportOrThrowsGivesFalse)
     EXPECT_TRUE(ui.Messages().empty());
 }
 
-TEST_F(ZAVGeophys, ParseReplyStopsAtTheRecordsAskedFor)
-{
-    const std::string reply = "{\"a\":\"1\",\"a\":\"2\",\"a\":3}";
-    EXPECT_EQ(CZAVGeophys::ParseReply(reply, "a", "", "", 1), std::vector<CZAVRecord>{{"1"}});
-    EXPECT_EQ(CZAVGeophys::ParseReply(reply, "a", "", "", 2), (std::vector<CZAVRecord>{{"1"}, {"2"}}));
-    EXPECT_EQ(CZAVGeophys::ParseReply(reply, "a", "", "").size(), 3u);
-}
-
-TEST_F(ZAVGeophys, ParseReplyTakesEachRecordsNamesInOrder)
-{
-    using Records = std::vector<CZAVRecord>;
-    const struct {
-        std::string reply;
-        const char* names[3];
-        Records expected;
-    } cases[] = {
-        {"[{\"cd\":3,\"nm\":\"North\"},{\"cd\":\"5\",\"nm\":\"\xE5\x8C\x97\"}]",
-         {"cd", "nm", ""},
-         {{"nm", "North"}, {"5", "\xE5\x8C\x97"}}},
-        {"{\"proj_id\":7,\"x\":1}{\"proj_id\":8,\"survey_nm\":\"B\"}",
-         {"proj_id", "survey_nm", ""},
-         {{"x", "B"}}},
-        {"{\"a\":1,\"c\":2}", {"a", "b", "c"}, {{"c", "2"}}},
-        {"{\"a\":1}", {"a", "b", ""}, {{"1"}}},
-        {"{\"k\":xyz}", {"k", "", ""}, {{"0"}}},
-        {"{\"a\":\"\",\"n\":-4}", {"a", "", ""}, {{"-4"}}},
-        {"no names here", {"q", "", ""}, {}},
-        {"{\"a", {"a", "", ""}, {{"0"}}},
-        {"\"a\":1\"a", {"a", "", ""}, {{"1"}, {"0"}}},
-        {"{\"a\":1}", {"", "", ""}, {}},
-        {std::string("{\"a\":\"x\0y\"}", 11), {"a", "", ""}, {{std::string("x\0y", 3)}}},
-    };
-    // The library's UTF-16 text of the same reply, read in place, gives the same records.
-    for (const auto& c : cases) {
-        EXPECT_EQ(CZAVGeophys::ParseReply(c.reply, c.names[0], c.names[1], c.names[2]), c.expected)
-            << c.reply;
-        EXPECT_EQ(CZAVGeophys::ParseReply(std::u16string_view(Utf8ToUtf16(c.reply)), c.names[0], c.names[1],
-                                          c.names[2]),
-                  c.expected)
-            << c.reply;
-    }
-}
-
-TEST_F(ZAVGeophys, ListRequestsFormTheirUrlsAndFillTheLists)
-{
-    library.Reply("[{\"geophys_id\":\"11\",\"site_name\":\"S\",\"file_name\":\"f.xml\"},"
-                  "{\"geophys_id\":\"12\",\"site_name\":\"T\",\"file_name\":\"g.xml\"}]");
-    CZAVGeophys client = Client();
-    EXPECT_EQ(client.GetGeophysicsList(3), 2);
-    ASSERT_EQ(client.m_geophysicalData.size(), 2u);
-    EXPECT_EQ(client.m_geophysicalData[1].id, 12);
-    EXPECT_EQ(client.m_geophysicalData[1].fileName, "g.xml");
-    const std::string base = kZAVPartnerServer;
-    EXPECT_EQ(library.Call(0), (std::vector<std::string>{"HttpZAVGet", "ann", "pw", base + "/password_check",
-                                                         base + "/geophysics_list?proj_id=3"}));
-
-    library.Reply("{\"cd\":\"4\",\"nm\":\"East\"}");
-    EXPECT_EQ(client.GetOffices(), 1);
-    EXPECT_EQ(client.m_offices[0].code, 4);
-    EXPECT_EQ(library.Call(0)[4], base + "/get_tree_resources_office");
-
-    client.m_currentOfficeCode = 4;
-    client.m_currentFiscalYear = 2024;
-    library.Reply("{\"proj_id\":\"9\",\"survey_nm\":\"P\"}");
-    EXPECT_EQ(client.GetProjects(), 1);
-    EXPECT_EQ(client.m_projects[0].surveyName, "P");
-    EXPECT_EQ(library.Call(0)[4], base + "/get_tree_resources_project?office_cd=4&fiscal_year=2024");
-
-    library.Reply("{\"fiscal_year\":\"2023\"}{\"fiscal_year\":\"2024\"}");
-    EXPECT_EQ(client.GetFiscalYears(), 2);
-    EXPECT_EQ(client.m_fiscalYears, (std::vector<int>{2023, 2024}));
-
-    library.Reply("PK\x03\x04");
-    EXPECT_EQ(client.GetGeophysicsFile(12), "PK\x03\x04");
-    EXPECT_EQ(library.Call(0)[0], "HttpZAVGetBinary");
-    EXPECT_EQ(library.Call(0)[4], base + "/get_geophysics_file?geophys_id=12");
-
-    library.Reply("x");
-    EXPECT_EQ(client.Register(12), "");
-    EXPECT_EQ(library.count(), 0);
-
-    CZAVGeophys local("u", "p", 0);
-    local.m_library = "libScriptedKalvo.so";
-    library.Reply("");
-    local.RequestViaLibrary("get_tree_resources_office", "", 0);
-    EXPECT_EQ(library.Call(0)[3], std::string(kZAVLocalServer) + "/password_check.php");
-    EXPECT_EQ(library.Call(0)[4], std::string(kZAVLocalServer) + "/get_tree_resources_office.php");
-    library.ReplyNull();
-    EXPECT_EQ(local.RequestViaLibrary("geophysics_list", "proj_id=1", 0), "");
-    EXPECT_EQ(library.Call(0)[4], std::string(kZAVLocalServer) + "/geophysics_list.php?proj_id=1");
-}
-
 TEST_F(ZAVGeophys, SignInEndToEndThroughTheUploadLibraryAndAServer)
 {
     CFakeHttpServer server(true);
@@ -314,23 +282,6 @@ TEST_F(ZAVGeophys, SignInEndToEndThroughTheUploadLibraryAndAServer)
     EXPECT_EQ(RequestHead(server.Requests()[0]).rfind("POST /geophys/api/password_check HTTP/1.1\r\n", 0),
               0u);
     EXPECT_EQ(RequestBody(server.Requests()[0]), "username=a+b&password=p%3Aw");
-}
-
-TEST_F(ZAVGeophys, FileRequestThroughTheUploadLibraryKeepsItsBytes)
-{
-    CFakeHttpServer server(true);
-    CKalvoTestHooks hooks(server.CertificateFile(), 0, 0);
-    ASSERT_TRUE(hooks.Ready());
-    server.AnswerNext(200, "{\"result\":\"1\"}");
-    server.AnswerNext(200, "PK\x03\x04\xFF\x80 end");
-    SetAppRegistryString("ZAVDB_URL", server.BaseUrl());
-    CZAVGeophys client("ann", "pw", 2);
-    EXPECT_EQ(client.GetGeophysicsFile(12), "PK\x03\x04\xFF\x80 end");
-    ASSERT_EQ(server.Requests().size(), 2u);
-    EXPECT_EQ(RequestHead(server.Requests()[0]).rfind("POST /password_check HTTP/1.1\r\n", 0), 0u);
-    EXPECT_EQ(
-        RequestHead(server.Requests()[1]).rfind("POST /get_geophysics_file?geophys_id=12 HTTP/1.1\r\n", 0),
-        0u);
 }
 
 TEST_F(ZAVGeophys, PlainHttpPartnerAddressReceivesNothing)
@@ -352,28 +303,6 @@ TEST_F(ZAVGeophys, PlainHttpPartnerAddressReceivesNothing)
     EXPECT_TRUE(plain.Requests().empty());
 }
 
-TEST_F(ZAVGeophys, OwnFormPostGoesOnlyToAnHttpsBase)
-{
-    CZAVGeophys client("ann", "pw", 2);
-    CFakeHttpServer plain;
-    plain.AnswerNext(200, "listed");
-    client.m_baseUrl = plain.BaseUrl();
-    EXPECT_EQ(client.request("get_list", "user=ann&password=pw"), "0");
-    EXPECT_TRUE(plain.Requests().empty());
-
-    CFakeHttpServer secure(true);
-    SetHttpExtraTrustFile(secure.CertificateFile());
-    secure.AnswerNext(200, "listed");
-    secure.AnswerNext(404, "none");
-    client.m_baseUrl = secure.BaseUrl();
-    EXPECT_EQ(client.request("get_list", "user=ann&password=pw"), "listed");
-    EXPECT_EQ(client.request("get_list", "user=ann&password=pw"), "404");
-    SetHttpExtraTrustFile("");
-    ASSERT_EQ(secure.Requests().size(), 2u);
-    EXPECT_EQ(RequestHead(secure.Requests()[0]).rfind("POST /get_list.php HTTP/1.1\r\n", 0), 0u);
-    EXPECT_EQ(RequestBody(secure.Requests()[0]), "user=ann&password=pw");
-}
-
 TEST_F(ZAVGeophys, SilentPartnerServerEndsAtTheShortBoundAsNoAnswer)
 {
     CFakeHttpServer server(true);
@@ -389,23 +318,24 @@ TEST_F(ZAVGeophys, SilentPartnerServerEndsAtTheShortBoundAsNoAnswer)
 
 TEST_F(ZAVGeophys, SignInReplyOfMegabytesIsNoSignIn)
 {
-    std::string items;
-    while (items.size() < (2u << 20))
-        items += "\"result\":\"0\",";
+    // A whole confirmation past the bound, from a server: the upload library keeps none of it.
     CFakeHttpServer server(true);
     CKalvoTestHooks hooks(server.CertificateFile(), 0, 0);
     ASSERT_TRUE(hooks.Ready());
-    server.AnswerNext(200, "{\"result\":\"1\"," + items + "\"end\":0}");
+    server.AnswerNext(200, "{\"result\":\"1\",\"pad\":\"" + std::string(2u << 20, 'x') + "\"}");
     SetAppRegistryString("ZAVDB_URL", server.BaseUrl());
     CZAVGeophys client("ann", "pw", 2);
-    testing::internal::CaptureStdout();
     EXPECT_FALSE(client.CheckPassword());
-    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(client.m_result, SignInResult::NoAnswer);
 
-    // Through a library that hands the whole reply over, only its first record is read and the
-    // trace shows only the reply's head.
-    library.Reply("{\"result\":\"1\"," + items + "\"end\":0}");
-    testing::internal::CaptureStdout();
-    EXPECT_TRUE(Client().CheckPassword());
-    EXPECT_LT(testing::internal::GetCapturedStdout().size(), 16384u);
+    // Through a library that hands the whole reply over: a confirmation of exactly the bound's
+    // length counts, one unit more does not, and nothing of either is traced.
+    const std::string head = "{\"result\":\"1\",\"pad\":\"", tail = "\"}";
+    const std::string within = head + std::string(kSignInReplyBytes - head.size() - tail.size(), 'x') + tail;
+    for (const std::string& reply : {within, head + "x" + within.substr(head.size())}) {
+        library.Reply(reply);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(Client().CheckPassword(), reply.size() == kSignInReplyBytes) << reply.size();
+        EXPECT_LT(testing::internal::GetCapturedStdout().size(), 200u);
+    }
 }

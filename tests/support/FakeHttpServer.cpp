@@ -202,10 +202,12 @@ void CFakeHttpServer::Serve(int fd)
         if (m_next < m_answers.size())
             std::tie(answer, headers) = m_answers[m_next++];
     }
+    if (answer.echoRequestBody)
+        answer.body += RequestBody(data);
     if (answer.silent) {
         while (!m_stop)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    } else {
+    } else if (!answer.closeBeforeStatus) {
         std::string reply = "HTTP/1.1 " + std::to_string(answer.status) + " Fake\r\n" + headers +
                             "Content-Length: " + std::to_string(answer.body.size() + answer.missingBytes) +
                             "\r\nConnection: close\r\n\r\n" + answer.body;

@@ -24,6 +24,10 @@ public:
         // which never come; the server then closes, or holds the connection when `holdAfterBody`.
         size_t missingBytes = 0;
         bool holdAfterBody = false;
+        // The body is followed by the request's own body, as a server that echoes its form.
+        bool echoRequestBody = false;
+        // Reads the request and closes without a byte of answer.
+        bool closeBeforeStatus = false;
     };
 
     explicit CFakeHttpServer(bool tls = false);

@@ -1,5 +1,7 @@
 #include "platform/http/SignInReply.h"
 
+#include "platform/http/UrlEncode.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -64,10 +66,42 @@ TEST(PasswordReply, AnEchoOfTheFormBodyOrItsPasswordFieldSignsNobodyIn)
         "bob: password=p%3aw%3d1%262+%c3%a9",
         "bob: username=bob&password=p:w=1&2 \xC3\xA9&magic=42",
         "POST /password_check.php\r\n\r\nusername=bob&password=p%3Aw%3D1%262+%C3%A9&magic=42 bob",
+        // The digits' case mixed within one field, within one escape, and a blank as "%20".
+        "bob: password=p%3aw%3D1%262+%c3%A9",
+        "bob: password=p%3Aw%3d1%262+%C3%a9",
+        "bob: password=p%3Aw%3D1%262%20%C3%A9",
+        "bob: username=bob&password=p%3aw%3D1%262%20%c3%A9&magic=42",
     };
     for (const char* echo : echoes)
         EXPECT_FALSE(PasswordReplyConfirmsUser(echo, user, password, body)) << echo;
     EXPECT_TRUE(PasswordReplyConfirmsUser("<user_name>bob</user_name> p%3aw", user, password, body));
+    // A field of another password is no echo of this one.
+    EXPECT_TRUE(PasswordReplyConfirmsUser("bob: password=p%3Aw%3D1%262%21%C3%A9", user, password, body));
+}
+
+TEST(PasswordReply, AnEchoWithAnyCaseOfEachDigitOrABlankAsPercent20SignsNobodyIn)
+{
+    const struct {
+        const char* password;
+        const char* reply;
+        bool confirms;
+    } cases[] = {
+        {"a:b/c", "ann password=a%3ab%2Fc", false},
+        {"a:b/c", "ann password=a%3Ab%2fc", false},
+        {"a:b/c", "ann username=ann&password=a%3ab%2fc", false},
+        {"a b", "ann password=a+b", false},
+        {"a b", "ann password=a%20b", false},
+        {"a b", "ann username=ann&password=a%20b", false},
+        // A plus sign is "%2B", not a blank.
+        {"a b", "ann password=a%2Bb", true},
+        {"a+b", "ann password=a+b", false},
+        {"a+b", "ann password=a%2bb", false},
+        {"a+b", "ann password=a%20b", true},
+    };
+    for (const auto& c : cases) {
+        const std::string body = "username=ann&password=" + UrlEncodeText(c.password);
+        EXPECT_EQ(PasswordReplyConfirmsUser(c.reply, "ann", c.password, body), c.confirms) << c.reply;
+    }
 }
 
 // The name must stand as a word of its own, not inside another one.
