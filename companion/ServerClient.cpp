@@ -106,6 +106,15 @@ bool CServerClient::SendUsageInformation(const std::string& programName, bool se
     // The plain-HTTP form of the post would carry names and address in the clear: there is none.
     if (m_serverType != 1 || m_sendOnce == 0 || !secure)
         return false;
+    if (!IsHttpsUrl(m_serverUrl)) {
+        if (!m_toldNotSecure)
+            UI().MessageBox(Sprintf("Usage information is not sent: the server URL \"%s\" is not a secure "
+                                    "(https) address.",
+                                    m_serverUrl.c_str()),
+                            {}, MessageButtons::Ok, MessageIcon::Warning);
+        m_toldNotSecure = true;
+        return false;
+    }
     std::string lastName, firstName, email;
     GetAppRegistryString("ONLINE_PASSWORD_LAST_NAME", lastName);
     GetAppRegistryString("ONLINE_PASSWORD_FIRST_NAME", firstName);

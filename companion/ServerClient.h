@@ -40,7 +40,8 @@ public:
     static std::string GetProgramVersion();
 
     // True when the server confirmed the insert, which clears the send-once flag. Only the suite
-    // client with the flag set posts, and only over TLS.
+    // client with the flag set posts, and only over TLS: a server URL that is not https is said
+    // once in a message box and gets nothing.
     bool SendUsageInformation(const std::string& programName, bool secure);
     // The HTTPS post to "<server URL>/OnlineRegistration/tracking.php": the last 1024-byte piece of
     // the reply that holds "OK_YOU_CAN_USE_QUELLION", or an empty text. An address that is not
@@ -69,6 +70,7 @@ private:
     std::shared_ptr<CServerLog> m_log;
     int m_serverType;
     int m_sendOnce = 0;
+    bool m_toldNotSecure = false;
     int m_timerStarted = 0;
     unsigned m_timerId = 0;
 };

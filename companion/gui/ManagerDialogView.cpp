@@ -66,6 +66,9 @@ public:
           m_record(record)
     {
         SetName("BrannockMainDialog");
+        // Laid out to fit a screen 768 px tall in every mode, title bar and panel included: the
+        // buttons in two rows beside the banner, the server boxes two to a row, the two sign-ins
+        // side by side.
         auto* top = new wxBoxSizer(wxVERTICAL);
 
         auto* head = new wxBoxSizer(wxHORIZONTAL);
@@ -73,18 +76,18 @@ public:
         banner->SetFont(banner->GetFont().Scaled(1.6f).Bold());
         head->Add(banner, 0, wxALIGN_CENTER_VERTICAL | wxALL, 8);
         head->AddStretchSpacer();
-        auto* buttons = new wxBoxSizer(wxVERTICAL);
-        buttons->Add(Button(this, D::kReadme, "Readme: Quellion Packages and Modules "), 0, wxEXPAND | wxALL,
-                     2);
-        buttons->Add(Button(this, wxID_CANCEL, "Exit"), 0, wxEXPAND | wxALL, 2);
-        buttons->Add(Button(this, D::kAdvancedOptions, "Advanced options"), 0, wxEXPAND | wxALL, 2);
-        m_version = new wxTextCtrl(this, D::kVersion, "", wxDefaultPosition, wxDefaultSize,
-                                   wxTE_READONLY | wxTE_CENTRE);
-        buttons->Add(m_version, 0, wxEXPAND | wxALL, 2);
+        auto* buttons = new wxFlexGridSizer(3, 4, 4);
+        buttons->Add(Button(this, D::kReadme, "Readme: Quellion Packages and Modules "), 0, wxEXPAND);
+        buttons->Add(Button(this, D::kAdvancedOptions, "Advanced options"), 0, wxEXPAND);
         auto* save = Button(this, wxID_OK, "Save");
         save->SetDefault();
-        buttons->Add(save, 0, wxEXPAND | wxALL, 2);
-        head->Add(buttons, 0, wxALL, 4);
+        buttons->Add(save, 0, wxEXPAND);
+        buttons->AddSpacer(0);
+        m_version = new wxTextCtrl(this, D::kVersion, "", wxDefaultPosition, wxDefaultSize,
+                                   wxTE_READONLY | wxTE_CENTRE);
+        buttons->Add(m_version, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL);
+        buttons->Add(Button(this, wxID_CANCEL, "Exit"), 0, wxEXPAND);
+        head->Add(buttons, 0, wxALIGN_CENTER_VERTICAL | wxALL, 6);
         top->Add(head, 0, wxEXPAND);
 
         auto* online =
@@ -99,6 +102,7 @@ public:
         Row(userGrid, userBox->GetStaticBox(), D::kEmailLabel, "E-Mail address", D::kEmail, 0);
         userBox->Add(userGrid, 0, wxEXPAND | wxALL, 4);
         online->Add(userBox, 0, wxEXPAND | wxALL, 4);
+        m_frames.push_back({online, userBox, {D::kLastName, D::kFirstName, D::kEmail}});
 
         auto* usageBox = new wxStaticBoxSizer(wxVERTICAL, box, "Usage information");
         wxWindow* usage = usageBox->GetStaticBox();
@@ -109,37 +113,45 @@ public:
         urlGrid->AddGrowableCol(1);
         Row(urlGrid, usage, D::kServerUrlLabel, "Server URL", D::kServerUrl, 0);
         usageBox->Add(urlGrid, 0, wxEXPAND | wxALL, 3);
-        usageBox->Add(Check(usage, D::kUseSuiteServer, "Use Quellion server"), 0, wxALL, 3);
-        usageBox->Add(Check(usage, D::kSuiteConnected, "Quellion server connected"), 0, wxALL, 3);
-        usageBox->Add(Check(usage, D::kUsePartnerServer, "Use ZAV server"), 0, wxALL, 3);
-        usageBox->Add(Check(usage, D::kPartnerConnected, "ZAV server connected"), 0, wxALL, 3);
+        auto* serverGrid = new wxFlexGridSizer(2, 3, 12);
+        serverGrid->Add(Check(usage, D::kUseSuiteServer, "Use Quellion server"));
+        serverGrid->Add(Check(usage, D::kSuiteConnected, "Quellion server connected"));
+        serverGrid->Add(Check(usage, D::kUsePartnerServer, "Use ZAV server"));
+        serverGrid->Add(Check(usage, D::kPartnerConnected, "ZAV server connected"));
+        usageBox->Add(serverGrid, 0, wxALL, 3);
         m_controls[D::kSuiteConnected]->Disable();
         m_controls[D::kPartnerConnected]->Disable();
         online->Add(usageBox, 0, wxEXPAND | wxALL, 4);
 
-        auto* signInBox = new wxStaticBoxSizer(wxVERTICAL, box, "Primary database and user sign-in");
+        auto* signInBox = new wxStaticBoxSizer(wxHORIZONTAL, box, "Primary database and user sign-in");
         wxWindow* signIn = signInBox->GetStaticBox();
+        auto* suiteColumn = new wxBoxSizer(wxVERTICAL);
         m_suiteRadio = new wxRadioButton(signIn, D::kPrimarySuite, Wx(SiteName()), wxDefaultPosition,
                                          wxDefaultSize, wxRB_GROUP);
         m_controls[D::kPrimarySuite] = m_suiteRadio;
-        signInBox->Add(m_suiteRadio, 0, wxALL, 3);
+        suiteColumn->Add(m_suiteRadio, 0, wxALL, 3);
         auto* suiteGrid = new wxFlexGridSizer(2, 4, 4);
         suiteGrid->AddGrowableCol(1);
-        Row(suiteGrid, signIn, D::kSuiteUserLabel, "Username", D::kSuiteUser, 0);
-        Row(suiteGrid, signIn, D::kSuitePasswordLabel, "Password", D::kSuitePassword, wxTE_PASSWORD);
-        signInBox->Add(suiteGrid, 0, wxEXPAND | wxALL, 3);
-        signInBox->Add(Button(signIn, D::kLogInSuite, "Log in"), 0, wxALL, 3);
+        Row(suiteGrid, signIn, D::kSuiteUserLabel, "Username", D::kSuiteUser, 0, kSignInFieldWidth);
+        Row(suiteGrid, signIn, D::kSuitePasswordLabel, "Password", D::kSuitePassword, wxTE_PASSWORD,
+            kSignInFieldWidth);
+        suiteColumn->Add(suiteGrid, 0, wxEXPAND | wxALL, 3);
+        suiteColumn->Add(Button(signIn, D::kLogInSuite, "Log in"), 0, wxALL, 3);
+        signInBox->Add(suiteColumn, 1, wxEXPAND | wxRIGHT, 8);
+        auto* partnerColumn = new wxBoxSizer(wxVERTICAL);
         m_partnerRadio = new wxRadioButton(signIn, D::kPrimaryPartner, "ZAV");
         m_controls[D::kPrimaryPartner] = m_partnerRadio;
         // The two radio buttons are one group: the partner's follows the suite's in tab order.
         m_partnerRadio->MoveAfterInTabOrder(m_suiteRadio);
-        signInBox->Add(m_partnerRadio, 0, wxALL, 3);
+        partnerColumn->Add(m_partnerRadio, 0, wxALL, 3);
         auto* partnerGrid = new wxFlexGridSizer(2, 4, 4);
         partnerGrid->AddGrowableCol(1);
-        Row(partnerGrid, signIn, D::kPartnerUserLabel, "Username", D::kPartnerUser, 0);
-        Row(partnerGrid, signIn, D::kPartnerPasswordLabel, "Password", D::kPartnerPassword, wxTE_PASSWORD);
-        signInBox->Add(partnerGrid, 0, wxEXPAND | wxALL, 3);
-        signInBox->Add(Button(signIn, D::kLogInPartner, "Log in"), 0, wxALL, 3);
+        Row(partnerGrid, signIn, D::kPartnerUserLabel, "Username", D::kPartnerUser, 0, kSignInFieldWidth);
+        Row(partnerGrid, signIn, D::kPartnerPasswordLabel, "Password", D::kPartnerPassword, wxTE_PASSWORD,
+            kSignInFieldWidth);
+        partnerColumn->Add(partnerGrid, 0, wxEXPAND | wxALL, 3);
+        partnerColumn->Add(Button(signIn, D::kLogInPartner, "Log in"), 0, wxALL, 3);
+        signInBox->Add(partnerColumn, 1, wxEXPAND);
         online->Add(signInBox, 0, wxEXPAND | wxALL, 4);
 
         top->Add(online, 1, wxEXPAND | wxALL, 6);
@@ -172,6 +184,14 @@ public:
         m_partnerRadio->SetValue(m_record.m_primaryDatabase == 1);
         m_version->ChangeValue(Wx(m_record.m_programVersion));
         bool changed = false;
+        // A frame shows while one of its rows does: an empty frame would only take room. Frames
+        // first, as showing one shows all it holds.
+        for (const CFrame& frame : m_frames) {
+            const bool shown = std::any_of(frame.ids.begin(), frame.ids.end(),
+                                           [this](int id) { return m_record.IsControlShown(id); });
+            changed = changed || frame.box->GetStaticBox()->IsShown() != shown;
+            frame.parent->Show(frame.box, shown);
+        }
         for (auto& [id, control] : m_controls) {
             const bool shown = m_record.IsControlShown(id);
             changed = changed || control->IsShown() != shown;
@@ -213,10 +233,11 @@ private:
         m_controls[id] = box;
         return box;
     }
-    void Row(wxFlexGridSizer* grid, wxWindow* parent, int labelId, const char* label, int editId, long style)
+    void Row(wxFlexGridSizer* grid, wxWindow* parent, int labelId, const char* label, int editId, long style,
+             int width = 260)
     {
         auto* text = new wxStaticText(parent, labelId, label);
-        auto* edit = new wxTextCtrl(parent, editId, "", wxDefaultPosition, wxSize(260, -1), style);
+        auto* edit = new wxTextCtrl(parent, editId, "", wxDefaultPosition, wxSize(width, -1), style);
         grid->Add(text, 0, wxALIGN_CENTER_VERTICAL);
         grid->Add(edit, 1, wxEXPAND);
         m_controls[labelId] = text;
@@ -274,7 +295,16 @@ private:
         }
     }
 
+    // A frame and the controls whose rows it holds.
+    struct CFrame {
+        wxSizer* parent;
+        wxStaticBoxSizer* box;
+        std::vector<int> ids;
+    };
+    static constexpr int kSignInFieldWidth = 170;
+
     CQuellionManagerDlg& m_record;
+    std::vector<CFrame> m_frames;
     std::map<int, wxWindow*> m_controls;
     std::map<int, wxTextCtrl*> m_texts;
     std::map<int, wxCheckBox*> m_checks;

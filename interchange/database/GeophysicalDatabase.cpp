@@ -209,11 +209,22 @@ int PostFormAndReadUntil(const std::string& address, const std::string& body, co
         UI().MessageBox(kSendError, {}, MessageButtons::Ok, MessageIcon::None);
         return 0;
     }
+    if (answer.status == 0) {
+        // Nothing to read: the server closed, or the transfer broke, before any status line.
+        UI().MessageBox(answer.outcome == CHttpReply::Outcome::TooLarge
+                            ? "The database server's reply was too large; nothing was read."
+                            : "The database server closed the connection before it answered. Check internet "
+                              "connection and try again.",
+                        {}, MessageButtons::Ok, MessageIcon::Warning);
+        return 0;
+    }
     if (answer.status != 200) {
-        // A transfer that broke off before any status line leaves nothing to read.
-        if (answer.status != 0)
-            UI().MessageBox(Sprintf("Error in receving data. Status = %d", answer.status), {},
-                            MessageButtons::Ok, MessageIcon::None);
+        UI().MessageBox(Sprintf("Error in receving data. Status = %d", answer.status), {}, MessageButtons::Ok,
+                        MessageIcon::None);
+        return 0;
+    }
+    if (answer.body.empty()) {
+        UI().MessageBox("The database server's reply was empty.", {}, MessageButtons::Ok, MessageIcon::Warning);
         return 0;
     }
     reply = std::move(answer.body);

@@ -81,8 +81,8 @@ inline constexpr const char* kDefaultDatabaseServer = "https://geodb.quellion.ex
 inline constexpr const char* kDefaultDatabaseTestServer = "https://localhost";
 
 // One form post: the reply up to and including the first `terminator` (the whole reply when it
-// has none) in `reply`; returns its length in characters, 0 after a status other than 200 or a
-// request that could not be sent (each with its message).
+// has none) in `reply`; returns its length in characters, 0 after a status other than 200, no
+// status at all, an empty reply or a request that could not be sent (each with its message).
 int PostFormAndReadUntil(const std::string& address, const std::string& body, const std::string& terminator,
                          std::string& reply, long connectTimeoutMs = kShortRequestConnectMs,
                          long totalTimeoutMs = kShortRequestTotalMs);

@@ -110,11 +110,16 @@ TEST_F(UsagePost, PartnerClientsClientsBuiltWithoutConsentAndPlainAddressesNever
 
     CFakeHttpServer plain;
     plain.AnswerNext(200, "OK_YOU_CAN_USE_QUELLION TRACKING_DATA_INSERTED");
+    EXPECT_TRUE(ui.Messages().empty());
+    // A plain address is told once, however often the post falls due.
     CServerClient clear(plain.BaseUrl(), "QUELLIONMANAGER", "", 1);
+    EXPECT_FALSE(clear.SendUsageInformation("QUELLIONMANAGER", true));
     EXPECT_FALSE(clear.SendUsageInformation("QUELLIONMANAGER", true));
     EXPECT_TRUE(plain.Requests().empty());
     EXPECT_TRUE(server.Requests().empty());
-    EXPECT_TRUE(ui.Messages().empty());
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Usage information is not sent: the server URL \"" +
+                                                      plain.BaseUrl() +
+                                                      "\" is not a secure (https) address."});
 }
 
 TEST_F(UsagePost, UnreachableServerIsReportedWithItsAddress)

@@ -234,6 +234,21 @@ TEST_F(Database, UserListFailuresGiveNothingAndTheirMessage)
     EXPECT_EQ(ui.Messages(), std::vector<std::string>{kNoAnswer});
 }
 
+TEST_F(Database, UserListServerThatClosesBeforeAnsweringOrAnswersNothingSaysWhy)
+{
+    CFakeHttpServer::Answer closes;
+    closes.closeBeforeStatus = true;
+    server.AnswerNext(closes);
+    EXPECT_EQ(db->FetchUsers(), 0);
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"The database server closed the connection before it "
+                                                      "answered. Check internet connection and try again."});
+    ui.Clear();
+    server.AnswerNext(200, "");
+    EXPECT_EQ(db->FetchUsers(), 0);
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"The database server's reply was empty."});
+    EXPECT_EQ(server.Requests().size(), 2u);
+}
+
 TEST(GeophysicalDatabaseOffline, RequestsThatCannotBeSentSaySo)
 {
     int port = 0;
@@ -479,15 +494,46 @@ TEST_F(Upload, NothingIsSentWithoutAValidSelectionOrModelFile)
     EXPECT_TRUE(server.Requests().empty());
 }
 
-TEST_F(Upload, ServerErrorIsToldAsAFailedUploadNotAnEmptyReply)
+TEST_F(Upload, RefusedCutOffOrUnansweredUploadSaysWhichWithTheServersReason)
 {
-    server.AnswerNext(200, "up");
-    server.AnswerNext(500, "registration failed");
+    const std::string refused = "The model was not uploaded: the server refused it ";
+    const std::string longReason(300, 'r');
+    CFakeHttpServer::Answer closes, cut{200, "registered", false, 50};
+    closes.closeBeforeStatus = true;
+    const struct {
+        CFakeHttpServer::Answer answer;
+        std::string message;
+    } cases[] = {
+        {{403, "Project 7 is closed for uploads.\r\nContact the administrator.\r\n"},
+         refused + "(status 403): Project 7 is closed for uploads."},
+        {{500, "registration failed"}, refused + "(status 500): registration failed"},
+        // Blank lines before the reason are passed over; control characters never reach the message.
+        {{403, "\r\n  \r\n\x1b[31mNo\x07 \xC2\x85room\t\x7F\xFF left  \nnext"},
+         refused + "(status 403): [31mNo room\xEF\xBF\xBD left"},
+        {{403, longReason + "\n"}, refused + "(status 403): " + longReason.substr(0, 200)},
+        {{403, "\xE6\x97\xA5" + std::string(250, 'x')}, refused + "(status 403): \xE6\x97\xA5" + std::string(199, 'x')},
+        {{413, ""}, refused + "(status 413)."},
+        {closes, "The model was not uploaded: the transfer was cut off before the server's reply was complete."},
+        {cut, "The model was not uploaded: the transfer was cut off before the server's reply was complete."},
+    };
+    for (const auto& c : cases) {
+        ui.Clear();
+        server.AnswerNext(200, "up");
+        server.AnswerNext(c.answer);
+        EXPECT_EQ(db->UploadModel(model, "s", "a", "SW3D", header, 1), 0) << c.message;
+        EXPECT_EQ(ui.Messages(), std::vector<std::string>{c.message});
+        EXPECT_FALSE(fs::exists(folder / "temp.txt"));
+    }
+    EXPECT_EQ(server.Requests().size(), 2 * std::size(cases));
+
+    // A server that cannot be reached gave no reply.
+    ui.Clear();
+    {
+        CFakeHttpServer gone(true);
+        db->m_siteRoot = gone.BaseUrl();
+    }
     EXPECT_EQ(db->UploadModel(model, "s", "a", "SW3D", header, 1), 0);
-    EXPECT_EQ(server.Requests().size(), 2u);
-    EXPECT_EQ(ui.Messages(),
-              std::vector<std::string>{"The model was not uploaded: the server gave no reply."});
-    EXPECT_FALSE(fs::exists(folder / "temp.txt"));
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"The model was not uploaded: the server gave no reply."});
 }
 
 TEST_F(Upload, MissingLibraryTellsTheUserAndSendsNothing)
