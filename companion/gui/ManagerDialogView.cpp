@@ -67,8 +67,8 @@ public:
     {
         SetName("BrannockMainDialog");
         // Laid out to fit a screen 768 px tall in every mode, title bar and panel included: the
-        // buttons in two rows beside the banner, the server boxes two to a row, the two sign-ins
-        // side by side.
+        // buttons in two rows beside the banner, the server boxes two to a row, each "Log in"
+        // beside its fields.
         auto* top = new wxBoxSizer(wxVERTICAL);
 
         auto* head = new wxBoxSizer(wxHORIZONTAL);
@@ -123,35 +123,28 @@ public:
         m_controls[D::kPartnerConnected]->Disable();
         online->Add(usageBox, 0, wxEXPAND | wxALL, 4);
 
-        auto* signInBox = new wxStaticBoxSizer(wxHORIZONTAL, box, "Primary database and user sign-in");
+        auto* signInBox = new wxStaticBoxSizer(wxVERTICAL, box, "Primary database and user sign-in");
         wxWindow* signIn = signInBox->GetStaticBox();
-        auto* suiteColumn = new wxBoxSizer(wxVERTICAL);
         m_suiteRadio = new wxRadioButton(signIn, D::kPrimarySuite, Wx(SiteName()), wxDefaultPosition,
                                          wxDefaultSize, wxRB_GROUP);
         m_controls[D::kPrimarySuite] = m_suiteRadio;
-        suiteColumn->Add(m_suiteRadio, 0, wxALL, 3);
+        signInBox->Add(m_suiteRadio, 0, wxALL, 3);
         auto* suiteGrid = new wxFlexGridSizer(2, 4, 4);
         suiteGrid->AddGrowableCol(1);
-        Row(suiteGrid, signIn, D::kSuiteUserLabel, "Username", D::kSuiteUser, 0, kSignInFieldWidth);
-        Row(suiteGrid, signIn, D::kSuitePasswordLabel, "Password", D::kSuitePassword, wxTE_PASSWORD,
-            kSignInFieldWidth);
-        suiteColumn->Add(suiteGrid, 0, wxEXPAND | wxALL, 3);
-        suiteColumn->Add(Button(signIn, D::kLogInSuite, "Log in"), 0, wxALL, 3);
-        signInBox->Add(suiteColumn, 1, wxEXPAND | wxRIGHT, 8);
-        auto* partnerColumn = new wxBoxSizer(wxVERTICAL);
+        Row(suiteGrid, signIn, D::kSuiteUserLabel, "Username", D::kSuiteUser, 0);
+        Row(suiteGrid, signIn, D::kSuitePasswordLabel, "Password", D::kSuitePassword, wxTE_PASSWORD);
+        SignInRow(signInBox, suiteGrid, Button(signIn, D::kLogInSuite, "Log in"));
         m_partnerRadio = new wxRadioButton(signIn, D::kPrimaryPartner, "ZAV");
         m_controls[D::kPrimaryPartner] = m_partnerRadio;
-        // The two radio buttons are one group: the partner's follows the suite's in tab order.
+        // The two radio buttons are one group, the partner's below the suite's and next in tab
+        // order, so the arrow keys move between them.
         m_partnerRadio->MoveAfterInTabOrder(m_suiteRadio);
-        partnerColumn->Add(m_partnerRadio, 0, wxALL, 3);
+        signInBox->Add(m_partnerRadio, 0, wxALL, 3);
         auto* partnerGrid = new wxFlexGridSizer(2, 4, 4);
         partnerGrid->AddGrowableCol(1);
-        Row(partnerGrid, signIn, D::kPartnerUserLabel, "Username", D::kPartnerUser, 0, kSignInFieldWidth);
-        Row(partnerGrid, signIn, D::kPartnerPasswordLabel, "Password", D::kPartnerPassword, wxTE_PASSWORD,
-            kSignInFieldWidth);
-        partnerColumn->Add(partnerGrid, 0, wxEXPAND | wxALL, 3);
-        partnerColumn->Add(Button(signIn, D::kLogInPartner, "Log in"), 0, wxALL, 3);
-        signInBox->Add(partnerColumn, 1, wxEXPAND);
+        Row(partnerGrid, signIn, D::kPartnerUserLabel, "Username", D::kPartnerUser, 0);
+        Row(partnerGrid, signIn, D::kPartnerPasswordLabel, "Password", D::kPartnerPassword, wxTE_PASSWORD);
+        SignInRow(signInBox, partnerGrid, Button(signIn, D::kLogInPartner, "Log in"));
         online->Add(signInBox, 0, wxEXPAND | wxALL, 4);
 
         top->Add(online, 1, wxEXPAND | wxALL, 6);
@@ -197,11 +190,12 @@ public:
             changed = changed || control->IsShown() != shown;
             control->Show(shown);
         }
-        // The window follows what is shown; the sizers place the rows again even when the
-        // window's size comes out the same, or a row shown again lies over its neighbour.
+        // The window follows what is shown, smaller as well as larger (its least size is taken
+        // anew); the sizers place the rows again even when the window's size comes out the same,
+        // or a row shown again lies over its neighbour.
         if (changed) {
             Layout();
-            Fit();
+            GetSizer()->SetSizeHints(this);
             Layout();
         }
     }
@@ -233,11 +227,18 @@ private:
         m_controls[id] = box;
         return box;
     }
-    void Row(wxFlexGridSizer* grid, wxWindow* parent, int labelId, const char* label, int editId, long style,
-             int width = 260)
+    // A sign-in's fields with its "Log in" button at their right.
+    static void SignInRow(wxSizer* box, wxSizer* fields, wxButton* logIn)
+    {
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        row->Add(fields, 1, wxALIGN_CENTER_VERTICAL | wxALL, 3);
+        row->Add(logIn, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
+        box->Add(row, 0, wxEXPAND);
+    }
+    void Row(wxFlexGridSizer* grid, wxWindow* parent, int labelId, const char* label, int editId, long style)
     {
         auto* text = new wxStaticText(parent, labelId, label);
-        auto* edit = new wxTextCtrl(parent, editId, "", wxDefaultPosition, wxSize(width, -1), style);
+        auto* edit = new wxTextCtrl(parent, editId, "", wxDefaultPosition, wxSize(260, -1), style);
         grid->Add(text, 0, wxALIGN_CENTER_VERTICAL);
         grid->Add(edit, 1, wxEXPAND);
         m_controls[labelId] = text;
@@ -301,7 +302,6 @@ private:
         wxStaticBoxSizer* box;
         std::vector<int> ids;
     };
-    static constexpr int kSignInFieldWidth = 170;
 
     CQuellionManagerDlg& m_record;
     std::vector<CFrame> m_frames;

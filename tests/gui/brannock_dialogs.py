@@ -122,7 +122,14 @@ try:
     if not wait_for(10, lambda: not window("^Quellion Packages and Modules$")):
         fail("the read-me dialog stayed after OK")
 
-    # The About box, reached from the advanced options.
+    # The About box, reached from the advanced options, once the main window has the focus back:
+    # a click that comes sooner may reach a window that does not take it yet.
+    def main_active():
+        app = application()
+        return app is not None and find_all(app, lambda n: n.get_name() == " Brannock" and
+                                            n.get_state_set().contains(Atspi.StateType.ACTIVE), [])
+    if not wait_for(10, main_active):
+        fail("the main window did not take the focus back after the read-me dialog")
     press(wait_for(10, lambda: button("Advanced options")) or fail("no 'Advanced options' button"))
     press(wait_for(20, lambda: button("About Brannock")) or fail("no 'About Brannock' button"))
     about = wait_for(20, lambda: window("^About Brannock$"))
