@@ -29,6 +29,9 @@ std::string Text(const char16_t* text)
     return text == nullptr ? std::string() : Utf16ToUtf8(std::u16string_view(text));
 }
 
+// How much of a failed upload's reply is kept for its reason.
+constexpr size_t kKeptReplyUnits = 4096;
+
 // How the thread's last upload ended, for KalvoLastUploadReply.
 struct CLastReply {
     int status = 0;
@@ -53,7 +56,9 @@ void Remember(const CHttpReply& reply)
         last.end = 1;
     else
         last.end = 2;
-    last.text = last.end == 2 ? std::u16string() : Utf8ToUtf16(reply.body);
+    // Only a failure's head is ever read back, for its reason.
+    const bool failed = last.end != 0 || reply.status != 200;
+    last.text = failed && last.end != 2 ? Utf8ToUtf16(CutToUtf16Units(reply.body, kKeptReplyUnits)) : u"";
 }
 
 // The reply as the caller's text, or null when the request did not complete with a status of 200.
@@ -157,8 +162,9 @@ KALVO_EXPORT const char16_t* HttpZAVGetBinary(const char16_t* user, const char16
 // How the last UploadTwoFiles of this thread ended, for a caller that got null and tells the
 // user why: `*end` is 0 when a whole reply came (`*status` its code), 1 when the transfer broke off
 // after it had begun (`*status` 0 when no status line came), 2 when nothing came back (not sent,
-// refused unsent, or no answer within the bounds). Returns what of the reply arrived (empty for
-// none), which stays the library's until the next call on the thread.
+// refused unsent, or no answer within the bounds). Returns the first kKeptReplyUnits of what
+// arrived of a failed upload's reply (empty for none or for a success), which stays the
+// library's until the next call on the thread.
 KALVO_EXPORT const char16_t* KalvoLastUploadReply(int* status, int* end)
 {
     const CLastReply& last = LastReply();
