@@ -6,8 +6,9 @@
 //                that no memory of an earlier call is reused (time, processor time and peak
 //                resident growth);
 //   LaterLevels  every further level: the working memory and the set-up are kept.
-// Survey lines at 400 x 320, and scattered points (1,000 and 50,000) at 200 x 160 and 400 x 320
-// at the default weights and pm1 = 0, where the gridding is also timed against the tool a user
+// Survey lines at 400 x 320, scattered points (1,000 and 50,000) at 200 x 160 and 400 x 320 at the
+// default weights and pm1 = 0, and at pm1 = 0 survey lines of 1,000 to 50,000 points on 12 to 150
+// lines at both sizes, where the gridding is also timed against the tool a user
 // would pick instead, `gmt surface` on the same points and nodes (tension pm1 / (pm1 + pm2), its
 // whole process: start, reading, gridding, writing), when gmt is installed.
 // Ends with the ratios, the largest differences of the results, and the 2001 x 2001 grid
@@ -121,17 +122,77 @@ std::vector<CSurveyPoint> MakeScattered(int nx, int ny, int count, int level)
     return points;
 }
 
-// A level's points: survey lines (count 0) or count scattered points.
-std::vector<CSurveyPoint> MakePoints(int nx, int ny, int count, int level)
+// count points on `lines` straight survey lines, alternately along x and y, slightly oblique,
+// at random places across the area with wide gaps between them, each from a fifth of the way
+// across to the full width; the points are shared out by length and evenly spaced along each
+// line (several to a cell where they are many), values of the same field.
+std::vector<CSurveyPoint> MakeLines(int nx, int ny, int lines, int count, int level)
 {
+    std::mt19937 rng(5678 + static_cast<unsigned>(lines));
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::normal_distribution<float> noise(0.0f, 5.0f);
+    const float width = nx * kCell;
+    const float height = ny * kCell;
+    struct Line {
+        float x0, y0, x1, y1, length;
+    };
+    std::vector<Line> all;
+    float total = 0.0f;
+    for (int line = 0; line < lines; ++line) {
+        const float start = 0.02f + 0.78f * unit(rng);
+        const float end = std::min(0.98f, start + 0.2f + 0.78f * unit(rng));
+        Line l{};
+        if (line % 2 == 0) {
+            l.x0 = start * width;
+            l.x1 = end * width;
+            l.y0 = (0.02f + 0.96f * unit(rng)) * height;
+            l.y1 = std::clamp(l.y0 + (unit(rng) - 0.5f) * 0.1f * height, 0.0f, height);
+        } else {
+            l.y0 = start * height;
+            l.y1 = end * height;
+            l.x0 = (0.02f + 0.96f * unit(rng)) * width;
+            l.x1 = std::clamp(l.x0 + (unit(rng) - 0.5f) * 0.1f * width, 0.0f, width);
+        }
+        l.length = std::hypot(l.x1 - l.x0, l.y1 - l.y0);
+        total += l.length;
+        all.push_back(l);
+    }
+    std::vector<CSurveyPoint> points;
+    points.reserve(static_cast<size_t>(count));
+    for (int line = 0; line < lines; ++line) {
+        const Line& l = all[static_cast<size_t>(line)];
+        const int share = line + 1 == lines ? count - static_cast<int>(points.size())
+                                            : static_cast<int>(std::lround(count * l.length / total));
+        for (int p = 0; p < share; ++p) {
+            const float t = share > 1 ? static_cast<float>(p) / static_cast<float>(share - 1) : 0.5f;
+            CSurveyPoint point;
+            point.x = l.x0 + t * (l.x1 - l.x0);
+            point.y = l.y0 + t * (l.y1 - l.y0);
+            point.z = 1500.0f + 20.0f * level +
+                      400.0f * std::sin(point.x / 300.0f) * std::cos(point.y / 250.0f) + 0.2f * point.x +
+                      noise(rng);
+            point.flag = 0;
+            points.push_back(point);
+        }
+    }
+    return points;
+}
+
+// A level's points: count (1,000 to 50,000) on `lines` survey lines, or with no lines the dozen
+// survey lines (count 0) or count scattered points.
+std::vector<CSurveyPoint> MakePoints(int nx, int ny, int count, int level, int lines)
+{
+    if (lines > 0)
+        return MakeLines(nx, ny, lines, count, level);
     return count == 0 ? MakeLevel(nx, ny, level) : MakeScattered(nx, ny, count, level);
 }
 
-// The benchmark's arguments nx, ny, weights, points (0: survey lines) as a name's suffix.
-std::string Args(int nx, int ny, int weights, int count)
+// The benchmark's arguments nx, ny, weights, points (0: the dozen survey lines), lines (0: none
+// of their own) as a name's suffix.
+std::string Args(int nx, int ny, int weights, int count, int lines)
 {
     return "/" + std::to_string(nx) + "/" + std::to_string(ny) + "/" + std::to_string(weights) + "/" +
-           std::to_string(count);
+           std::to_string(count) + "/" + std::to_string(lines);
 }
 
 double ProcessorSeconds()
@@ -202,7 +263,8 @@ void Reference(benchmark::State& state)
     const int ny = static_cast<int>(state.range(1));
     const Weights& w = kWeights[state.range(2)];
     const int count = static_cast<int>(state.range(3));
-    const std::vector<CSurveyPoint> points = MakePoints(nx, ny, count, 1);
+    const int lines = static_cast<int>(state.range(4));
+    const std::vector<CSurveyPoint> points = MakePoints(nx, ny, count, 1, lines);
     CGridInterpolation g;
     SetUp(g, nx, ny, w, points);
     g.m_solver = CGridInterpolation::Solver::BandedReference;
@@ -217,17 +279,17 @@ void Reference(benchmark::State& state)
     state.counters["status"] = g.m_status;
     state.counters["cpu_ms"] = processor / static_cast<double>(state.iterations()) * 1e3;
     if (g.m_status == 0)
-        ReferenceResults()[Args(nx, ny, static_cast<int>(state.range(2)), count)] = result;
+        ReferenceResults()[Args(nx, ny, static_cast<int>(state.range(2)), count, lines)] = result;
     state.SetLabel(w.name);
 }
 
 // The program's path to the first level, run by a fresh process of this benchmark (argument
-// --first-level nx ny weights points): the process starts, makes its grid model and grids the
-// level. Reports its time, processor time, the growth of its resident set at the highest and the
-// status.
-int RunFirstLevel(int nx, int ny, int weights, int count)
+// --first-level nx ny weights points lines): the process starts, makes its grid model and grids
+// the level. Reports its time, processor time, the growth of its resident set at the highest and
+// the status.
+int RunFirstLevel(int nx, int ny, int weights, int count, int lines)
 {
-    const std::vector<CSurveyPoint> points = MakePoints(nx, ny, count, 0);
+    const std::vector<CSurveyPoint> points = MakePoints(nx, ny, count, 0, lines);
     CGridModel& model = Model(kWeights[weights]);
     CMatrix<float> result = AllocMatrix4(1, nx, 1, ny);
     double before = 0.0;
@@ -251,6 +313,7 @@ void FirstLevel(benchmark::State& state)
     const std::string ny = std::to_string(state.range(1));
     const std::string weights = std::to_string(state.range(2));
     const std::string count = std::to_string(state.range(3));
+    const std::string lines = std::to_string(state.range(4));
     double growth = 0.0;
     double processorSum = 0.0;
     for (auto _ : state) {
@@ -262,6 +325,7 @@ void FirstLevel(benchmark::State& state)
                               const_cast<char*>(ny.c_str()),
                               const_cast<char*>(weights.c_str()),
                               const_cast<char*>(count.c_str()),
+                              const_cast<char*>(lines.c_str()),
                               nullptr};
         int pipeEnds[2];
         if (pipe(pipeEnds) != 0) {
@@ -312,11 +376,13 @@ void LaterLevels(benchmark::State& state)
     const int ny = static_cast<int>(state.range(1));
     const Weights& w = kWeights[state.range(2)];
     const int count = static_cast<int>(state.range(3));
-    const std::vector<CSurveyPoint> levels[2] = {MakePoints(nx, ny, count, 1), MakePoints(nx, ny, count, 2)};
+    const int lines = static_cast<int>(state.range(4));
+    const std::vector<CSurveyPoint> levels[2] = {MakePoints(nx, ny, count, 1, lines),
+                                                 MakePoints(nx, ny, count, 2, lines)};
     CGridModel& model = Model(w);
     ReleaseLayerGridding();
     CMatrix<float> result = AllocMatrix4(1, nx, 1, ny);
-    Grid(model, nx, ny, MakePoints(nx, ny, count, 0), result);
+    Grid(model, nx, ny, MakePoints(nx, ny, count, 0, lines), result);
     int level = 0;
     double processor = 0.0;
     for (auto _ : state) {
@@ -343,6 +409,7 @@ void GmtSurface(benchmark::State& state)
     const int ny = static_cast<int>(state.range(1));
     const Weights& w = kWeights[state.range(2)];
     const int count = static_cast<int>(state.range(3));
+    const int lines = static_cast<int>(state.range(4));
     const std::filesystem::path folder = std::getenv("QUELLION_HOME");
     const std::string input = (folder / "gmt-points.txt").string();
     const std::string output = (folder / "gmt-grid.nc").string();
@@ -352,7 +419,7 @@ void GmtSurface(benchmark::State& state)
             state.SkipWithError("points file");
             return;
         }
-        for (const CSurveyPoint& p : MakePoints(nx, ny, count, 1))
+        for (const CSurveyPoint& p : MakePoints(nx, ny, count, 1, lines))
             if (p.z > -10000.0f)
                 std::fprintf(f, "%.9g %.9g %.9g\n", p.x, p.y, p.z);
         std::fclose(f);
@@ -405,7 +472,7 @@ void GmtSurface(benchmark::State& state)
 void Weighted(benchmark::internal::Benchmark* b)
 {
     for (int w = 0; w < kWeightCount; ++w)
-        b->Args({400, 320, w, 0});
+        b->Args({400, 320, w, 0, 0});
     b->Unit(benchmark::kMillisecond);
 }
 
@@ -418,7 +485,19 @@ void Scattered(benchmark::internal::Benchmark* b)
     for (const auto& grid : kGrids)
         for (int count : kCounts)
             for (int w : kScatteredWeights)
-                b->Args({grid[0], grid[1], w, count});
+                b->Args({grid[0], grid[1], w, count, 0});
+    b->Unit(benchmark::kMillisecond);
+}
+
+// Survey lines at pm1 = 0, as the program grids them most: (lines, points) at the corners of
+// 12 to 150 lines and 1,000 to 50,000 points, and about 125 lines with 50,000 points.
+constexpr int kLineSets[][2] = {{12, 1000}, {12, 50000}, {125, 50000}, {150, 1000}, {150, 50000}};
+
+void Lines(benchmark::internal::Benchmark* b)
+{
+    for (const auto& grid : kGrids)
+        for (const auto& set : kLineSets)
+            b->Args({grid[0], grid[1], kPm1Zero, set[1], set[0]});
     b->Unit(benchmark::kMillisecond);
 }
 
@@ -429,18 +508,22 @@ BENCHMARK(Reference)->Apply(Scattered)->Iterations(1);
 BENCHMARK(FirstLevel)->Apply(Scattered)->UseManualTime()->Iterations(3);
 BENCHMARK(LaterLevels)->Apply(Scattered);
 BENCHMARK(GmtSurface)->Apply(Scattered)->UseManualTime()->Iterations(3);
+BENCHMARK(Reference)->Apply(Lines)->Iterations(1);
+BENCHMARK(FirstLevel)->Apply(Lines)->UseManualTime()->Iterations(3);
+BENCHMARK(LaterLevels)->Apply(Lines);
+BENCHMARK(GmtSurface)->Apply(Lines)->UseManualTime()->Iterations(3);
 BENCHMARK(GmtSurface)
-    ->Args({400, 320, 0, 0})
-    ->Args({400, 320, kPm1Zero, 0})
+    ->Args({400, 320, 0, 0, 0})
+    ->Args({400, 320, kPm1Zero, 0, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(3);
 BENCHMARK(FirstLevel)
-    ->Args({2001, 2001, 0, 0})
+    ->Args({2001, 2001, 0, 0, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1);
-BENCHMARK(LaterLevels)->Args({2001, 2001, 0, 0})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(LaterLevels)->Args({2001, 2001, 0, 0, 0})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Keeps each run's time per iteration, by name.
 class CCollectingReporter : public benchmark::ConsoleReporter
@@ -537,8 +620,9 @@ int main(int argc, char** argv)
         return 2;
     setenv("QUELLION_HOME", home.c_str(), 1);
     CSettingsStore::Instance().Reopen(CSettingsStore::DefaultPath());
-    if (argc == 6 && std::strcmp(argv[1], "--first-level") == 0)
-        return RunFirstLevel(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+    if (argc == 7 && std::strcmp(argv[1], "--first-level") == 0)
+        return RunFirstLevel(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
+                             std::atoi(argv[6]));
     benchmark::Initialize(&argc, argv);
     CCollectingReporter reporter;
     double load[3] = {};
@@ -554,7 +638,7 @@ int main(int argc, char** argv)
         "20 at 1e3 to 1e7; first level 30):\n");
     double reference400 = 0.0;
     for (int w = 0; w < kWeightCount; ++w) {
-        const std::string args = Args(400, 320, w, 0);
+        const std::string args = Args(400, 320, w, 0, 0);
         const double reference = reporter.Seconds("Reference" + args);
         const double first = reporter.Seconds("FirstLevel" + args);
         const double later = reporter.Seconds("LaterLevels" + args);
@@ -573,62 +657,71 @@ int main(int argc, char** argv)
                     toFactorisation);
         const double gmt = reporter.Seconds("GmtSurface" + args);
         if (gmt > 0.0)
-            std::printf("           gmt surface %6.1f/%6.1f ms, over the first level %4.1fx wall, %4.1fx processor\n",
-                        gmt * 1e3, reporter.ProcessorSeconds("GmtSurface" + args) * 1e3, gmt / first,
-                        reporter.ProcessorSeconds("GmtSurface" + args) /
-                            std::max(reporter.ProcessorSeconds("FirstLevel" + args), 1e-9));
+            std::printf(
+                "           gmt surface %6.1f/%6.1f ms, over the first level %4.1fx wall, %4.1fx processor\n",
+                gmt * 1e3, reporter.ProcessorSeconds("GmtSurface" + args) * 1e3, gmt / first,
+                reporter.ProcessorSeconds("GmtSurface" + args) /
+                    std::max(reporter.ProcessorSeconds("FirstLevel" + args), 1e-9));
     }
 
+    // One row: wall / processor times, the differences of the result, and gmt's times over the
+    // first level's and the later levels'.
+    auto row = [&](int nx, int ny, int w, int count, int lines) {
+        const std::string args = Args(nx, ny, w, count, lines);
+        const double reference = reporter.Seconds("Reference" + args);
+        const double first = reporter.Seconds("FirstLevel" + args);
+        const double firstCpu = reporter.ProcessorSeconds("FirstLevel" + args);
+        const double later = reporter.Seconds("LaterLevels" + args);
+        const double laterCpu = reporter.ProcessorSeconds("LaterLevels" + args);
+        const double gmt = reporter.Seconds("GmtSurface" + args);
+        const double gmtCpu = reporter.ProcessorSeconds("GmtSurface" + args);
+        if (reference <= 0.0 || first <= 0.0 || later <= 0.0)
+            return;
+        const std::vector<CSurveyPoint> points = MakePoints(nx, ny, count, 1, lines);
+        const CMatrix<float> shipped = Shipped(nx, ny, kWeights[w], points);
+        const auto kept = ReferenceResults().find(args);
+        const double toReference =
+            kept == ReferenceResults().end() ? -1.0 : LargestDifference(kept->second, shipped, nx, ny);
+        CSparseNormalSolver direct;
+        direct.SetFactoriseAlways(true);
+        CGridInterpolation factorised;
+        factorised.m_sparseSolver = &direct;
+        SetUp(factorised, nx, ny, kWeights[w], points);
+        std::vector<float> exact;
+        factorised.Interpolate(exact);
+        const double toFactorisation =
+            factorised.m_status != 0 ? -1.0 : LargestDifference(exact, shipped, nx, ny);
+        std::printf("  %3d x %3d %5d points", nx, ny, count);
+        if (lines > 0)
+            std::printf(" on %3d lines", lines);
+        std::printf(" %-7s reference %6.0f/%6.0f, first level %6.1f/%6.1f (%6.1fx), later levels %6.1f/%6.1f",
+                    kWeights[w].name, reference * 1e3, reporter.ProcessorSeconds("Reference" + args) * 1e3,
+                    first * 1e3, firstCpu * 1e3, reference / first, later * 1e3, laterCpu * 1e3);
+        if (gmt > 0.0)
+            std::printf(", gmt surface %6.1f/%6.1f (over the first level %4.1fx wall, %4.1fx processor; over "
+                        "the later levels %4.1fx wall, %4.1fx processor)",
+                        gmt * 1e3, gmtCpu * 1e3, gmt / first, firstCpu > 0.0 ? gmtCpu / firstCpu : 0.0,
+                        gmt / later, laterCpu > 0.0 ? gmtCpu / laterCpu : 0.0);
+        else
+            std::printf(", gmt surface not run (not installed)");
+        std::printf("; largest difference of the largest value %.1e to the reference, %.1e to the double "
+                    "factorisation\n",
+                    toReference, toFactorisation);
+    };
     std::printf("\nScattered points, one level; wall / processor time in ms, and the reference's and gmt "
                 "surface's times over the first level's (target: gmt over first level 1.5 or more):\n");
     for (const auto& grid : kGrids)
         for (int count : kCounts)
-            for (int w : kScatteredWeights) {
-                const int nx = grid[0];
-                const int ny = grid[1];
-                const std::string args = Args(nx, ny, w, count);
-                const double reference = reporter.Seconds("Reference" + args);
-                const double first = reporter.Seconds("FirstLevel" + args);
-                const double firstCpu = reporter.ProcessorSeconds("FirstLevel" + args);
-                const double later = reporter.Seconds("LaterLevels" + args);
-                const double gmt = reporter.Seconds("GmtSurface" + args);
-                const double gmtCpu = reporter.ProcessorSeconds("GmtSurface" + args);
-                if (reference <= 0.0 || first <= 0.0 || later <= 0.0)
-                    continue;
-                const std::vector<CSurveyPoint> points = MakePoints(nx, ny, count, 1);
-                const CMatrix<float> shipped = Shipped(nx, ny, kWeights[w], points);
-                const auto kept = ReferenceResults().find(args);
-                const double toReference = kept == ReferenceResults().end()
-                                               ? -1.0
-                                               : LargestDifference(kept->second, shipped, nx, ny);
-                CSparseNormalSolver direct;
-                direct.SetFactoriseAlways(true);
-                CGridInterpolation factorised;
-                factorised.m_sparseSolver = &direct;
-                SetUp(factorised, nx, ny, kWeights[w], points);
-                std::vector<float> exact;
-                factorised.Interpolate(exact);
-                const double toFactorisation =
-                    factorised.m_status != 0 ? -1.0 : LargestDifference(exact, shipped, nx, ny);
-                std::printf(
-                    "  %3d x %3d %5d points %-7s reference %6.0f/%6.0f, first level %6.1f/%6.1f (%6.1fx), "
-                    "later levels %6.1f/%6.1f",
-                    nx, ny, count, kWeights[w].name, reference * 1e3,
-                    reporter.ProcessorSeconds("Reference" + args) * 1e3, first * 1e3, firstCpu * 1e3,
-                    reference / first, later * 1e3, reporter.ProcessorSeconds("LaterLevels" + args) * 1e3);
-                if (gmt > 0.0)
-                    std::printf(", gmt surface %6.1f/%6.1f (%4.1fx wall, %4.1fx processor)", gmt * 1e3,
-                                gmtCpu * 1e3, gmt / first, firstCpu > 0.0 ? gmtCpu / firstCpu : 0.0);
-                else
-                    std::printf(", gmt surface not run (not installed)");
-                std::printf(
-                    "; largest difference of the largest value %.1e to the reference, %.1e to the double "
-                    "factorisation\n",
-                    toReference, toFactorisation);
-            }
+            for (int w : kScatteredWeights)
+                row(grid[0], grid[1], w, count, 0);
+    std::printf("\nSurvey lines at pm1 = 0, one level; the same columns (target: gmt over the first and "
+                "the later levels 2 or more, differences within 1e-5):\n");
+    for (const auto& grid : kGrids)
+        for (const auto& set : kLineSets)
+            row(grid[0], grid[1], kPm1Zero, set[1], set[0]);
 
-    const double first2001 = reporter.Seconds("FirstLevel/2001/2001/0/0");
-    const double later2001 = reporter.Seconds("LaterLevels/2001/2001/0/0");
+    const double first2001 = reporter.Seconds("FirstLevel/2001/2001/0/0/0");
+    const double later2001 = reporter.Seconds("LaterLevels/2001/2001/0/0/0");
     if (first2001 > 0.0 && later2001 > 0.0 && reference400 > 0.0) {
         // Work N m^2 with N = nx ny and m = 2 ny; band N (m + 1) floats.
         const double work = (2001.0 / 400.0) * std::pow(2001.0 / 320.0, 3.0);
@@ -636,7 +729,7 @@ int main(int argc, char** argv)
         const double referenceBytes = 2001.0 * 2001.0 * (2.0 * 2001.0 + 1.0) * 4.0;
         std::printf("2001 x 2001, default weights: first level %.0f ms (peak %.0f MB), later levels %.0f ms; "
                     "reference estimated, not run: %.0f s (%.0fx, %.0fx) and %.0f GB for its band\n",
-                    first2001 * 1e3, reporter.PeakMB("FirstLevel/2001/2001/0/0"), later2001 * 1e3,
+                    first2001 * 1e3, reporter.PeakMB("FirstLevel/2001/2001/0/0/0"), later2001 * 1e3,
                     referenceSeconds, referenceSeconds / first2001, referenceSeconds / later2001,
                     referenceBytes / 1e9);
     }

@@ -48,6 +48,13 @@ constexpr double kChebyshevRatio = 20.0;
 // from the data, with one penalty alone) keep errors of many times the residual; at 1e-9 the
 // result stays within 1e-5 of the factorisation's up to data 1e7 times the penalties.
 constexpr double kTolerance = 1e-9;
+// With the second differences alone the residual does not bound the error where the data
+// outweigh them on a few survey lines (their nodes' rows are large, the slow modes between the lines small):
+// the iteration also waits until its error, estimated from the last step and the steps' rate of
+// decrease, is this part of the largest value, ten times inside the gridder's 1e-5.
+constexpr double kErrorTolerance = 1e-6;
+// Steps whose sizes fall slower than this are taken as not converging yet.
+constexpr double kSlowestRate = 0.95;
 constexpr int kMaxIterations = 400;
 // The data dominate when, on the nodes they touch, their share of the diagonal is at least
 // this part of the penalties' share on average (about alpha / pm = 25 with the penalties equal
@@ -711,6 +718,19 @@ uint64_t Hash(const GridVector<float>& values)
     return h;
 }
 
+// Whether the error left after steps whose largest changes were change[0..2] (newest last) is
+// within kErrorTolerance of the largest value: a geometric tail of the slowest recent rate
+// sums to change[2] rate / (1 - rate).
+bool ErrorSettled(const double (&change)[3], double largestValue)
+{
+    if (!(change[0] > 0.0 && change[1] > 0.0))
+        return change[2] == 0.0;
+    const double rate = std::max(change[1] / change[0], change[2] / change[1]);
+    if (!(rate < kSlowestRate))
+        return false;
+    return change[2] * rate / (1.0 - rate) <= kErrorTolerance * largestValue;
+}
+
 double Dot(const GridVector<double>& a, const GridVector<double>& b)
 {
     double s = 0.0;
@@ -1209,6 +1229,8 @@ CGridMultigrid::Outcome CGridMultigrid::Solve(const CGridNormalEquations& eq, st
     };
     double rz = precondition();
     p.assign(z.begin(), z.end());
+    // The largest changes of the last steps, newest last.
+    double change[3] = {0.0, 0.0, 0.0};
     for (int it = 1; it <= kMaxIterations; ++it) {
         Apply(fine, p.data(), q.data());
         const double pq = Dot(p, q);
@@ -1217,14 +1239,21 @@ CGridMultigrid::Outcome CGridMultigrid::Solve(const CGridNormalEquations& eq, st
         const double step = rz / pq;
         double rr = 0.0;
         double rzOld = 0.0;
+        double largestChange = 0.0;
+        double largestValue = 0.0;
         for (size_t k = 0; k < size; ++k) {
             solution[k] += step * p[k];
             r[k] -= step * q[k];
             rr += r[k] * r[k] * rowScale[k];
             rzOld += r[k] * z[k];
+            largestChange = std::max(largestChange, std::fabs(step * p[k]));
+            largestValue = std::max(largestValue, std::fabs(solution[k]));
         }
         m_lastIterations = it;
-        if (std::sqrt(rr) <= kTolerance * bnorm) {
+        change[0] = change[1];
+        change[1] = change[2];
+        change[2] = largestChange;
+        if (std::sqrt(rr) <= kTolerance * bnorm && (h.wCycle ? ErrorSettled(change, largestValue) : true)) {
             x.assign(solution.begin(), solution.end());
             return Outcome::Solved;
         }

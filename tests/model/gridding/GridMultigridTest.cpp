@@ -85,6 +85,54 @@ CGridInterpolation ScatteredLevel(int nx, int ny, int count, float pm1, float pm
     return g;
 }
 
+// count points on `lines` straight survey lines across the whole area, alternately along x and
+// y and slightly oblique, shared out by length and evenly spaced along each line: with many
+// points that is several to a cell along the lines, with wide gaps between them.
+CGridInterpolation LinesLevel(int nx, int ny, int lines, int count, float pm1, float pm2, float alpha)
+{
+    CGridInterpolation g = WeightedGrid(nx, ny, pm1, pm2, alpha);
+    std::mt19937 rng(1234 + static_cast<unsigned>(lines));
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::normal_distribution<float> noise(0.0f, 5.0f);
+    const float width = nx * kCell;
+    const float height = ny * kCell;
+    struct Line {
+        float x0, y0, x1, y1, length;
+    };
+    std::vector<Line> all;
+    float total = 0.0f;
+    for (int line = 0; line < lines; ++line) {
+        Line l{};
+        if (line % 2 == 0) {
+            l.x0 = 0.02f * width;
+            l.x1 = 0.98f * width;
+            l.y0 = (0.05f + 0.9f * unit(rng)) * height;
+            l.y1 = std::clamp(l.y0 + (unit(rng) - 0.5f) * 0.3f * height, 0.0f, height);
+        } else {
+            l.y0 = 0.02f * height;
+            l.y1 = 0.98f * height;
+            l.x0 = (0.05f + 0.9f * unit(rng)) * width;
+            l.x1 = std::clamp(l.x0 + (unit(rng) - 0.5f) * 0.3f * width, 0.0f, width);
+        }
+        l.length = std::hypot(l.x1 - l.x0, l.y1 - l.y0);
+        total += l.length;
+        all.push_back(l);
+    }
+    int made = 0;
+    for (int line = 0; line < lines; ++line) {
+        const Line& l = all[static_cast<size_t>(line)];
+        const int share =
+            line + 1 == lines ? count - made : static_cast<int>(std::lround(count * l.length / total));
+        made += share;
+        for (int p = 0; p < share; ++p) {
+            const float t = share > 1 ? static_cast<float>(p) / static_cast<float>(share - 1) : 0.5f;
+            AddFieldPoint(g, l.x0 + t * (l.x1 - l.x0), l.y0 + t * (l.y1 - l.y0), noise(rng));
+        }
+    }
+    g.AssembleNormalEquations();
+    return g;
+}
+
 double LargestRelativeDifference(const std::vector<float>& a, const std::vector<float>& b)
 {
     double scale = 0.0;
@@ -227,6 +275,30 @@ TEST(GridMultigrid, WithoutFirstDifferencesOrWithDenseDataAgreesWithTheFactorisa
         std::vector<float> b;
         ASSERT_EQ(direct.Solve(g.m_equations, b), 0) << c.what;
         EXPECT_LE(LargestRelativeDifference(a, b), 1e-5) << c.what;
+    }
+}
+
+// With the second differences alone, data many to a cell on a few lines outweigh them on their
+// nodes while the wide gaps between the lines are held by the second differences only: a
+// residual small beside the right-hand side still leaves errors of several 1e-5 of the largest
+// value in the gaps. The result must stay within the gridder's 1e-5 of the factorisation's,
+// from a few points to many on few lines and on many.
+TEST(GridMultigrid, SurveyLinesWithoutFirstDifferencesAgreeWithTheFactorisation)
+{
+    const struct {
+        int nx, ny, lines, points;
+    } cases[] = {{200, 160, 8, 40000}, {200, 160, 12, 1000}, {200, 160, 125, 50000}, {150, 120, 12, 40000}};
+    for (const auto& c : cases) {
+        CGridInterpolation g = LinesLevel(c.nx, c.ny, c.lines, c.points, 0.0f, 0.5f, 32.0f);
+        CSparseNormalSolver iterative;
+        std::vector<float> a;
+        ASSERT_EQ(iterative.Solve(g.m_equations, a), 0) << c.lines << " lines " << c.points;
+        EXPECT_FALSE(iterative.LastSolveFactorised()) << c.lines << " lines " << c.points;
+        CSparseNormalSolver direct;
+        direct.SetFactoriseAlways(true);
+        std::vector<float> b;
+        ASSERT_EQ(direct.Solve(g.m_equations, b), 0) << c.lines << " lines " << c.points;
+        EXPECT_LE(LargestRelativeDifference(a, b), 1e-5) << c.lines << " lines " << c.points;
     }
 }
 
