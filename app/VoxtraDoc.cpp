@@ -12,6 +12,7 @@
 #include "foundation/helpers/Language.h"
 #include "foundation/helpers/Settings.h"
 #include "foundation/helpers/StringHelpers.h"
+#include "foundation/helpers/Units.h"
 #include "geo/georef/GeoReference.h"
 #include "interchange/database/GeophysicalDatabase.h"
 #include "interchange/geofile/StrovikData.h"
@@ -293,7 +294,7 @@ bool CVoxtraDoc::LoadModelFile(const std::string& path)
 void CVoxtraDoc::ApplyUnitSettings()
 {
     CGridModel& model = Model();
-    model.lengthUnit = model.iUnit == 1 ? "ft" : "m";
+    model.lengthUnit = LengthUnitName(model.iUnit);
     if (model.propertyUnit.find("sec") != std::string::npos)
         model.propertyUnit = model.lengthUnit + "/sec";
     SetAppRegistryInt("iUnit", model.iUnit);

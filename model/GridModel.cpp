@@ -1,8 +1,8 @@
 #include "model/GridModel.h"
 
-#include "foundation/helpers/Language.h"
 #include "foundation/helpers/NumericArrays.h"
 #include "foundation/helpers/Settings.h"
+#include "foundation/helpers/Units.h"
 #include "geo/georef/GeoReference.h"
 #include "model/TruncateToInt.h"
 #include "model/gridding/LayerGridding.h"
@@ -41,12 +41,9 @@ CGridModel::CGridModel() : metadata(std::make_unique<CSiteAndDataInformation>())
     sBedrockSoilName.clear();
     LoadSettings();
 
+    // The unit flag alone decides, as the Option menu shows it: without a stored flag, metres.
     GetAppRegistryInt("iUnit", iUnit);
-    if (g_language != 1) {
-        std::string unit;
-        GetAppRegistryString("UNIT", unit);
-        lengthUnit = (unit.find('m') != std::string::npos && iUnit != 1) ? "m" : "ft";
-    }
+    lengthUnit = LengthUnitName(iUnit);
     propertyUnit = lengthUnit + "/sec";
     lengthUnit = GetProfileString(kGeneral, "Unit", lengthUnit);
     propertyUnit = GetProfileString(kGeneral, "PropertyUnit", propertyUnit);

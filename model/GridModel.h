@@ -55,7 +55,7 @@ public:
     static constexpr int kMaxSoilNames = 256;
     static constexpr int kMaxLogs = 50;
 
-    // Defaults, then the shared "iUnit" and "UNIT" and the profile values (see LoadSettings).
+    // Defaults, then the shared "iUnit" and the profile values (see LoadSettings).
     CGridModel();
     ~CGridModel();
     CGridModel(const CGridModel&) = delete;
@@ -196,7 +196,8 @@ public:
     // Cell values of a whole model from an aft file (16-byte records: 1-based i, j, k and the
     // value); a model without cells is first sized by the largest indices (at most 10,000,000
     // cells) and takes every record, a model with cells keeps its size and its air. Returns the
-    // number of records applied.
+    // number of records read, NX * NY * NZ for a whole file; -1, with the reason told and the
+    // model unchanged, for a file that cannot be read or gives no model size.
     int ReadAftFile(const std::string& path);
 
     // Model building (model/building). `Progress` draws a line of text at logical (x, y) of the

@@ -54,9 +54,13 @@ bool PlanPresent(const CGridModel& model)
     return model.NX > 0 && model.NY > 0;
 }
 
+// The equi-depth map draws the level the slice names below the surface: an X or Y index kept
+// from a section may lie beyond NZ.
 void SetMode2D(CommandContext& context, int mode)
 {
     context.doc.m_iMode2D = mode;
+    if (mode == BelowSurfaceSlice)
+        context.view.m_nSlice = std::clamp(context.view.m_nSlice, 0, std::max(CommandModel().NZ - 1, 0));
     Repaint(context);
 }
 

@@ -85,8 +85,18 @@ void OnOpenGriddedTopography(CommandContext& context)
                                                 window.DestroyWindow();
                                             }
                                         }};
+    const float before[4] = {model->xmin, model->ymin, model->xmax, model->ymax};
     ReadGriddedTopography(*model, model->xmin, model->ymin, progress, buffer);
     window.DestroyWindow();
+    // A grid of another origin or extent: what is drawn over the model in its frame moves with
+    // the origin, the boreholes find their columns again and the axes span the new grid.
+    if (model->xmin != before[0] || model->ymin != before[1] || model->xmax != before[2] ||
+        model->ymax != before[3]) {
+        g_traveltimeData.FollowOrigin(before[0], before[1], model->xmin, model->ymin);
+        if (!model->logs.empty())
+            model->SetLogLocation();
+        SetAxes(context.doc, *model);
+    }
     context.doc.UpdateAllViews();
 }
 

@@ -84,6 +84,9 @@ void ReadTraveltimes(CommandContext& context, int writeComparison)
     if (!path)
         return;
     const int matched = g_traveltimeData.ReadCalculatedTraveltimes(*path, writeComparison);
+    // A file that could not be read has said why.
+    if (matched < 0)
+        return;
     UI().Message(Sprintf("# of compatible traveltimes = %d", matched));
     context.doc.UpdateAllViews();
 }
@@ -121,6 +124,8 @@ void MakeOrvandelFilesCommand(CommandContext& context)
     if (!path)
         return;
     const int matched = g_traveltimeData.ReadCalculatedTraveltimes(*path, 0);
+    if (matched < 0)
+        return;
     UI().Message(Sprintf("# of compatible traveltimes = %d", matched));
     MakeOrvandelFiles();
     context.doc.UpdateAllViews();
@@ -132,6 +137,9 @@ void OpenAftFile(CommandContext& context)
     if (!path || Model() == nullptr)
         return;
     const int cells = g_dataSetTable.pGridModel->ReadAftFile(*path);
+    // A file that could not be read has said why and changed nothing.
+    if (cells < 0)
+        return;
     UI().Message(Sprintf("Number of cells = %d", cells));
     context.doc.m_iMode2D = 0;
     context.doc.UpdateAllViews();

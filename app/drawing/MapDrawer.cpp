@@ -9,6 +9,7 @@
 #include "foundation/helpers/Globals.h"
 #include "foundation/helpers/Settings.h"
 #include "foundation/helpers/StringHelpers.h"
+#include "foundation/helpers/Units.h"
 #include "geo/georef/GeoReference.h"
 #include "model/GridModel.h"
 #include "model/logs/Log.h"
@@ -55,9 +56,11 @@ CColorScale& CMapDrawer::GetColorScale(int mode, int columns, int rows, CGridMod
 {
     CColorScale& scale = m_map.ScaleOfMode(mode, model.bShowElevationForBedrock == 1);
     if (columns > 0 && rows > 0) {
+        // The range is always the drawn mode's, which the caption tells; fixed levels only keep
+        // the scale as it is.
+        model.GetValueRange(mode, m_map.valueMinimum, m_map.valueMaximum, threshold);
         if (scale.levelsFixed)
             return scale;
-        model.GetValueRange(mode, m_map.valueMinimum, m_map.valueMaximum, threshold);
     }
     // An empty range leaves the markers of no value as its bounds: no scale is built from them.
     if (scale.FollowsModel() && m_map.valueMinimum <= m_map.valueMaximum)
@@ -125,6 +128,16 @@ void CMapDrawer::DrawColorLegend(CQuellionDC& dc, const CGridModel& model, int m
     // without one and the bar is outlined once.
     const bool thinBands = b < 10;
     const CGdiObject oldPen = thinBands ? dc.SelectStockObject(NULL_PEN) : CGdiObject{};
+    // The labels stand on every labelStep-th boundary from the bottom; the top boundary takes the
+    // place of the last of them, so that a thinned legend still tells how far the values reach
+    // (unless the one label there is room for is the bottom's).
+    const int top = n - 2;
+    const int last = top > 0 ? top / labelStep * labelStep : 0;
+    auto labelled = [&](int i) {
+        if (i == top)
+            return i == last || last > 0;
+        return i < top && i % labelStep == 0 && (i < last || i == 0);
+    };
     for (int i = 0; i < n; ++i) {
         const float w = scale.levelValues[i] - 0.000001f;
         const int lower = i * b - oy - H, upper = (i + 1) * b - oy - H;
@@ -132,7 +145,7 @@ void CMapDrawer::DrawColorLegend(CQuellionDC& dc, const CGridModel& model, int m
             dc.SelectObject(CBrush{BS_SOLID, RGB(scale.red[i], scale.green[i], scale.blue[i])});
         dc.Rectangle(L, lower, R, upper);
         dc.SelectObject(oldBrush);
-        if (i < n - 1 && i % labelStep == 0) {
+        if (labelled(i)) {
             dc.TextOut(R + 10, (lower + upper) / 2 + 35, Sprintf("%.2f", w));
             maxX = std::max(maxX, R + 100);
         }
@@ -295,7 +308,7 @@ std::string CMapDrawer::DrawMap(CQuellionDC& dc, CGridModel& model, const CTrave
         dc.TextOut(10, -110, Sprintf("NX = %d NY = %d NZ = %d", model.NX, model.NY, model.NZ));
     }
 
-    m.axisSetting.axis[0].unit = m.axisSetting.axis[1].unit = model.iUnit == 1 ? "ft" : "m";
+    m.axisSetting.axis[0].unit = m.axisSetting.axis[1].unit = LengthUnitName(model.iUnit);
     CAxisSetting axes;
     m.GetAxisSetting(mode, axes);
     // Axes that span nothing were never set for this model (a generated model keeps the axes it
@@ -330,11 +343,12 @@ std::string CMapDrawer::DrawMap(CQuellionDC& dc, CGridModel& model, const CTrave
         cellScale = &scale;
         // No cell or map entry holds a value (cells of a former grid, a map not made yet): there
         // is no range to tell and no legend to draw.
-        noValues = !scale.levelsFixed && !(m.valueMinimum <= m.valueMaximum);
+        const bool hasRange = m.valueMinimum <= m.valueMaximum;
+        noValues = !scale.levelsFixed && !hasRange;
         CCellPainter painter;
         painter.colorScale = &scale;
         painter.contourLines = m.iMapColorMode == 2 ? 1 : 0;
-        if (showTexts && !noValues)
+        if (showTexts && hasRange)
             dc.TextOut(10, -160,
                        Sprintf("Min. = %f Max. = %f n = %d (%d)", double(m.valueMinimum),
                                double(m.valueMaximum), scale.n, scale.levelsFixed));
@@ -443,9 +457,9 @@ std::string CMapDrawer::DrawMap(CQuellionDC& dc, CGridModel& model, const CTrave
         if (!data.points.empty() && m.bShowPosition == 1)
             data.DrawPointMarks(dc, model, mode, ox, oy, u, v, offH, offV);
         if (m.ShowGeometry == 1)
-            data.DrawRayPaths(dc, ox, oy, u, v);
+            data.DrawRayPaths(dc, model, mode, ox, oy, u, v, offH, offV);
         if (m.ShowSourceAndReceiver == 1)
-            data.DrawSourcesAndReceivers(dc, model, ox, oy, u, v);
+            data.DrawSourcesAndReceivers(dc, model, mode, ox, oy, u, v, offH, offV);
         if (m.ShowBorehole == 1)
             DrawBedrockComparison(dc, model, mode, ox, oy, u, v, offH, offV,
                                   cellScale ? *cellScale

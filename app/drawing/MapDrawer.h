@@ -18,9 +18,9 @@ class CMapDrawer
 public:
     explicit CMapDrawer(CMapDrawing& map) : m_map(map) {}
 
-    // The scale of the mode, refreshed: with a slice (columns and rows positive) a fixed scale is
-    // returned at once, otherwise the model's value range of the mode above the threshold becomes
-    // the value range; a scale neither fixed nor loaded is then spread over the value range.
+    // The scale of the mode, refreshed: with a slice (columns and rows positive) the model's value
+    // range of the mode above the threshold becomes the value range, and a fixed scale is then
+    // returned as it is; a scale neither fixed nor loaded is spread over the value range.
     CColorScale& GetColorScale(int mode, int columns, int rows, CGridModel& model, float threshold);
     // Spreads the mode's scale over minimum to maximum in n levels; equal ends widened by 10 each.
     void SetColorScaleRange(const CGridModel& model, int mode, float minimum, float maximum, int n);

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 namespace
@@ -38,10 +39,11 @@ bool IsReadableSlice(const CGridModel& model, int m, int s)
     case XZSection:
     case YZSection:
     case BelowSurfaceSlice: {
+        // The equi-depth levels go on below the grid: there every cell is air.
         const int count = m == PlanSlice   ? model.NZ
                           : m == XZSection ? model.NY
                           : m == YZSection ? model.NX
-                                           : model.NZ;
+                                           : std::numeric_limits<int>::max();
         const bool cells = model.NX > 0 && model.NY > 0 && model.NZ > 0;
         return !cells || (model.IsAllocated() && model.CellsFit() && s >= 0 && s < count);
     }

@@ -12,8 +12,8 @@
 // Text files are 8-bit with CR LF line ends and numbers in the C locale; coordinates are
 // computed in double precision and rounded to single precision. Every writer saves through a
 // temporary file: false (0) when nothing was written, an old file then staying as it was; a
-// slice index outside the model, an unknown mode or a model whose cells are not those of its
-// size writes nothing.
+// slice index outside the model (for the equi-depth map, a negative one: its levels past NZ are
+// air), an unknown mode or a model whose cells are not those of its size writes nothing.
 #pragma once
 
 #include <functional>

@@ -19,14 +19,16 @@ int ReadWaypointFile(const std::string& path, CGridModel& model)
     FileReadResult why{};
     // kMaxWaypoints lines of two numbers.
     if (!file.Open(path, TextDecoding::Raw, size_t(1) << 20, &why)) {
-        TellFileReadProblem(path, why);
+        TellFileCannotBeRead(path, why);
         return -1;
     }
     model.waypointCount = 0;
     std::string line;
     while (model.waypointCount < CGridModel::kMaxWaypoints && file.ReadLine(line)) {
         double x = 0.0, y = 0.0;
-        if (ScanFields(std::string_view(line).substr(0, kWaypointLineLength), x, y) != 2)
+        // A line whose numbers are no place (NaN, infinite) is refused as a line of words is.
+        if (ScanFields(std::string_view(line).substr(0, kWaypointLineLength), x, y) != 2 ||
+            !std::isfinite(x) || !std::isfinite(y))
             continue;
         model.waypointX[model.waypointCount] = x;
         model.waypointY[model.waypointCount] = y;

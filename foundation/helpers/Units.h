@@ -18,6 +18,12 @@ inline constexpr double kFeetPerMetre = 3.28084;
 // The unit flag of a model's lengths (a grid model's iUnit) that means feet.
 inline constexpr int32_t kUnitFlagFeet = 1;
 
+// The short name of the flag's length unit, as the Option menu ticks it and the texts show it.
+constexpr const char* LengthUnitName(int32_t unitFlag)
+{
+    return unitFlag == kUnitFlagFeet ? "ft" : "m";
+}
+
 // degrees / 180 x pi, the rounding the UTM conversions have always had.
 constexpr double DegreesToRadians(double degrees)
 {

@@ -90,7 +90,7 @@ int CGridModel::ImportText(const std::string& path)
     const size_t cells = static_cast<size_t>(std::max(NX, 0)) * static_cast<size_t>(std::max(NY, 0)) *
                          static_cast<size_t>(std::max(NZ, 0));
     if (!in.Open(path, TextDecoding::Raw, (size_t(1) << 20) + cells * 128, &why)) {
-        TellFileReadProblem(path, why);
+        TellFileCannotBeRead(path, why);
         return -1;
     }
     const int nx = std::min(NX, AllocatedNX()), ny = std::min(NY, AllocatedNY()),

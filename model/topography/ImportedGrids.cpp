@@ -149,9 +149,8 @@ int CGridModel::ReadAftFile(const std::string& path)
     const size_t cells = static_cast<size_t>(std::max(NX, 0)) * static_cast<size_t>(std::max(NY, 0)) *
                          static_cast<size_t>(std::max(NZ, 0));
     if (!file.LoadFile(path, (size_t(1) << 20) + cells * 16, &why)) {
-        if (!TellFileReadProblem(path, why))
-            UI().Message("The aft file could not be opened.");
-        return 0;
+        TellFileCannotBeRead(path, why);
+        return -1;
     }
     struct Record {
         int32_t i, j, k;
@@ -171,7 +170,7 @@ int CGridModel::ReadAftFile(const std::string& path)
         }
         if (ni < 1 || nj < 1 || nk < 1 || static_cast<int64_t>(ni) * nj > kMaxAftCells / nk) {
             UI().Message("The aft file gives no usable model size.");
-            return 0;
+            return -1;
         }
         NX = modelNX = ni;
         NY = modelNY = nj;
@@ -183,17 +182,15 @@ int CGridModel::ReadAftFile(const std::string& path)
     }
     const bool fits = CellsFit();
     const int64_t records = static_cast<int64_t>(NX) * NY * NZ;
-    int applied = 0;
+    int64_t read = 0;
     Record r;
-    for (int64_t n = 0; n < records && next(r); ++n) {
+    for (; read < records && next(r); ++read) {
         if (!fits || r.i < 1 || r.i > NX || r.j < 1 || r.j > NY || r.k < 1 || r.k > NZ)
             continue;
         float& cell = Value(r.i - 1, r.j - 1, r.k - 1);
         // Air keeps its value; a model made for this file has nothing to keep.
-        if (fresh || cell > airValue) {
+        if (fresh || cell > airValue)
             cell = r.value;
-            ++applied;
-        }
     }
-    return applied;
+    return static_cast<int>(read);
 }

@@ -193,6 +193,32 @@ private:
 
 } // namespace
 
+void CTraveltimeData::FollowOrigin(float fromX, float fromY, float toX, float toY)
+{
+    const float dx = fromX - toX, dy = fromY - toY;
+    auto move = [&](auto& p) {
+        p.x += dx;
+        p.y += dy;
+    };
+    for (LineGeometry& line : lines) {
+        move(line.start);
+        move(line.end);
+        for (PlanPoint& v : line.vertices)
+            move(v);
+    }
+    for (CSurveyPoint& p : sources)
+        move(p);
+    for (CSurveyPoint& p : receivers)
+        move(p);
+    const size_t framed = std::min(points.size(), static_cast<size_t>(std::max(framedPointCount, 0)));
+    for (size_t n = 0; n < framed; ++n) {
+        points[n].x += frameX - toX;
+        points[n].y += frameY - toY;
+    }
+    frameX = toX;
+    frameY = toY;
+}
+
 bool CTraveltimeData::AppendSource(const CSurveyPoint& point)
 {
     if (SourceCount() >= kMaxSources)
@@ -481,19 +507,19 @@ int CTraveltimeData::ReadCalculatedTraveltimes(const std::string& path, int writ
     std::vector<Triple> triples;
     std::string text;
     const FileReadResult why = ReadWholeFileChecked(path, text, kMaxTraveltimeTextBytes);
-    TellFileReadProblem(path, why);
-    if (why == FileReadResult::Ok) {
-        CTripleScanner scan(text);
-        // The shortest triple, "1 1 1\n", takes 6 bytes.
-        triples.reserve(
-            static_cast<size_t>(std::min<int64_t>(limit, static_cast<int64_t>(text.size() / 6 + 1))));
-        Triple t;
-        while (static_cast<int64_t>(triples.size()) < limit && scan.Read(t.source) && scan.Read(t.receiver) &&
-               scan.Read(t.time)) {
-            --t.source;
-            --t.receiver;
-            triples.push_back(t);
-        }
+    if (why != FileReadResult::Ok) {
+        TellFileCannotBeRead(path, why);
+        return -1;
+    }
+    CTripleScanner scan(text);
+    // The shortest triple, "1 1 1\n", takes 6 bytes.
+    triples.reserve(static_cast<size_t>(std::min<int64_t>(limit, static_cast<int64_t>(text.size() / 6 + 1))));
+    Triple t;
+    while (static_cast<int64_t>(triples.size()) < limit && scan.Read(t.source) && scan.Read(t.receiver) &&
+           scan.Read(t.time)) {
+        --t.source;
+        --t.receiver;
+        triples.push_back(t);
     }
     const int count = static_cast<int>(triples.size());
     UI().Message(Sprintf("# of calculated traveltime = %d", count));

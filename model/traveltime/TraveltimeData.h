@@ -74,6 +74,10 @@ public:
     // data-set number. Shows the new totals. 1 done; 0 when the line has no length (nothing
     // added, with a message); -1 when a table would overflow (nothing added, with a message).
     int CollectTraveltimeGeometry(const COrvandelData3D& section, float x0, float y0);
+    // The model's origin moved from (fromX, fromY) to (toX, toY): the line geometry and the
+    // stations, kept in the model frame, and the framed points move by the difference, so that
+    // all stay over the same ground; the points in world coordinates stay.
+    void FollowOrigin(float fromX, float fromY, float toX, float toY);
     // Sources below -100000 take the elevation of the nearest receiver whose elevation is known.
     void SnapSourceElevations();
     // The "obs.dat" text; false when the file could not be written (an old file then stays).
@@ -86,7 +90,8 @@ public:
     int ReadObsFile(const std::string& path);
     // Stores the calculated times of the file in the matching picks (a later triple for the same
     // pair wins) and, with the flag 1, writes "traveltime_comparison.txt" in the working folder.
-    // Shows and returns the number of triples read.
+    // Shows and returns the number of triples read; -1, with the reason told and nothing changed,
+    // for a file that cannot be read.
     int ReadCalculatedTraveltimes(const std::string& path, int writeComparison);
     // The .md3 traveltime block; 12-byte points for versions up to 2. A block that ends before
     // its source count empties the sources, receivers and picks (true). False, with the record
@@ -95,10 +100,13 @@ public:
     // The block in the current layout (16-byte points), each table in one piece.
     void WriteToFile(CBinaryWriter& file) const;
 
-    // The map drawings (logical units; origin and scales in logical units per metre).
-    void DrawSourcesAndReceivers(CQuellionDC& dc, const CGridModel& model, int ox, int oy, float sx,
-                                 float sy) const;
-    void DrawRayPaths(CQuellionDC& dc, int ox, int oy, float sx, float sy) const;
+    // The map drawings (logical units; origin and scales in logical units per metre). The
+    // positions are in the model frame; the shifts are the model's offsets inside the axis frame,
+    // and every mark is placed as the map's cells are (see DrawLineGeometry).
+    void DrawSourcesAndReceivers(CQuellionDC& dc, const CGridModel& model, int mode, int ox, int oy, float sx,
+                                 float sy, double shiftX, double shiftY) const;
+    void DrawRayPaths(CQuellionDC& dc, const CGridModel& model, int mode, int ox, int oy, float sx, float sy,
+                      double shiftX, double shiftY) const;
     void DrawPointMarks(CQuellionDC& dc, const CGridModel& model, int kind, int ox, int oy, float sx,
                         float sy, double shiftX, double shiftY) const;
     void DrawLineGeometry(CQuellionDC& dc, const CGridModel& model, int mode, int ox, int oy, float sx,

@@ -71,18 +71,21 @@ TEST_F(GridModelTest, ConstructorUnitRule)
         const char* propertyUnit;
         const char* propertyName;
     } cases[] = {
-        {0, {}, {}, {}, {}, {}, "ft", "ft/sec", "S-wave velocity"},
-        {0, "", {}, {}, {}, {}, "ft", "ft/sec", "S-wave velocity"},
+        // The unit flag alone gives the length unit, as the Option menu ticks it: a first run
+        // without any stored value is in metres, whatever the language or the shared text.
+        {0, {}, {}, {}, {}, {}, "m", "m/sec", "S-wave velocity"},
+        {0, "", {}, {}, {}, {}, "m", "m/sec", "S-wave velocity"},
         {0, "m", 0, {}, {}, {}, "m", "m/sec", "S-wave velocity"},
         {0, "m", {}, {}, {}, {}, "m", "m/sec", "S-wave velocity"},
         {0, "m", 1, {}, {}, {}, "ft", "ft/sec", "S-wave velocity"},
         {0, "meter", 0, {}, {}, {}, "m", "m/sec", "S-wave velocity"},
-        {0, "ft", 0, {}, {}, {}, "ft", "ft/sec", "S-wave velocity"},
-        {0, "M", 0, {}, {}, {}, "ft", "ft/sec", "S-wave velocity"},
+        {0, "ft", 0, {}, {}, {}, "m", "m/sec", "S-wave velocity"},
+        {0, "M", 0, {}, {}, {}, "m", "m/sec", "S-wave velocity"},
+        {0, {}, 1, {}, {}, {}, "ft", "ft/sec", "S-wave velocity"},
         {1, {}, {}, {}, {}, {}, "m", "m/sec", "S-wave velocity"},
-        {1, "ft", 1, {}, {}, {}, "m", "m/sec", "S-wave velocity"},
+        {1, "ft", 1, {}, {}, {}, "ft", "ft/sec", "S-wave velocity"},
         {0, "m", 0, "km", {}, {}, "km", "m/sec", "S-wave velocity"},
-        {0, {}, {}, {}, "ohm-m", "Resistivity", "ft", "ohm-m", "Resistivity"},
+        {0, {}, {}, {}, "ohm-m", "Resistivity", "m", "ohm-m", "Resistivity"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()

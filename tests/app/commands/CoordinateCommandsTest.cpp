@@ -194,7 +194,8 @@ TEST_F(CoordinateCommands, FileConversionRefusesAZoneOutsideOneToSixtyAndUnreada
     m_ui.AnswerFileNext((m_folder / "missing.txt").string());
     EntryOf(::CoordinateCommands(), ID_COORDINATE_CHANGE_FILE).run(m_context);
     ASSERT_EQ(m_ui.Messages().size(), 1u);
-    EXPECT_EQ(m_ui.Messages()[0], "Unable to open the file");
+    EXPECT_EQ(m_ui.Messages()[0], "Unable to open the file \"" + (m_folder / "missing.txt").string() +
+                                      "\": No such file or directory.");
     int zone = -1;
     GetAppRegistryInt("iUTMZone", zone);
     EXPECT_EQ(zone, 0);

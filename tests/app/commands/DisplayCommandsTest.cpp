@@ -83,6 +83,29 @@ TEST_F(DisplayCommands, TwoDModesSetOnlyTheModeAndVelocityModelTakesTheZIndex)
     model().Allocate(0, 0, 0);
 }
 
+// An X plane's index beyond NZ: the equi-depth map takes the lowest level there is, not one below
+// the model.
+TEST_F(DisplayCommands, EquiDepthMapBringsTheSliceIntoItsLevels)
+{
+    SetGrid(100, 75, 50);
+    model().Allocate(100, 75, 50);
+    model().modelNX = 100, model().modelNY = 75, model().modelNZ = 50;
+    model().sliceYZ = 58;
+    Run(ID_PLANE_X);
+    ASSERT_EQ(view.m_nSlice, 58);
+    Run(ID_EQUI_DEPTH);
+    EXPECT_EQ(doc.m_iMode2D, BelowSurfaceSlice);
+    EXPECT_EQ(view.m_nSlice, 49);
+    // Inside the levels the slice stays.
+    view.m_nSlice = 7;
+    Run(ID_EQUI_DEPTH);
+    EXPECT_EQ(view.m_nSlice, 7);
+    view.m_nSlice = -3;
+    Run(ID_EQUI_DEPTH);
+    EXPECT_EQ(view.m_nSlice, 0);
+    model().Allocate(0, 0, 0);
+}
+
 TEST_F(DisplayCommands, TwoDModeRulesStayEnabledWhileTickedExceptTheMaps)
 {
     struct Case {

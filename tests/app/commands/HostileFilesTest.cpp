@@ -17,12 +17,15 @@
 #include "model/traveltime/TraveltimeData.h"
 #include "platform/Paths.h"
 #include "support/AddressSanitizer.h"
+#include "support/FileBytes.h"
 #include "support/ScriptedUserInteraction.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <sys/resource.h>
@@ -144,6 +147,48 @@ TEST_F(HostileFiles, EveryReaderRefusesAFileFarLargerThanItsFormatWithAMessage)
         EXPECT_TRUE(g_dataSetTable.pGridModel->logs.empty());
         EXPECT_EQ(doc.m_nGeoSections, 0);
     }
+}
+
+// A link loop, a dangling link, a name under a file and a file nobody may read: each command
+// that reads a file says once that it cannot be read and the system's reason, and nothing more.
+TEST_F(HostileFiles, EveryCommandSaysOnceWhyAFileCannotBeOpened)
+{
+    const std::string loop = folder.File("loop.txt"), dangling = folder.File("dangling.txt");
+    ASSERT_EQ(symlink("loop.txt", loop.c_str()), 0);
+    ASSERT_EQ(symlink("nowhere.txt", dangling.c_str()), 0);
+    const std::string plain = folder.File("plain.txt");
+    WriteBytes(plain, "1 2 3 4\n");
+    const std::string locked = folder.File("locked.txt");
+    WriteBytes(locked, "1 2 3 4\n");
+    ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+    struct Case {
+        std::string path;
+        int error;
+    };
+    std::vector<Case> cases = {{loop, ELOOP}, {dangling, ENOENT}, {plain + "/inside.txt", ENOTDIR}};
+    // The superuser reads every file whatever its mode.
+    if (geteuid() != 0)
+        cases.push_back({locked, EACCES});
+    const int commands[] = {ID_OPEN_TEXT_FORMAT, ID_EXTRACT_SECTION_FROM_FILE, ID_READ_TRAVELTIME,
+                            ID_OPEN_AFT_FILE};
+    for (const Case& c : cases)
+        for (int id : commands) {
+            SCOPED_TRACE(c.path + " " + std::to_string(id));
+            ui.Clear();
+            ui.AnswerFileNext(c.path);
+            FindCommand(id)->run(context);
+            EXPECT_EQ(ui.Messages(), std::vector<std::string>{"The file \"" + c.path + "\" cannot be read: " +
+                                                              std::strerror(c.error) + "."});
+        }
+    // The point-file conversion keeps its own words and adds the file and the reason.
+    for (const Case& c : cases) {
+        ui.Clear();
+        ui.AnswerFileNext(c.path);
+        FindCommand(ID_COORDINATE_CHANGE_FILE)->run(context);
+        EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Unable to open the file \"" + c.path +
+                                                          "\": " + std::strerror(c.error) + "."});
+    }
+    chmod(locked.c_str(), 0600);
 }
 
 TEST_F(HostileFiles, UnderAMemoryLimitEveryReaderEndsWithAMessage)

@@ -6,13 +6,16 @@
 #include "app/commands/FreshDocumentFixture.h"
 #include "app/dialogs/DlgFloatInput.h"
 #include "app/dialogs/DlgProgress.h"
-#include "foundation/helpers/Globals.h"
-#include "foundation/helpers/Settings.h"
+#include "app/drawing/MapDrawer.h"
 #include "foundation/contracts/DlgModelSize.h"
 #include "foundation/contracts/DlgXYOrigin.h"
+#include "foundation/contracts/MapDrawing.h"
+#include "foundation/helpers/Globals.h"
+#include "foundation/helpers/Settings.h"
 #include "geo/coordinates/GeoTools.h"
 #include "model/ModelTestSupport.h"
 #include "model/logs/Log.h"
+#include "model/traveltime/TraveltimeData.h"
 #include "platform/Format.h"
 #include "platform/SharedMemory.h"
 #include "support/AddressSanitizer.h"
@@ -323,6 +326,69 @@ TEST_F(TopographyCommands_, OpenGriddedTopography_OverAModelDrawsNoOldCellsAndCl
     m.GetValueRange(SurfaceElevationMap, minimum, maximum, kMissingValue);
     EXPECT_EQ(minimum, 40.0f);
     EXPECT_EQ(maximum, 45.0f);
+}
+
+TEST_F(TopographyCommands_, OpenGriddedTopography_OfAnotherOriginMovesTheOverlaysAndTheAxes)
+{
+    // A 100 x 75 model of 1 m cells at (0, 0) with a survey line, a receiver, a source and a
+    // topography point in its frame and a borehole in world coordinates; then a 2 m grid from
+    // (-10, -10) to (108, 78).
+    CGridModel& m = *g_dataSetTable.pGridModel;
+    m.Allocate(100, 75, 2);
+    m.DX = m.DY = m.DZ = 1.0f;
+    m.xmin = m.ymin = 0.0f;
+    m.xmax = 100.0f;
+    m.ymax = 75.0f;
+    CMapDrawer(*doc.m_pMapDrawing).SetDefaultAxisRanges(m);
+    ASSERT_EQ(doc.m_pMapDrawing->axisSetting.axis[0].minimum, 0.0f);
+    CTraveltimeData& data = g_traveltimeData;
+    data.lines.push_back({{20.0f, 30.0f}, {60.0f, 30.0f}, {{40.0f, 35.0f}}});
+    data.receivers = {{50.0f, 40.0f, 0.0f, 0}};
+    data.sources = {{20.0f, 30.0f, 0.0f, 0}};
+    data.points = {{50.0f, 40.0f, 5.0f, 1}, {1030.0f, 1040.0f, 5.0f, 1}};
+    data.framedPointCount = 1; // the second is in world coordinates
+    data.frameX = data.frameY = 0.0f;
+    auto log = std::make_unique<CLog>();
+    log->m_x = 30.3;
+    log->m_y = 30.3;
+    m.logs.push_back(std::move(log));
+    m.SetLogLocation();
+    ASSERT_EQ(m.logs[0]->m_gridI, 30);
+
+    std::string text;
+    for (int y = -10; y <= 78; y += 2)
+        for (int x = -10; x <= 108; x += 2)
+            text += Sprintf("%d %d 10\n", y, x);
+    WriteBytes(folder.File("grid.txt"), text);
+    ui.AnswerFileNext(folder.File("grid.txt"));
+    Run(ID_OPEN_GRIDDED_TOPOGRAPHY);
+    ASSERT_EQ(m.NX, 60);
+    ASSERT_EQ(m.NY, 45);
+    ASSERT_EQ(m.xmin, -10.0f);
+    ASSERT_EQ(m.ymin, -10.0f);
+
+    // Everything in the model frame is 10 m further from the new origin: the same ground.
+    ASSERT_EQ(data.lines.size(), 1u);
+    EXPECT_EQ(data.lines[0].start.x, 30.0f);
+    EXPECT_EQ(data.lines[0].start.y, 40.0f);
+    EXPECT_EQ(data.lines[0].end.x, 70.0f);
+    EXPECT_EQ(data.lines[0].vertices[0].y, 45.0f);
+    EXPECT_EQ(data.receivers[0].x, 60.0f);
+    EXPECT_EQ(data.sources[0].y, 40.0f);
+    EXPECT_EQ(data.points[0].x, 60.0f);
+    EXPECT_EQ(data.points[0].y, 50.0f);
+    EXPECT_EQ(data.points[1].x, 1030.0f);
+    EXPECT_EQ(data.frameX, -10.0f);
+    // The borehole at x = 30.3 stands nearest the centre of column 20 (41 m from the new origin).
+    EXPECT_EQ(m.logs[0]->m_gridI, 20);
+    EXPECT_EQ(m.logs[0]->m_gridJ, 20);
+    // The axes start at the new origin and reach the new grid's far side.
+    const CAxisSetting3D& axes = doc.m_pMapDrawing->axisSetting;
+    EXPECT_EQ(axes.axis[0].minimum, -10.0f);
+    EXPECT_EQ(axes.axis[1].minimum, -10.0f);
+    EXPECT_GE(axes.axis[0].maximum, m.xmax);
+    EXPECT_GE(axes.axis[1].maximum, m.ymax);
+    m.logs.clear();
 }
 
 TEST_F(TopographyCommands_, CreateTopography_GridsUnderAProgressWindowClosedBeforeItsMessages)

@@ -440,7 +440,7 @@ TEST(Cadxy, MarksOfTheTraveltimeRecordKeepTheirRadiiForEzdxf)
     const std::string path = folder.File("marks.dxf");
     CCadxy dxf;
     ASSERT_TRUE(dxf.OpenDxf(path, 0, 300, 0, 300, 1, 0));
-    data.DrawSourcesAndReceivers(dxf, model, 0, 0, 1.0f, 1.0f);
+    data.DrawSourcesAndReceivers(dxf, model, 0, 0, 0, 1.0f, 1.0f, 0.0, 0.0);
     data.DrawPointMarks(dxf, model, 0, 0, 0, 1.0f, 1.0f, 0.0, 0.0);
     ASSERT_TRUE(dxf.CloseDxf());
     WriteBytes(folder.File("radii.py"),

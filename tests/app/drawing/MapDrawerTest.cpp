@@ -69,12 +69,14 @@ TEST(MapDrawer, GetColorScaleByFlags)
         EXPECT_EQ(s.maximum, 25.0f);
     }
     {
-        SCOPED_TRACE("fixed: returned at once, value range untouched");
+        SCOPED_TRACE("fixed: the scale kept, the value range the mode's, not an earlier map's");
         CMapDrawing map;
         map.colorScale.levelsFixed = 1;
         map.valueMinimum = -7.0f;
+        map.valueMaximum = 13.27f;
         CColorScale& s = CMapDrawer(map).GetColorScale(0, 4, 3, model, 0.0f);
-        EXPECT_EQ(map.valueMinimum, -7.0f);
+        EXPECT_EQ(map.valueMinimum, 10.0f);
+        EXPECT_EQ(map.valueMaximum, 25.0f);
         EXPECT_EQ(s.minimum, 1.0f);
     }
     {
@@ -350,7 +352,7 @@ TEST(MapDrawerLegend, TwentyNineLevelsInA1160UnitFrameLabelEveryBandButTheTop)
     EXPECT_EQ(maxX, R + 100);
 }
 
-TEST(MapDrawerLegend, ThirtySixLevelsInA300UnitFrameLabelEveryEighthBand)
+TEST(MapDrawerLegend, ThirtySixLevelsInA300UnitFrameLabelEveryEighthBandAndTheTop)
 {
     CGridModel model;
     model.bShowElevationForBedrock = 1;
@@ -369,7 +371,8 @@ TEST(MapDrawerLegend, ThirtySixLevelsInA300UnitFrameLabelEveryEighthBand)
         labels.push_back(texts[k].text);
     const CColorScale& s = map.bedrockElevationScale;
     std::vector<std::string> expected;
-    for (int i : {0, 8, 16, 24, 32})
+    // The top boundary (34) takes the place of the eighth band's label too close below it.
+    for (int i : {0, 8, 16, 24, 34})
         expected.push_back(Sprintf("%.2f", s.levelValues[i] - 0.000001f));
     EXPECT_EQ(labels, expected);
     EXPECT_EQ(texts[texts.size() - 2].text, "Elevation");
@@ -410,6 +413,10 @@ TEST(MapDrawerLegend, LabelsNeverOverlapInAShortFrame)
         texts.resize(texts.size() - 2); // the title and the unit
         EXPECT_EQ(texts.size(), c.labels);
         EXPECT_EQ(texts[0].text, "100.00");
+        // Where there is room for two labels or more, the top boundary is one of them.
+        if (c.labels > 1) {
+            EXPECT_EQ(texts.back().text, Sprintf("%.2f", scale.levelValues[34] - 0.000001f));
+        }
         for (size_t i = 1; i < texts.size(); ++i) {
             // Cells of 35 units from each point downwards, bottom label first.
             const int gap = texts[i].args[1] - 35 - texts[i - 1].args[1];
@@ -777,6 +784,60 @@ TEST(DrawMap, RenderedLogColumnOnASectionAndWaypointDotsOnAPlan)
     EXPECT_NE(plan.Pixel(335, 305), 0xFF0AC81Eu); // no log column on a plan
 }
 
+// The stations are in the model frame, as the lines and the topography points: a source 150 m
+// east and 100 m north of the origin lands 200 units above the plan's foot, on the page.
+TEST(DrawMap, SourcesAndReceiversAreDrawnWhereThePlansOtherMarksAre)
+{
+    Fixture f;
+    f.model.modelNX = 4;
+    f.model.modelNY = 3;
+    f.map.bShowGrid = 0;
+    f.data.sources = {{150.0f, 100.0f, 0.0f, 0}};
+    f.data.receivers = {{250.0f, 100.0f, 0.0f, 0}};
+    f.data.points = {{250.0f, 100.0f, 0.0f, 0}};
+    f.data.framedPointCount = 1;
+    CCairoDC before = CCairoDC::Image(1000, 800, 1.0);
+    f.Draw(before, 0);
+    f.map.ShowSourceAndReceiver = 1;
+    CCairoDC plan = CCairoDC::Image(1000, 800, 1.0);
+    f.Draw(plan, 0);
+    EXPECT_EQ(plan.Pixel(350, 500), 0xFFFF0000u); // the source's red, at (200 + 150, 300 + 300 - 100)
+    EXPECT_NE(before.Pixel(350, 500), 0xFFFF0000u);
+    // The receiver's outline around the same centre as the topography point's mark there.
+    f.map.ShowSourceAndReceiver = 0;
+    f.map.bShowPosition = 1;
+    CRecordingDC marks;
+    f.Draw(marks, 0);
+    f.map.bShowPosition = 0;
+    f.map.ShowSourceAndReceiver = 1;
+    CRecordingDC stations;
+    f.Draw(stations, 0);
+    std::vector<std::pair<int, int>> pointCentres, stationCentres;
+    for (const auto& c : marks.Calls())
+        if (c.op == Op::Ellipse)
+            pointCentres.push_back({(c.args[0] + c.args[2]) / 2, (c.args[1] + c.args[3]) / 2});
+    for (const auto& c : stations.Calls())
+        if (c.op == Op::Ellipse)
+            stationCentres.push_back({(c.args[0] + c.args[2]) / 2, (c.args[1] + c.args[3]) / 2});
+    ASSERT_EQ(stationCentres.size(), 2u);
+    EXPECT_EQ(stationCentres[0], pointCentres.at(0));
+}
+
+// On a first run (no stored unit) the model is in metres, as the Option menu ticks it, and what
+// Create model stores for the legend says so.
+TEST(DrawMap, AFirstRunsLegendIsInTheUnitTheOptionMenuShows)
+{
+    Fixture f;
+    EXPECT_EQ(f.model.iUnit, 0);
+    f.model.SaveSettings();
+    CRecordingDC dc;
+    f.Draw(dc, 0);
+    const std::vector<std::string> texts = TextsOf(dc);
+    EXPECT_TRUE(Has(texts, "(m/sec)"));
+    EXPECT_FALSE(Has(texts, "(ft/sec)"));
+    EXPECT_EQ(f.map.PropertyUnit, "m/sec");
+}
+
 TEST(DrawMap, GeometryModeDrawsNoCellsAndNoLegend)
 {
     Fixture f;
@@ -820,6 +881,23 @@ TEST(DrawMap, CellsOfAFormerGridAreNotDrawnAndBuildNoScale)
     f.Draw(topo, -1);
     EXPECT_TRUE(Has(TextsOf(topo), "Min. = 12.000000 Max. = 20.000000 n = 36 (0)"));
     EXPECT_GT(topo.Count(Op::Rectangle), 0u);
+}
+
+// A bedrock map drawn, then a plan over fixed velocity levels: the caption tells the plan's range.
+TEST(DrawMap, TheRangeCaptionIsTheDrawnModesOverFixedLevels)
+{
+    Fixture f;
+    f.model.boundaryMap.Allocate(4, 3, 10.24f);
+    f.model.boundaryMap(3, 2) = 13.27f;
+    CRecordingDC bedrock;
+    f.Draw(bedrock, -3);
+    EXPECT_TRUE(Has(TextsOf(bedrock), "Min. = 10.240000 Max. = 13.270000 n = 36 (0)"));
+    f.map.LoadStandardColorScale(0);
+    ASSERT_EQ(f.map.colorScale.levelsFixed, 1);
+    CRecordingDC plan;
+    f.Draw(plan, 0);
+    // The fixture's cells: 10 i + j + 1 + 100 k, from 1 to 133.
+    EXPECT_TRUE(Has(TextsOf(plan), "Min. = 1.000000 Max. = 133.000000 n = 29 (1)"));
 }
 
 TEST(DrawMap, FlatCellsStretchedOntoTheDrawnArea)

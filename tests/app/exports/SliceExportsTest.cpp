@@ -308,6 +308,21 @@ TEST(ExportSliceText, NumbersIgnoreTheProcessLocale)
                                                     "207.500000\t47.000000\t12.000000\n"));
 }
 
+TEST(ExportSliceText, TheEquiDepthMapBelowTheGridWritesEveryCellAsAir)
+{
+    CWorkingFolder folder;
+    CGridModel model;
+    BuildModel(model);
+    const std::string path = folder.File("air.txt");
+    ASSERT_TRUE(ExportSliceText(model, CTraveltimeData(), 3, 2, kNone, {}, path));
+    // Column centres x 105, 115, 125; rows from the top, y 207.5 then 202.5.
+    EXPECT_EQ(ReadBytes(path), "105.000000\t207.500000\t0.000001\r\n105.000000\t202.500000\t0.000001\r\n"
+                               "115.000000\t207.500000\t0.000001\r\n115.000000\t202.500000\t0.000001\r\n"
+                               "125.000000\t207.500000\t0.000001\r\n125.000000\t202.500000\t0.000001\r\n");
+    model.geoReference = std::make_unique<CGeoReference>();
+    EXPECT_EQ(ExportSliceUcd(model, 3, 5, kNone, 1, folder.File("air.inp")), 1);
+}
+
 TEST(SliceExports, RefuseASliceOutsideTheModelAndKeepTheOldFile)
 {
     CWorkingFolder folder;
@@ -612,6 +627,11 @@ TEST(ExportSliceSnapshot, WritesOneRecordPerColumnInTheOrderOfEachMode)
         {"bedrock", -3, 0, kNone,
          header(2, 3, 10.0f).F32(0.5f).F32(1.5f).F32(10.5f).F32(11.5f).F32(20.5f).F32(21.5f).Bytes()},
         {"X plane", 2, 2, kNone, header(2, 2, 5.0f).F32(201).F32(202).F32(211).F32(212).Bytes()},
+        // The equi-depth map at and past NZ lies below the grid: every cell is air.
+        {"equi-depth at NZ", 3, 2, kNone,
+         header(2, 3, 10.0f).F32(1e-6f).F32(1e-6f).F32(1e-6f).F32(1e-6f).F32(1e-6f).F32(1e-6f).Bytes()},
+        {"equi-depth past NZ", 3, 1000000, kNone,
+         header(2, 3, 10.0f).F32(1e-6f).F32(1e-6f).F32(1e-6f).F32(1e-6f).F32(1e-6f).F32(1e-6f).Bytes()},
         // Survey geometry: the header alone, with no records and no cell size.
         {"survey geometry", -2, 0, kNone, header(0, 0, 0.0f).Bytes()},
     };

@@ -353,6 +353,17 @@ TEST_F(WaypointSectionTest, WaypointFileReadsPairsCutsLongLinesAndStopsAt256)
     EXPECT_EQ(model.waypointCount, 1);
 }
 
+// A NaN or infinite coordinate is no place: its line is refused as a line of words is, and the
+// path it would have broken (a section of 2,000,000,000 samples) is never made.
+TEST_F(WaypointSectionTest, WaypointFileRefusesLinesWithoutAPlace)
+{
+    const fs::path file = folder / "nan.txt";
+    std::ofstream(file, std::ios::binary) << "nan nan\n1 2\n3 NaN\ninf 4\n-inf -inf\n5 6\n";
+    EXPECT_EQ(ReadWaypointFile(file.string(), model), 2);
+    EXPECT_DOUBLE_EQ(model.waypointX[0], 1.0);
+    EXPECT_DOUBLE_EQ(model.waypointY[1], 6.0);
+}
+
 TEST_F(WaypointSectionTest, FileCommandShowsTheCountAndNoSectionWithoutPairs)
 {
     const fs::path file = folder / "none.txt";

@@ -39,6 +39,23 @@ TEST(ReadAftFile, SizesAFreshModelFromTheLargestIndicesAndAppliesEveryRecord)
     EXPECT_EQ(model.Value(2, 1, 3), 324.0f);
 }
 
+TEST(ReadAftFile, AWholeFileCountsNxNyNzRecordsWhateverItApplies)
+{
+    CWorkingFolder folder;
+    CGridModel model;
+    model.Allocate(2, 1, 2);
+    for (int k = 0; k < 2; ++k)
+        model.Value(0, 0, k) = model.Value(1, 0, k) = model.airValue;
+    model.Value(1, 0, 1) = 3.0f;
+    // Four records for 2 x 1 x 2 cells, three over air, and one more past the count.
+    WriteBytes(folder.File("model.aft"), AftRecord(1, 1, 1, 5.0f) + AftRecord(2, 1, 1, 5.0f) +
+                                             AftRecord(1, 1, 2, 5.0f) + AftRecord(2, 1, 2, 6.0f) +
+                                             AftRecord(2, 1, 2, 7.0f));
+    EXPECT_EQ(model.ReadAftFile(folder.File("model.aft")), 4);
+    EXPECT_EQ(model.Value(1, 0, 1), 6.0f);
+    EXPECT_EQ(model.Value(0, 0, 0), model.airValue);
+}
+
 TEST(ReadAftFile, AnExistingModelKeepsItsSizeAirAndCellsOutsideTheRecords)
 {
     CWorkingFolder folder;
@@ -52,7 +69,8 @@ TEST(ReadAftFile, AnExistingModelKeepsItsSizeAirAndCellsOutsideTheRecords)
     WriteBytes(folder.File("model.aft"), AftRecord(1, 1, 1, 5.0f) + AftRecord(2, 2, 2, 6.0f) +
                                              AftRecord(3, 1, 1, 7.0f) + AftRecord(0, 1, 1, 8.0f) +
                                              AftRecord(1, 2, 1, 9.0f).substr(0, 10));
-    EXPECT_EQ(model.ReadAftFile(folder.File("model.aft")), 1);
+    // Four whole records read (the cut fifth is none), of which one reached a cell.
+    EXPECT_EQ(model.ReadAftFile(folder.File("model.aft")), 4);
     EXPECT_EQ(model.NX, 2);
     EXPECT_EQ(model.Value(0, 0, 0), model.airValue);
     EXPECT_EQ(model.Value(1, 1, 1), 6.0f);
@@ -71,11 +89,17 @@ TEST(ReadAftFile, RefusesFilesThatGiveNoUsableSize)
     for (const auto& [name, bytes] : cases) {
         WriteBytes(folder.File("bad.aft"), bytes);
         CGridModel model;
-        EXPECT_EQ(model.ReadAftFile(folder.File("bad.aft")), 0) << name;
+        ui.Clear();
+        EXPECT_EQ(model.ReadAftFile(folder.File("bad.aft")), -1) << name;
         EXPECT_FALSE(model.IsAllocated()) << name;
+        EXPECT_EQ(ui.Messages(), std::vector<std::string>{"The aft file gives no usable model size."})
+            << name;
     }
     CGridModel model;
-    EXPECT_EQ(model.ReadAftFile(folder.File("missing.aft")), 0);
+    ui.Clear();
+    EXPECT_EQ(model.ReadAftFile(folder.File("missing.aft")), -1);
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"The file \"" + folder.File("missing.aft") +
+                                                      "\" cannot be read: No such file or directory."});
 }
 
 TEST(ReadGriddedTopography, PositionsWithinOneUnitAreOneAndTheFirstNumberIsY)

@@ -276,8 +276,13 @@ TEST(ReadCalculatedTraveltimes, ReadsAtMostSourcesTimesReceiversTriplesAndStopsA
 
     WriteBytes(folder.File("broken.txt"), "1 1 1.5\n2 2 x\n1 3 9\n");
     EXPECT_EQ(data.ReadCalculatedTraveltimes(folder.File("broken.txt"), 0), 1);
-    EXPECT_EQ(data.ReadCalculatedTraveltimes(folder.File("missing.txt"), 0), 0);
-    EXPECT_EQ(ui.Messages().back(), "# of calculated traveltime = 0");
+    // A missing file tells why, once, and no count.
+    const size_t told = ui.Messages().size();
+    EXPECT_EQ(data.ReadCalculatedTraveltimes(folder.File("missing.txt"), 0), -1);
+    ASSERT_EQ(ui.Messages().size(), told + 1);
+    EXPECT_EQ(ui.Messages().back(),
+              "The file \"" + folder.File("missing.txt") + "\" cannot be read: No such file or directory.");
+    EXPECT_FLOAT_EQ(data.picks[0].calculatedTime, 1.5f); // the broken file's, kept
 }
 
 TEST(ReadCalculatedTraveltimes, MatchesAsAScanOfEveryPickAgainstEveryTripleWould)

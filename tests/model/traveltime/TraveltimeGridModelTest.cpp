@@ -281,16 +281,74 @@ TEST(TraveltimeDrawing, SourcesAndReceiversAreSmallEllipsesSourcesInRed)
     data.receivers = {{1.0f, 2.0f, 0, 0}, {2.5f, -1.0f, 0, 0}};
     data.sources = {{0.5f, 0.5f, 0, 0}};
     CGridModel model;
+    model.modelNY = 3;
+    model.DY = 1.0f; // height 3
     CRecordingDC dc;
-    data.DrawSourcesAndReceivers(dc, model, 100, 200, 10.0f, 20.0f);
+    data.DrawSourcesAndReceivers(dc, model, 0, 100, 200, 10.0f, 20.0f, 1.0, 0.5);
+    // x = 100 + (x + 1) 10, y = -(200 + (3 - (y - 0.5)) 20), as every plan mark is placed.
     const auto& calls = dc.Calls();
     ASSERT_EQ(calls.size(), 5u);
-    EXPECT_EQ(calls[0].args, (std::vector<int>{108, 242, 112, 238}));
-    EXPECT_EQ(calls[1].args, (std::vector<int>{123, 182, 127, 178}));
+    EXPECT_EQ(calls[0].args, (std::vector<int>{118, -228, 122, -232}));
+    EXPECT_EQ(calls[1].args, (std::vector<int>{133, -288, 137, -292}));
     EXPECT_EQ(calls[2].op, Op::SelectBrush);
     EXPECT_EQ(calls[3].brush, (CBrush{BS_SOLID, RGB(255, 0, 0)}));
-    EXPECT_EQ(calls[3].args, (std::vector<int>{103, 212, 107, 208}));
+    EXPECT_EQ(calls[3].args, (std::vector<int>{113, -258, 117, -262}));
     EXPECT_EQ(dc.CurrentBrush(), CBrush{});
+}
+
+// A station, a ray's end, a point mark and a line's vertex at one position share one centre on
+// the map, in the plans (the stored rows' height) and in the extents map (the extents' height).
+TEST(TraveltimeDrawing, StationsRaysPointsAndLinesShareOnePlacement)
+{
+    CGridModel model;
+    model.modelNX = 10;
+    model.modelNY = 8;
+    model.DX = model.DY = 5.0f; // 50 x 40
+    model.ymin = -10.0f;
+    model.ymax = 50.0f; // the extents' height 60
+    const CSurveyPoint at{12.0f, 7.0f, 0, 0};
+    CTraveltimeData data;
+    data.receivers = {at};
+    data.sources = {at};
+    data.points = {at};
+    CPickRecord pick;
+    pick.source = 0;
+    pick.receiver = 0;
+    data.picks = {pick};
+    data.lines.push_back({{at.x, at.y}, {at.x, at.y}, {}});
+    struct Case {
+        int mode;
+        CPoint centre;
+    } cases[] = {
+        // (200 + (12 + 3) 4, -(300 + (40 - (7 - 2)) 4)) and the extents' (60 - 5) 4.
+        {0, {260, -440}},
+        {-2, {260, -520}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        CRecordingDC dc;
+        data.DrawSourcesAndReceivers(dc, model, c.mode, 200, 300, 4.0f, 4.0f, 3.0, 2.0);
+        data.DrawRayPaths(dc, model, c.mode, 200, 300, 4.0f, 4.0f, 3.0, 2.0);
+        data.DrawLineGeometry(dc, model, c.mode, 200, 300, 4.0f, 4.0f, 3.0, 2.0);
+        if (c.mode == 0)
+            data.DrawPointMarks(dc, model, c.mode, 200, 300, 4.0f, 4.0f, 3.0, 2.0);
+        int checked = 0;
+        for (const auto& call : dc.Calls()) {
+            if (call.op == Op::Ellipse) {
+                ASSERT_EQ(call.args.size(), 4u);
+                EXPECT_EQ((call.args[0] + call.args[2]) / 2, c.centre.x);
+                EXPECT_EQ((call.args[1] + call.args[3]) / 2, c.centre.y);
+                ++checked;
+            } else if (call.op == Op::Polyline) {
+                EXPECT_EQ(call.points, (std::vector<CPoint>{c.centre, c.centre}));
+                ++checked;
+            } else if (call.op == Op::MoveTo || call.op == Op::LineTo) {
+                EXPECT_EQ(call.args, (std::vector<int>{c.centre.x, c.centre.y}));
+                ++checked;
+            }
+        }
+        EXPECT_EQ(checked, c.mode == 0 ? 6 : 5);
+    }
 }
 
 TEST(TraveltimeDrawing, RayPathsSkipPicksThatNameNoStation)
@@ -304,10 +362,14 @@ TEST(TraveltimeDrawing, RayPathsSkipPicksThatNameNoStation)
     bad.source = 0;
     bad.receiver = 7;
     data.picks = {bad, good};
+    CGridModel model;
+    model.modelNY = 2;
+    model.DY = 5.0f; // height 10
     CRecordingDC dc;
-    data.DrawRayPaths(dc, 10, 20, 2.0f, 3.0f);
+    data.DrawRayPaths(dc, model, 0, 10, 20, 2.0f, 3.0f, 0.0, 0.0);
     ASSERT_EQ(dc.Calls().size(), 1u);
-    EXPECT_EQ(dc.Calls()[0].points, (std::vector<CPoint>{{12, 23}, {16, 14}}));
+    // (10 + 1 2, -(20 + (10 - 1) 3)) to (10 + 3 2, -(20 + (10 + 2) 3)).
+    EXPECT_EQ(dc.Calls()[0].points, (std::vector<CPoint>{{12, -47}, {16, -56}}));
 }
 
 TEST(TraveltimeDrawing, PointMarksFlipYInsideTheModelAndLinesUseAWideBlackPen)
