@@ -2,7 +2,9 @@
 // 5 m cells, no georeference. Usage: make_md3_fixture <path> [NX NY NZ [DXY DZ]]; a larger size
 // makes the long commands last long enough to be watched. Given cell sizes, the model lies under
 // a rolling ground as one made over topography does: the cells above it are missing, the ground
-// cell of each column holds 300 m/sec and the speed grows by 25 m/sec a cell below it.
+// cell of each column holds 300 m/sec and the speed grows by 25 m/sec a cell below it. A last
+// argument "stations" adds a survey line of 27 receivers and 3 sources across the plan near its
+// north edge, in the model frame.
 #include "foundation/contracts/BedrockParameters.h"
 #include "foundation/contracts/Camera3D.h"
 #include "foundation/contracts/MapDrawing.h"
@@ -16,11 +18,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
+    const bool stations = argc > 2 && std::strcmp(argv[argc - 1], "stations") == 0;
+    if (stations)
+        --argc;
     if (argc != 2 && argc != 5 && argc != 7) {
-        std::fprintf(stderr, "usage: make_md3_fixture <path> [NX NY NZ [DXY DZ]]\n");
+        std::fprintf(stderr, "usage: make_md3_fixture <path> [NX NY NZ [DXY DZ]] [stations]\n");
         return 2;
     }
     const int nx = argc >= 5 ? std::atoi(argv[2]) : 4;
@@ -54,6 +60,14 @@ int main(int argc, char** argv)
                 model.Value(i, j, k) = ground ? 300.0f + 25.0f * float(k - top)
                                               : 200.0f + 20.0f * float(v++ % 24); // 200 to 660 m/sec
         }
+    if (stations) {
+        // Near the plan's top edge, where the first screen of the drawing area shows them.
+        const float width = model.xmax - model.xmin, y = (model.ymax - model.ymin) * 0.95f;
+        for (int n = 0; n < 27; ++n)
+            g_traveltimeData.AppendReceiver({width * (0.1f + 0.8f * float(n) / 26.0f), y, 0.0f, 0});
+        for (int n = 0; n < 3; ++n)
+            g_traveltimeData.AppendSource({width * (0.2f + 0.3f * float(n)), y, 0.0f, 0});
+    }
     g_dataSetTable.pGridModel = &model;
     CMapDrawing map;
     COrvandelData3D dataSet;
