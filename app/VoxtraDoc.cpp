@@ -22,11 +22,13 @@
 #include "model/geosection/Section.h"
 #include "model/section/OrvandelData3D.h"
 #include "model/traveltime/TraveltimeData.h"
+#include "platform/AtomicFile.h"
 #include "platform/BinaryStream.h"
 #include "platform/Format.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 #include "platform/UserInteraction.h"
+#include "platform/WriteTarget.h"
 #include "survey/metadata/LocationInformation.h"
 #include "survey/metadata/SiteAndDataInformation.h"
 
@@ -196,8 +198,9 @@ bool CVoxtraDoc::SaveFile(const std::string& path)
 {
     if (!g_dataSetTable.pGridModel || !g_dataSetTable.DataSet(0))
         return false;
+    CWriteProblemNote why;
     if (!WriteModelFile(path)) {
-        UI().Message(Sprintf("The model file could not be written:\n%s", path.c_str()));
+        UI().Message(Sprintf("The model file could not be written:\n%s", why.PathAndReason(path).c_str()));
         return false;
     }
     UI().Message("3D geophysical model file was saved !");
@@ -274,9 +277,10 @@ bool CVoxtraDoc::LoadModelFile(const std::string& path)
     CBinaryReader file;
     COrvandelData3D* first = g_dataSetTable.DataSet(0);
     // A file refused for what it is was told by the loader; the open model stays.
-    const int loaded = first ? LoadMd3File(path, file) : -1;
+    FileReadResult why = FileReadResult::Ok;
+    const int loaded = first ? LoadMd3File(path, file, why) : -1;
     if (loaded < 0)
-        UI().Message(Sprintf("Failed to open document.\n%s", path.c_str()));
+        UI().Message(Sprintf("Failed to open document.\n%s: %s", path.c_str(), FileReadReason(path, why).c_str()));
     if (loaded <= 0)
         return false;
     const int version =

@@ -45,8 +45,8 @@ public:
     virtual void ClearImageCache() = 0;
 };
 
-// The 2680-byte block through which sections are handed to the 2D plotting program; mapped once
-// for writing when the document is made (mode 0600), never unmapped. `writePosition` is the
+// The 2680-byte block through which sections are handed to the 2D plotting program; opened once
+// for writing when the document is made (mode 0600), never closed. `writePosition` is the
 // offset the next hand-over writes at.
 struct CSharedBlock {
     static constexpr size_t kSize = 2680;
@@ -54,7 +54,7 @@ struct CSharedBlock {
     CSharedMemory memory;
     size_t writePosition = 0;
     // False when the block could not be made; the hand-over makes it again then.
-    bool IsMapped() const { return memory.IsMapped(); }
+    bool IsMapped() const { return memory.IsOpen(); }
 };
 
 // 1 model file (.md3), 0 .geo file, -1 other: the first spelling found anywhere in the name.

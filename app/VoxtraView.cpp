@@ -64,7 +64,7 @@ enum class BlockState { Mapped, Absent, Unusable };
 
 BlockState MapHandOverBlock(COrvandelData3D& data, const std::string& name)
 {
-    if (data.mapped == 1 && data.sharedBlock.IsMapped())
+    if (data.mapped == 1 && data.sharedBlock.IsOpen())
         return BlockState::Mapped;
     if (data.MapSharedMemory(name))
         return BlockState::Mapped;

@@ -3,6 +3,9 @@
 #include "platform/AtomicFile.h"
 #include "platform/Encoding.h"
 #include "platform/Format.h"
+#include "platform/WriteTarget.h"
+
+#include <sys/stat.h>
 
 CServerLog::CServerLog(const std::string& path) : m_path(path)
 {
@@ -36,9 +39,20 @@ void CServerLog::Write(std::string_view text)
     std::lock_guard lock(m_mutex);
     if (m_size + utf8.size() > kMaxServerLogBytes) {
         std::fclose(m_file);
-        const std::string older = m_path + ".1";
-        std::rename(m_path.c_str(), older.c_str());
-        Reopen();
+        m_file = nullptr;
+        // The file that turns over is the one written, at the end of the log's links; its older
+        // copy replaces only a regular file or takes a free name.
+        std::string target, why;
+        bool exists = false;
+        struct stat older {
+        };
+        if (ResolveWriteTarget(m_path, target, exists, why) == WriteTargetResult::Ok && exists &&
+            (::lstat((target + ".1").c_str(), &older) != 0 || S_ISREG(older.st_mode)) &&
+            std::rename(target.c_str(), (target + ".1").c_str()) == 0) {
+            Reopen();
+        } else {
+            m_problem = "The server log \"" + m_path + "\" cannot turn over; it is no longer written.";
+        }
         if (m_file == nullptr)
             return;
     }

@@ -468,15 +468,15 @@ int CGridModel::WriteMd3(CBinaryWriter& file, const CTraveltimeData& data, const
     return 1;
 }
 
-int LoadMd3File(const std::string& path, CBinaryReader& file)
+int LoadMd3File(const std::string& path, CBinaryReader& file, FileReadResult& why)
 {
     // The head is read first, through a descriptor of its own: a file that gives no model is
     // refused before its bytes are read, however large it is.
-    FileReadResult why = FileReadResult::Ok;
+    why = FileReadResult::Ok;
     size_t size = 0;
     const int fd = OpenRegularFile(path, why, &size);
     if (fd < 0)
-        return TellFileReadProblem(path, why) ? 0 : -1;
+        return -1;
     std::string head(std::min(size, kHeadBytes), '\0');
     size_t got = 0;
     while (got < head.size()) {
@@ -511,9 +511,7 @@ int LoadMd3File(const std::string& path, CBinaryReader& file)
             return 0;
         }
     }
-    if (!file.LoadFile(path, size_t(1) << 32, &why))
-        return TellFileReadProblem(path, why) ? 0 : -1;
-    return 1;
+    return file.LoadFile(path, size_t(1) << 32, &why) ? 1 : -1;
 }
 
 int CGridModel::ReadMd3(CBinaryReader& file, CTraveltimeData& data, CMapDrawing& map,

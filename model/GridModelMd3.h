@@ -1,6 +1,8 @@
 // Saving the program's grid model as an .md3 file (the format: CGridModel::WriteMd3).
 #pragma once
 
+#include "platform/AtomicFile.h"
+
 #include <cstdint>
 #include <string>
 
@@ -19,6 +21,6 @@ int SaveGridModelFile(const std::string& path, const CTraveltimeData& data, cons
 
 // Reads an .md3 file into `file` for CGridModel::ReadMd3: its head first, and the rest only when
 // the head can give a model (a file without a head must give at least one cell, and no more than
-// it holds). 1 read; 0 refused, with the reason told through UI(); -1 when it could not be read
-// and nothing was told.
-int LoadMd3File(const std::string& path, CBinaryReader& file);
+// it holds). 1 read; 0 refused, with the reason told through UI(); -1 when it could not be opened
+// or read, with `why` set and nothing told.
+int LoadMd3File(const std::string& path, CBinaryReader& file, FileReadResult& why);

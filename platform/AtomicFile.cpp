@@ -1,7 +1,9 @@
 #include "platform/AtomicFile.h"
 
 #include "platform/ByteBlock.h"
+#include "platform/FileIo.h"
 #include "platform/Paths.h"
+#include "platform/WriteTarget.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
 #include <limits>
 #include <new>
 #include <dirent.h>
@@ -20,27 +21,6 @@
 
 namespace
 {
-
-// The file a save replaces: the path itself or, when it is a symbolic link, the file its chain
-// of links ends at (which need not exist yet), so that the link stays and its target gets the
-// bytes. Empty for a loop or a link that cannot be read.
-std::string SaveTarget(const std::string& path)
-{
-    std::string target = path;
-    for (int hops = 0; hops < 40; ++hops) { // the kernel's own limit for links in a row
-        struct stat st {
-        };
-        if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return target;
-        std::error_code ec;
-        std::string link = std::filesystem::read_symlink(target, ec).string();
-        if (ec || link.empty())
-            return {};
-        size_t sep = target.rfind('/');
-        target = link[0] == '/' || sep == std::string::npos ? link : target.substr(0, sep + 1) + link;
-    }
-    return {};
-}
 
 constexpr char kTempMarker[] = ".tmp-";
 constexpr size_t kTempSuffixLength = 6; // mkstemp's XXXXXX
@@ -119,10 +99,15 @@ std::string FolderOf(const std::string& path)
 
 } // namespace
 
-CAtomicFileWriter::CAtomicFileWriter(std::string path) : m_path(std::move(path)), m_target(SaveTarget(m_path))
+CAtomicFileWriter::CAtomicFileWriter(std::string path) : m_path(std::move(path))
 {
-    if (m_target.empty())
+    bool exists = false;
+    std::string why;
+    if (ResolveWriteTarget(m_path, m_target, exists, why) != WriteTargetResult::Ok) {
+        NoteWriteProblem(why);
+        m_target.clear();
         return;
+    }
     size_t sep = FindLastSeparator(m_target);
     std::string folder = FolderOf(m_target);
     std::string name = sep == std::string::npos ? m_target : m_target.substr(sep + 1);
@@ -131,19 +116,22 @@ CAtomicFileWriter::CAtomicFileWriter(std::string path) : m_path(std::move(path))
     RemoveStaleTemporaries(folder, prefix);
     std::string tmpl = JoinPath(folder, prefix + "XXXXXX");
     int fd = CreateLockedTemporary(tmpl);
-    if (fd < 0)
+    if (fd < 0) {
+        NoteWriteError(errno);
         return;
+    }
     // Keep the permissions a plain create would give (mkstemp makes 0600).
     mode_t mask = umask(0);
     umask(mask);
     struct stat st {
     };
-    if (stat(m_target.c_str(), &st) == 0)
+    if (exists && stat(m_target.c_str(), &st) == 0)
         fchmod(fd, st.st_mode & 07777);
     else
         fchmod(fd, 0666 & ~mask);
     m_file = fdopen(fd, "wb");
     if (m_file == nullptr) {
+        NoteWriteError(errno);
         close(fd);
         unlink(tmpl.c_str());
         return;
@@ -160,8 +148,10 @@ bool CAtomicFileWriter::Write(const void* data, size_t size)
 {
     if (m_file == nullptr || m_failed)
         return false;
-    if (size > 0 && std::fwrite(data, 1, size, m_file) != size)
+    if (size > 0 && std::fwrite(data, 1, size, m_file) != size) {
+        NoteWriteError(errno);
         m_failed = true;
+    }
     return !m_failed;
 }
 
@@ -170,8 +160,10 @@ bool CAtomicFileWriter::Seek(size_t pos)
     if (m_file == nullptr || m_failed)
         return false;
     if (pos > static_cast<size_t>(std::numeric_limits<off_t>::max()) ||
-        fseeko(m_file, static_cast<off_t>(pos), SEEK_SET) != 0)
+        fseeko(m_file, static_cast<off_t>(pos), SEEK_SET) != 0) {
+        NoteWriteError(errno);
         m_failed = true;
+    }
     return !m_failed;
 }
 
@@ -179,11 +171,27 @@ bool CAtomicFileWriter::Commit()
 {
     if (m_file == nullptr)
         return false;
-    bool ok = !m_failed && std::fflush(m_file) == 0 && fsync(fileno(m_file)) == 0;
+    bool ok = !m_failed;
+    if (ok && (std::fflush(m_file) != 0 || fsync(fileno(m_file)) != 0)) {
+        NoteWriteError(errno);
+        ok = false;
+    }
+    // What the name stands for is asked again: something put there since the writer was made
+    // (a FIFO, a folder, a link elsewhere) is refused as it would have been then.
+    if (ok) {
+        std::string target, why;
+        bool exists = false;
+        if (ResolveWriteTarget(m_path, target, exists, why) != WriteTargetResult::Ok || target != m_target) {
+            NoteWriteProblem(why.empty() ? "it was replaced while it was written" : why);
+            ok = false;
+        }
+    }
     // Renamed while still open: the lock that tells a cleaner the file is live must hold until
     // the temporary name is gone.
-    if (ok)
-        ok = std::rename(m_temp.c_str(), m_target.c_str()) == 0;
+    if (ok && std::rename(m_temp.c_str(), m_target.c_str()) != 0) {
+        NoteWriteError(errno);
+        ok = false;
+    }
     if (!ok)
         unlink(m_temp.c_str());
     // The bytes are synced already; a close can lose nothing more.
@@ -269,11 +277,35 @@ int OpenRegularFile(const std::string& path, FileReadResult& result, size_t* siz
 
 std::FILE* OpenAppendFile(const std::string& path, FileReadResult& result, size_t* size)
 {
-    int fd = OpenRegular(path, O_WRONLY | O_APPEND | O_CREAT, result, size);
-    if (fd < 0)
+    std::string target, why;
+    bool exists = false;
+    switch (ResolveWriteTarget(path, target, exists, why)) {
+    case WriteTargetResult::Ok:
+        break;
+    case WriteTargetResult::NotAFile:
+    case WriteTargetResult::DanglingLink:
+        NoteWriteProblem(why);
+        result = FileReadResult::NotAFile;
         return nullptr;
+    case WriteTargetResult::Unreachable:
+        NoteWriteProblem(why);
+        result = FileReadResult::Missing;
+        return nullptr;
+    }
+    // The file the rule found, and no other: a link put at its name since is not followed, and
+    // a name that was free is only ever created, never followed to somewhere else.
+    const int flags = O_WRONLY | O_APPEND | O_NOFOLLOW | (exists ? 0 : O_CREAT | O_EXCL);
+    int fd = OpenRegular(target, flags, result, size);
+    if (fd < 0) {
+        if (result == FileReadResult::NotAFile)
+            NoteWriteProblem("it is not a regular file");
+        else
+            NoteWriteError(errno);
+        return nullptr;
+    }
     std::FILE* f = fdopen(fd, "ab");
     if (f == nullptr) {
+        NoteWriteError(errno);
         ::close(fd);
         result = FileReadResult::Unreadable;
     }
@@ -333,22 +365,15 @@ FileReadResult ReadWholeFileInto(const std::string& path, Bytes& bytes, size_t m
         if (result == FileReadResult::Ok && expected > 0) {
             if (!resize(out, expected))
                 result = FileReadResult::NoMemory;
-            while (result == FileReadResult::Ok && got < expected) {
-                ssize_t n = ::read(fd, BytesData(out) + got, expected - got);
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n < 0)
-                    result = FileReadResult::Unreadable;
-                if (n <= 0)
-                    break;
-                got += static_cast<size_t>(n);
-            }
+            const ssize_t n = result == FileReadResult::Ok ? ReadFully(fd, BytesData(out), expected) : 0;
+            if (n < 0)
+                result = FileReadResult::Unreadable;
+            else
+                got = static_cast<size_t>(n); // less when the file shrank meanwhile
         }
         char buf[65536];
         while (result == FileReadResult::Ok) {
-            ssize_t n = ::read(fd, buf, sizeof buf);
-            if (n < 0 && errno == EINTR)
-                continue;
+            const ssize_t n = ReadFully(fd, buf, sizeof buf);
             if (n < 0)
                 result = FileReadResult::Unreadable;
             if (n <= 0)
@@ -410,4 +435,34 @@ std::string FileReadProblem(const std::string& path, FileReadResult result)
     default:
         return {};
     }
+}
+
+std::string FileReadReason(const std::string& path, FileReadResult result)
+{
+    std::string why;
+    struct stat st {
+    };
+    switch (result) {
+    case FileReadResult::Ok:
+        return {};
+    case FileReadResult::NotAFile:
+        why = ::stat(path.c_str(), &st) == 0 ? FileKindText(st.st_mode) : "it is not a regular file";
+        break;
+    case FileReadResult::TooLarge:
+        why = "it is too large for a file of its kind";
+        break;
+    case FileReadResult::NoMemory:
+        why = "there is not enough memory to read it";
+        break;
+    case FileReadResult::Missing:
+    case FileReadResult::Unreadable: {
+        // The open is made again, without waiting, for the system's own words.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        why = std::strerror(fd < 0 ? errno : EIO);
+        if (fd >= 0)
+            ::close(fd);
+        break;
+    }
+    }
+    return why;
 }

@@ -1,8 +1,10 @@
 // Writes a file so that the target is either the old file or the complete new one:
 // bytes go to a temporary file in the same folder, which replaces the target only on Commit().
-// A symbolic link is written through: its target (at the end of a chain of links) is the file
-// replaced, in the target's folder, and the link stays as it was. The folder is synced after the
-// rename, so a committed save survives a crash. The temporary file (".NAME.tmp-XXXXXX") is locked
+// Only what the one rule of platform/WriteTarget.h allows is written: a regular file, a new name,
+// or a symbolic link whose chain ends in an existing regular file, which is then the file
+// replaced, in its own folder, while the link stays as it was. Anything else gives no writer,
+// with the reason noted (CWriteProblemNote), as does every failure. The folder is synced after
+// the rename, so a committed save survives a crash. The temporary file (".NAME.tmp-XXXXXX") is locked
 // while it is written; a new save of the same target removes those of saves that died unlocked.
 #pragma once
 
@@ -60,8 +62,8 @@ int OpenRegularFile(const std::string& path, FileReadResult& result, size_t* siz
 std::FILE* OpenRegularFileStream(const std::string& path, FileReadResult& result,
                                  size_t maxBytes = size_t(1) << 32);
 
-// Opens `path` for appending the same way (created 0666 less the umask when missing): never
-// waiting on a FIFO, and only a regular file. Null with the reason (NotAFile, Missing for a folder
+// Opens `path` for appending under the same rule as a save (created 0666 less the umask when
+// missing, never through a dangling link): never waiting on a FIFO, and only a regular file. Null with the reason (NotAFile, Missing for a folder
 // that is not there, Unreadable for permissions); `size` is the size it had when opened. Every log
 // and file written by appending is opened through here.
 std::FILE* OpenAppendFile(const std::string& path, FileReadResult& result, size_t* size = nullptr);
@@ -75,6 +77,11 @@ FileReadResult ReadWholeFileChecked(const std::string& path, CByteBlock& bytes,
 // What to tell the user when a file was refused for what it is (too large, not a file, no memory);
 // empty for the other results, which each reader words in its own way.
 std::string FileReadProblem(const std::string& path, FileReadResult result);
+
+// Why the path was not read, in a few words for a message that names the file: the reader's rule
+// ("it is a FIFO", "it is too large for a file of its kind") or the system's ("No such file or
+// directory").
+std::string FileReadReason(const std::string& path, FileReadResult result);
 
 // False when the file cannot be opened or read; `maxBytes` bounds what is accepted.
 bool ReadWholeFile(const std::string& path, std::string& bytes, size_t maxBytes = size_t(1) << 32);

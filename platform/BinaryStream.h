@@ -77,8 +77,9 @@ class CBinaryReader
 public:
     CBinaryReader() = default;
     explicit CBinaryReader(std::string_view bytes);
+    static constexpr size_t kMaxFileBytes = size_t(1) << 32;
     // False when the file cannot be read (or is larger than maxBytes); `why` says which.
-    bool LoadFile(const std::string& path, size_t maxBytes = size_t(1) << 32, FileReadResult* why = nullptr);
+    bool LoadFile(const std::string& path, size_t maxBytes = kMaxFileBytes, FileReadResult* why = nullptr);
 
     size_t Position() const { return m_pos; }
     size_t Size() const { return m_data.Size(); }

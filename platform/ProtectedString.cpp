@@ -1,5 +1,6 @@
 #include "platform/ProtectedString.h"
 
+#include "platform/FileIo.h"
 #include "platform/Paths.h"
 
 #include <sodium.h>
@@ -28,34 +29,6 @@ struct CKey {
 
 enum class CKeyRead { Ok, Missing, Bad };
 
-bool ReadFully(int fd, unsigned char* out, size_t size)
-{
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::read(fd, out + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool WriteFully(int fd, const unsigned char* data, size_t size)
-{
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 std::string FolderOf(const std::string& path)
 {
     size_t sep = FindLastSeparator(path);
@@ -75,7 +48,7 @@ CKeyRead ReadKeyFile(const std::string& path, CKey& key)
               st.st_size == static_cast<off_t>(kKeyBytes);
     if (ok && (st.st_mode & 077) != 0)
         ok = fchmod(fd, 0600) == 0;
-    ok = ok && ReadFully(fd, key.bytes, kKeyBytes);
+    ok = ok && ReadFully(fd, key.bytes, kKeyBytes) == static_cast<ssize_t>(kKeyBytes);
     ::close(fd);
     return ok ? CKeyRead::Ok : CKeyRead::Bad;
 }

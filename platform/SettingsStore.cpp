@@ -1,6 +1,7 @@
 #include "platform/SettingsStore.h"
 
 #include "platform/Paths.h"
+#include "platform/WriteTarget.h"
 
 #include <sqlite3.h>
 
@@ -20,6 +21,10 @@
 
 namespace
 {
+
+// Where a fresh store notes the damaged store it replaced until a window has told the user.
+const char* const kUntoldMoveKey = "SOFTWARE\\Quellion Applications\\Settings store";
+const char* const kUntoldMoveName = "Damaged store moved to";
 
 // An attempt already waits the busy timeout; a few more cover a writer that keeps the lock
 // through one timeout.
@@ -126,20 +131,6 @@ bool Exists(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// What a file that is not a regular one is, as the user is told it.
-std::string WhatItIs(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return "it is a folder";
-    if (S_ISFIFO(mode))
-        return "it is a FIFO";
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return "it is a device";
-    if (S_ISLNK(mode))
-        return "it is a symbolic link";
-    return "it is not a regular file";
-}
-
 // Why the store's folder was refused.
 std::string FolderProblem(const std::string& folder)
 {
@@ -226,7 +217,7 @@ bool PrepareFile(const std::string& path, CFileId& id, bool& readOnly, std::stri
     if (!ok)
         why = std::strerror(errno);
     else if (!S_ISREG(st.st_mode))
-        why = WhatItIs(st.st_mode);
+        why = FileKindText(st.st_mode);
     else if (st.st_uid != geteuid())
         why = "it belongs to another user";
     ok = ok && S_ISREG(st.st_mode) && st.st_uid == geteuid();
@@ -845,8 +836,18 @@ CSettingsStore::CImpl* CSettingsStore::Connection()
         m_impl = CImpl::Open(m_path, m_busyTimeoutMs, m_verifyOnOpen, failure);
         // A damaged file would read as empty for ever: it goes aside and a fresh store starts.
         if (!m_impl && failure.damaged &&
-            SetDamagedFileAside(m_path, failure.file, m_damageReported, failure.why, m_movedAsideTo))
+            SetDamagedFileAside(m_path, failure.file, m_damageReported, failure.why, m_movedAsideTo)) {
             m_impl = CImpl::Open(m_path, m_busyTimeoutMs, false, failure);
+            // Kept until told: a move found where no window can say it is told at the next start.
+            if (m_impl && !m_movedAsideTo.empty()) {
+                CImpl* db = m_impl.get();
+                db->Write([&] {
+                    return db->InsertKeyAndParents(kUntoldMoveKey) &&
+                           db->SetValue(kUntoldMoveKey, kUntoldMoveName, CSettingValue::Text(m_movedAsideTo));
+                },
+                          false);
+            }
+        }
         m_problem = m_impl ? std::string() : failure.why;
         if (m_impl)
             m_verifyOnOpen = false;
@@ -876,52 +877,96 @@ std::string CSettingsStore::ReadOnlyMessage() const
            " cannot be written; settings are read from it, but changes will not be kept.";
 }
 
-std::string CSettingsStore::StartupMessage()
+// The lines every call shares: the store's lock for the whole call, the connection (null when
+// the store is unusable) and, after the call, the closing rule of AfterUse.
+template <typename Work>
+auto CSettingsStore::Use(Work work)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     CAtEnd after([this] { AfterUse(); });
-    CImpl* db = Connection();
-    std::string message;
-    if (!m_movedAsideTo.empty()) {
-        message = "The settings store " + m_path + " was damaged; it was moved to " + m_movedAsideTo +
-                  " and a new store was started.";
-        m_movedAsideTo.clear();
+    return work(Connection());
+}
+
+void CSettingsStore::ForgetUntoldMove(CImpl* db)
+{
+    if (db != nullptr && !db->ReadOnly())
+        db->Write([&] { return db->DeleteValue(kUntoldMoveKey, kUntoldMoveName); }, m_batchDepth > 0);
+}
+
+namespace
+{
+
+std::string MovedAsideMessage(const std::string& path, const std::string& aside)
+{
+    return "The settings store " + path + " was damaged; it was moved to " + aside +
+           " and a new store was started.";
+}
+
+} // namespace
+
+std::string CSettingsStore::TakeDamageMessage()
+{
+    // Asked by the window's thread when idle: a call or batch of another thread that holds the
+    // store is not waited for; the next idle time asks again.
+    std::unique_lock<std::recursive_mutex> lock(m_mutex, std::try_to_lock);
+    if (!lock.owns_lock() || m_movedAsideTo.empty())
+        return {};
+    const std::string message = MovedAsideMessage(m_path, m_movedAsideTo);
+    m_movedAsideTo.clear();
+    // Only a connection that is open is used: telling must not open the store.
+    if (m_impl && !m_impl->Broken()) {
+        ForgetUntoldMove(m_impl.get());
+        AfterUse();
     }
-    std::string state;
-    if (db == nullptr) {
-        state =
-            "Settings cannot be kept: the settings store " + m_path + " cannot be used (" + m_problem + ").";
-    } else if (db->ReadOnly()) {
-        state = ReadOnlyMessage();
-    } else {
-        // An existing store opens and reads on a full disk; only its next change would fail.
-        struct statvfs fs {
-        };
-        const size_t sep = FindLastSeparator(m_path);
-        const std::string folder =
-            sep == std::string::npos ? "." : m_path.substr(0, std::max<size_t>(sep, 1));
-        if (::statvfs(folder.c_str(), &fs) == 0 && fs.f_bavail == 0)
-            state = "Settings cannot be kept: the disk that holds the settings store " + m_path +
-                    " is full; settings are read from it, but changes will not be kept.";
-    }
-    if (!message.empty() && !state.empty())
-        message += "\n\n";
-    return message + state;
+    return message;
+}
+
+std::string CSettingsStore::StartupMessage()
+{
+    return Use([this](CImpl* db) {
+        std::string message;
+        if (m_movedAsideTo.empty() && db != nullptr) {
+            // A move of an earlier run that no window told.
+            std::optional<CSettingValue> untold = db->GetValue(kUntoldMoveKey, kUntoldMoveName, 4096);
+            if (untold && untold->type == CSettingType::Text && !untold->data.empty())
+                m_movedAsideTo = untold->data;
+        }
+        if (!m_movedAsideTo.empty()) {
+            message = MovedAsideMessage(m_path, m_movedAsideTo);
+            m_movedAsideTo.clear();
+            ForgetUntoldMove(db);
+        }
+        std::string state;
+        if (db == nullptr) {
+            state = "Settings cannot be kept: the settings store " + m_path + " cannot be used (" + m_problem +
+                    ").";
+        } else if (db->ReadOnly()) {
+            state = ReadOnlyMessage();
+        } else {
+            // An existing store opens and reads on a full disk; only its next change would fail.
+            struct statvfs fs {
+            };
+            const size_t sep = FindLastSeparator(m_path);
+            const std::string folder =
+                sep == std::string::npos ? "." : m_path.substr(0, std::max<size_t>(sep, 1));
+            if (::statvfs(folder.c_str(), &fs) == 0 && fs.f_bavail == 0)
+                state = "Settings cannot be kept: the disk that holds the settings store " + m_path +
+                        " is full; settings are read from it, but changes will not be kept.";
+        }
+        if (!message.empty() && !state.empty())
+            message += "\n\n";
+        return message + state;
+    });
 }
 
 bool CSettingsStore::IsReadOnly()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    CAtEnd after([this] { AfterUse(); });
-    CImpl* db = Connection();
-    return db != nullptr && db->ReadOnly();
+    return Use([](CImpl* db) { return db != nullptr && db->ReadOnly(); });
 }
 
 bool CSettingsStore::IsAvailable()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    CAtEnd after([this] { AfterUse(); });
-    return Connection() != nullptr;
+    return Use([](CImpl* db) { return db != nullptr; });
 }
 
 bool CSettingsStore::KeyExists(std::string_view keyPath)
@@ -929,10 +974,7 @@ bool CSettingsStore::KeyExists(std::string_view keyPath)
     std::optional<std::string> key = NormalizeKeyPath(keyPath);
     if (!key)
         return false;
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    CAtEnd after([this] { AfterUse(); });
-    CImpl* db = Connection();
-    return db != nullptr && db->KeyExists(*key);
+    return Use([&](CImpl* db) { return db != nullptr && db->KeyExists(*key); });
 }
 
 bool CSettingsStore::CreateKey(std::string_view keyPath)
@@ -940,15 +982,14 @@ bool CSettingsStore::CreateKey(std::string_view keyPath)
     std::optional<std::string> key = NormalizeKeyPath(keyPath);
     if (!key)
         return false;
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    CAtEnd after([this] { AfterUse(); });
-    CImpl* db = Connection();
-    if (db == nullptr)
-        return false;
-    // Readers create the key too; checking first keeps them from taking the write lock.
-    if (db->KeyExists(*key))
-        return true;
-    return db->Write([&] { return db->InsertKeyAndParents(*key); }, m_batchDepth > 0);
+    return Use([&](CImpl* db) {
+        if (db == nullptr)
+            return false;
+        // Readers create the key too; checking first keeps them from taking the write lock.
+        if (db->KeyExists(*key))
+            return true;
+        return db->Write([&] { return db->InsertKeyAndParents(*key); }, m_batchDepth > 0);
+    });
 }
 
 bool CSettingsStore::DeleteKey(std::string_view keyPath)
@@ -956,10 +997,9 @@ bool CSettingsStore::DeleteKey(std::string_view keyPath)
     std::optional<std::string> key = NormalizeKeyPath(keyPath);
     if (!key)
         return false;
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    CAtEnd after([this] { AfterUse(); });
-    CImpl* db = Connection();
-    return db != nullptr && db->Write([&] { return db->DeleteKey(*key); }, m_batchDepth > 0);
+    return Use([&](CImpl* db) {
+        return db != nullptr && db->Write([&] { return db->DeleteKey(*key); }, m_batchDepth > 0);
+    });
 }
 
 bool CSettingsStore::DeleteKeyWithoutSubkeys(std::string_view keyPath)
@@ -967,12 +1007,11 @@ bool CSettingsStore::DeleteKeyWithoutSubkeys(std::string_view keyPath)
     std::optional<std::string> key = NormalizeKeyPath(keyPath);
     if (!key)
         return false;
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    CAtEnd after([this] { AfterUse(); });
-    CImpl* db = Connection();
-    return db != nullptr &&
-           db->Write([&] { return db->KeyExists(*key) && !db->HasSubkeys(*key) && db->DeleteKey(*key); },
-                     m_batchDepth > 0);
+    return Use([&](CImpl* db) {
+        return db != nullptr &&
+               db->Write([&] { return db->KeyExists(*key) && !db->HasSubkeys(*key) && db->DeleteKey(*key); },
+                         m_batchDepth > 0);
+    });
 }
 
 std::optional<CSettingValue> CSettingsStore::GetValue(std::string_view keyPath, std::string_view name,
@@ -981,12 +1020,9 @@ std::optional<CSettingValue> CSettingsStore::GetValue(std::string_view keyPath, 
     std::optional<std::string> key = NormalizeKeyPath(keyPath);
     if (!key || !IsValidName(name))
         return std::nullopt;
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    CAtEnd after([this] { AfterUse(); });
-    CImpl* db = Connection();
-    if (db == nullptr)
-        return std::nullopt;
-    return db->GetValue(*key, name, maxBytes);
+    return Use([&](CImpl* db) {
+        return db != nullptr ? db->GetValue(*key, name, maxBytes) : std::optional<CSettingValue>();
+    });
 }
 
 bool CSettingsStore::SetValue(std::string_view keyPath, std::string_view name, const CSettingValue& value)
@@ -994,12 +1030,11 @@ bool CSettingsStore::SetValue(std::string_view keyPath, std::string_view name, c
     std::optional<std::string> key = NormalizeKeyPath(keyPath);
     if (!key || !IsValidName(name) || value.data.size() > kMaxValueBytes)
         return false;
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    CAtEnd after([this] { AfterUse(); });
-    CImpl* db = Connection();
-    return db != nullptr &&
-           db->Write([&] { return db->InsertKeyAndParents(*key) && db->SetValue(*key, name, value); },
-                     m_batchDepth > 0);
+    return Use([&](CImpl* db) {
+        return db != nullptr &&
+               db->Write([&] { return db->InsertKeyAndParents(*key) && db->SetValue(*key, name, value); },
+                         m_batchDepth > 0);
+    });
 }
 
 bool CSettingsStore::DeleteValue(std::string_view keyPath, std::string_view name)
@@ -1007,10 +1042,9 @@ bool CSettingsStore::DeleteValue(std::string_view keyPath, std::string_view name
     std::optional<std::string> key = NormalizeKeyPath(keyPath);
     if (!key || !IsValidName(name))
         return false;
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    CAtEnd after([this] { AfterUse(); });
-    CImpl* db = Connection();
-    return db != nullptr && db->Write([&] { return db->DeleteValue(*key, name); }, m_batchDepth > 0);
+    return Use([&](CImpl* db) {
+        return db != nullptr && db->Write([&] { return db->DeleteValue(*key, name); }, m_batchDepth > 0);
+    });
 }
 
 std::vector<std::pair<std::string, CSettingValue>> CSettingsStore::EnumValues(std::string_view keyPath)
@@ -1018,12 +1052,9 @@ std::vector<std::pair<std::string, CSettingValue>> CSettingsStore::EnumValues(st
     std::optional<std::string> key = NormalizeKeyPath(keyPath);
     if (!key)
         return {};
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    CAtEnd after([this] { AfterUse(); });
-    CImpl* db = Connection();
-    if (db == nullptr)
-        return {};
-    return db->EnumValues(*key);
+    return Use([&](CImpl* db) {
+        return db != nullptr ? db->EnumValues(*key) : std::vector<std::pair<std::string, CSettingValue>>();
+    });
 }
 
 void CSettingsStore::BeginBatch()

@@ -12,7 +12,7 @@
 // Every call is safe from several threads, and two processes may write at once (WAL, busy
 // timeout and retries). A store file that is no database or a damaged one is moved aside as
 // "settings.db.damaged-<YYYYMMDD-HHMMSS>" and a fresh store started, which standard error tells
-// once. A store that can only be read is read, and refuses changes (IsReadOnly). A store that
+// once, and the programs in a window (StartupMessage, TakeDamageMessage). A store that can only be read is read, and refuses changes (IsReadOnly). A store that
 // cannot be opened or stays locked behaves as an empty store that ignores
 // writes: no call throws, nothing crashes, and the next call tries again.
 #pragma once
@@ -78,6 +78,12 @@ public:
     // damaged store was moved aside since the last call; empty when the store works. Tries to
     // open it.
     std::string StartupMessage();
+    // What the programs tell the user in a window, as soon as they can, of a store found damaged
+    // during the run (a later call reached a damaged page) and moved aside; empty when there is
+    // nothing new to tell. Never opens the store, nor waits while another thread uses it. A move that no window told in its run (found in
+    // the last writes at exit, say) is kept in the fresh store and told by the next
+    // StartupMessage, of either program.
+    std::string TakeDamageMessage();
     // True when a connection is open now; never opens one. Nothing opens the file before the
     // first call that reads or writes it.
     bool IsOpen() const;
@@ -111,6 +117,9 @@ private:
     void EndBatch();
     // The open connection, opened when there is none; null when the store is unusable.
     CImpl* Connection();
+    // Runs `work(Connection())` under the store's lock, then AfterUse.
+    template <typename Work>
+    auto Use(Work work);
     // After each call: once the process exits, nothing stays open between calls.
     void AfterUse();
     static void CloseAtExit();
@@ -125,7 +134,9 @@ private:
     bool m_damageReported = false;
     bool m_readOnlyReported = false;
     std::string m_problem;      // why the last open failed, as the user is told it
-    std::string m_movedAsideTo; // where a damaged store went, until StartupMessage tells it
+    std::string m_movedAsideTo; // where a damaged store went, until a message tells it
+    // Drops the note, in the store, of a move aside that has now been told.
+    void ForgetUntoldMove(CImpl* db);
 };
 
 // Groups many writes into one transaction: the writes of a batch cost one commit, not one each.

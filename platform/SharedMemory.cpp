@@ -1,5 +1,8 @@
 #include "platform/SharedMemory.h"
 
+#include "platform/ByteBlock.h"
+#include "platform/FileIo.h"
+
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -23,7 +26,7 @@ bool ValidName(const std::string& name)
     return name.size() > 1 && name.size() < 255 && name[0] == '/' && name.find('/', 1) == std::string::npos;
 }
 
-// Closes the descriptor when leaving scope; the mapping does not need it.
+// Closes the descriptor when leaving scope unless it was handed on.
 struct CFd {
     int fd = -1;
     ~CFd()
@@ -32,6 +35,11 @@ struct CFd {
             ::close(fd);
     }
 };
+
+bool Within(size_t offset, size_t size, size_t total)
+{
+    return offset <= total && size <= total - offset;
+}
 
 } // namespace
 
@@ -42,12 +50,9 @@ CSharedMemory::~CSharedMemory()
 
 void CSharedMemory::Close()
 {
-    if (m_data != nullptr)
-        ::munmap(m_data, m_size);
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
-    m_data = nullptr;
     m_size = 0;
     m_writable = false;
 }
@@ -64,7 +69,7 @@ bool CSharedMemory::OpenReadOnly(const std::string& name, size_t size, std::stri
         return Fail(problem, "no shared memory named " + name);
     struct stat st {
     };
-    // The checks run on the open descriptor, so the object checked is the object mapped.
+    // The checks run on the open descriptor, so the object checked is the object read.
     if (::fstat(f.fd, &st) != 0)
         return Fail(problem, "shared memory cannot be examined");
     if (!S_ISREG(st.st_mode))
@@ -75,10 +80,6 @@ bool CSharedMemory::OpenReadOnly(const std::string& name, size_t size, std::stri
         return Fail(problem, "shared memory is writable by other users");
     if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) < size)
         return Fail(problem, "shared memory is smaller than expected");
-    void* p = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, f.fd, 0);
-    if (p == MAP_FAILED)
-        return Fail(problem, std::string("shared memory cannot be mapped: ") + std::strerror(errno));
-    m_data = static_cast<unsigned char*>(p);
     m_size = size;
     m_writable = false;
     std::swap(m_fd, f.fd);
@@ -104,10 +105,6 @@ bool CSharedMemory::Create(const std::string& name, size_t size, std::string* pr
         return Fail(problem, "shared memory belongs to another user");
     if (::fchmod(f.fd, 0600) != 0 || ::ftruncate(f.fd, static_cast<off_t>(size)) != 0)
         return Fail(problem, std::string("shared memory cannot be sized: ") + std::strerror(errno));
-    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, f.fd, 0);
-    if (p == MAP_FAILED)
-        return Fail(problem, std::string("shared memory cannot be mapped: ") + std::strerror(errno));
-    m_data = static_cast<unsigned char*>(p);
     m_size = size;
     m_writable = true;
     std::swap(m_fd, f.fd);
@@ -116,14 +113,56 @@ bool CSharedMemory::Create(const std::string& name, size_t size, std::string* pr
 
 bool CSharedMemory::StillWhole(std::string* problem) const
 {
-    if (m_data == nullptr)
-        return Fail(problem, "no shared memory is mapped");
+    if (m_fd < 0)
+        return Fail(problem, "no shared memory is open");
     struct stat st {
     };
     if (::fstat(m_fd, &st) != 0)
         return Fail(problem, "shared memory cannot be examined");
     if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) < m_size)
         return Fail(problem, "shared memory was made smaller by another program");
+    return true;
+}
+
+bool CSharedMemory::Read(size_t offset, void* out, size_t size, std::string* problem) const
+{
+    if (m_fd < 0)
+        return Fail(problem, "no shared memory is open");
+    if (!Within(offset, size, m_size))
+        return Fail(problem, "the bytes asked for lie beyond the shared memory");
+    // A copy, not a mapping: an object shrunk meanwhile gives a short read, never a fault.
+    const ssize_t n = ReadFullyAt(m_fd, out, size, static_cast<off_t>(offset));
+    if (n < 0)
+        return Fail(problem, std::string("shared memory cannot be read: ") + std::strerror(errno));
+    if (static_cast<size_t>(n) < size)
+        return Fail(problem, "shared memory was made smaller by another program");
+    return true;
+}
+
+bool CSharedMemory::ReadAll(CByteBlock& out, std::string* problem) const
+{
+    if (m_fd < 0)
+        return Fail(problem, "no shared memory is open");
+    CByteBlock bytes;
+    if (!bytes.Resize(m_size))
+        return Fail(problem, "there is not enough memory to read the shared memory");
+    if (!Read(0, bytes.Data(), m_size, problem))
+        return false;
+    out = std::move(bytes);
+    return true;
+}
+
+bool CSharedMemory::Write(size_t offset, const void* data, size_t size, std::string* problem) const
+{
+    if (!IsWritable())
+        return Fail(problem, "no shared memory is open for writing");
+    if (!Within(offset, size, m_size))
+        return Fail(problem, "the bytes to write lie beyond the shared memory");
+    // A write past a shrunk end would grow the object again with a gap of zeros for the reader.
+    if (!StillWhole(problem))
+        return false;
+    if (!WriteFullyAt(m_fd, data, size, static_cast<off_t>(offset)))
+        return Fail(problem, std::string("shared memory cannot be written: ") + std::strerror(errno));
     return true;
 }
 

@@ -119,26 +119,6 @@ bool TellFileReadProblem(const std::string& path, FileReadResult result)
     return !problem.empty();
 }
 
-std::string FileReadReason(const std::string& path, FileReadResult result)
-{
-    switch (result) {
-    case FileReadResult::TooLarge:
-        return "it is too large for a file of its kind";
-    case FileReadResult::NotAFile:
-        return "it is not a regular file";
-    case FileReadResult::NoMemory:
-        return "there is not enough memory to read it";
-    default:
-        break;
-    }
-    // Opened again without waiting on a FIFO: what the open says is what the reader met.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return std::strerror(errno);
-    ::close(fd);
-    return std::strerror(result == FileReadResult::Missing ? ENOENT : EIO);
-}
-
 void TellFileCannotBeRead(const std::string& path, FileReadResult result)
 {
     if (!TellFileReadProblem(path, result))

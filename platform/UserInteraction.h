@@ -99,6 +99,3 @@ bool TellFileReadProblem(const std::string& path, FileReadResult result);
 // for a file that is missing or unreadable (a link loop, a dangling link, no permission) the
 // system's reason, "The file "<path>" cannot be read: Permission denied.".
 void TellFileCannotBeRead(const std::string& path, FileReadResult result);
-// Why a read of the path gave the result, in a few words for a message: the system's reason
-// for a missing or unreadable file ("No such file or directory"), else the refusal's.
-std::string FileReadReason(const std::string& path, FileReadResult result);

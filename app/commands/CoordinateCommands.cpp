@@ -17,6 +17,7 @@
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 #include "platform/UserInteraction.h"
+#include "platform/WriteTarget.h"
 
 #include <string_view>
 #include <vector>
@@ -102,8 +103,9 @@ void OnCoordinateChangeFile(CommandContext&)
     }
     const std::string outputPath = JoinPath(g_currentFolder, latLongToUtm ? "UTM.txt" : "latitude_longitude.txt");
     CTextWriter output;
+    CWriteProblemNote why;
     if (!output.Open(outputPath)) {
-        UI().Message("Unable to open a destination file");
+        UI().Message(why.Appended("Unable to open a destination file"));
         return;
     }
     const std::vector<double> numbers = NumbersOf(text);
@@ -128,7 +130,7 @@ void OnCoordinateChangeFile(CommandContext&)
             window.Follow(converting, count, total);
     }
     if (!output.Close()) {
-        UI().Message(Sprintf("Unable to write %s", outputPath.c_str()));
+        UI().Message(Sprintf("Unable to write %s", why.PathAndReason(outputPath).c_str()));
         return;
     }
     if (latLongToUtm)

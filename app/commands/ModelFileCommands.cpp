@@ -20,6 +20,7 @@
 #include "platform/BinaryStream.h"
 #include "platform/Format.h"
 #include "platform/UserInteraction.h"
+#include "platform/WriteTarget.h"
 
 #include <algorithm>
 #include <bit>
@@ -119,9 +120,10 @@ void OnOpenGridModel(CommandContext& context)
     COrvandelData3D* first = g_dataSetTable.DataSet(0);
     CBinaryReader file;
     // A file refused for what it is was told by the loader; the open model stays.
-    const int loaded = first ? LoadMd3File(*path, file) : -1;
+    FileReadResult why = FileReadResult::Ok;
+    const int loaded = first ? LoadMd3File(*path, file, why) : -1;
     if (loaded < 0)
-        UI().Message(Sprintf("Failed to open document.\n%s", path->c_str()));
+        UI().Message(Sprintf("Failed to open document.\n%s: %s", path->c_str(), FileReadReason(*path, why).c_str()));
     if (loaded <= 0)
         return;
     CVoxtraDoc& doc = context.doc;
@@ -166,8 +168,9 @@ void OnSaveTextFormat(CommandContext&)
     if (!path)
         return;
     CDlgProgress window;
+    CWriteProblemNote why;
     if (Model().ExportText(*path, FollowSaving(window, *path)) != 1)
-        UI().Message(Sprintf("The text file could not be written:\n%s", path->c_str()));
+        UI().Message(Sprintf("The text file could not be written:\n%s", why.PathAndReason(*path).c_str()));
 }
 
 void OnOpenTextFormat(CommandContext& context)
@@ -220,19 +223,21 @@ void OnSaveModelUcd(CommandContext&)
         option = dialog.system + 1;
     }
     CDlgProgress window;
+    CWriteProblemNote why;
     const int saved = model.ExportUcd(*path, option, FollowSaving(window, *path));
     window.DestroyWindow(); // closed before the result is told, also after a failure
     if (saved == 1)
         UI().Message("UCD file was successfully saved.");
     else
-        UI().Message("Unable to save UCD file.");
+        UI().Message(why.Appended("Unable to save UCD file."));
 }
 
 void OnSaveNoHeaderFile(CommandContext&)
 {
     const CGridModel& model = Model();
+    CWriteProblemNote why;
     if (!WriteNoHeaderFile(model, "velocity.dat")) {
-        UI().Message("Unable to save velocity.dat.");
+        UI().Message(why.Appended("Unable to save velocity.dat."));
         return;
     }
     UI().Message(Sprintf("NX=%d NY=%d NZ=%d", model.NX, model.NY, model.NZ));

@@ -16,6 +16,7 @@
 #include "platform/Format.h"
 #include "platform/Paths.h"
 #include "platform/UserInteraction.h"
+#include "platform/WriteTarget.h"
 #include "platform/xml/XmlException.h"
 
 #include <algorithm>
@@ -81,6 +82,7 @@ void OnSaveKml(CommandContext& context)
     CCairoDC image = CCairoDC::Image(pixelsX, pixelsY, unitsPerPixel);
     std::string title;
     bool written = false;
+    CWriteProblemNote why;
     if (image.HasDevice()) {
         const CBrush window{BS_SOLID, RGB(255, 255, 255)};
         image.FillRect(CRect{0, 0, width, -height}, &window);
@@ -89,7 +91,7 @@ void OnSaveKml(CommandContext& context)
     }
     view.m_bExporting = 0;
     if (!written) {
-        UI().Message(Sprintf("Unable to write %s", imagePath.c_str()));
+        UI().Message(Sprintf("Unable to write %s", why.PathAndReason(imagePath).c_str()));
         return;
     }
     std::array<double, 5> box{};
@@ -106,7 +108,7 @@ void OnSaveKml(CommandContext& context)
     try {
         WriteKmlGroundOverlay(*kmlPath, href, title, kKmlImageName, box);
     } catch (const CXmlException&) {
-        UI().Message(Sprintf("Unable to write %s", kmlPath->c_str()));
+        UI().Message(Sprintf("Unable to write %s", why.PathAndReason(*kmlPath).c_str()));
     }
 }
 
@@ -155,13 +157,14 @@ void OnSaveDxf(CommandContext& context)
     if (!path)
         return;
     CCadxy dxf;
+    CWriteProblemNote why;
     if (!dxf.OpenDxf(*path, 0, 300, 0, 300, 1, 0)) {
-        UI().Message(Sprintf("Unable to write %s", path->c_str()));
+        UI().Message(Sprintf("Unable to write %s", why.PathAndReason(*path).c_str()));
         return;
     }
     context.view.DrawModel(dxf, 0);
     if (!dxf.CloseDxf())
-        UI().Message(Sprintf("Unable to write %s", path->c_str()));
+        UI().Message(Sprintf("Unable to write %s", why.PathAndReason(*path).c_str()));
 }
 
 // One full turn of the camera, one image per horizontal angle; the turn ends where it began.
@@ -230,11 +233,12 @@ bool SaveDisplayImage(CVoxtraView& view, const std::string& path, bool report)
             break;
     }
     bool written = false;
+    CWriteProblemNote why;
     if (image.HasDevice())
         written = WriteFileAtomically(path, ImageFileBytes(image, *format));
     view.m_bExporting = 0;
     if (!written && report)
-        UI().Message(Sprintf("Unable to write %s", path.c_str()));
+        UI().Message(Sprintf("Unable to write %s", why.PathAndReason(path).c_str()));
     return written;
 }
 

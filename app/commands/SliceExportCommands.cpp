@@ -18,6 +18,7 @@
 #include "model/traveltime/TraveltimeData.h"
 #include "platform/Format.h"
 #include "platform/UserInteraction.h"
+#include "platform/WriteTarget.h"
 
 #include <optional>
 #include <string>
@@ -115,6 +116,7 @@ void OnSaveSliceText(CommandContext& context)
     }
     const Slice slice = ExportedSlice(context, *model);
     CDlgProgress window;
+    CWriteProblemNote why;
     const bool written =
         dialog.areaMode == 1
             ? ExportSliceTextOnGrid(*model, g_traveltimeData, slice.mode, context.view.m_nSlice,
@@ -126,7 +128,7 @@ void OnSaveSliceText(CommandContext& context)
     if (written)
         TellSaved(*path);
     else
-        UI().Message(Sprintf("Unable to save %s", path->c_str()));
+        UI().Message(Sprintf("Unable to save %s", why.PathAndReason(*path).c_str()));
 }
 
 void OnSaveSliceSnapshot(CommandContext& context)
@@ -185,13 +187,14 @@ void OnSaveSliceUcd(CommandContext& context)
         return;
     const Slice slice = ExportedSlice(context, *model);
     CDlgProgress window;
+    CWriteProblemNote why;
     const int written = ExportSliceUcd(*model, slice.mode, context.view.m_nSlice, slice.threshold,
                                        coordinates, *path, FollowSaving(window, *path));
     window.DestroyWindow();
     if (written == 1)
         TellSaved(*path);
     else
-        UI().Message("Unable to save UCD file.");
+        UI().Message(why.Appended("Unable to save UCD file."));
 }
 
 std::span<const CommandEntry> SliceExportCommands()

@@ -10,6 +10,7 @@
 #include "model/traveltime/TraveltimeData.h"
 #include "platform/Format.h"
 #include "platform/UserInteraction.h"
+#include "platform/WriteTarget.h"
 
 #include <cmath>
 #include <optional>
@@ -62,8 +63,9 @@ void SaveObsFile(CommandContext&)
     if (!path)
         return;
     g_traveltimeData.SnapSourceElevations();
+    CWriteProblemNote why;
     if (!g_traveltimeData.WriteObsFile(*path))
-        UI().Message(Sprintf("The obs file \"%s\" could not be written.", path->c_str()));
+        UI().Message(why.Appended(Sprintf("The obs file \"%s\" could not be written.", path->c_str())));
 }
 
 void OpenObsFile(CommandContext& context)
@@ -191,8 +193,9 @@ int WriteCalculatedTimesToSection(const std::string& sectionPath, int lineNumber
     section.dataType = 3;
     if (g_dataSetTable.pGridModel != nullptr && g_dataSetTable.pGridModel->WritePickVelocityFile() > 0) {
         const auto path = AskSave(ID_READ_AND_SAVE_ORVANDEL_FILE, "New Orvandel file (*.*)");
+        CWriteProblemNote why;
         if (path && !section.WriteSectionFile(*path, section.dataType, 0))
-            UI().Message(Sprintf("The file \"%s\" could not be written.", path->c_str()));
+            UI().Message(why.Appended(Sprintf("The file \"%s\" could not be written.", path->c_str())));
     }
     return matched;
 }

@@ -13,6 +13,7 @@
 #include "model/GridModel.h"
 #include "platform/SettingsStore.h"
 #include "platform/UserInteraction.h"
+#include "wxui/SettingsStoreWatch.h"
 #include "wxui/WxUserInteraction.h"
 
 #include <wx/app.h>
@@ -94,6 +95,7 @@ bool CVoxtraApp::OnInit()
     SetUI(m_ui.get());
     if (const std::string said = CSettingsStore::Instance().StartupMessage(); !said.empty())
         UI().Message(said);
+    WatchSettingsStore(*this);
 
     g_currentFolder = DetermineCurrentFolder();
 

@@ -29,11 +29,28 @@ bool WriteStrovikBlock(unsigned char* block, size_t size, int32_t documentValue,
     return true;
 }
 
+bool WriteStrovikBlock(const CSharedMemory& block, int32_t documentValue, const std::string& path,
+                       std::string* problem)
+{
+    if (!StrovikBlockPathFits(path)) {
+        if (problem != nullptr)
+            *problem = "the path does not fit the block";
+        return false;
+    }
+    // Composed in memory of our own, then only the two fields are written.
+    unsigned char bytes[kStrovikBlockSize] = {};
+    WriteStrovikBlock(bytes, sizeof bytes, documentValue, path);
+    const size_t pathBytes = (Utf8ToUtf16(path).size() + 1) * 2;
+    return block.Size() >= kStrovikBlockSize &&
+           block.Write(kStrovikBlockPathOffset, bytes + kStrovikBlockPathOffset, pathBytes, problem) &&
+           block.Write(0, bytes, 4, problem);
+}
+
 bool EnsureStrovikBlock(CSharedMemory& block, const std::string& name, std::string* problem)
 {
-    if (block.WritableData() != nullptr && block.Size() >= kStrovikBlockSize && block.StillWhole())
+    if (block.IsWritable() && block.Size() >= kStrovikBlockSize && block.StillWhole())
         return true;
-    // Created again under the name, the object regains its full size before it is mapped.
+    // Created again under the name, the object regains its full size before it is written.
     block.Close();
     return block.Create(name, kStrovikBlockSize, problem);
 }

@@ -23,9 +23,14 @@ bool StrovikBlockPathFits(const std::string& path);
 // Writes the path with its terminator, then the document value. False, with the block
 // untouched, when the block is smaller than kStrovikBlockSize or the path does not fit.
 bool WriteStrovikBlock(unsigned char* block, size_t size, int32_t documentValue, const std::string& path);
+// The same into the shared block itself, the path first and the value last, each written only
+// after the block's size is checked again. False, with `problem` saying why, when the path does
+// not fit or the block is not open for writing or was shrunk by another program.
+bool WriteStrovikBlock(const CSharedMemory& block, int32_t documentValue, const std::string& path,
+                       std::string* problem = nullptr);
 
-// Creates the block under `name` (mode 0600, read/write) unless `block` is mapped for writing
-// already and still whole; a block another program shrank is sized and mapped again. False, with
+// Creates the block under `name` (mode 0600, read/write) unless `block` is open for writing
+// already and still whole; a block another program shrank is created and sized again. False, with
 // `problem` saying why, when it cannot be created.
 bool EnsureStrovikBlock(CSharedMemory& block, const std::string& name = kStrovikBlockName,
                         std::string* problem = nullptr);

@@ -91,12 +91,12 @@ bool HandOverToStrovik(CStrovikHandOver& link, const StrovikFillStep& fill)
     }
     std::string problem;
     if (!EnsureStrovikBlock(link.block, link.blockName.empty() ? kStrovikBlockName : link.blockName,
-                            &problem)) {
+                            &problem) ||
+        !WriteStrovikBlock(link.block, link.documentValue, path, &problem)) {
         UI().Message("The hand-over block for Strovik cannot be written (" + problem +
                      "); Strovik was not started.");
         return false;
     }
-    WriteStrovikBlock(link.block.WritableData(), link.block.Size(), link.documentValue, path);
 
     for (;;) {
         if (!fill(path))

@@ -1,5 +1,6 @@
 // Brannock's program: the wx application around the start-up and the main dialog.
 #include "ManagerDialogView.h"
+#include "wxui/SettingsStoreWatch.h"
 #include "wxui/WxUserInteraction.h"
 
 #include "companion/QuellionManagerApp.h"
@@ -40,6 +41,7 @@ public:
         SetUI(&m_ui);
         if (const std::string said = CSettingsStore::Instance().StartupMessage(); !said.empty())
             UI().Message(said);
+        WatchSettingsStore(*this);
         return true;
     }
     // The program ends when the main dialog closes.

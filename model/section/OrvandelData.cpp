@@ -2,6 +2,7 @@
 
 #include "foundation/helpers/Settings.h"
 #include "geo/georef/GeoReference.h"
+#include "platform/ByteBlock.h"
 
 #include <algorithm>
 
@@ -128,20 +129,22 @@ void COrvandelData::GetXRange(float& minimum, float& maximum) const
 
 int COrvandelData::ImportSharedMemory(std::string& folder)
 {
-    if (mapped != 1 || !sharedBlock.IsMapped())
+    if (mapped != 1 || !sharedBlock.IsOpen())
         return -1;
-    // A block the sibling program shrank is dropped, to be mapped afresh at the next import.
-    if (!sharedBlock.StillWhole()) {
+    // The block is parsed from a copy of our own: the sibling program may shrink the object at
+    // any time. A block it shrank is dropped, to be opened afresh at the next import.
+    CByteBlock copy;
+    if (!sharedBlock.ReadAll(copy)) {
         sharedBlock.Close();
         mapped = 0;
         return kRefused;
     }
-    return ImportSharedBlock(sharedBlock.Data(), sharedBlock.Size(), folder);
+    return ImportSharedBlock(reinterpret_cast<const unsigned char*>(copy.Data()), copy.Size(), folder);
 }
 
 bool COrvandelData::MapSharedMemory(const std::string& name, std::string* problem)
 {
-    if (mapped == 1 && sharedBlock.IsMapped())
+    if (mapped == 1 && sharedBlock.IsOpen())
         return true;
     mapped = sharedBlock.OpenReadOnly(name, kOrvandelBlockSize, problem) ? 1 : 0;
     return mapped == 1;

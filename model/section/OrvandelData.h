@@ -93,9 +93,9 @@ public:
     virtual void ClearCounts();
     // Node x over all nodes of all lines; (1e7, -1e7) without nodes.
     virtual void GetXRange(float& minimum, float& maximum) const;
-    // Imports the mapped hand-over block (MapSharedMemory); -1 when nothing is mapped, kRefused
-    // (and the mapping dropped) when the block has shrunk since it was mapped, else as
-    // ImportSharedBlock.
+    // Imports the hand-over block opened by MapSharedMemory, read into memory of its own; -1 when
+    // none is open, kRefused (and the block closed) when it has shrunk since it was opened, else
+    // as ImportSharedBlock.
     virtual int ImportSharedMemory(std::string& folder);
     // Imports a hand-over block given as bytes: the block's status word (offset 0; a negative
     // word, which like every word but 2 and 3 means no georeference, gives 0), or kRefused,
@@ -104,8 +104,8 @@ public:
     // block's data folder only when that names an existing directory of the user.
     virtual int ImportSharedBlock(const unsigned char* block, size_t size, std::string& folder);
 
-    // Maps the named block read-only for ImportSharedMemory (owner, permissions and size
-    // checked); a mapping that exists already is kept. False when there is no usable block.
+    // Opens the named block read-only for ImportSharedMemory (owner, permissions and size
+    // checked); a block open already is kept. False when there is no usable block.
     bool MapSharedMemory(const std::string& name = kOrvandelBlockName, std::string* problem = nullptr);
 
     // Value at node (column, node) of the value table, from the cells around it that exceed the
@@ -127,7 +127,7 @@ public:
     int PolylinePointCapacity() const { return NodeCapacity(); }
     int LineCount() const { return static_cast<int>(lines.size()); }
 
-    // Shared-memory link: the block mapped read-only, owned by the data set.
+    // Shared-memory link: the block open read-only, owned by the data set.
     CSharedMemory sharedBlock;
     int32_t mapped = 0;
 

@@ -5,6 +5,7 @@
 #include "platform/Encoding.h"
 #include "platform/Format.h"
 #include "platform/UserInteraction.h"
+#include "platform/WriteTarget.h"
 #include "platform/xml/XmlException.h"
 #include "platform/xml/XmlStreamWriter.h"
 
@@ -208,9 +209,10 @@ void XmlSaveDocument(const pugi::xml_document& document, const std::string& path
     if (!writeContent)
         streamed = pugi::xml_node();
 
+    CWriteProblemNote why;
     CAtomicFileWriter file(path);
     if (!file.IsOpen())
-        throw CXmlException(XmlErrorCode::WriteFault, "cannot create " + path);
+        throw CXmlException(XmlErrorCode::WriteFault, "cannot create " + why.PathAndReason(path));
     CXmlStreamWriter out(file);
     CStreamAdapter adapter(out);
     // Each top-level node on its own line; nothing is indented inside the root. A loaded
@@ -227,7 +229,7 @@ void XmlSaveDocument(const pugi::xml_document& document, const std::string& path
         out.Markup("\r\n");
     }
     if (!out.Flush() || !file.Commit())
-        throw CXmlException(XmlErrorCode::WriteFault, "cannot write " + path);
+        throw CXmlException(XmlErrorCode::WriteFault, "cannot write " + why.PathAndReason(path));
     if (replaced > 0)
         UI().Message(Sprintf("%zu characters that an XML file cannot hold were written as U+FFFD "
                              "(\xEF\xBF\xBD) in \"%s\".",

@@ -180,7 +180,7 @@ TEST_F(Document, Construction_StartValuesAndTheSharedBlockForTheUserAlone)
     EXPECT_NE(doc->m_pInformation->m_locationInformation, nullptr);
     ASSERT_TRUE(doc->m_pSharedBlock->IsMapped());
     EXPECT_EQ(doc->m_pSharedBlock->memory.Size(), 2680u);
-    EXPECT_NE(doc->m_pSharedBlock->memory.WritableData(), nullptr);
+    EXPECT_TRUE(doc->m_pSharedBlock->memory.IsWritable());
     struct stat st {
     };
     ASSERT_EQ(stat("/dev/shm/GeneralDataForQuellion", &st), 0);

@@ -576,12 +576,12 @@ protected:
         CSharedMemory block;
         ASSERT_TRUE(block.Create(name, kOrvandelBlockSize));
         const int32_t words[3] = {status, nx, ny};
-        std::memcpy(block.WritableData(), words, sizeof words);
+        ASSERT_TRUE(block.Write(0, words, sizeof words));
         if (value != 0.0f) {
             const int32_t one = 1;
-            std::memcpy(block.WritableData() + 42165236, &one, 4);   // nodes per column
-            std::memcpy(block.WritableData() + 42165240, &one, 4);   // columns
-            std::memcpy(block.WritableData() + 42965644, &value, 4); // value (0, 0)
+            ASSERT_TRUE(block.Write(42165236, &one, 4));   // nodes per column
+            ASSERT_TRUE(block.Write(42165240, &one, 4));   // columns
+            ASSERT_TRUE(block.Write(42965644, &value, 4)); // value (0, 0)
         }
     }
     bool BlockExists() const { return std::filesystem::exists("/dev/shm" + name); }

@@ -17,7 +17,11 @@
 #include <clocale>
 #include <fcntl.h>
 #include <filesystem>
+#include <cstring>
+#include <fstream>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <regex>
 
@@ -388,6 +392,66 @@ TEST(ServerLog, APathThatIsNoRegularFileLeavesTheLogClosedWithoutWaiting)
     char buf[16];
     EXPECT_LE(::read(reader, buf, sizeof buf), 0) << "nothing was written into the FIFO";
     ::close(reader);
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+
+// A log reached through a link is appended to where the link ends, when that is a regular file;
+// a link to a FIFO, a socket or a folder, or to nothing, leaves the log closed, and nothing is
+// made at a dangling link's end. When the log turns over, its own file becomes "<file>.1" beside
+// it and the link stays.
+TEST(ServerLog, ALogThroughALinkIsWrittenOnlyWhereItEndsInARegularFile)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "brannock-links-XXXXXX").string();
+    const std::string folder = mkdtemp(pattern.data());
+    ASSERT_EQ(mkfifo((folder + "/pipe").c_str(), 0600), 0);
+    const int reader = ::open((folder + "/pipe").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string sockPath = folder + "/sock";
+    ASSERT_LT(sockPath.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, sockPath.c_str(), sockPath.size() + 1);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    std::filesystem::create_directory(folder + "/inner");
+    std::filesystem::create_directory(folder + "/kept");
+    { std::ofstream(folder + "/kept/log.txt") << "old\n"; }
+    const struct {
+        const char* link;
+        const char* to;
+        bool opens;
+    } cases[] = {
+        {"to-pipe.txt", "pipe", false},          {"to-sock.txt", "sock", false},
+        {"to-folder.txt", "inner", false},       {"dangling.txt", "absent.txt", false},
+        {"to-file.txt", "kept/log.txt", true},
+    };
+    alarm(20);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        const std::string link = folder + "/" + c.link;
+        std::filesystem::create_symlink(c.to, link);
+        CServerLog log(link);
+        EXPECT_EQ(log.IsOpen(), c.opens);
+        log.Write("line\n");
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+    }
+    alarm(0);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(folder + "/absent.txt")));
+    char buf[16];
+    EXPECT_LE(::read(reader, buf, sizeof buf), 0) << "nothing was written into the FIFO";
+    EXPECT_EQ(ReadBytes(folder + "/kept/log.txt"), "old\nline\n");
+    {
+        CServerLog log(folder + "/to-file.txt");
+        const std::string line(1000, 'a');
+        for (int i = 0; i < 1100; ++i)
+            log.Write(line + "\n");
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(folder + "/to-file.txt"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/kept/log.txt.1")) << "the file the link ends in turns over";
+    EXPECT_FALSE(std::filesystem::exists(folder + "/to-file.txt.1"));
+    ::close(reader);
+    ::close(sock);
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
 }

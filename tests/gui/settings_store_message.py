@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Both programs started over a settings store that cannot keep settings: each says so once, in a
 window, with the reason, before its main window; the text is read from the message box through
-AT-SPI. A damaged store that was moved aside is told the same way.
+AT-SPI. A damaged store that was moved aside is told the same way, and so is one whose damage is
+met only by a later call of the run (told in a window then, the main window perhaps first).
 
 Usage: settings_store_message.py <voxtra|brannock> <program>; inside dbus-run-session with a
 display. Screenshots of the message boxes go to $SETTINGS_SCREENSHOT_DIR when it is set."""
@@ -11,6 +12,8 @@ import subprocess
 import sys
 import tempfile
 import time
+
+import sqlite3
 
 import gi
 
@@ -69,6 +72,24 @@ def make_store(kind_of_store, store):
         with open(store, "wb") as f:
             f.write(b"\x5a" * 8192)
         os.chmod(store, 0o600)
+    elif kind_of_store == "damaged in use":
+        # A sound first page (the schema) over torn value pages: the store opens, and the first
+        # call that reaches a value finds the damage.
+        db = sqlite3.connect(store)
+        db.executescript("CREATE TABLE keys(path TEXT NOT NULL COLLATE NOCASE PRIMARY KEY) WITHOUT ROWID;"
+                         "CREATE TABLE vals(key TEXT NOT NULL COLLATE NOCASE, name TEXT NOT NULL COLLATE NOCASE,"
+                         " type INTEGER NOT NULL, data, PRIMARY KEY(key, name));")
+        key = "SOFTWARE\\Quellion Applications"
+        db.execute("INSERT INTO keys(path) VALUES(?)", (key,))
+        db.executemany("INSERT INTO vals(key, name, type, data) VALUES(?, ?, 1, ?)",
+                       [(key, "n%03d" % i + "n" * 200, str(i)) for i in range(100)])
+        db.commit()
+        db.close()
+        data = bytearray(open(store, "rb").read())
+        data[4096:] = b"\x5a" * (len(data) - 4096)
+        with open(store, "wb") as f:
+            f.write(data)
+        os.chmod(store, 0o600)
     elif kind_of_store == "full disk":
         # A file system of its own, filled, in a mount namespace of the program's own.
         return ["unshare", "-m", "sh", "-c",
@@ -78,13 +99,15 @@ def make_store(kind_of_store, store):
     return []
 
 
-# (store, words the message must hold)
+# (store, words the message must hold); the stores met as damaged only in use are told when met.
+told_in_use = {"damaged in use"}
 cases = [
     ("folder", ["Settings cannot be kept", "cannot be used (it is a folder)"]),
     ("fifo", ["Settings cannot be kept", "cannot be used (it is a FIFO)"]),
     ("device link", ["Settings cannot be kept", "cannot be used (it is a symbolic link)"]),
     ("open folder", ["Settings cannot be kept", "cannot be used (its folder may be written by others)"]),
     ("damaged", ["was damaged; it was moved to", "and a new store was started."]),
+    ("damaged in use", ["was damaged; it was moved to", "and a new store was started."]),
 ]
 if root:
     cases.append(("foreign owner", ["Settings cannot be kept", "cannot be used (it belongs to another user)"]))
@@ -111,7 +134,7 @@ for name, words in cases:
             fail("%s: no message holding %s; shown: %s" % (name, words, shown_texts(child.pid)), home)
         if store not in said[0]:
             fail("%s: the message does not name the store: %s" % (name, said[0]), home)
-        if visible(main_title):
+        if name not in told_in_use and visible(main_title):
             fail("%s: the main window came before the message" % name, home)
         if shots:
             subprocess.run("xwd -root -silent | convert xwd:- '%s/%s-%s.png'" % (shots, kind, name.replace(" ", "-")),

@@ -4,10 +4,12 @@
 #include "platform/ByteBlock.h"
 
 #include "platform/Paths.h"
+#include "platform/WriteTarget.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <dlfcn.h>
@@ -17,11 +19,15 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-// Every fsync of this program passes here, so that the saver's folder syncs can be counted.
+// Every fsync of this program passes here, so that the saver's folder syncs can be counted and
+// a file's sync can fail as it does on a full disk.
 namespace
 {
 struct FolderSync {
@@ -30,6 +36,7 @@ struct FolderSync {
 };
 std::mutex g_syncMutex;
 std::vector<FolderSync> g_folderSyncs;
+std::atomic<int> g_fileSyncError{0}; // the errno a regular file's sync fails with; 0: none
 } // namespace
 
 extern "C" int fsync(int fd)
@@ -41,6 +48,10 @@ extern "C" int fsync(int fd)
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         std::lock_guard lock(g_syncMutex);
         g_folderSyncs.push_back({st.st_dev, st.st_ino});
+    }
+    if (const int error = g_fileSyncError; error != 0 && S_ISREG(st.st_mode)) {
+        errno = error;
+        return -1;
     }
     return real(fd);
 }
@@ -393,7 +404,6 @@ TEST(AtomicFileWriter, SavingThroughALinkWritesItsTargetAndKeepsTheLink)
         {"absolute link", "a.md3", "@/data/a.md3", "data/a.md3", true},
         {"relative link", "b.md3", "../data/b.md3", "data/b.md3", true},
         {"link to a link", "c.md3", "c2.md3", "data/c.md3", true},
-        {"link to a file not made yet", "d.md3", "../data/d.md3", "data/d.md3", false},
     };
     std::string folder = Folder("links");
     std::string base = folder.substr(0, FindLastSeparator(folder));
@@ -456,6 +466,209 @@ TEST(AtomicFileWriter, ALinkLoopGivesNoWriter)
     EXPECT_TRUE(IsLink(a));
     EXPECT_TRUE(IsLink(b));
     EXPECT_EQ(EntryCount(folder), 2u);
+}
+
+// A unix socket of the test's own at `path`; the descriptor that holds it.
+int MakeSocket(const std::string& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (fd < 0 || path.size() >= sizeof address.sun_path)
+        return -1;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// What a name is, without following it: enough to tell that nothing was replaced or written.
+struct Identity {
+    bool exists = false;
+    mode_t mode = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    bool operator==(const Identity&) const = default;
+};
+
+Identity IdentityOf(const std::string& path)
+{
+    struct stat st {
+    };
+    if (::lstat(path.c_str(), &st) != 0)
+        return {};
+    return {true, st.st_mode, st.st_ino, S_ISREG(st.st_mode) ? st.st_size : 0};
+}
+
+// The one rule of every writer, replacing or appending: only a regular file, a link that ends in
+// one, or a free name is written; everything else is refused with its reason and left exactly
+// as it was, and no temporary file stays behind. Only FIFOs and sockets of the test's own stand
+// for what is no file: a device is never risked.
+TEST(WriteTarget, EveryWriterWritesOnlyRegularFilesLinksToThemAndFreeNames)
+{
+    const std::string folder = Folder("rule");
+    const std::string file = JoinPath(folder, "file.md3");
+    const std::string fifo = JoinPath(folder, "pipe");
+    const std::string socket = JoinPath(folder, "sock");
+    const std::string inner = JoinPath(folder, "inner");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int socketFd = MakeSocket(socket);
+    ASSERT_GE(socketFd, 0);
+    ASSERT_TRUE(EnsureFolder(inner));
+    // A reader on the FIFO: an open to write would then succeed and the bytes go into it.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const struct {
+        const char* name;   // in the folder
+        const char* linkTo; // the link stored at the name, or null for none
+        const char* why;    // the reason, or null when the write is taken
+        const char* end;    // the name (in the folder) whose bytes change when taken
+    } cases[] = {
+        {"file.md3", nullptr, nullptr, "file.md3"},
+        {"new.md3", nullptr, nullptr, "new.md3"},
+        {"link.md3", "file.md3", nullptr, "file.md3"},
+        {"chain.md3", "link.md3", nullptr, "file.md3"},
+        {"pipe", nullptr, "it is a FIFO", nullptr},
+        {"sock", nullptr, "it is a socket", nullptr},
+        {"inner", nullptr, "it is a folder", nullptr},
+        {"to-pipe.md3", "pipe", "it is a link to a FIFO", nullptr},
+        {"to-sock.md3", "sock", "it is a link to a socket", nullptr},
+        {"to-folder.md3", "inner", "it is a link to a folder", nullptr},
+        {"chain-to-pipe.md3", "to-pipe.md3", "it is a link to a FIFO", nullptr},
+        {"dangling.md3", "absent.md3", "it is a link to a file that does not exist", nullptr},
+        {"loop.md3", "loop.md3", "Too many levels of symbolic links", nullptr},
+    };
+    for (const auto& c : cases) {
+        if (c.linkTo != nullptr) {
+            ASSERT_EQ(symlink(c.linkTo, JoinPath(folder, c.name).c_str()), 0) << c.name;
+        }
+    }
+    ASSERT_TRUE(WriteFileAtomically(file, "old"));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    alarm(20); // an open that waits on the FIFO ends the run instead of hanging it
+    for (bool append : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(append ? "append " : "replace ") + c.name);
+            const std::string path = JoinPath(folder, c.name);
+            ASSERT_TRUE(WriteFileAtomically(file, "old"));
+            std::filesystem::remove(JoinPath(folder, "new.md3"));
+            std::vector<Identity> before;
+            for (const std::string& name : names)
+                before.push_back(IdentityOf(JoinPath(folder, name)));
+            CWriteProblemNote note;
+            bool written = false;
+            if (append) {
+                FileReadResult why = FileReadResult::Ok;
+                if (std::FILE* f = OpenAppendFile(path, why)) {
+                    written = std::fwrite("new", 1, 3, f) == 3;
+                    written = std::fclose(f) == 0 && written;
+                }
+            } else {
+                written = WriteFileAtomically(path, "new");
+            }
+            EXPECT_EQ(written, c.why == nullptr);
+            EXPECT_EQ(note.Reason(), c.why != nullptr ? c.why : "");
+            if (c.why == nullptr) {
+                std::string expected = append && std::string(c.end) == "file.md3" ? "oldnew" : "new";
+                EXPECT_EQ(Contents(JoinPath(folder, c.end)), expected);
+                if (c.linkTo != nullptr) {
+                    EXPECT_TRUE(IsLink(path)) << "the link stays";
+                }
+                continue;
+            }
+            for (size_t n = 0; n < names.size(); ++n)
+                EXPECT_TRUE(IdentityOf(JoinPath(folder, names[n])) == before[n]) << names[n] << " was touched";
+            EXPECT_FALSE(IdentityOf(JoinPath(folder, "absent.md3")).exists) << "a dangling link's end was made";
+            size_t entries = 0;
+            for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+                (void)entry;
+                ++entries;
+            }
+            std::string listed;
+            for (const auto& entry : std::filesystem::directory_iterator(folder))
+                listed += entry.path().filename().string() + " ";
+            EXPECT_EQ(entries, names.size()) << "a temporary file stayed: " << listed;
+        }
+    }
+    alarm(0);
+    char buf[4];
+    EXPECT_LE(::read(reader, buf, sizeof buf), 0) << "nothing went into the FIFO";
+    ::close(reader);
+    ::close(socketFd);
+}
+
+// A save that fails says why in the system's words, and keeps the old file: a full disk (a
+// file's sync failing with ENOSPC, as it does there, and the file-size limit), a read-only folder
+// and a read-only mount.
+TEST(WriteTarget, AFailedSaveKeepsTheSystemsReason)
+{
+    const std::string folder = Folder("reasons");
+    const std::string path = JoinPath(folder, "model.md3");
+    ASSERT_TRUE(WriteFileAtomically(path, "old"));
+    {
+        CWriteProblemNote note;
+        g_fileSyncError = ENOSPC;
+        const bool written = WriteFileAtomically(path, "new");
+        g_fileSyncError = 0;
+        EXPECT_FALSE(written);
+        EXPECT_EQ(note.Reason(), "No space left on device");
+        EXPECT_EQ(note.PathAndReason(path), path + ": No space left on device");
+        EXPECT_EQ(note.Appended("Unable to save UCD file."), "Unable to save UCD file.\nNo space left on device");
+    }
+    {
+        CWriteProblemNote note;
+        FileSizeLimit limit(2);
+        EXPECT_FALSE(WriteFileAtomically(path, "new bytes"));
+        EXPECT_EQ(note.Reason(), "File too large");
+    }
+    {
+        // Nested notes: the innermost takes the reason, the outer keeps its own.
+        CWriteProblemNote outer;
+        {
+            CWriteProblemNote inner;
+            EXPECT_FALSE(WriteFileAtomically(JoinPath(JoinPath(folder, "absent"), "x"), "x"));
+            EXPECT_EQ(inner.Reason(), "No such file or directory");
+        }
+        EXPECT_EQ(outer.Reason(), "");
+    }
+    EXPECT_EQ(Contents(path), "old");
+
+    // A folder the user may not write: its mode for a user, a read-only mount for root, whom
+    // modes do not stop.
+    const std::string locked = Folder("reasons-locked");
+    const std::string inLocked = JoinPath(locked, "model.md3");
+    ASSERT_TRUE(WriteFileAtomically(inLocked, "old"));
+    std::string expected = "Permission denied";
+    bool mounted = false;
+    if (geteuid() == 0) {
+        if (mount(locked.c_str(), locked.c_str(), nullptr, MS_BIND, nullptr) != 0)
+            GTEST_SKIP() << "root may write any folder and cannot mount here";
+        mounted = mount(nullptr, locked.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+        if (!mounted) {
+            umount(locked.c_str());
+            GTEST_SKIP() << "root may write any folder and cannot remount read-only here";
+        }
+        expected = "Read-only file system";
+    } else {
+        ASSERT_EQ(chmod(locked.c_str(), 0500), 0);
+    }
+    CWriteProblemNote note;
+    EXPECT_FALSE(WriteFileAtomically(inLocked, "new"));
+    FileReadResult why = FileReadResult::Ok;
+    std::FILE* appended = OpenAppendFile(JoinPath(locked, "log.txt"), why);
+    if (mounted)
+        umount(locked.c_str());
+    else
+        chmod(locked.c_str(), 0700);
+    EXPECT_EQ(appended, nullptr);
+    if (appended != nullptr)
+        std::fclose(appended);
+    EXPECT_EQ(note.Reason(), expected);
+    EXPECT_EQ(Contents(inLocked), "old");
 }
 
 TEST(ReadWholeFile, RefusesFilesAboveTheLimitAndLeavesTheBuffer)

@@ -1161,3 +1161,74 @@ TEST(SettingsStore, AStoreOnAFullDiskIsToldAtStart)
         EXPECT_EQ(*said, expected);
     }
 }
+
+namespace
+{
+
+// A store whose first page (the schema) is sound and whose other pages are torn: it opens, and the
+// first call that reaches a value finds the damage.
+void WriteStoreTornBehindItsSchema(const std::string& path)
+{
+    // Made under another name, so that no log of the healthy store lies beside the torn one.
+    const std::string healthy = path + ".healthy";
+    {
+        CSettingsStore store(healthy);
+        ASSERT_EQ(WriteMany(store, std::string(200, 'n'), 100), 0);
+    }
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(healthy, bytes));
+    ASSERT_GT(bytes.size(), 5u * 4096);
+    for (size_t i = 4096; i < bytes.size(); ++i)
+        bytes[i] = '\x5a';
+    ASSERT_TRUE(WriteFileAtomically(path, bytes));
+}
+
+} // namespace
+
+// Damage met by a later call of the run moves the store aside as damage found at start does; the
+// programs' windows are told through TakeDamageMessage, once, and a move that no window told in
+// its run is told at the next start instead.
+TEST(SettingsStore, ADamagedStoreFoundDuringTheRunIsToldOnceInThisRunOrTheNext)
+{
+    for (bool toldInTheRun : {true, false}) {
+        SCOPED_TRACE(toldInTheRun ? "told in the run" : "told at the next start");
+        const std::string path = JoinPath(TestFolder(), toldInTheRun ? "run.db" : "next.db");
+        WriteStoreTornBehindItsSchema(path);
+        const std::string prefix =
+            "The settings store " + path + " was damaged; it was moved to " + path + ".damaged-";
+        ::testing::internal::CaptureStderr();
+        {
+            CSettingsStore store(path, 50);
+            EXPECT_EQ(store.StartupMessage(), "") << "the damage is not met at start";
+            EXPECT_EQ(store.TakeDamageMessage(), "");
+            int lost = 0;
+            while (lost < 3 && !store.SetValue(kKey, "v", CSettingValue::Text("new")))
+                ++lost;
+            EXPECT_LE(lost, 1);
+            if (toldInTheRun) {
+                const std::string said = store.TakeDamageMessage();
+                EXPECT_EQ(said.substr(0, prefix.size()), prefix) << said;
+                EXPECT_TRUE(said.ends_with(" and a new store was started.")) << said;
+                EXPECT_EQ(store.TakeDamageMessage(), "") << "told once";
+            }
+            EXPECT_EQ(store.GetValue(kKey, "v")->data, "new");
+        }
+        {
+            CSettingsStore next(path, 50);
+            const std::string said = next.StartupMessage();
+            if (toldInTheRun) {
+                EXPECT_EQ(said, "");
+            } else {
+                EXPECT_EQ(said.substr(0, prefix.size()), prefix) << said;
+                EXPECT_TRUE(said.ends_with(" and a new store was started.")) << said;
+            }
+            EXPECT_EQ(next.TakeDamageMessage(), "");
+            EXPECT_EQ(next.GetValue(kKey, "v")->data, "new") << "the fresh store kept the run's values";
+        }
+        {
+            CSettingsStore third(path, 50);
+            EXPECT_EQ(third.StartupMessage(), "") << "told once";
+        }
+        ::testing::internal::GetCapturedStderr();
+    }
+}

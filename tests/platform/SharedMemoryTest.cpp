@@ -1,5 +1,7 @@
 #include "platform/SharedMemory.h"
 
+#include "platform/ByteBlock.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -41,16 +43,23 @@ TEST(SharedMemory, CreateThenOpenReadOnlySeesTheWrittenBytes)
     CScopedName name;
     CSharedMemory writer;
     ASSERT_TRUE(writer.Create(name.Name(), 8192));
-    ASSERT_NE(writer.WritableData(), nullptr);
-    EXPECT_EQ(writer.WritableData()[100], 0) << "a new object reads as zeros";
-    std::memcpy(writer.WritableData() + 100, "hand-over", 9);
+    ASSERT_TRUE(writer.IsWritable());
+    char first = 1;
+    ASSERT_TRUE(writer.Read(100, &first, 1));
+    EXPECT_EQ(first, 0) << "a new object reads as zeros";
+    ASSERT_TRUE(writer.Write(100, "hand-over", 9));
 
     CSharedMemory reader;
     std::string problem;
     ASSERT_TRUE(reader.OpenReadOnly(name.Name(), 8192, &problem)) << problem;
-    EXPECT_EQ(reader.WritableData(), nullptr);
+    EXPECT_FALSE(reader.IsWritable());
+    EXPECT_FALSE(reader.Write(0, "x", 1, &problem));
     EXPECT_EQ(reader.Size(), 8192u);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(reader.Data()) + 100, 9), "hand-over");
+    CByteBlock bytes;
+    ASSERT_TRUE(reader.ReadAll(bytes, &problem)) << problem;
+    ASSERT_EQ(bytes.Size(), 8192u);
+    EXPECT_EQ(bytes.View().substr(100, 9), "hand-over");
+    EXPECT_EQ(bytes.View().substr(0, 100), std::string(100, '\0'));
 }
 
 TEST(SharedMemory, CreatedObjectIsPrivateToTheUser)
@@ -75,7 +84,7 @@ TEST(SharedMemory, OpenReadOnly_RefusesMissingSmallAndForeignWritableObjects)
     {
         CScopedName missing;
         EXPECT_FALSE(reader.OpenReadOnly(missing.Name(), 4096, &problem));
-        EXPECT_FALSE(reader.IsMapped());
+        EXPECT_FALSE(reader.IsOpen());
     }
     {
         CScopedName small;
@@ -83,7 +92,7 @@ TEST(SharedMemory, OpenReadOnly_RefusesMissingSmallAndForeignWritableObjects)
         ASSERT_TRUE(writer.Create(small.Name(), 4096));
         EXPECT_FALSE(reader.OpenReadOnly(small.Name(), 4097, &problem));
         EXPECT_NE(problem.find("smaller"), std::string::npos);
-        EXPECT_FALSE(reader.IsMapped());
+        EXPECT_FALSE(reader.IsOpen());
     }
     for (mode_t mode : {mode_t(0620), mode_t(0602), mode_t(0666)}) {
         CScopedName open;
@@ -111,11 +120,14 @@ TEST(SharedMemory, CreateReopensTheUsersOwnObjectAtTheNewSize)
     CScopedName name;
     CSharedMemory first;
     ASSERT_TRUE(first.Create(name.Name(), 4096));
-    first.WritableData()[10] = 7;
+    const char seven = 7;
+    ASSERT_TRUE(first.Write(10, &seven, 1));
     first.Close();
     CSharedMemory second;
     ASSERT_TRUE(second.Create(name.Name(), 16384));
-    EXPECT_EQ(second.WritableData()[10], 7);
+    char kept = 0;
+    ASSERT_TRUE(second.Read(10, &kept, 1));
+    EXPECT_EQ(kept, 7);
     CSharedMemory reader;
     EXPECT_TRUE(reader.OpenReadOnly(name.Name(), 16384));
 }
@@ -129,7 +141,9 @@ TEST(SharedMemory, UnlinkRemovesTheName)
     EXPECT_FALSE(CSharedMemory::Unlink(name.Name()));
     CSharedMemory reader;
     EXPECT_FALSE(reader.OpenReadOnly(name.Name(), 4096));
-    EXPECT_EQ(writer.WritableData()[0], 0) << "an existing mapping stays valid";
+    char zero = 1;
+    EXPECT_TRUE(writer.Read(0, &zero, 1)) << "an open object stays usable";
+    EXPECT_EQ(zero, 0);
 }
 
 // Anyone may put a FIFO under the block's name; opening one for reading would wait for a writer
@@ -160,7 +174,7 @@ TEST(SharedMemory, AFifoUnderTheNameIsRefusedWithoutWaiting)
         }
         EXPECT_TRUE(returned) << (create ? "Create" : "OpenReadOnly") << " waited on the FIFO";
         EXPECT_FALSE(opened.get());
-        EXPECT_FALSE(memory.IsMapped());
+        EXPECT_FALSE(memory.IsOpen());
         EXPECT_NE(problem.find("not a shared-memory object"), std::string::npos) << problem;
     }
     struct stat st {
@@ -186,5 +200,5 @@ TEST(SharedMemory, AnObjectOfAnotherUserIsNeitherReadNorReused)
     EXPECT_NE(problem.find("another user"), std::string::npos) << problem;
     EXPECT_FALSE(memory.Create(name.Name(), 4096, &problem));
     EXPECT_NE(problem.find("another user"), std::string::npos) << problem;
-    EXPECT_FALSE(memory.IsMapped());
+    EXPECT_FALSE(memory.IsOpen());
 }

@@ -5,6 +5,7 @@
 #include "foundation/helpers/Globals.h"
 #include "interchange/database/GeophysicalDatabase.h"
 #include "interchange/geofile/StrovikData.h"
+#include "platform/ByteBlock.h"
 #include "support/RecordingLauncher.h"
 
 #include <cerrno>
@@ -132,7 +133,9 @@ protected:
     // The UTF-16 text at byte 120 of the document's block, read up to its terminator.
     std::string BlockPath() const
     {
-        const unsigned char* data = doc.m_pSharedBlock->memory.Data();
+        CByteBlock block;
+        EXPECT_TRUE(doc.m_pSharedBlock->memory.ReadAll(block));
+        const auto* data = reinterpret_cast<const unsigned char*>(block.Data());
         std::string text;
         for (size_t at = 120; at + 1 < doc.m_pSharedBlock->memory.Size(); at += 2) {
             const unsigned unit = data[at] | data[at + 1] << 8;
@@ -193,7 +196,9 @@ TEST_F(HandOverCommandsTest, ShowSliceHandsTheCurrentYPlaneOverWithTheDocumentsL
     EXPECT_EQ(launcher.lastArguments,
               (std::vector<std::string>{"-0", "-100", "-20", "-10", "-1", "-10", "-0"}));
     EXPECT_EQ(BlockPath(), FlatFile());
-    EXPECT_EQ(doc.m_pSharedBlock->memory.Data()[0], 1);
+    char word = 0;
+    ASSERT_TRUE(doc.m_pSharedBlock->memory.Read(0, &word, 1));
+    EXPECT_EQ(word, 1);
 
     CStrovikData read;
     ReadBack(read);

@@ -1,4 +1,5 @@
 #include "app/commands/ModelFileCommands.h"
+#include "app/commands/PictureExportCommands.h"
 
 #include "app/CountingScene.h"
 #include "app/ProgramDocument.h"
@@ -26,6 +27,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -121,7 +128,7 @@ TEST_F(ModelFileCommands, NoHeaderFileThatCannotBeWrittenSaysSo)
     MakeModel(2, 3, 4);
     fs::create_directory(folder / "velocity.dat"); // a folder stands where the file would go
     OnSaveNoHeaderFile(context);
-    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Unable to save velocity.dat."});
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Unable to save velocity.dat.\nit is a folder"});
 }
 
 TEST_F(ModelFileCommands, TextSaveThenOpenGivesTheModelBackWithMaskedAndEmptyCells)
@@ -335,6 +342,169 @@ TEST_F(ModelFileCommands, XmlSaveThatFailsShowsNoSuccess)
     EXPECT_FALSE(ui.Messages().empty());
 }
 
+// What a name is, without following it: enough to tell that nothing was replaced or written.
+std::string IdentityOf(const fs::path& path)
+{
+    struct stat st {
+    };
+    if (::lstat(path.c_str(), &st) != 0)
+        return "absent";
+    return std::to_string(st.st_mode) + ":" + std::to_string(st.st_ino) + ":" +
+           std::to_string(S_ISREG(st.st_mode) ? st.st_size : 0);
+}
+
+// Every save a user reaches keeps to the one saving rule: a FIFO, a socket, a folder or a
+// dangling link at the name (or where its links end) is refused, left as it was, and the message
+// says why; a link to a regular file is written through and stays a link. The FIFO and the
+// socket are the test's own.
+TEST_F(ModelFileCommands, EverySaveWritesOnlyFilesOrLinksToThemAndSaysWhyNot)
+{
+    MakeModel(2, 2, 2);
+    ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string sockPath = Path("sock");
+    ASSERT_LT(sockPath.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, sockPath.c_str(), sockPath.size() + 1);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    fs::create_directory(folder / "inner");
+    std::ofstream(folder / "file") << "old";
+    for (const auto& [link, to] : {std::pair{"to-pipe", "pipe"}, std::pair{"to-sock", "sock"},
+                                   std::pair{"dangling", "absent"}, std::pair{"to-file", "file"}})
+        fs::create_symlink(to, folder / link);
+    const std::vector<std::string> names = {"pipe", "sock", "inner", "file", "to-pipe", "to-sock", "dangling", "to-file"};
+
+    const struct {
+        const char* name;
+        const char* why; // null: written through
+    } targets[] = {
+        {"pipe", "it is a FIFO"},
+        {"sock", "it is a socket"},
+        {"inner", "it is a folder"},
+        {"to-pipe", "it is a link to a FIFO"},
+        {"to-sock", "it is a link to a socket"},
+        {"dangling", "it is a link to a file that does not exist"},
+        {"to-file", nullptr},
+    };
+    struct Writer {
+        const char* what;
+        std::function<void(const std::string&)> save;
+        std::function<std::string(const std::string& path, const std::string& why)> failure;
+        const char* success; // the message of a save that was written, or empty for none
+    };
+    auto confirm = [&](const std::string& path) {
+        struct stat st {
+        };
+        if (::stat(path.c_str(), &st) == 0)
+            ui.AnswerNext(IDOK); // "Are you sure you want to overwrite ?"
+    };
+    const Writer writers[] = {
+        {".md3",
+         [&](const std::string& path) {
+             ui.AnswerFileNext(path);
+             confirm(path);
+             OnSaveGridModel(context);
+         },
+         [](const std::string& path, const std::string& why) {
+             return "The model file could not be written:\n" + path + ": " + why;
+         },
+         "3D geophysical model file was saved !"},
+        {"XML",
+         [&](const std::string& path) {
+             ui.AnswerFileNext(path);
+             confirm(path);
+             OnSaveGridModelXml(context);
+         },
+         [](const std::string& path, const std::string& why) {
+             return "The XML file \"" + path + "\" could not be saved: cannot create " + path + ": " + why;
+         },
+         "3D velocity model was saved as XML file!"},
+        {"text",
+         [&](const std::string& path) {
+             ui.AnswerFileNext(path);
+             OnSaveTextFormat(context);
+         },
+         [](const std::string& path, const std::string& why) {
+             return "The text file could not be written:\n" + path + ": " + why;
+         },
+         ""},
+        {"PNG", [&](const std::string& path) { SaveDisplayImage(view, path); },
+         [](const std::string& path, const std::string& why) { return "Unable to write " + path + ": " + why; },
+         ""},
+    };
+    alarm(60); // a save that waits on the FIFO ends the run instead of hanging it
+    for (const Writer& writer : writers) {
+        for (const auto& target : targets) {
+            SCOPED_TRACE(std::string(writer.what) + " to " + target.name);
+            std::ofstream(folder / "file", std::ios::trunc) << "old";
+            std::vector<std::string> before;
+            for (const std::string& name : names)
+                before.push_back(IdentityOf(folder / name));
+            ui.Clear();
+            const std::string path = Path(target.name);
+            writer.save(path);
+            if (target.why == nullptr) {
+                EXPECT_TRUE(fs::is_symlink(folder / target.name)) << "the link stays";
+                EXPECT_NE(ReadBytes(folder / "file"), "old") << "the file the link ends in was written";
+                if (*writer.success != '\0') {
+                    EXPECT_EQ(ui.Messages(), std::vector<std::string>{writer.success});
+                } else {
+                    EXPECT_TRUE(ui.Messages().empty());
+                }
+                continue;
+            }
+            EXPECT_EQ(ui.Messages(), std::vector<std::string>{writer.failure(path, target.why)});
+            for (size_t n = 0; n < names.size(); ++n)
+                EXPECT_EQ(IdentityOf(folder / names[n]), before[n]) << names[n] << " was touched";
+            EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "absent"))) << "a dangling link's end was made";
+        }
+    }
+    alarm(0);
+    ::close(sock);
+}
+
+// A save the disk cannot take says so with the system's reason, and keeps the old file; the
+// file-size limit stands for a full disk.
+TEST_F(ModelFileCommands, ASaveTheDiskCannotTakeSaysTheSystemsReason)
+{
+    MakeModel(20, 20, 20);
+    std::ofstream(folder / "m.md3") << "old";
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lower = saved;
+    lower.rlim_cur = 1024;
+    setrlimit(RLIMIT_FSIZE, &lower);
+    ui.AnswerFileNext(Path("m.md3"));
+    ui.AnswerNext(IDOK);
+    OnSaveGridModel(context);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(ui.Messages(),
+              std::vector<std::string>{"The model file could not be written:\n" + Path("m.md3") + ": File too large"});
+    EXPECT_EQ(ReadBytes(folder / "m.md3"), "old");
+}
+
+// A FIFO or a folder opened as a model file is refused without waiting, and the message says
+// what it is.
+TEST_F(ModelFileCommands, OpeningAFifoOrAFolderAsAModelSaysWhatItIs)
+{
+    MakeModel(2, 2, 2);
+    ASSERT_EQ(mkfifo((folder / "pipe.md3").c_str(), 0600), 0);
+    fs::create_directory(folder / "inner.md3");
+    alarm(60);
+    for (const auto& [name, why] : {std::pair{"pipe.md3", "it is a FIFO"}, std::pair{"inner.md3", "it is a folder"},
+                                    std::pair{"absent.md3", "No such file or directory"}}) {
+        ui.Clear();
+        ui.AnswerFileNext(Path(name));
+        OnOpenGridModel(context);
+        EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Failed to open document.\n" + Path(name) + ": " + why});
+        EXPECT_EQ(Model().NX, 2);
+    }
+    alarm(0);
+}
+
 class ModelUcd : public ModelFileCommands
 {
 protected:
@@ -413,7 +583,7 @@ TEST_F(ModelUcd, NoCornersOrAnUnwritableFileSaysUnable)
     std::ofstream(folder / "plain") << "x";
     ui.AnswerFileNext(Path("plain") + "/a.inp");
     OnSaveModelUcd(context);
-    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Unable to save UCD file."});
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Unable to save UCD file.\nNot a directory"});
 }
 
 TEST_F(ModelFileCommands, DefaultValueClearsTheCacheButDoesNotReclassify)

@@ -250,7 +250,7 @@ TEST_F(SliceCommands, SliceTextTellsWhatItCouldNotWriteAndCancelWritesNothing)
     ui.AnswerFileNext(path.string());
     ui.AnswerDialogNext([](CDialogRecord&) { return IDOK; });
     OnSaveSliceText(context);
-    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Unable to save " + path.string()});
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Unable to save " + path.string() + ": No such file or directory"});
 
     ui.Clear();
     ui.AnswerFileNext((folder / "cancelled.txt").string());

@@ -1,5 +1,6 @@
 #include "app/handover/StrovikBlock.h"
 
+#include "platform/ByteBlock.h"
 #include "platform/SharedMemory.h"
 
 #include <gtest/gtest.h>
@@ -7,11 +8,21 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace
 {
+
+// The whole block as it stands.
+std::string Bytes(const CSharedMemory& block)
+{
+    CByteBlock bytes;
+    EXPECT_TRUE(block.ReadAll(bytes));
+    return std::string(bytes.View());
+}
+
 
 TEST(StrovikBlock, WritesValueAndUtf16PathAt120)
 {
@@ -59,17 +70,19 @@ TEST(StrovikBlock, EnsureCreatesTheUsersBlockOnceAndKeepsIt)
     const std::string name = "/QuellionTestStrovikBlock" + std::to_string(::getpid());
     CSharedMemory block;
     ASSERT_TRUE(EnsureStrovikBlock(block, name));
-    ASSERT_NE(block.WritableData(), nullptr);
+    ASSERT_TRUE(block.IsWritable());
     EXPECT_EQ(block.Size(), kStrovikBlockSize);
-    unsigned char* first = block.WritableData();
+    // A stamp of ours in the object tells whether the next call made it afresh.
+    ASSERT_TRUE(block.Write(2000, "kept", 4));
     ASSERT_TRUE(EnsureStrovikBlock(block, name));
-    EXPECT_EQ(block.WritableData(), first) << "a mapped block is kept";
-    ASSERT_TRUE(WriteStrovikBlock(block.WritableData(), block.Size(), 1, "/p"));
+    ASSERT_TRUE(WriteStrovikBlock(block, 1, "/p"));
     CSharedMemory reader;
     ASSERT_TRUE(reader.OpenReadOnly(name, kStrovikBlockSize));
-    EXPECT_EQ(reader.Data()[0], 1);
-    EXPECT_EQ(reader.Data()[120], '/');
-    EXPECT_EQ(reader.Data()[122], 'p');
+    const std::string bytes = Bytes(reader);
+    EXPECT_EQ(bytes.substr(2000, 4), "kept") << "an open block is kept";
+    EXPECT_EQ(bytes.substr(0, 4), std::string("\x01\0\0\0", 4));
+    EXPECT_EQ(bytes.substr(120, 6), std::string("/\0p\0\0\0", 6));
+    EXPECT_EQ(bytes.substr(4, 116), std::string(116, '\0')) << "nothing else is written";
     CSharedMemory::Unlink(name);
 }
 
@@ -91,12 +104,39 @@ TEST(StrovikBlock, EnsureRestoresABlockAnotherProcessShrank)
         ASSERT_TRUE(EnsureStrovikBlock(block, name, &problem)) << problem;
         EXPECT_TRUE(block.StillWhole());
         const std::string path = "/" + std::string(kStrovikBlockMaxPathUnits - 1, 'q');
-        ASSERT_TRUE(WriteStrovikBlock(block.WritableData(), block.Size(), 7, path));
+        ASSERT_TRUE(WriteStrovikBlock(block, 7, path, &problem)) << problem;
         CSharedMemory reader;
         ASSERT_TRUE(reader.OpenReadOnly(name, kStrovikBlockSize));
-        EXPECT_EQ(reader.Data()[0], 7);
-        EXPECT_EQ(reader.Data()[kStrovikBlockSize - 4], 'q');
-        EXPECT_EQ(reader.Data()[kStrovikBlockSize - 2], 0);
+        const std::string bytes = Bytes(reader);
+        EXPECT_EQ(bytes[0], 7);
+        EXPECT_EQ(bytes[kStrovikBlockSize - 4], 'q');
+        EXPECT_EQ(bytes[kStrovikBlockSize - 2], 0);
+    }
+    CSharedMemory::Unlink(name);
+}
+
+// Shrunk between the check that made it and the write, the block is not written (a write
+// through a mapping would end the program with a bus error; one past the end would grow it
+// again with zeros) and the hand-over says why.
+TEST(StrovikBlock, ABlockShrunkBeforeTheWriteIsNotWritten)
+{
+    const std::string name = "/QuellionTestStrovikGap" + std::to_string(::getpid());
+    CSharedMemory block;
+    ASSERT_TRUE(EnsureStrovikBlock(block, name));
+    for (off_t shrunk : {off_t{0}, off_t{100}, off_t{kStrovikBlockSize - 1}}) {
+        SCOPED_TRACE(shrunk);
+        const int fd = ::shm_open(name.c_str(), O_RDWR, 0);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, shrunk), 0);
+        std::string problem;
+        EXPECT_FALSE(WriteStrovikBlock(block, 7, "/p", &problem));
+        EXPECT_EQ(problem, "shared memory was made smaller by another program");
+        struct stat st {
+        };
+        ASSERT_EQ(::fstat(fd, &st), 0);
+        EXPECT_EQ(st.st_size, shrunk) << "the block was grown again";
+        ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(kStrovikBlockSize)), 0);
+        ::close(fd);
     }
     CSharedMemory::Unlink(name);
 }

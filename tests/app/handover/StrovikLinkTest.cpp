@@ -161,7 +161,7 @@ TEST_F(StrovikLinkTest, FolderPathBeyondTheBlockIsRefusedBeforeAnything)
     EXPECT_FALSE(HandOverToStrovik(link, [&](const std::string&) { return filled = true; }));
     EXPECT_FALSE(filled);
     EXPECT_TRUE(launcher.tried.empty());
-    EXPECT_FALSE(block.IsMapped());
+    EXPECT_FALSE(block.IsOpen());
     ASSERT_EQ(ui.Messages().size(), 1u);
 }
 

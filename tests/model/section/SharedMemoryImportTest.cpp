@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/mman.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -108,6 +111,15 @@ private:
     unsigned char* m_bytes;
     std::vector<std::pair<size_t, size_t>> m_written;
 };
+
+// The sending program's write: the fields `fill` sets, on zeros, put into the object whole.
+template <typename Fill> void Send(const CSharedMemory& sender, Fill fill)
+{
+    std::vector<unsigned char> bytes(CBlockWriter::kSize);
+    CBlockWriter writer(bytes.data());
+    fill(writer);
+    ASSERT_TRUE(sender.Write(0, bytes.data(), bytes.size()));
+}
 
 // One zero block for all tests, its pages made as they are touched: clearing memory of this size
 // is slow, and each test writes only a few fields, which it zeros again.
@@ -428,12 +440,7 @@ TEST(SharedMemoryHandOver, ImportsTheBlockOfAnotherProcessThroughItsName)
     {
         CSharedMemory sender;
         ASSERT_TRUE(sender.Create(name, CBlockWriter::kSize));
-        CBlockWriter(sender.WritableData())
-            .Status(3)
-            .GridSize(2, 2)
-            .LineCount(1)
-            .Line(0, 1, 9.0f, 0)
-            .Cell(0, 1, 1);
+        Send(sender, [](CBlockWriter& w) { w.Status(3).GridSize(2, 2).LineCount(1).Line(0, 1, 9.0f, 0).Cell(0, 1, 1); });
     }
     COrvandelData3D data;
     data.AllocateAll(2000, 2000, 100);
@@ -457,7 +464,7 @@ TEST(SharedMemoryHandOver, ABlockShrunkAfterMappingIsRefusedAndMappedAfresh)
     const std::string name = UniqueBlockName();
     CSharedMemory sender;
     ASSERT_TRUE(sender.Create(name, CBlockWriter::kSize));
-    CBlockWriter(sender.WritableData()).Status(3).GridSize(2, 2).LineCount(1).Line(0, 1, 9.0f, 0).Cell(0, 1, 1);
+    Send(sender, [](CBlockWriter& w) { w.Status(3).GridSize(2, 2).LineCount(1).Line(0, 1, 9.0f, 0).Cell(0, 1, 1); });
     COrvandelData3D data;
     data.AllocateAll(2000, 2000, 100);
     ASSERT_TRUE(data.MapSharedMemory(name));
@@ -471,7 +478,7 @@ TEST(SharedMemoryHandOver, ABlockShrunkAfterMappingIsRefusedAndMappedAfresh)
     // Whole again, the block is mapped and read as before.
     ASSERT_EQ(ftruncate(fd, static_cast<off_t>(CBlockWriter::kSize)), 0);
     ::close(fd);
-    CBlockWriter(sender.WritableData()).Status(3).GridSize(2, 2).LineCount(1).Line(0, 1, 9.0f, 0).Cell(0, 1, 1);
+    Send(sender, [](CBlockWriter& w) { w.Status(3).GridSize(2, 2).LineCount(1).Line(0, 1, 9.0f, 0).Cell(0, 1, 1); });
     ASSERT_TRUE(data.MapSharedMemory(name));
     EXPECT_EQ(data.ImportSharedMemory(folder), 3);
     EXPECT_EQ(data.lines[0].position, 9.0f);
@@ -493,4 +500,53 @@ TEST(SharedMemoryHandOver, NoBlockMeansNoImport)
     ASSERT_TRUE(small.Create(name, 4096));
     EXPECT_FALSE(data.MapSharedMemory(name)) << "a block smaller than the layout";
     CSharedMemory::Unlink(name);
+}
+
+// Any process of the user may shrink the block while Voxtra parses it, which takes a while for a
+// full block: the import is refused or sees the whole block, and never faults (SIGBUS ends the
+// child here, as it would end Voxtra).
+TEST(SharedMemoryHandOver, ABlockShrunkWhileItIsImportedNeverEndsTheProgram)
+{
+    constexpr int kLines = 400, kNodes = 1000;
+    const std::string name = UniqueBlockName();
+    CSharedMemory sender;
+    ASSERT_TRUE(sender.Create(name, CBlockWriter::kSize));
+    auto fill = [](CBlockWriter& w) {
+        w.Status(3).GridSize(2, 2).LineCount(kLines).Cell(0, 1, 1);
+        for (int m = 0; m < kLines; ++m) {
+            w.Line(m, kNodes, float(m), 0);
+            for (int k = 0; k < kNodes; ++k)
+                w.Node(m, k, float(k), 10.0f, 1, 300.0f, 1.0f);
+        }
+    };
+    EXPECT_EXIT(
+        {
+            COrvandelData3D data;
+            data.AllocateAll(2000, 2000, 100);
+            const int fd = shm_open(name.c_str(), O_RDWR, 0);
+            for (off_t shrunk : {off_t{0}, off_t{16}, off_t{24176}, off_t{30000000}}) {
+                Send(sender, fill);
+                if (!data.MapSharedMemory(name))
+                    std::exit(2);
+                // Shrunk from another thread as soon as the import has begun.
+                std::atomic<bool> begun{false};
+                std::thread shrinker([&] {
+                    while (!begun)
+                        std::this_thread::yield();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                    (void)!ftruncate(fd, shrunk);
+                });
+                std::string folder = "/kept";
+                begun = true;
+                const int result = data.ImportSharedMemory(folder);
+                shrinker.join();
+                if (result != 3 && result != COrvandelData::kRefused)
+                    std::exit(3);
+                if (ftruncate(fd, static_cast<off_t>(CBlockWriter::kSize)) != 0)
+                    std::exit(4);
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(CSharedMemory::Unlink(name));
 }
