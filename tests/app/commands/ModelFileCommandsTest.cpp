@@ -356,36 +356,36 @@ std::string IdentityOf(const fs::path& path)
 // Every save a user reaches keeps to the one saving rule: a FIFO, a socket, a folder or a
 // dangling link at the name (or where its links end) is refused, left as it was, and the message
 // says why; a link to a regular file is written through and stays a link. The FIFO and the
-// socket are the test's own.
+// socket are the test's own; every name ends in ".png" for the picture's writer.
 TEST_F(ModelFileCommands, EverySaveWritesOnlyFilesOrLinksToThemAndSaysWhyNot)
 {
     MakeModel(2, 2, 2);
-    ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((folder / "pipe.png").c_str(), 0600), 0);
     const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    const std::string sockPath = Path("sock");
+    const std::string sockPath = Path("sock.png");
     ASSERT_LT(sockPath.size(), sizeof address.sun_path);
     std::memcpy(address.sun_path, sockPath.c_str(), sockPath.size() + 1);
     ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    fs::create_directory(folder / "inner");
+    fs::create_directory(folder / "inner.png");
     std::ofstream(folder / "file") << "old";
-    for (const auto& [link, to] : {std::pair{"to-pipe", "pipe"}, std::pair{"to-sock", "sock"},
-                                   std::pair{"dangling", "absent"}, std::pair{"to-file", "file"}})
+    for (const auto& [link, to] : {std::pair{"to-pipe.png", "pipe.png"}, std::pair{"to-sock.png", "sock.png"},
+                                   std::pair{"dangling.png", "absent"}, std::pair{"to-file.png", "file"}})
         fs::create_symlink(to, folder / link);
-    const std::vector<std::string> names = {"pipe", "sock", "inner", "file", "to-pipe", "to-sock", "dangling", "to-file"};
+    const std::vector<std::string> names = {"pipe.png", "sock.png", "inner.png", "file", "to-pipe.png", "to-sock.png", "dangling.png", "to-file.png"};
 
     const struct {
         const char* name;
         const char* why; // null: written through
     } targets[] = {
-        {"pipe", "it is a FIFO"},
-        {"sock", "it is a socket"},
-        {"inner", "it is a folder"},
-        {"to-pipe", "it is a link to a FIFO"},
-        {"to-sock", "it is a link to a socket"},
-        {"dangling", "it is a link to a file that does not exist"},
-        {"to-file", nullptr},
+        {"pipe.png", "it is a FIFO"},
+        {"sock.png", "it is a socket"},
+        {"inner.png", "it is a folder"},
+        {"to-pipe.png", "it is a link to a FIFO"},
+        {"to-sock.png", "it is a link to a socket"},
+        {"dangling.png", "it is a link to a file that does not exist"},
+        {"to-file.png", nullptr},
     };
     struct Writer {
         const char* what;
@@ -433,6 +433,12 @@ TEST_F(ModelFileCommands, EverySaveWritesOnlyFilesOrLinksToThemAndSaysWhyNot)
          [](const std::string& path, const std::string& why) { return "Unable to write " + path + ": " + why; },
          ""},
     };
+    // What the save told, besides the question before an overwrite.
+    auto told = [&] {
+        std::vector<std::string> messages = ui.Messages();
+        std::erase(messages, std::string("Are you sure you want to overwrite ?"));
+        return messages;
+    };
     alarm(60); // a save that waits on the FIFO ends the run instead of hanging it
     for (const Writer& writer : writers) {
         for (const auto& target : targets) {
@@ -448,13 +454,13 @@ TEST_F(ModelFileCommands, EverySaveWritesOnlyFilesOrLinksToThemAndSaysWhyNot)
                 EXPECT_TRUE(fs::is_symlink(folder / target.name)) << "the link stays";
                 EXPECT_NE(ReadBytes(folder / "file"), "old") << "the file the link ends in was written";
                 if (*writer.success != '\0') {
-                    EXPECT_EQ(ui.Messages(), std::vector<std::string>{writer.success});
+                    EXPECT_EQ(told(), std::vector<std::string>{writer.success});
                 } else {
-                    EXPECT_TRUE(ui.Messages().empty());
+                    EXPECT_TRUE(told().empty());
                 }
                 continue;
             }
-            EXPECT_EQ(ui.Messages(), std::vector<std::string>{writer.failure(path, target.why)});
+            EXPECT_EQ(told(), std::vector<std::string>{writer.failure(path, target.why)});
             for (size_t n = 0; n < names.size(); ++n)
                 EXPECT_EQ(IdentityOf(folder / names[n]), before[n]) << names[n] << " was touched";
             EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "absent"))) << "a dangling link's end was made";
@@ -481,8 +487,9 @@ TEST_F(ModelFileCommands, ASaveTheDiskCannotTakeSaysTheSystemsReason)
     OnSaveGridModel(context);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
-    EXPECT_EQ(ui.Messages(),
-              std::vector<std::string>{"The model file could not be written:\n" + Path("m.md3") + ": File too large"});
+    EXPECT_EQ(ui.Messages(), (std::vector<std::string>{"Are you sure you want to overwrite ?",
+                                                       "The model file could not be written:\n" + Path("m.md3") +
+                                                           ": File too large"}));
     EXPECT_EQ(ReadBytes(folder / "m.md3"), "old");
 }
 
