@@ -7,7 +7,9 @@
 #include "app/VoxtraView.h"
 #include "app/commands/CommandRegistry.h"
 #include "app/drawing/ToolbarArt.h"
+#include "app/gui/StatusPaneWidths.h"
 #include "app/gui/VoxtraWxView.h"
+#include "app/gui/WxRadioItems.h"
 #include "foundation/contracts/BedrockParameters.h"
 #include "foundation/helpers/Globals.h"
 #include "platform/UserInteraction.h"
@@ -33,9 +35,6 @@
 
 namespace
 {
-
-// The width the view gives the panes it writes the mouse position to; the key panes share it.
-constexpr int kPaneWidth = 100;
 
 // The toolkit takes menu ids below 0x7fff only: the program's commands (32771 on) and the
 // framework's (57600 on) each sit in a block of their own below that.
@@ -309,9 +308,11 @@ bool CMainFrame::CreateStatus()
     wxStatusBar* status = CreateStatusBar(static_cast<int>(panes.size()), wxSTB_DEFAULT_STYLE);
     if (!status)
         return false;
-    std::vector<int> widths(panes.size(), kPaneWidth);
-    widths[0] = -1;
-    status->SetStatusWidths(static_cast<int>(widths.size()), widths.data());
+    std::vector<wxString> names;
+    for (const StatusPane& pane : panes)
+        names.push_back(wxString::FromUTF8(std::string(pane.text)));
+    m_paneWidths = FittedPaneWidths(*status, names);
+    status->SetStatusWidths(static_cast<int>(m_paneWidths.size()), m_paneWidths.data());
     SetStatusBarPane(0);
     m_plainPanes.assign(panes.size(), false);
     ShowKeyStates();
@@ -325,6 +326,7 @@ void CMainFrame::SetPlainPane(int pane, const wxString& text)
         return;
     if (static_cast<size_t>(pane) < m_plainPanes.size())
         m_plainPanes[static_cast<size_t>(pane)] = true;
+    WidenPaneFor(*status, m_paneWidths, pane, text);
     status->SetStatusText(text, pane);
 }
 
@@ -498,6 +500,8 @@ void CMainFrame::OnUpdateUI(wxUpdateUIEvent& event)
     // by the toolkit and would leave the group without a tick for a moment.
     if (event.IsCheckable() && (state.checked || entry->kind != ItemKind::Radio))
         event.Check(state.checked);
+    if (entry->kind == ItemKind::Radio)
+        ForgetLostRadioTick(GetMenuBar(), event.GetId());
 }
 
 void CMainFrame::Exit()

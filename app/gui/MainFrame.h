@@ -72,6 +72,7 @@ private:
     CRecentFiles m_recentFiles;
     std::unique_ptr<wxPrintData> m_printData;
     std::vector<bool> m_plainPanes;
+    std::vector<int> m_paneWidths;
     wxTimer m_keyTimer;
     bool m_created = false;
     // The stored size within the window manager's frame, given back once the frame is known.

@@ -252,6 +252,91 @@ def region(pixels, x, y, w, h):
     return [row[x:x + w] for row in pixels[y:y + h]]
 
 
+# ---- Every pick of a radio row reaches its command, back and forth in both groups. ----
+def run_row(title, path):
+    """Runs a menu row through its accessibility action, from the top menu down its submenus."""
+    top = menu(title)
+    act(top)
+    node = wait_for(5, lambda: top if children(top) else None)
+    parts = path.split(" > ")
+    for i, part in enumerate(parts):
+        last = i == len(parts) - 1
+        matches = [c for c in children(node) if c.get_name() == part and
+                   (c.get_role() == Atspi.Role.MENU) != last]
+        check(bool(matches), f"no row {title} > {path}")
+        if not matches:
+            break
+        node = matches[0]
+    else:
+        act(node)
+    # A row that runs closes its menus; one that does not leaves them open.
+    if not wait_for(3, lambda: not has(top, Atspi.StateType.SELECTED)):
+        key("Escape", "Escape", "Escape")
+
+
+def drawing():
+    """The drawing area of the window, without its scroll bars' strips."""
+    px, py, pw, ph = extents(find_all(frame, Atspi.Role.SCROLL_PANE)[0])
+    return region(shot(), px, py, pw - 20, ph - 20)
+
+
+def settled(unlike=None):
+    """The drawing once two shots in a row agree and it is no longer `unlike`; None if it never
+    settles within the time."""
+    last = [None]
+
+    def steady():
+        now = drawing()
+        same = now == last[0] and now != unlike
+        last[0] = now
+        return now if same else None
+    return wait_for(15, steady)
+
+
+def wait_for(seconds, condition):
+    end = time.time() + seconds
+    while time.time() < end:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.2)
+    return None
+
+
+def expect_picture(wanted, when):
+    check(wait_for(15, lambda: drawing() == wanted) is not None, f"{when}: the picture is not the one of that choice")
+
+
+def radio_sequence(title, group, first, second, pictures, before):
+    """Picks `second`, then `first` and `second` again and once more `first`, reading the ticks
+    and the picture after each pick; `before` is the picture of `first`."""
+    pictures[first] = before
+    for pick, other in [(second, first), (first, second), (second, first), (first, second)]:
+        run_row(title, f"{group}{pick}")
+        when = f"after {title} > {group}{pick} (picked in turn)"
+        expect_rows(title, {f"{group}{pick}": (R, True, False), f"{group}{other}": (R, False, True)}, when)
+        if pick not in pictures:
+            pictures[pick] = settled(unlike=pictures[other])
+            check(pictures[pick] is not None, f"{when}: the picture did not change from that of {other}")
+        else:
+            expect_picture(pictures[pick], when)
+
+
+# 3D starts with the cube, whichever mode it was left in.
+act(tool("3D"))
+expect_tools({"3D": (C, True, True)}, "in 3D again")
+expect_rows("View", {"3D > Cube": (R, True, False), "3D > Cross sections": (R, False, True)}, "in 3D again")
+# Close enough that the cube and the cross sections differ by more than a few pixels.
+for _ in range(12):
+    act(tool("Zoom in"))
+radio_sequence("View", "3D > ", "Cube", "Cross sections", {}, settled())
+for _ in range(12):
+    act(tool("Zoom out"))
+act(tool("3D"))
+expect_tools({"3D": (C, False, True)}, "after the 3D picks")
+radio_sequence("Option", "", "m and m/sec", "ft and ft/sec", {}, settled())
+
+
 # ---- The drawing area scrolls over its whole area. ----
 pane = find_all(frame, Atspi.Role.SCROLL_PANE)
 check(len(pane) == 1, f"{len(pane)} scroll panes")
@@ -300,6 +385,7 @@ def changed_columns(a, b):
 
 
 # The virtual display has no scroll-lock indicator, so SCRL cannot be lit here.
+spans = []
 for lock, pane_index in (("Caps_Lock", 1), ("Num_Lock", 2)):
     key(lock)
     time.sleep(0.8)
@@ -308,11 +394,14 @@ for lock, pane_index in (("Caps_Lock", 1), ("Num_Lock", 2)):
     time.sleep(0.8)
     dark = shot()
     span = changed_columns(full, lit)
-    # Panes 1 to 4 are 100 pixels each at the right end (before the size grip).
-    left, right = width - (5 - pane_index) * 100 - 40, width - (4 - pane_index) * 100 - 10
+    spans.append(span)
+    # Panes 1 to 4 stand at the right end, each at least 100 pixels wide; the last is wider by the
+    # size grip and a longitude.
+    left, right = width - (5 - pane_index) * 100 - 120, width - (4 - pane_index) * 100 - 10
     check(span is not None and left <= span[0] and span[1] <= right,
           f"{lock}: the status bar changed in columns {span}, wanted within {left}..{right}")
     check(changed_columns(full, dark) is None, f"{lock} off again: the status bar did not go back")
+check(None in spans or spans[0][1] < spans[1][0], f"CAP and NUM lit in columns {spans}: not in panes of their own")
 
 # ---- A click picks the model point under the pointer wherever the area is scrolled. ----
 def is_cell(p):
