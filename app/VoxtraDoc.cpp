@@ -561,6 +561,8 @@ bool CVoxtraDoc::LocateStrovikProgram()
     // Linux programs carry no ".exe": any file is offered, and only one this user can run is
     // taken.
     FileDialogRequest request;
+    // The framework's own caption of an open-file dialog.
+    request.title = "Open";
     request.initialName = "Strovik.exe";
     request.initialFolder = StrovikInstallFolder();
     request.filter = "Programs (*)|*";

@@ -312,9 +312,9 @@ void OnExtractDataAtFile(CommandContext&)
     const CGridModel* model = Model();
     if (!model)
         return;
-    // The save kind, as the command always asked; it names an existing file as well.
+    // The file is read, so the dialog is an open one: no question about replacing what is picked.
     const std::optional<std::string> input =
-        UI().FileSave(CommandFileDialog(ID_EXTRACT_DATA_AT_FILE, "Text X Y elevation file (*.*)|*.*", "*.*"));
+        UI().FileOpen(CommandFileDialog(ID_EXTRACT_DATA_AT_FILE, "Text X Y elevation file (*.*)|*.*", "*.*"));
     if (!input)
         return;
     const std::string output = InsertSuffixBeforeExtension(*input, "_data");

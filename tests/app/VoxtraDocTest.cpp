@@ -603,6 +603,7 @@ TEST_F(Document, LocateStrovikProgram_OffersProgramsFromTheInstallFolderAndTakes
                                            : "/opt/Quellion";
     EXPECT_EQ(request.initialFolder, expectedFolder);
     EXPECT_EQ(request.filter.substr(request.filter.find('|')), "|*");
+    EXPECT_EQ(request.title, "Open");
 
     ui.Clear();
     ui.AnswerFileNext(text);

@@ -5,12 +5,18 @@
 // cell of each column holds 300 m/sec and the speed grows by 25 m/sec a cell below it. A last
 // argument "stations" adds a survey line of 27 receivers and 3 sources across the plan near its
 // north edge, in the model frame.
+// With --georeferenced first the model's corners lie at 35 N, 139 E (UTM zone 54), so the mouse
+// position has a latitude and a longitude, and one borehole log at the model's middle names two
+// soils.
 #include "foundation/contracts/BedrockParameters.h"
 #include "foundation/contracts/Camera3D.h"
 #include "foundation/contracts/MapDrawing.h"
+#include "geo/georef/GeoCornerPoint.h"
+#include "geo/georef/GeoReference.h"
 #include "model/DataSetTable.h"
 #include "model/GridModel.h"
 #include "model/GridModelMd3.h"
+#include "model/logs/Log.h"
 #include "model/section/OrvandelData3D.h"
 #include "model/traveltime/TraveltimeData.h"
 
@@ -19,14 +25,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 
 int main(int argc, char** argv)
 {
+    const bool georeferenced = argc > 1 && std::string(argv[1]) == "--georeferenced";
+    if (georeferenced) {
+        --argc;
+        ++argv;
+    }
     const bool stations = argc > 2 && std::strcmp(argv[argc - 1], "stations") == 0;
     if (stations)
         --argc;
     if (argc != 2 && argc != 5 && argc != 7) {
-        std::fprintf(stderr, "usage: make_md3_fixture <path> [NX NY NZ [DXY DZ]] [stations]\n");
+        std::fprintf(stderr, "usage: make_md3_fixture [--georeferenced] <path> [NX NY NZ [DXY DZ]] [stations]\n");
         return 2;
     }
     const int nx = argc >= 5 ? std::atoi(argv[2]) : 4;
@@ -71,6 +84,35 @@ int main(int argc, char** argv)
     g_dataSetTable.pGridModel = &model;
     CMapDrawing map;
     COrvandelData3D dataSet;
+    if (georeferenced) {
+        auto geo = std::make_unique<CGeoReference>();
+        geo->kind = CGeoReference::CornersOnly;
+        geo->EnsureCornerPoints();
+        // About 9 m of longitude and 11 m of latitude a ten-thousandth of a degree.
+        const double lat = 35.0, lon = 139.0, dLat = model.ymax / 111000.0, dLon = model.xmax / 91000.0;
+        const double corners[4][2] = {{lat, lon}, {lat, lon + dLon}, {lat + dLat, lon}, {lat + dLat, lon + dLon}};
+        for (int c = 0; c < 4; ++c) {
+            geo->corners[static_cast<size_t>(c)]->latitude = corners[c][0];
+            geo->corners[static_cast<size_t>(c)]->longitude = corners[c][1];
+            geo->zone = LatLonToUtm(*geo->corners[static_cast<size_t>(c)]);
+        }
+        geo->SetCornerModelPoints(model.xmin, model.xmax, model.ymin, model.ymax, 0);
+        dataSet.geoReference = std::move(geo);
+        // The log is read by the program's own reader, from a file beside the model.
+        const std::string logPath = std::string(argv[1]) + ".log.txt";
+        if (FILE* f = std::fopen(logPath.c_str(), "w")) {
+            std::fprintf(f, "XY %g %g\nELEVATION 0\n2 CL clay\n%g GR gravel\n", model.xmax / 2, model.ymax / 2,
+                         -model.zmin);
+            std::fclose(f);
+        }
+        auto log = std::make_unique<CLog>();
+        if (!log->ImportText(logPath)) {
+            std::fprintf(stderr, "make_md3_fixture: the borehole log was not read\n");
+            return 1;
+        }
+        std::remove(logPath.c_str());
+        model.logs.push_back(std::move(log));
+    }
     CCamera3D camera;
     CBedrockParameters bedrock;
     const int saved = SaveGridModelFile(argv[1], g_traveltimeData, map, dataSet, camera, bedrock, 1);

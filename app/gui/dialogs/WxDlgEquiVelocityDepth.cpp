@@ -28,12 +28,13 @@ int ShowEquiVelocityDepth(wxWindow* parent, CDialogRecord& record)
     d.AddLabel(D::IDC_UNIT_DEPTH, 178, 104, 40, 10);
     d.AddCheck(D::IDC_SHOW_ELEVATION, "Show elevation", 12, 124, 100, 10);
 
-    d.AddGroup("Bedrock at boring", 260, 6, 150, 66);
+    // The soil-name group is taller than the template's, for this toolkit's taller drop-down.
+    d.AddGroup("Bedrock at boring", 260, 6, 150, 70);
     d.AddGroup("SPT", 266, 16, 138, 22, D::IDC_SPT_GROUP);
     d.AddStatic("N-value", 272, 26, 40, 8, D::IDC_N_VALUE_LABEL);
     d.AddEdit(D::IDC_N_VALUE, 315, 24, 50, 12);
-    d.AddGroup("Soil name", 266, 42, 138, 26, D::IDC_SOIL_NAME_GROUP);
-    d.AddCombo(D::IDC_SOIL_NAME, 272, 52, 126, 12);
+    d.AddGroup("Soil name", 266, 40, 138, 32, D::IDC_SOIL_NAME_GROUP);
+    d.AddCombo(D::IDC_SOIL_NAME, 272, 54, 126, 12);
 
     d.AddGroup("Use optional data values", 260, 78, 215, 58);
     d.AddCheck(D::IDC_USE_OPTIONAL_DATA, "Use optional data values", 266, 90, 120, 10);

@@ -95,7 +95,15 @@ void CWxRecordDialog::AddRadio(int id, const char* text, int x, int y, int w, in
 
 void CWxRecordDialog::AddCombo(int id, int x, int y, int w, int h)
 {
-    m_controls[id] = new wxChoice(this, id, Dlu(x, y), DluSize(w, h));
+    // The layouts give a drop-down the height its closed box had where they were drawn; this
+    // toolkit's box needs more for its text and frame: it takes that, centred on the same row.
+    const wxPoint at = Dlu(x, y);
+    const wxSize given = DluSize(w, h);
+    auto* c = new wxChoice(this, id, at, given);
+    const int needed = c->GetBestSize().y;
+    if (needed > given.y)
+        c->SetSize(at.x, at.y - (needed - given.y) / 2, given.x, needed);
+    m_controls[id] = c;
 }
 
 void CWxRecordDialog::AddGroup(const char* text, int x, int y, int w, int h, int id)

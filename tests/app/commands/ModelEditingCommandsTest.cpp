@@ -352,6 +352,10 @@ TEST_F(ModelEditing, ExtractWritesOneLinePerPointInsideTheModel)
                                            << "5 5 85";
     ui.AnswerFileNext(input.string());
     OnExtractDataAtFile(context);
+    // The points are read from the file picked: an open dialog, titled by the command.
+    ASSERT_FALSE(ui.Records().empty());
+    EXPECT_EQ(ui.Records()[0].kind, CScriptedUserInteraction::Record::Kind::FileOpen);
+    EXPECT_EQ(ui.Records()[0].request.title, "Extract data at imported file");
     EXPECT_EQ(ReadBytes(folder / "points_data.txt"), "5.000000 5.000000 95.000000 1.000000\r\n"
                                                      "15.000000 5.000000 85.000000 102.000000 site\r\n"
                                                      "15.000000 5.000000 95.000000 101.000000 a\r\n"

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Starts the real program on a georeferenced model and reads through the accessibility bus and
+# screenshots what must fit and what the file dialogs are: the longitude in the status bar, the
+# bedrock dialog's drop-down, the dialog that locates the plotting program and the one that picks
+# the points to extract data at.
+#   voxtra_fit.sh <voxtra> <make_md3_fixture>
+set -euo pipefail
+voxtra=$1
+make_fixture=$2
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/helpers.sh"
+
+if ! command -v Xvfb >/dev/null && [ -z "${DISPLAY:-}" ]; then
+  echo "no display; run under xvfb-run"
+  exit 77
+fi
+own_session_bus "$@"
+
+voxtra_scratch
+fail_log="$work/out.txt"
+unset NO_AT_BRIDGE
+# The hand-over's data folder lies in the home folder: the test's own.
+export HOME="$work"
+
+if command -v Xvfb >/dev/null; then
+  own_screen 1280x1024
+fi
+model="$work/model.md3"
+"$make_fixture" --georeferenced "$model" 40 30 4
+
+launcher=$(accessibility_bus_launcher) || fail "no at-spi-bus-launcher"
+start_accessibility_bus "$launcher" || fail "the accessibility bus did not start: $(cat "$work/bus.txt")"
+
+# Reading the georeference writes a trace into the working folder: the test's own.
+cd "$work"
+"$voxtra" "$model" >"$work/out.txt" 2>&1 &
+pid=$!
+# The model's message, and the angle of its georeference, each in a box of its own.
+main=
+for _ in 1 2 3; do
+  box=$(wait_window '^Strovik3D$') || fail "no message after reading the model: $(cat "$work/out.txt")"
+  press "$box" Return
+  main=$(wait_window '^model\.md3 - Strovik3D$' 3) && break
+done
+[ -n "$main" ] || fail "the main window did not show the model file"
+
+timeout 200 /usr/bin/python3 "$here/voxtra_fit.py" "$pid" "$main" "$work" ||
+  fail "what must fit (above)$(kill -0 "$pid" 2>/dev/null || echo "; the program has ended")"
+echo "voxtra's status pane, drop-down and file dialogs held their texts"
