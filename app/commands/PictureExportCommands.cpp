@@ -127,13 +127,11 @@ ClipboardPictureSink& Sink()
 void OnCopyToClipboard(CommandContext& context)
 {
     CVoxtraView& view = context.view;
-    // The frame is the drawn extent plus 10 mm: 100 logical units on each side.
-    const CPictureFrame frame = ClipboardFrame(view.m_nDrawnWidth, view.m_nDrawnHeight);
+    // The display image's extent: the drawn extent alone leaves out the X-axis caption and the
+    // corner label, which lie in the image's margins.
     const float scale = GetImagePixelScale();
-    // 0.01 mm to logical units of 0.1 mm, then to pixels.
-    CCairoDC picture =
-        CCairoDC::Recording(static_cast<int>(static_cast<float>(frame.width / 10) / scale),
-                            static_cast<int>(static_cast<float>(frame.height / 10) / scale), scale);
+    const CImagePixels pixels = DisplayImagePixels(view.m_nDrawnWidth, view.m_nDrawnHeight, scale);
+    CCairoDC picture = CCairoDC::Recording(pixels.width, pixels.height, scale);
     if (!picture.HasDevice())
         return;
     view.DrawModel(picture, 1);
@@ -198,11 +196,6 @@ CImagePixels DisplayImagePixels(int drawnWidth, int drawnHeight, float scale)
     const float width = static_cast<float>(drawnWidth + 250);
     const float height = static_cast<float>(drawnHeight + 200);
     return {static_cast<int>(width / scale), static_cast<int>(height / scale)};
-}
-
-CPictureFrame ClipboardFrame(int drawnWidth, int drawnHeight)
-{
-    return {10 * drawnWidth + 1000, 10 * drawnHeight + 1000};
 }
 
 bool SaveDisplayImage(CVoxtraView& view, const std::string& path, bool report)

@@ -16,15 +16,8 @@ struct CImagePixels {
 };
 
 // The display image of a drawn extent (logical units): the extent plus 250 by 200 units, at
-// `scale` units per pixel, truncated.
+// `scale` units per pixel, truncated. The clipboard picture has the same size.
 CImagePixels DisplayImagePixels(int drawnWidth, int drawnHeight, float scale);
-
-// The clipboard picture's frame in 0.01 mm: the drawn extent (0.1 mm units) plus 10 mm.
-struct CPictureFrame {
-    int width = 0;
-    int height = 0;
-};
-CPictureFrame ClipboardFrame(int drawnWidth, int drawnHeight);
 
 // Draws the display into an image and writes it as PNG, JPEG, BMP or GIF by the path's extension,
 // through a temporary file. In 3D the image holds the whole picture, also where it reaches past the

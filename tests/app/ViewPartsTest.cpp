@@ -5,6 +5,7 @@
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
 #include "app/WhiteScreen.h"
+#include "app/commands/CommandRegistry.h"
 #include "app/commands/NavigationCommands.h"
 #include "app/commands/PictureExportCommands.h"
 #include "app/drawing/MapDrawer.h"
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,8 +61,8 @@ std::vector<uint32_t> Pixels(const CCairoDC& image)
     return pixels;
 }
 
-// A PNG file as cairo's own reader decodes it.
-CCairoDC ReadPng(const std::string& path)
+// A PNG file as cairo's own reader decodes it, laid over `background` when one is given.
+CCairoDC ReadPng(const std::string& path, std::optional<uint32_t> background = std::nullopt)
 {
     cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
     const int width = cairo_image_surface_get_width(surface),
@@ -70,8 +72,13 @@ CCairoDC ReadPng(const std::string& path)
         cairo_t* cr = image.Cairo();
         cairo_save(cr);
         cairo_identity_matrix(cr);
+        if (background) {
+            cairo_set_source_rgb(cr, ((*background >> 16) & 0xff) / 255.0, ((*background >> 8) & 0xff) / 255.0,
+                                 (*background & 0xff) / 255.0);
+            cairo_paint(cr);
+        }
         cairo_set_source_surface(cr, surface, 0, 0);
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_operator(cr, background ? CAIRO_OPERATOR_OVER : CAIRO_OPERATOR_SOURCE);
         cairo_paint(cr);
         cairo_restore(cr);
     }
@@ -499,6 +506,55 @@ TEST_F(ViewParts, PlanIsDrawnThroughTheMapDrawingAndFillsTheDrawnAxes)
     map.Scale = CMapDrawing::kDefaultScale;
     map.originX = 200;
     map.originY = 300;
+}
+
+// The clipboard picture is the display image's picture: the captions below the X axis and the
+// label at the lower-right corner, which lie past the drawn extent, are in both.
+TEST_F(ViewParts, ClipboardPictureHoldsWhatTheDisplayImageHolds)
+{
+    view->m_b3D = 0;
+    CMapDrawing& map = *ProgramDocument().m_pMapDrawing;
+    map.bShowText = 1;
+    CMapDrawer(map).SetDefaultAxisRanges(m_model);
+    CCairoDC screen = WhiteScreen(window);
+    view->OnDraw(screen);
+    CWorkingFolder folder;
+    ASSERT_TRUE(SaveDisplayImage(*view, folder.File("display.png")));
+    std::string clipboard;
+    SetClipboardPictureSink([&](const std::string& png, const std::string&) {
+        clipboard = png;
+        return true;
+    });
+    CommandContext context{ProgramDocument(), *view};
+    const CommandEntry* copy = FindCommand(ID_COPY_TO_CLIPBOARD);
+    ASSERT_NE(copy, nullptr);
+    copy->run(context);
+    SetClipboardPictureSink({});
+    ASSERT_FALSE(clipboard.empty());
+    {
+        std::ofstream out(folder.File("clipboard.png"), std::ios::binary);
+        out << clipboard;
+    }
+    const CCairoDC display = ReadPng(folder.File("display.png"));
+    const CCairoDC copied = ReadPng(folder.File("clipboard.png"), kWhite);
+    ASSERT_EQ(copied.DeviceWidth(), display.DeviceWidth());
+    ASSERT_EQ(copied.DeviceHeight(), display.DeviceHeight());
+    // Text drawn on the clear clipboard picture and on the white image blends a shade apart.
+    auto near = [](uint32_t a, uint32_t b) {
+        for (int shift = 0; shift < 24; shift += 8)
+            if (std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)) > 8)
+                return false;
+        return true;
+    };
+    size_t inked = 0, differing = 0;
+    for (int y = 0; y < display.DeviceHeight(); ++y)
+        for (int x = 0; x < display.DeviceWidth(); ++x) {
+            inked += display.Pixel(x, y) != kWhite;
+            differing += !near(display.Pixel(x, y), copied.Pixel(x, y));
+        }
+    EXPECT_GT(inked, 500u);
+    EXPECT_EQ(differing, 0u);
+    map.bShowText = 0;
 }
 
 TEST_F(ViewParts, WithoutAGridNothingIsRendered)

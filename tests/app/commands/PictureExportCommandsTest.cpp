@@ -43,7 +43,7 @@ uint32_t LittleEndian(const std::string& bytes, size_t at)
     return v;
 }
 
-TEST(PictureExportSizes, DisplayImageAndClipboardFrame)
+TEST(PictureExportSizes, DisplayImage)
 {
     struct Case {
         int width, height;
@@ -59,9 +59,6 @@ TEST(PictureExportSizes, DisplayImageAndClipboardFrame)
         EXPECT_EQ(pixels.width, c.pixelsX) << c.width << " at " << c.scale;
         EXPECT_EQ(pixels.height, c.pixelsY) << c.height << " at " << c.scale;
     }
-    const CPictureFrame frame = ClipboardFrame(1750, 1300);
-    EXPECT_EQ(frame.width, 18500);
-    EXPECT_EQ(frame.height, 14000);
 }
 
 class PictureExportCommands : public ::testing::Test
@@ -160,6 +157,11 @@ TEST_F(PictureExportCommands, ClipboardGetsPngAndSvgThroughTheSink)
     ASSERT_GE(png.size(), 24u);
     EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
     EXPECT_NE(svg.find("<svg"), std::string::npos);
+    // As large as the display image, whose margins hold the X-axis caption and the corner label:
+    // (1750 + 250) / 1.795 by (1300 + 200) / 1.795 pixels at the screen's scale.
+    const CImagePixels display = DisplayImagePixels(1750, 1300, GetImagePixelScale());
+    EXPECT_EQ(BigEndian(png, 16), static_cast<uint32_t>(display.width));
+    EXPECT_EQ(BigEndian(png, 20), static_cast<uint32_t>(display.height));
 }
 
 // Records the camera's horizontal index at each 3D render.
