@@ -85,10 +85,10 @@ void OnCoordinateChangeFile(CommandContext&)
     if (separator != std::string::npos)
         g_currentFolder = path->substr(0, separator);
     std::string text;
-    const FileReadResult why = ReadWholeFileChecked(*path, text, kMaxPointFileBytes);
-    if (why != FileReadResult::Ok) {
+    const FileReadResult readResult = ReadWholeFileChecked(*path, text, kMaxPointFileBytes);
+    if (readResult != FileReadResult::Ok) {
         UI().Message(Sprintf("Unable to open the file \"%s\": %s.", path->c_str(),
-                             FileReadReason(*path, why).c_str()));
+                             FileReadReason(*path, readResult).c_str()));
         return;
     }
     const bool latLongToUtm = UI().AskYesNo("Lat-long to UTM (Yes) or UTM to Lat-long (No)?");

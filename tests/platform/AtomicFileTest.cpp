@@ -205,8 +205,9 @@ TEST(AtomicFileWriter, ASaveRemovesTheTemporaryFilesOfKilledSavesOfItsTarget)
     const std::string foreign = JoinPath(folder, ".model.md3.tmp-theirs");
     ASSERT_TRUE(WriteFileAtomically(foreign, "another user's"));
     const bool root = geteuid() == 0;
-    if (root)
+    if (root) {
         ASSERT_EQ(chown(foreign.c_str(), 65534, 65534), 0);
+    }
 
     CAtomicFileWriter live(path); // a save still writing when the next one starts
     ASSERT_TRUE(live.Write("live"));
