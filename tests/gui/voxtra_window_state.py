@@ -100,32 +100,56 @@ def menu(title):
     return [m for m in children(menubar) if m.get_name() == title][0]
 
 
+def wait_for(seconds, condition):
+    end = time.time() + seconds
+    while time.time() < end:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.2)
+    return None
+
+
 def read_menu(title, rows):
     """Opens a top menu (its rows and submenus are brought up to date as it opens), reads the
-    named rows, closes it. A row is named by its submenu path, "3D > Cube"."""
+    named rows, closes it. A row is named by its submenu path, "3D > Cube"; one not found (yet)
+    reads as None."""
     top = menu(title)
     act(top)
-    time.sleep(0.6)
-    result = {}
-    for row in rows:
-        node = top
-        parts = row.split(" > ")
-        for i, part in enumerate(parts):
-            last = i == len(parts) - 1
-            matches = [c for c in children(node) if c.get_name() == part and
-                       (c.get_role() == Atspi.Role.MENU) != last]
-            node = matches[0] if matches else None
-            if node is None:
-                print("rows of", title, [c.get_name() for c in children(top)], flush=True)
-                break
-        result[row] = state(node) if node is not None else None
+
+    def resolve():
+        result = {}
+        for row in rows:
+            node = top
+            parts = row.split(" > ")
+            for i, part in enumerate(parts):
+                last = i == len(parts) - 1
+                matches = [c for c in children(node) if c.get_name() == part and
+                           (c.get_role() == Atspi.Role.MENU) != last]
+                node = matches[0] if matches else None
+                if node is None:
+                    break
+            result[row] = state(node) if node is not None else None
+        return result
+
+    # A loaded machine brings the rows up late: read until every row is there.
+    result = wait_for(10, lambda: (lambda r: r if all(v is not None for v in r.values()) else None)(resolve()))
+    if result is None:
+        result = resolve()
+        print("rows of", title, [c.get_name() for c in children(top)], flush=True)
     key("Escape")
-    time.sleep(0.3)
+    wait_for(3, lambda: not has(top, Atspi.StateType.SELECTED))
     return result
 
 
 def expect_rows(title, expected, when):
-    got = read_menu(title, list(expected))
+    # The rules run at idle time after a pick: the ticks are read again until they settle.
+    got = {}
+
+    def matches():
+        got.update(read_menu(title, list(expected)))
+        return all(got[row] == wanted for row, wanted in expected.items())
+    wait_for(10, matches)
     for row, wanted in expected.items():
         check(got[row] == wanted, f"{when}: {title} > {row} is {got[row]}, wanted {wanted}")
 
@@ -291,16 +315,6 @@ def settled(unlike=None):
         last[0] = now
         return now if same else None
     return wait_for(15, steady)
-
-
-def wait_for(seconds, condition):
-    end = time.time() + seconds
-    while time.time() < end:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.2)
-    return None
 
 
 def expect_picture(wanted, when):
