@@ -1,10 +1,9 @@
 #include "app/VoxtraView.h"
 
+#include "app/CommandWork.h"
 #include "app/RecentFiles.h"
 #include "app/StartUp.h"
 #include "app/VoxtraDoc.h"
-#include "app/commands/CommandRegistry.h"
-#include "app/commands/CoordinateCommands.h"
 #include "app/dialogs/DlgProgress.h"
 #include "app/drawing/TextScale.h"
 #include "foundation/helpers/Globals.h"
@@ -97,7 +96,7 @@ bool IViewParts::ScreenToModel(CPoint, float&, float&)
 
 int IViewParts::LocalXYToLatLong(double x, double y, int unitFlag, double& latitude, double& longitude)
 {
-    return ::LocalXYToLatLong(x, y, latitude, longitude, unitFlag);
+    return g_dataSetTable.LocalXYToLatLong(x, y, unitFlag, latitude, longitude);
 }
 
 CVoxtraView::CVoxtraView(CVoxtraDoc& document)

@@ -1,5 +1,6 @@
 #include "model/DataSetTable.h"
 
+#include "geo/georef/GeoReference.h"
 #include "model/GridModel.h"
 #include "model/section/OrvandelData3D.h"
 
@@ -26,4 +27,16 @@ CGridModel& CDataSetTable::EnsureGridModel()
         pGridModel = new CGridModel;
     }
     return *pGridModel;
+}
+
+CGeoReference* CDataSetTable::FirstGeoReference()
+{
+    COrvandelData3D* first = DataSet(0);
+    return first ? first->geoReference.get() : nullptr;
+}
+
+int CDataSetTable::LocalXYToLatLong(double x, double y, int unitFlag, double& latitude, double& longitude)
+{
+    const CGeoReference* geo = FirstGeoReference();
+    return geo ? geo->LocalXYToLatLong(x, y, unitFlag, latitude, longitude) : 0;
 }

@@ -10,6 +10,7 @@
 #include <array>
 #include <memory>
 
+class CGeoReference;
 class CGridModel;
 class COrvandelData3D;
 
@@ -31,6 +32,11 @@ public:
     // The grid model, made on the first call after data set 0: a data set seeds the profile's
     // length unit, which the model reads as it is made, so on a fresh profile both say "m".
     CGridModel& EnsureGridModel();
+    // Data set 0's georeference, which places the model on the map; null without one.
+    CGeoReference* FirstGeoReference();
+    // Model x/y to latitude and longitude through that georeference
+    // (CGeoReference::LocalXYToLatLong); 0, the outputs untouched, without one.
+    int LocalXYToLatLong(double x, double y, int unitFlag, double& latitude, double& longitude);
 
     int count = 0;
     // Created by the view and never destroyed: it lives until the process ends (its metadata

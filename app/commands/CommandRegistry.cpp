@@ -1,10 +1,7 @@
 #include "app/commands/CommandRegistry.h"
 
 #include "app/commands/AllCommands.h"
-#include "platform/UserInteraction.h"
 
-#include <new>
-#include <stdexcept>
 #include <vector>
 
 std::span<const CommandEntry> AllCommands()
@@ -37,19 +34,4 @@ ItemKind ItemKindOf(int id)
 {
     const CommandEntry* entry = FindCommand(id);
     return entry ? entry->kind : ItemKind::Plain;
-}
-
-bool RunCommandWork(const std::function<void()>& work)
-{
-    bool exhausted = false;
-    try {
-        work();
-    } catch (const std::bad_alloc&) {
-        exhausted = true;
-    } catch (const std::length_error&) { // a size past what a container can hold
-        exhausted = true;
-    }
-    if (exhausted)
-        UI().Message(kOutOfMemory);
-    return !exhausted;
 }

@@ -62,9 +62,3 @@ const CommandEntry* FindCommand(int id);
 CommandState StateOf(const CommandEntry& entry, const CommandContext& context);
 // The kind of command `id`'s rows and buttons; Plain for an id without an entry.
 ItemKind ItemKindOf(int id);
-
-// Runs the work of one command: memory running out on the way is the message kOutOfMemory, not an
-// abort. Readers stage what they read and change the model only when it is complete, so the model
-// and documents stay as they were. False when memory ran out.
-bool RunCommandWork(const std::function<void()>& work);
-inline constexpr const char* kOutOfMemory = "There is not enough memory to complete this command.";

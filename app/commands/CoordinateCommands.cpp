@@ -33,12 +33,6 @@ bool IsUtmZone(int zone)
     return zone >= 1 && zone <= 60;
 }
 
-CGeoReference* FirstGeoReference()
-{
-    COrvandelData3D* first = g_dataSetTable.DataSet(0);
-    return first ? first->geoReference.get() : nullptr;
-}
-
 int ModelUnit()
 {
     return g_dataSetTable.pGridModel ? g_dataSetTable.pGridModel->iUnit : 0;
@@ -183,17 +177,6 @@ void OnSetCornerLatLong(CommandContext& context)
 }
 
 } // namespace
-
-int LocalXYToLatLong(double x, double y, double& latitude, double& longitude, int unitFlag)
-{
-    const CGeoReference* geo = FirstGeoReference();
-    if (!geo || geo->HasValidCorners() != 1 || !IsUtmZone(geo->zone))
-        return 0;
-    double easting = 0.0, northing = 0.0;
-    geo->ModelToWorld(unitFlag).ToWorld(x, y, easting, northing);
-    CGeoTools().UtmToLatLon(easting, northing, geo->zone, longitude, latitude);
-    return 1;
-}
 
 std::span<const CommandEntry> CoordinateCommands()
 {

@@ -2,7 +2,6 @@
 
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
-#include "app/commands/CoordinateCommands.h"
 #include "app/dialogs/DlgDatabaseInformation.h"
 #include "app/dialogs/DlgFloatInput.h"
 #include "app/dialogs/DlgUsernameAndPassword.h"
@@ -22,21 +21,15 @@
 namespace
 {
 
-CGeoReference* FirstGeoReference()
-{
-    COrvandelData3D* first = g_dataSetTable.DataSet(0);
-    return first ? first->geoReference.get() : nullptr;
-}
-
 // Empty unless the first data set's georeference has valid corners.
 LatLonConversion ToLatLon(const CGridModel& model)
 {
-    const CGeoReference* geo = FirstGeoReference();
+    const CGeoReference* geo = g_dataSetTable.FirstGeoReference();
     if (!geo || geo->HasValidCorners() != 1)
         return {};
     const int unit = model.iUnit;
     return [unit](double x, double y, double& latitude, double& longitude) {
-        return LocalXYToLatLong(x, y, latitude, longitude, unit);
+        return g_dataSetTable.LocalXYToLatLong(x, y, unit, latitude, longitude);
     };
 }
 
@@ -104,7 +97,7 @@ void RunWaypointExtraction(CommandContext& context, Extract extract)
     CVoxtraView& view = context.view;
     if (!model || !view.m_pSliceData)
         return;
-    CWaypointExtraction in{*model, *view.m_pSliceData, FirstGeoReference(), CWaypointHandOver{},
+    CWaypointExtraction in{*model, *view.m_pSliceData, g_dataSetTable.FirstGeoReference(), CWaypointHandOver{},
                            [&view](const StrovikFillStep& fill) { return view.HandOverToStrovik(fill); }};
     in.look.look = LookOf(context, *model);
     in.look.mode = context.doc.m_iMode2D;

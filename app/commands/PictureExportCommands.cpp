@@ -34,12 +34,6 @@ CKmlPlanPicture& PlanPicture()
     return picture;
 }
 
-CGeoReference* FirstGeoReference()
-{
-    COrvandelData3D* first = g_dataSetTable.DataSet(0);
-    return first ? first->geoReference.get() : nullptr;
-}
-
 bool HasFourCorners(const CGeoReference* geo)
 {
     return geo && geo->corners[0] && geo->corners[1] && geo->corners[2] && geo->corners[3];
@@ -47,7 +41,7 @@ bool HasFourCorners(const CGeoReference* geo)
 
 void OnSaveKml(CommandContext& context)
 {
-    CGeoReference* geo = FirstGeoReference();
+    CGeoReference* geo = g_dataSetTable.FirstGeoReference();
     if (!geo)
         return;
     const std::optional<std::string> kmlPath =
@@ -115,7 +109,7 @@ void OnSaveKml(CommandContext& context)
 bool SaveKmlState(const CommandContext& context)
 {
     const int mode = context.doc.m_iMode2D;
-    return FirstGeoReference() != nullptr && mode != 1 && mode != 2;
+    return g_dataSetTable.FirstGeoReference() != nullptr && mode != 1 && mode != 2;
 }
 
 ClipboardPictureSink& Sink()

@@ -3,7 +3,6 @@
 #include "app/CommandFileDialog.h"
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
-#include "app/commands/CoordinateCommands.h"
 #include "app/commands/ModelFileCommands.h"
 #include "app/dialogs/DlgExportAsciiData.h"
 #include "app/dialogs/DlgProgress.h"
@@ -105,7 +104,7 @@ void OnSaveSliceText(CommandContext& context)
         // The status bar's conversion: model to world through the georeference, then to degrees.
         const int unit = model->iUnit;
         toLatLon = [unit](double x, double y, double& latitude, double& longitude) {
-            return LocalXYToLatLong(x, y, latitude, longitude, unit) == 1;
+            return g_dataSetTable.LocalXYToLatLong(x, y, unit, latitude, longitude) == 1;
         };
         double latitude = 0.0, longitude = 0.0;
         if (!toLatLon(model->xmin, model->ymin, latitude, longitude)) {

@@ -2,6 +2,7 @@
 
 #include "app/CommandFileDialog.h"
 #include "app/CommandTable.h"
+#include "app/CommandWork.h"
 #include "app/StartUp.h"
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"

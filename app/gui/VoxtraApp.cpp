@@ -5,7 +5,7 @@
 #include "app/ViewParts.h"
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
-#include "app/commands/CommandRegistry.h"
+#include "app/CommandWork.h"
 #include "app/gui/MainFrame.h"
 #include "app/gui/VoxtraWxView.h"
 #include "foundation/helpers/Globals.h"

@@ -201,6 +201,16 @@ bool CGeoReference::AllocateCells()
     return true;
 }
 
+int CGeoReference::LocalXYToLatLong(double x, double y, int unitFlag, double& latitude, double& longitude) const
+{
+    if (HasValidCorners() != 1 || zone < 1 || zone > 60)
+        return 0;
+    double easting = 0.0, northing = 0.0;
+    ModelToWorld(unitFlag).ToWorld(x, y, easting, northing);
+    CGeoTools().UtmToLatLon(easting, northing, zone, longitude, latitude);
+    return 1;
+}
+
 int CGeoReference::HasValidCorners() const
 {
     bool allZero = true;

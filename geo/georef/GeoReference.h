@@ -76,6 +76,10 @@ public:
     // The same turn and scale with the model point (modelX, modelY) on the projected bottom-left
     // corner (on (0, 0) without that corner).
     CModelToWorld ModelToWorldAtCorner(int unitFlag, double modelX, double modelY) const;
+    // Model x/y (in the model's length unit, feet when unitFlag is 1) to latitude and longitude
+    // in degrees through ModelToWorld and the UTM zone: 1 when converted; 0, the outputs
+    // untouched, with corners that are not valid or with a zone outside 1..60.
+    int LocalXYToLatLong(double x, double y, int unitFlag, double& latitude, double& longitude) const;
 
     // The 100-byte record of the model file (GeoReferenceRecord.cpp). Read takes all of it or
     // nothing: 0, the georeference unchanged, when fewer bytes remain; after a read it writes

@@ -106,7 +106,7 @@ TEST_F(CoordinateCommands, LocalXYToLatLongConvertsThroughTheGeoreference)
         SCOPED_TRACE(c.what);
         Georeference(c.angle, c.offsetX, c.offsetY);
         double latitude = 0.0, longitude = 0.0;
-        ASSERT_EQ(LocalXYToLatLong(c.x, c.y, latitude, longitude, c.unit), 1);
+        ASSERT_EQ(g_dataSetTable.LocalXYToLatLong(c.x, c.y, c.unit, latitude, longitude), 1);
         EXPECT_NEAR(latitude, 35.6888413722, 1e-8);
         EXPECT_NEAR(longitude, 139.8948096139, 1e-8);
     }
@@ -115,15 +115,15 @@ TEST_F(CoordinateCommands, LocalXYToLatLongConvertsThroughTheGeoreference)
 TEST_F(CoordinateCommands, LocalXYToLatLongRefusesWithoutUsableGeoreference)
 {
     double latitude = 7.0, longitude = 8.0;
-    EXPECT_EQ(LocalXYToLatLong(1.0, 2.0, latitude, longitude, 0), 0); // none at all
+    EXPECT_EQ(g_dataSetTable.LocalXYToLatLong(1.0, 2.0, 0, latitude, longitude), 0); // none at all
 
     CGeoReference& geo = Georeference(0.0, 0.0, 0.0);
     for (auto& corner : geo.corners)
         corner->latitude = corner->longitude = 0.0;
-    EXPECT_EQ(LocalXYToLatLong(1.0, 2.0, latitude, longitude, 0), 0); // zero corners
+    EXPECT_EQ(g_dataSetTable.LocalXYToLatLong(1.0, 2.0, 0, latitude, longitude), 0); // zero corners
 
     Georeference(0.0, 0.0, 0.0).zone = 0; // no meridian
-    EXPECT_EQ(LocalXYToLatLong(1.0, 2.0, latitude, longitude, 0), 0);
+    EXPECT_EQ(g_dataSetTable.LocalXYToLatLong(1.0, 2.0, 0, latitude, longitude), 0);
     EXPECT_EQ(latitude, 7.0);
     EXPECT_EQ(longitude, 8.0);
 }
@@ -243,7 +243,7 @@ TEST_F(CoordinateCommands, CornersOnOkProjectAndPlaceTheModel)
     // The model's origin lands on the bottom-left corner, within the fit of a 1000 m square to
     // corners about 1003 m by 998 m apart.
     double latitude = 0.0, longitude = 0.0;
-    ASSERT_EQ(LocalXYToLatLong(0.0, 0.0, latitude, longitude, 0), 1);
+    ASSERT_EQ(g_dataSetTable.LocalXYToLatLong(0.0, 0.0, 0, latitude, longitude), 1);
     EXPECT_NEAR(latitude, 35.0, 5e-5);
     EXPECT_NEAR(longitude, 139.5, 5e-5);
 }

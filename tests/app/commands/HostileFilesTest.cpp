@@ -5,6 +5,7 @@
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
 #include "app/commands/BoreholeLogCommands.h"
+#include "app/CommandWork.h"
 #include "app/commands/CommandRegistry.h"
 #include "app/commands/FreshDocumentFixture.h"
 #include "foundation/helpers/Globals.h"
