@@ -32,8 +32,9 @@ CViewParts::CViewParts(CVoxtraDoc& document) : m_document(document)
             return {};
         int width = 0, height = 0;
         return CMapDrawer(*m_document.m_pMapDrawing)
-            .DrawMap(dc, *model, g_traveltimeData, m_document.m_iMode2D, view->m_nSlice, view->m_fNullValue,
-                     nullptr, width, height, 1, g_dataSetTable.DataSet(0), model->lengthUnit);
+            .DrawMap(dc, *model, g_traveltimeData, m_document.m_iMode2D, view->Display().m_nSlice,
+                     view->Display().m_fNullValue, nullptr, width, height, 1, g_dataSetTable.DataSet(0),
+                     model->lengthUnit);
     };
     SetKmlPlanPicture(std::move(plan));
 }

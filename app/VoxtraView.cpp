@@ -106,13 +106,13 @@ CVoxtraView::CVoxtraView(CVoxtraDoc& document)
     // The data sets are made as they are first asked for; the grid model lives until the end.
     g_dataSetTable.count = 0;
     g_dataSetTable.EnsureGridModel();
-    GetProfileFloat("DEFAULT_VALUE", m_fNullValue);
+    GetProfileFloat("DEFAULT_VALUE", m_display.m_fNullValue);
     Model().LoadSettings();
-    m_pDrawnAxes = std::make_unique<CDrawnAxes>();
-    m_pSliceData = std::make_unique<CStrovikData>();
-    m_pSliceData->Allocate(7000, 501, 10);
-    m_pSliceData->m_sectionCount = 0;
-    m_pSliceData->m_defaultValueMinimum = -1.0e8f;
+    m_display.m_pDrawnAxes = std::make_unique<CDrawnAxes>();
+    m_display.m_pSliceData = std::make_unique<CStrovikData>();
+    m_display.m_pSliceData->Allocate(7000, 501, 10);
+    m_display.m_pSliceData->m_sectionCount = 0;
+    m_display.m_pSliceData->m_defaultValueMinimum = -1.0e8f;
     m_drawnLoadCount = m_document.LoadCount();
 }
 
@@ -144,7 +144,7 @@ void CVoxtraView::SetParts(IViewParts* parts)
 
 void CVoxtraView::OnDraw(CQuellionDC& dc)
 {
-    m_nDrawnWidth = m_nDrawnHeight = 0;
+    m_display.m_nDrawnWidth = m_display.m_nDrawnHeight = 0;
     if (!m_bFirstPaintDone)
         RunCommandWork([this] { RunFirstPaintImport(); });
     DrawModel(dc, 0);
@@ -222,7 +222,7 @@ void CVoxtraView::DrawModel(CQuellionDC& dc, int forExport)
         dc.TextOut(800, -10, Sprintf("Number of section = %d", g_dataSetTable.count));
         dc.SelectObject(previous);
     }
-    if (m_b3D == 1) {
+    if (m_display.m_b3D == 1) {
         Draw3D(dc, forExport);
     } else {
         const CGridModel& model = Model();
@@ -231,7 +231,7 @@ void CVoxtraView::DrawModel(CQuellionDC& dc, int forExport)
         bool draw = true;
         if (model.NX >= 1 && model.NY >= 1 && model.NZ >= 1) {
             mode = m_document.m_iMode2D;
-            nullValue = m_fNullValue;
+            nullValue = m_display.m_fNullValue;
         } else if (model.NX >= 1 && model.NY >= 1 && model.NZ == 0) {
             mode = SurfaceElevationMap;
         } else if (g_dataSetTable.count >= 1) {
@@ -240,12 +240,14 @@ void CVoxtraView::DrawModel(CQuellionDC& dc, int forExport)
             draw = false;
         }
         if (draw) {
-            m_parts->DrawMap(dc, mode, m_nSlice, nullValue, *m_pDrawnAxes, m_nDrawnWidth, m_nDrawnHeight);
+            m_parts->DrawMap(dc, mode, m_display.m_nSlice, nullValue, *m_display.m_pDrawnAxes,
+                             m_display.m_nDrawnWidth, m_display.m_nDrawnHeight);
             // A picture sized from the drawn width (250 units wider) must hold the caption too.
             if (map.bShowText == 1)
-                m_nDrawnWidth = std::max(m_nDrawnWidth,
-                                         800 - 250 + textScale.LabelWidth(35, Sprintf("Number of section = %d",
-                                                                                      g_dataSetTable.count)));
+                m_display.m_nDrawnWidth = std::max(
+                    m_display.m_nDrawnWidth,
+                    800 - 250 +
+                        textScale.LabelWidth(35, Sprintf("Number of section = %d", g_dataSetTable.count)));
         }
     }
     m_parts->SaveMapSettings();
@@ -258,7 +260,7 @@ void CVoxtraView::DropStalePictures(int clientWidth, int clientHeight)
                          (clientWidth != m_cachedClientWidth || clientHeight != m_cachedClientHeight);
     if (resized || m_document.LoadCount() != m_drawnLoadCount) {
         m_parts->ClearImageCache();
-        m_bRedraw3D = 1;
+        m_display.m_bRedraw3D = 1;
     }
     m_drawnLoadCount = m_document.LoadCount();
     m_cachedClientWidth = clientWidth;
@@ -278,7 +280,7 @@ void CVoxtraView::Draw3D(CQuellionDC& dc, int forExport)
 
     DropStalePictures(clientWidth, clientHeight);
 
-    const CColorScale* scale = m_parts->SceneColorScale(m_fNullValue);
+    const CColorScale* scale = m_parts->SceneColorScale(m_display.m_fNullValue);
     // The picture in device pixels of the target (the logical size over the pixel scale).
     const double unitsPerPixel = target.UnitsPerPixel();
     int pixelsX = std::max(1, static_cast<int>(std::lround(std::abs(width) / unitsPerPixel)));
@@ -294,7 +296,9 @@ void CVoxtraView::Draw3D(CQuellionDC& dc, int forExport)
     const int pictureWidth = wholeTarget ? static_cast<int>(std::lround(pixelsX * unitsPerPixel)) : width;
     const int pictureHeight = wholeTarget ? static_cast<int>(std::lround(pixelsY * unitsPerPixel)) : height;
     const CCairoDC* cached =
-        m_bRedraw3D == 0 ? m_parts->CachedImage(pixelsX, pixelsY, m_nDrawnWidth, m_nDrawnHeight) : nullptr;
+        m_display.m_bRedraw3D == 0
+            ? m_parts->CachedImage(pixelsX, pixelsY, m_display.m_nDrawnWidth, m_display.m_nDrawnHeight)
+            : nullptr;
     // An export image that is exactly the whole picture is rendered onto straight away: a second
     // image of its size would cost its page faults, a fill and a copy for the same pixels.
     const bool direct = wholeTarget && target.DeviceWidth() == pixelsX && target.DeviceHeight() == pixelsY &&
@@ -308,20 +312,20 @@ void CVoxtraView::Draw3D(CQuellionDC& dc, int forExport)
         const CBrush window{BS_SOLID, kWindowColour};
         canvas.FillRect(CRect{0, 0, std::abs(pictureWidth), -std::abs(pictureHeight)}, &window);
         try {
-            m_parts->Render3D(canvas, forExport != 0, std::abs(width), std::abs(height), scale, m_fNullValue,
-                              m_nDrawnWidth, m_nDrawnHeight);
+            m_parts->Render3D(canvas, forExport != 0, std::abs(width), std::abs(height), scale,
+                              m_display.m_fNullValue, m_display.m_nDrawnWidth, m_display.m_nDrawnHeight);
         } catch (const std::exception&) {
             UI().Message("Error in DrawGridModel");
         }
         const IViewParts::Extent extent = m_parts->SceneExtent();
-        m_nDrawnWidth = std::max(m_nDrawnWidth, extent.drawingWidth);
-        m_nDrawnHeight = std::max(m_nDrawnHeight, extent.drawingHeight);
-        renderedWidth = m_nDrawnWidth;
-        renderedHeight = m_nDrawnHeight;
+        m_display.m_nDrawnWidth = std::max(m_display.m_nDrawnWidth, extent.drawingWidth);
+        m_display.m_nDrawnHeight = std::max(m_display.m_nDrawnHeight, extent.drawingHeight);
+        renderedWidth = m_display.m_nDrawnWidth;
+        renderedHeight = m_display.m_nDrawnHeight;
     } else {
         // A copied picture covers at least the window; its render's extent came with it.
-        m_nDrawnWidth = std::max(m_nDrawnWidth, std::abs(width));
-        m_nDrawnHeight = std::max(m_nDrawnHeight, std::abs(height));
+        m_display.m_nDrawnWidth = std::max(m_display.m_nDrawnWidth, std::abs(width));
+        m_display.m_nDrawnHeight = std::max(m_display.m_nDrawnHeight, std::abs(height));
     }
     if (!direct || cached) {
         const CCairoDC& picture = cached ? *cached : rendered;
@@ -333,12 +337,12 @@ void CVoxtraView::Draw3D(CQuellionDC& dc, int forExport)
         const IViewParts::Extent extent = m_parts->SceneExtent();
         const int right = m_parts->DrawColorLegend(dc, m_document.m_iMode2D, extent.maxX,
                                                    static_cast<int>(0.7 * extent.maxAbsY), *scale);
-        m_nDrawnWidth = std::max(m_nDrawnWidth, right);
-        m_nDrawnHeight = std::max(m_nDrawnHeight, 0);
+        m_display.m_nDrawnWidth = std::max(m_display.m_nDrawnWidth, right);
+        m_display.m_nDrawnHeight = std::max(m_display.m_nDrawnHeight, 0);
     }
     if (!cached && !wholeTarget) {
         m_parts->StoreImage(std::move(rendered), renderedWidth, renderedHeight);
-        m_bRedraw3D = 0;
+        m_display.m_bRedraw3D = 0;
     }
 }
 
@@ -373,9 +377,9 @@ void CVoxtraView::OnKeyDown(int key)
     case VK_ESCAPE:
         if (m_bRotating == 1)
             StopRotation();
-        if (m_bPickingWaypoints == 1)
+        if (m_display.m_bPickingWaypoints == 1)
             Model().waypointCount = 0;
-        m_bPickingWaypoints = 0;
+        m_display.m_bPickingWaypoints = 0;
         m_window->Invalidate();
         break;
     case VK_UP:
@@ -414,7 +418,7 @@ void CVoxtraView::OnMouseMove(CPoint point)
 void CVoxtraView::OnLButtonDown(CPoint point)
 {
     float x = 0.0f, y = 0.0f;
-    if (m_bPickingWaypoints != 1 || !PlanMode() || !ModelPointAt(point, x, y))
+    if (m_display.m_bPickingWaypoints != 1 || !PlanMode() || !ModelPointAt(point, x, y))
         return;
     CGridModel& model = Model();
     // The lists are full: the click adds nothing.
@@ -441,7 +445,7 @@ void CVoxtraView::OnTimer(int id)
     if (id != kRotationTimer)
         return;
     // The next paint copies the cached picture of the new angle.
-    StepHorizontalIndex(m_bRotateForward == 1 ? 1 : -1);
+    StepHorizontalIndex(m_display.m_bRotateForward == 1 ? 1 : -1);
     m_window->Invalidate();
 }
 
@@ -463,7 +467,7 @@ bool CVoxtraView::OnUpdateRotationEnable() const
 
 void CVoxtraView::OnFlipRotation()
 {
-    m_bRotateForward = m_bRotateForward != 1 ? 1 : 0;
+    m_display.m_bRotateForward = m_display.m_bRotateForward != 1 ? 1 : 0;
 }
 
 void CVoxtraView::PrerenderRotation()
@@ -483,7 +487,7 @@ void CVoxtraView::PrerenderRotation()
     mapping.DPtoLP(client);
     const int width = std::abs(client.right - client.left), height = std::abs(client.top - client.bottom);
     DropStalePictures(clientWidth, clientHeight);
-    if (m_bRedraw3D == 1)
+    if (m_display.m_bRedraw3D == 1)
         m_parts->ClearImageCache();
 
     IViewParts::TurnPictures turn;
@@ -492,10 +496,10 @@ void CVoxtraView::PrerenderRotation()
     turn.pixelWidth = std::max(1, static_cast<int>(std::lround(width / scale)));
     turn.pixelHeight = std::max(1, static_cast<int>(std::lround(height / scale)));
     turn.unitsPerPixel = scale;
-    turn.scale = m_parts->SceneColorScale(m_fNullValue);
-    turn.nullValue = m_fNullValue;
-    turn.drawnWidth = m_nDrawnWidth;
-    turn.drawnHeight = m_nDrawnHeight;
+    turn.scale = m_parts->SceneColorScale(m_display.m_fNullValue);
+    turn.nullValue = m_display.m_fNullValue;
+    turn.drawnWidth = m_display.m_nDrawnWidth;
+    turn.drawnHeight = m_display.m_nDrawnHeight;
     std::size_t stepped = 0;
     const bool turned = m_parts->RenderTurn(turn, [&progress, &stepped](std::size_t done) {
         for (; stepped < done; ++stepped)
@@ -503,9 +507,9 @@ void CVoxtraView::PrerenderRotation()
         return true;
     });
     if (turned) {
-        m_bRedraw3D = 0;
-        m_nDrawnWidth = turn.drawnWidth;
-        m_nDrawnHeight = turn.drawnHeight;
+        m_display.m_bRedraw3D = 0;
+        m_display.m_nDrawnWidth = turn.drawnWidth;
+        m_display.m_nDrawnHeight = turn.drawnHeight;
         if (turn.failed)
             UI().Message("Error in DrawGridModel");
     } else {

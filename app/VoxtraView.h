@@ -1,7 +1,8 @@
-// Voxtra's one view, apart from the toolkit: its state, which every command reads and changes,
-// the paint with the one-time import of a model handed over by the sibling refraction program,
-// the drawing entry that the screen, the printer and every export draw through, the 3D drawing
-// with its picture cache, the keys, the mouse, the rotation and what the view saves at the end.
+// Voxtra's one view, apart from the toolkit: its display state (CViewDisplayState), which every
+// command reads and changes, the paint with the one-time import of a model handed over by the
+// sibling refraction program, the drawing entry that the screen, the printer and every export
+// draw through, the 3D drawing with its picture cache, the keys, the mouse, the rotation and
+// what the view saves at the end.
 // Logical units are 0.1 mm with y upwards; GetImagePixelScale() units make one device pixel.
 //
 // The wx view forwards its events here (IViewWindow is what it offers back). The calls into the
@@ -9,6 +10,7 @@
 // defaults do nothing, so the view runs before those parts exist and tests put fakes there.
 #pragma once
 
+#include "app/ViewDisplayState.h"
 #include "app/drawing/CairoDC.h"
 #include "app/handover/StrovikLink.h"
 
@@ -19,23 +21,7 @@
 
 class CColorScale;
 class IProcessLauncher;
-class CStrovikData;
 class CVoxtraDoc;
-
-// The axis ranges of the last 2D drawing: written by the map drawing, read by the slice hand-over
-// and the bedrock command.
-struct CDrawnAxes {
-    struct Axis {
-        int ticks = 0;
-        float minimum = 0.0f;
-        float maximum = 0.0f;
-        float interval = 0.0f;
-        float further[3] = {0.0f, 0.0f, 0.0f};
-        std::string label;
-        int flag = 1;
-    };
-    Axis axes[2];
-};
 
 // What the view asks of the toolkit's window.
 class IViewWindow
@@ -183,24 +169,16 @@ public:
     // The hand-over loop on the document's program path and shared block; true when started.
     bool HandOverToStrovik(const StrovikFillStep& fill);
 
-    // Members that the commands share.
-    float m_fMaxLogDistance = 1.0f;
+    // What the view shows, which the commands read and change.
+    CViewDisplayState& Display() { return m_display; }
+    const CViewDisplayState& Display() const { return m_display; }
+
+    // The view's own working state, open to the tests.
     int m_bRotationTimerSet = 0;
     int m_nRotationTimer = 0;
     int m_bRotating = 0;
-    int m_bRotateForward = 1;
-    int m_bPickingWaypoints = 0;
-    int m_b3D = 0;
-    std::unique_ptr<CStrovikData> m_pSliceData;
-    std::unique_ptr<CDrawnAxes> m_pDrawnAxes;
-    int m_bExporting = 0;
     int m_bShiftDown = 0;
     int m_bFirstPaintDone = 0;
-    int m_bRedraw3D = 1;
-    int m_nSlice = 0;
-    float m_fNullValue = -1.0e8f;
-    int m_nDrawnWidth = 0;
-    int m_nDrawnHeight = 0;
 
     // The hand-over block's name; tests point it at a block of their own.
     std::string m_handOverBlockName;
@@ -217,6 +195,7 @@ private:
     void DropStalePictures(int clientWidth, int clientHeight);
 
     CVoxtraDoc& m_document;
+    CViewDisplayState m_display;
     IViewWindow* m_window;
     IViewParts* m_parts;
     unsigned m_drawnLoadCount = 0;

@@ -80,7 +80,7 @@ struct CViewProgram {
         view->SetWindow(&window);
         SetTheView(view);
         view->m_bFirstPaintDone = 1;
-        view->m_b3D = 1;
+        view->Display().m_b3D = 1;
     }
     CScene3D& Scene() { return parts->Scene(); }
 };

@@ -174,7 +174,7 @@ void BM_SaveSliceTextPlan(benchmark::State& state)
 {
     Program& p = TheProgram();
     p.doc.m_iMode2D = PlanSlice;
-    p.view.m_nSlice = 10;
+    p.view.Display().m_nSlice = 10;
     AgainstReference(
         state,
         [&] {
@@ -190,7 +190,7 @@ void BM_SaveSliceSnapshotPlan(benchmark::State& state)
 {
     Program& p = TheProgram();
     p.doc.m_iMode2D = PlanSlice;
-    p.view.m_nSlice = 10;
+    p.view.Display().m_nSlice = 10;
     // The writer reports on the standard output.
     std::fflush(stdout);
     AgainstReference(

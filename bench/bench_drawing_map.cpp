@@ -338,8 +338,8 @@ void BM_ProgramSaveDisplayImage(benchmark::State& state)
     CScriptedUserInteraction ui;
     CommandContext context{*p.doc, *p.view};
     const std::string path = (std::filesystem::path(g_currentFolder) / "display.png").string();
-    const CImagePixels size =
-        DisplayImagePixels(p.view->m_nDrawnWidth, p.view->m_nDrawnHeight, GetImagePixelScale());
+    const CImagePixels size = DisplayImagePixels(p.view->Display().m_nDrawnWidth,
+                                                 p.view->Display().m_nDrawnHeight, GetImagePixelScale());
     CCairoDC same = CCairoDC::Image(size.width, size.height, GetImagePixelScale());
     p.view->DrawModel(same, 1);
     AgainstReference(

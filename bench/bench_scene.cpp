@@ -304,7 +304,7 @@ BENCHMARK(BM_PreRender60)->UseManualTime()->Unit(benchmark::kMillisecond)->Itera
 void PaintThatRenders(CViewProgram& p, CCairoDC& screen)
 {
     p.parts->ClearImageCache();
-    p.view->m_bRedraw3D = 1;
+    p.view->Display().m_bRedraw3D = 1;
     p.view->OnDraw(screen);
     benchmark::DoNotOptimize(screen.Pixel(800, 450));
 }
@@ -375,7 +375,7 @@ void BM_ViewRender3DFine400x300x100(benchmark::State& state)
     // The faces of one render, counted as a recording of it draws them.
     CRecordingDC recording;
     int x = 0, y = 0;
-    p.Scene().DrawModel(recording, p.Scene().pLegendColorScale, p.view->m_fNullValue, x, y);
+    p.Scene().DrawModel(recording, p.Scene().pLegendColorScale, p.view->Display().m_fNullValue, x, y);
     size_t polygons = 0;
     for (const auto& call : recording.Calls())
         polygons += call.op == CRecordingDC::Op::Polygon;
@@ -417,12 +417,12 @@ void BM_SaveDisplayImage3D(benchmark::State& state)
         paint);
     if (!written)
         state.SkipWithError("the picture was not written");
-    const CImagePixels size =
-        DisplayImagePixels(p.view->m_nDrawnWidth, p.view->m_nDrawnHeight, GetImagePixelScale());
+    const CImagePixels size = DisplayImagePixels(p.view->Display().m_nDrawnWidth,
+                                                 p.view->Display().m_nDrawnHeight, GetImagePixelScale());
     CCairoDC same = CCairoDC::Image(size.width, size.height, GetImagePixelScale());
-    p.view->m_bExporting = 1;
+    p.view->Display().m_bExporting = 1;
     state.counters["export_render_ms"] = SecondsOf([&] { p.view->DrawModel(same, 1); }) * 1e3;
-    p.view->m_bExporting = 0;
+    p.view->Display().m_bExporting = 0;
     std::vector<double> encode;
     for (int n = 0; n < 3; ++n)
         encode.push_back(SecondsOf([&] { benchmark::DoNotOptimize(PngBytes(same).size()); }));

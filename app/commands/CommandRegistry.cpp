@@ -1,8 +1,14 @@
 #include "app/commands/CommandRegistry.h"
 
+#include "app/VoxtraView.h"
 #include "app/commands/AllCommands.h"
 
 #include <vector>
+
+CommandContext::CommandContext(CVoxtraDoc& doc, CVoxtraView& view, IMainFrame* frame)
+    : doc(doc), view(view), display(view.Display()), frame(frame)
+{
+}
 
 std::span<const CommandEntry> AllCommands()
 {

@@ -12,13 +12,18 @@
 
 class CVoxtraDoc;
 class CVoxtraView;
+struct CViewDisplayState;
 class IMainFrame;
 
-// What a command works on: the one document and the one view of the run, and the frame for the
+// What a command works on: the one document and the one view of the run, the view's display
+// state, which the commands read and change there and nowhere else, and the frame for the
 // commands whose work is the frame's (none in the tests of the other commands).
 struct CommandContext {
+    CommandContext(CVoxtraDoc& doc, CVoxtraView& view, IMainFrame* frame = nullptr);
+
     CVoxtraDoc& doc;
     CVoxtraView& view;
+    CViewDisplayState& display;
     IMainFrame* frame = nullptr;
 };
 

@@ -1,8 +1,8 @@
 #include "app/commands/DisplayCommands.h"
 
 #include "app/CommandFileDialog.h"
+#include "app/ViewDisplayState.h"
 #include "app/VoxtraDoc.h"
-#include "app/VoxtraView.h"
 #include "app/commands/NavigationCommands.h"
 #include "app/dialogs/DlgContour.h"
 #include "app/dialogs/DlgFloatInput.h"
@@ -60,7 +60,8 @@ void SetMode2D(CommandContext& context, int mode)
 {
     context.doc.m_iMode2D = mode;
     if (mode == BelowSurfaceSlice)
-        context.view.m_nSlice = std::clamp(context.view.m_nSlice, 0, std::max(CommandModel().NZ - 1, 0));
+        context.display.m_nSlice =
+            std::clamp(context.display.m_nSlice, 0, std::max(CommandModel().NZ - 1, 0));
     Repaint(context);
 }
 
@@ -230,7 +231,7 @@ void SetUpMaximumDistance(CommandContext& context)
     model.MaximumDistance = dialog.value;
     WriteProfileFloat("MaximumDistance", dialog.value);
     model.MaskCellsBeyondMaxDistance(g_traveltimeData);
-    model.FlagCellsBelowThreshold(context.view.m_fNullValue);
+    model.FlagCellsBelowThreshold(context.display.m_fNullValue);
     // Masked cells leave the cube.
     Redraw3D(context);
     Repaint(context);
@@ -258,7 +259,7 @@ void ToggleSceneOption(CommandContext& context, int CScene3D::*option)
 CommandState SceneOptionState(const CommandContext& context, int CScene3D::*option)
 {
     const CScene3D* scene = CommandScene();
-    return {context.view.m_b3D == 1, scene && scene->*option == 1};
+    return {context.display.m_b3D == 1, scene && scene->*option == 1};
 }
 
 CommandEntry SwitchEntry(int id)
@@ -274,7 +275,7 @@ const std::vector<CommandEntry>& Table()
             // Mode 0 draws the stored Z index: a Y or X index kept from a section may lie beyond NZ.
             {ID_VELOCITY_MODEL,
              [](CommandContext& c) {
-                 c.view.m_nSlice = CommandModel().slicePlan;
+                 c.display.m_nSlice = CommandModel().slicePlan;
                  SetMode2D(c, PlanSlice);
              },
              ItemKind::Check,

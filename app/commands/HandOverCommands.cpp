@@ -47,7 +47,7 @@ bool AskFloatValue(const std::string& prompt, float& value)
 CSectionLook LookOf(const CommandContext& context, const CGridModel& model)
 {
     CSectionLook look;
-    look.threshold = context.view.m_fNullValue;
+    look.threshold = context.display.m_fNullValue;
     if (const CMapDrawing* drawing = context.doc.m_pMapDrawing.get()) {
         const CColorScale& scale = drawing->colorScale;
         const int n = scale.LevelCount();
@@ -69,23 +69,25 @@ void OnShowSliceInStrovik(CommandContext& context)
 {
     CGridModel* model = g_dataSetTable.pGridModel;
     CVoxtraView& view = context.view;
-    if (!model || !view.m_pSliceData)
+    CViewDisplayState& display = context.display;
+    if (!model || !display.m_pSliceData)
         return;
     CSliceHandOver in;
     in.mode = context.doc.m_iMode2D;
-    in.slice = view.m_nSlice;
-    if (view.m_pDrawnAxes) {
+    in.slice = display.m_nSlice;
+    if (display.m_pDrawnAxes) {
         for (int a = 0; a < 2; ++a) {
-            const CDrawnAxes::Axis& drawn = view.m_pDrawnAxes->axes[a];
+            const CDrawnAxes::Axis& drawn = display.m_pDrawnAxes->axes[a];
             in.axes[a] = CHandOverAxis{drawn.minimum, drawn.maximum, drawn.interval, drawn.ticks};
         }
     }
     in.look = LookOf(context, *model);
     in.toLatLon = ToLatLon(*model);
     in.ask = AskFloatValue;
-    in.maxLogDistance = &view.m_fMaxLogDistance;
-    view.HandOverToStrovik(
-        [&](const std::string& path) { return FillStrovikDataFromSlice(*view.m_pSliceData, path, *model, in); });
+    in.maxLogDistance = &display.m_fMaxLogDistance;
+    view.HandOverToStrovik([&](const std::string& path) {
+        return FillStrovikDataFromSlice(*display.m_pSliceData, path, *model, in);
+    });
 }
 
 // Runs ExtractWaypointSection or ExtractSectionFromFile on the view's buffer, then repaints: the
@@ -95,16 +97,18 @@ void RunWaypointExtraction(CommandContext& context, Extract extract)
 {
     CGridModel* model = g_dataSetTable.pGridModel;
     CVoxtraView& view = context.view;
-    if (!model || !view.m_pSliceData)
+    CViewDisplayState& display = context.display;
+    if (!model || !display.m_pSliceData)
         return;
-    CWaypointExtraction in{*model, *view.m_pSliceData, g_dataSetTable.FirstGeoReference(), CWaypointHandOver{},
+    CWaypointExtraction in{*model, *display.m_pSliceData, g_dataSetTable.FirstGeoReference(),
+                           CWaypointHandOver{},
                            [&view](const StrovikFillStep& fill) { return view.HandOverToStrovik(fill); }};
     in.look.look = LookOf(context, *model);
     in.look.mode = context.doc.m_iMode2D;
-    in.look.slice = view.m_nSlice;
+    in.look.slice = display.m_nSlice;
     in.look.toLatLon = ToLatLon(*model);
     in.look.ask = AskFloatValue;
-    in.look.maxLogDistance = &view.m_fMaxLogDistance;
+    in.look.maxLogDistance = &display.m_fMaxLogDistance;
     extract(in);
     context.doc.UpdateAllViews();
 }
@@ -127,7 +131,7 @@ void OnSetWaypoints(CommandContext& context)
     CGridModel* model = g_dataSetTable.pGridModel;
     if (!model)
         return;
-    ToggleWaypointPicking(*model, context.view.m_bPickingWaypoints);
+    ToggleWaypointPicking(*model, context.display.m_bPickingWaypoints);
     context.doc.UpdateAllViews();
 }
 
@@ -188,12 +192,13 @@ std::span<const CommandEntry> HandOverCommands()
          [](const CommandContext& context) {
              const CGridModel* model = g_dataSetTable.pGridModel;
              return model != nullptr &&
-                    ShowSliceInStrovikEnabled(*model, context.view.m_b3D != 0, context.doc.m_iMode2D);
+                    ShowSliceInStrovikEnabled(*model, context.display.m_b3D != 0, context.doc.m_iMode2D);
          }},
         {ID_EXTRACT_SECTION_FROM_FILE, OnExtractSectionFromFile, GridVolumeState},
         {ID_SET_WAYPOINTS, OnSetWaypoints, ItemKind::Check,
          [](const CommandContext& context) {
-             return CommandState{SetWaypointsEnabled(context.doc.m_iMode2D), context.view.m_bPickingWaypoints == 1};
+             return CommandState{SetWaypointsEnabled(context.doc.m_iMode2D),
+                                 context.display.m_bPickingWaypoints == 1};
          }},
         {ID_SHOW_WAYPOINT_SECTION, OnShowWaypointSection,
          [](const CommandContext&) {

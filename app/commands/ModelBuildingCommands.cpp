@@ -1,7 +1,7 @@
 #include "app/commands/ModelBuildingCommands.h"
 
+#include "app/ViewDisplayState.h"
 #include "app/VoxtraDoc.h"
-#include "app/VoxtraView.h"
 #include "app/commands/ModelFileCommands.h"
 #include "app/dialogs/DlgInterpolation.h"
 #include "app/dialogs/DlgModelStatus.h"
@@ -35,8 +35,8 @@ ModelBuilders& Builders()
 void Repaint(CommandContext& context)
 {
     Model().SavePropertySettings();
-    context.view.m_nSlice = std::clamp(context.view.m_nSlice, 0, std::max(Model().NZ - 1, 0));
-    context.view.m_bRedraw3D = 1;
+    context.display.m_nSlice = std::clamp(context.display.m_nSlice, 0, std::max(Model().NZ - 1, 0));
+    context.display.m_bRedraw3D = 1;
     if (context.doc.m_pScene)
         context.doc.m_pScene->ClearImageCache();
     context.doc.UpdateAllViews();
@@ -106,7 +106,7 @@ void OnCreateModel(CommandContext& context)
     CVoxtraDoc& doc = context.doc;
     doc.m_iMode2D = PlanSlice;
     model.MaskCellsBeyondMaxDistance(g_traveltimeData);
-    model.FlagCellsBelowThreshold(context.view.m_fNullValue);
+    model.FlagCellsBelowThreshold(context.display.m_fNullValue);
     CMapDrawer(*doc.m_pMapDrawing).SetDefaultAxisRanges(model);
     Repaint(context);
 }
@@ -135,7 +135,7 @@ void OnSmallModel(CommandContext& context)
     model.cellSize = 1.0f;
     std::fill(model.Values(), model.Values() + model.CellCount(), 1.0f);
     // The new flag records are classified, so the 3D display shows the cells.
-    model.FlagCellsBelowThreshold(context.view.m_fNullValue);
+    model.FlagCellsBelowThreshold(context.display.m_fNullValue);
     Repaint(context);
 }
 

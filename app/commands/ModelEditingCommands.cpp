@@ -1,8 +1,8 @@
 #include "app/commands/ModelEditingCommands.h"
 
 #include "app/CommandFileDialog.h"
+#include "app/ViewDisplayState.h"
 #include "app/VoxtraDoc.h"
-#include "app/VoxtraView.h"
 #include "app/commands/ModelFileCommands.h"
 #include "app/dialogs/DlgEquiVelocityDepth.h"
 #include "app/dialogs/DlgFloatInput.h"
@@ -171,13 +171,13 @@ void SetSceneModeSwitch(std::function<void(int mode)> setMode)
 
 void OnMedianFilter(CommandContext& context)
 {
-    if (CGridModel* model = Model(); model && MedianFilterCells(*model, context.view.m_fNullValue))
+    if (CGridModel* model = Model(); model && MedianFilterCells(*model, context.display.m_fNullValue))
         Repaint(context);
 }
 
 void OnMovingAverage(CommandContext& context)
 {
-    if (CGridModel* model = Model(); model && MovingAverageCells(*model, context.view.m_fNullValue))
+    if (CGridModel* model = Model(); model && MovingAverageCells(*model, context.display.m_fNullValue))
         Repaint(context);
 }
 
@@ -189,7 +189,7 @@ void OnIncreasingWithDepth(CommandContext& context)
 
 void OnModifyToAvs30(CommandContext& context)
 {
-    if (CGridModel* model = Model(); model && ModifyCellsToAvs30(*model, context.view.m_fNullValue))
+    if (CGridModel* model = Model(); model && ModifyCellsToAvs30(*model, context.display.m_fNullValue))
         Repaint(context);
 }
 
@@ -299,9 +299,9 @@ void OnGetLayerBoundary(CommandContext& context)
     if (!model->logs.empty())
         model->BedrockVelocityAtBoreholes(bedrock.fBedrockVelocity, bedrock.fBedrockVelocitySlope,
                                           bedrock.fBedrockVelocityMax, bedrock.fMinimumDepth);
-    if (context.view.m_b3D && SceneModeSwitch())
+    if (context.display.m_b3D && SceneModeSwitch())
         SceneModeSwitch()(4);
-    context.view.m_bRedraw3D = 1;
+    context.display.m_bRedraw3D = 1;
     if (doc.m_pScene)
         doc.m_pScene->ClearImageCache();
     Repaint(context);

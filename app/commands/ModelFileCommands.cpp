@@ -104,10 +104,10 @@ void AfterModelLoad(CommandContext& context, int version, const std::string& pat
     CGridModel& model = Model();
     const int cells = context.doc.SetUpLoadedModel(version, path);
     // The slice of the previous model may lie beyond the new one.
-    context.view.m_nSlice = std::clamp(model.slicePlan, 0, std::max(model.NZ - 1, 0));
+    context.display.m_nSlice = std::clamp(model.slicePlan, 0, std::max(model.NZ - 1, 0));
     if (context.doc.m_pScene)
         context.doc.m_pScene->ClearImageCache();
-    context.view.m_bRedraw3D = 1;
+    context.display.m_bRedraw3D = 1;
     if (cells > 0)
         context.doc.UpdateAllViews();
 }
@@ -128,7 +128,7 @@ void OnOpenGridModel(CommandContext& context)
         return;
     CVoxtraDoc& doc = context.doc;
     const int version = Model().ReadMd3(file, g_traveltimeData, *doc.m_pMapDrawing, *first, doc.Camera(),
-                                        *doc.m_pBedrock, context.view.m_fNullValue);
+                                        *doc.m_pBedrock, context.display.m_fNullValue);
     AfterModelLoad(context, version, *path);
 }
 
@@ -147,8 +147,8 @@ void OnOpenGridModelXml(CommandContext& context)
     if (!path)
         return;
     // A refused file was reported by the reader and left the model as it was.
-    const int result =
-        OpenModelFromStandardXml(*path, context.doc.m_pInformation.get(), Model(), context.view.m_fNullValue);
+    const int result = OpenModelFromStandardXml(*path, context.doc.m_pInformation.get(), Model(),
+                                                context.display.m_fNullValue);
     AfterModelLoad(context, result, *path);
 }
 
@@ -185,7 +185,7 @@ void OnOpenTextFormat(CommandContext& context)
                              path->c_str()));
     if (set < 0)
         return;
-    context.view.m_bRedraw3D = 1;
+    context.display.m_bRedraw3D = 1;
     context.doc.UpdateAllViews();
 }
 
@@ -246,13 +246,13 @@ void OnSaveNoHeaderFile(CommandContext&)
 void OnDefaultValue(CommandContext& context)
 {
     CDlgFloatInput dialog;
-    dialog.value = context.view.m_fNullValue;
+    dialog.value = context.display.m_fNullValue;
     dialog.prompt = "Default value (default=-100000000)";
     if (dialog.DoModal() != IDOK)
         return;
-    context.view.m_fNullValue = dialog.value;
+    context.display.m_fNullValue = dialog.value;
     WriteProfileFloat("DEFAULT_VALUE", dialog.value);
-    context.view.m_bRedraw3D = 1;
+    context.display.m_bRedraw3D = 1;
     if (context.doc.m_pScene)
         context.doc.m_pScene->ClearImageCache();
     context.doc.UpdateAllViews();

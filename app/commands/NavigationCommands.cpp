@@ -1,7 +1,7 @@
 #include "app/commands/NavigationCommands.h"
 
+#include "app/ViewDisplayState.h"
 #include "app/VoxtraDoc.h"
-#include "app/VoxtraView.h"
 #include "app/drawing/Scene3D.h"
 #include "foundation/contracts/MapDrawing.h"
 #include "model/DataSetTable.h"
@@ -65,7 +65,7 @@ void StepSlice(CommandContext& context, int step)
     const int mode = context.doc.m_iMode2D;
     const int start = StoredSlice(model, mode);
     // Beyond the planes nothing is stored; the index is only kept from going below 0.
-    context.view.m_nSlice =
+    context.display.m_nSlice =
         IsPlane(mode) ? model.SetCurrentSlice(mode, start + step) : std::max(start + step, 0);
     Redraw3D(context);
     Repaint(context);
@@ -74,10 +74,10 @@ void StepSlice(CommandContext& context, int step)
 void ChoosePlane(CommandContext& context, int mode)
 {
     context.doc.m_iMode2D = mode;
-    context.view.m_nSlice = StoredSlice(CommandModel(), mode);
+    context.display.m_nSlice = StoredSlice(CommandModel(), mode);
     // Cross sections show the chosen plane in 3D; every other 3D mode gives way to the map.
     if (ThreeDMode() != kCrossSections)
-        context.view.m_b3D = 0;
+        context.display.m_b3D = 0;
     Redraw3D(context);
     Repaint(context);
 }
@@ -97,7 +97,7 @@ void StepIndex(int& index, int count, int step)
 
 void StepHorizontal(CommandContext& context, int step)
 {
-    if (context.view.m_b3D != 1)
+    if (context.display.m_b3D != 1)
         return;
     CCamera3D& camera = context.doc.Camera();
     if (g_commandScene) {
@@ -112,7 +112,7 @@ void StepHorizontal(CommandContext& context, int step)
 
 void StepVertical(CommandContext& context, int step)
 {
-    if (context.view.m_b3D != 1)
+    if (context.display.m_b3D != 1)
         return;
     CCamera3D& camera = context.doc.Camera();
     if (g_commandScene) {
@@ -127,7 +127,7 @@ void StepVertical(CommandContext& context, int step)
 
 void Zoom(CommandContext& context, bool in)
 {
-    if (context.view.m_b3D == 1) {
+    if (context.display.m_b3D == 1) {
         // Every zoom index has its own cached picture: no new render.
         CCamera3D& camera = context.doc.Camera();
         const int count = g_commandScene ? g_commandScene->zoomCount : CScene3D::kZoomCount;
@@ -146,17 +146,17 @@ void Zoom(CommandContext& context, bool in)
 
 void Toggle3D(CommandContext& context)
 {
-    CVoxtraView& view = context.view;
-    if (view.m_b3D == 1) {
-        view.m_b3D = 0;
+    CViewDisplayState& display = context.display;
+    if (display.m_b3D == 1) {
+        display.m_b3D = 0;
     } else if (GridFilled(CommandModel())) {
-        view.m_b3D = 1;
+        display.m_b3D = 1;
         SetThreeDMode(kCube);
     } else if (HasDataSet()) {
-        view.m_b3D = 1;
+        display.m_b3D = 1;
         SetThreeDMode(kRawSections);
     } else {
-        view.m_b3D = 0;
+        display.m_b3D = 0;
         return;
     }
     Redraw3D(context);
@@ -173,7 +173,7 @@ void SetMode3D(CommandContext& context, int mode)
 CommandState Mode3DState(const CommandContext& context, int mode, bool available)
 {
     const bool current = ThreeDMode() == mode;
-    return {available && context.view.m_b3D == 1 && !current, current};
+    return {available && context.display.m_b3D == 1 && !current, current};
 }
 
 const CommandEntry kNavigationCommands[] = {
@@ -199,16 +199,16 @@ const CommandEntry kNavigationCommands[] = {
          return PlaneState(c, YZSection, m.NY, m.NZ);
      }},
     {ID_HORIZONTAL_ON, [](CommandContext& c) { StepHorizontal(c, 1); },
-     [](const CommandContext& c) { return c.view.m_b3D == 1; }},
+     [](const CommandContext& c) { return c.display.m_b3D == 1; }},
     {ID_HORIZONTAL_BACK, [](CommandContext& c) { StepHorizontal(c, -1); },
-     [](const CommandContext& c) { return c.view.m_b3D == 1; }},
+     [](const CommandContext& c) { return c.display.m_b3D == 1; }},
     {ID_VERTICAL_ON, [](CommandContext& c) { StepVertical(c, 1); },
-     [](const CommandContext& c) { return c.view.m_b3D == 1; }},
+     [](const CommandContext& c) { return c.display.m_b3D == 1; }},
     {ID_VERTICAL_BACK, [](CommandContext& c) { StepVertical(c, -1); },
-     [](const CommandContext& c) { return c.view.m_b3D == 1; }},
+     [](const CommandContext& c) { return c.display.m_b3D == 1; }},
     {ID_3D, Toggle3D, ItemKind::Check,
      [](const CommandContext& c) {
-         return CommandState{GridFilled(CommandModel()) || HasDataSet(), c.view.m_b3D == 1};
+         return CommandState{GridFilled(CommandModel()) || HasDataSet(), c.display.m_b3D == 1};
      }},
     {ID_3D_CUBE, [](CommandContext& c) { SetMode3D(c, kCube); }, ItemKind::Radio,
      [](const CommandContext& c) { return Mode3DState(c, kCube, GridFilled(CommandModel())); }},
@@ -258,7 +258,7 @@ CGridModel& CommandModel()
 
 void Redraw3D(CommandContext& context)
 {
-    context.view.m_bRedraw3D = 1;
+    context.display.m_bRedraw3D = 1;
     if (g_commandScene)
         g_commandScene->ClearImageCache();
     else if (context.doc.m_pScene)

@@ -71,8 +71,8 @@ void OnSaveKml(CommandContext& context)
         std::max(1.0, static_cast<double>(std::max(width, height)) / kMaxKmlImageSide);
     const int pixelsX = std::max(1, static_cast<int>(width / unitsPerPixel));
     const int pixelsY = std::max(1, static_cast<int>(height / unitsPerPixel));
-    CVoxtraView& view = context.view;
-    view.m_bExporting = 1;
+    CViewDisplayState& display = context.display;
+    display.m_bExporting = 1;
     CCairoDC image = CCairoDC::Image(pixelsX, pixelsY, unitsPerPixel);
     std::string title;
     bool written = false;
@@ -83,7 +83,7 @@ void OnSaveKml(CommandContext& context)
         title = picture.draw(image);
         written = WriteFileAtomically(imagePath, PngBytes(image));
     }
-    view.m_bExporting = 0;
+    display.m_bExporting = 0;
     if (!written) {
         UI().Message(Sprintf("Unable to write %s", why.PathAndReason(imagePath).c_str()));
         return;
@@ -121,10 +121,11 @@ ClipboardPictureSink& Sink()
 void OnCopyToClipboard(CommandContext& context)
 {
     CVoxtraView& view = context.view;
+    const CViewDisplayState& display = context.display;
     // The display image's extent: the drawn extent alone leaves out the X-axis caption and the
     // corner label, which lie in the image's margins.
     const float scale = GetImagePixelScale();
-    const CImagePixels pixels = DisplayImagePixels(view.m_nDrawnWidth, view.m_nDrawnHeight, scale);
+    const CImagePixels pixels = DisplayImagePixels(display.m_nDrawnWidth, display.m_nDrawnHeight, scale);
     CCairoDC picture = CCairoDC::Recording(pixels.width, pixels.height, scale);
     if (!picture.HasDevice())
         return;
@@ -163,8 +164,9 @@ void OnSaveDxf(CommandContext& context)
 void OnSave3DDisplayImages(CommandContext& context)
 {
     CVoxtraView& view = context.view;
-    const int forward = view.m_bRotateForward;
-    view.m_bRotateForward = 1;
+    CViewDisplayState& display = context.display;
+    const int forward = display.m_bRotateForward;
+    display.m_bRotateForward = 1;
     int count = 0;
     for (int i = 0; i < CScene3D::kAngleCount; ++i) {
         const std::string path = JoinPath(g_currentFolder, Sprintf("image_%02d.png", i));
@@ -174,7 +176,7 @@ void OnSave3DDisplayImages(CommandContext& context)
         if (SaveDisplayImage(view, path, false))
             ++count;
     }
-    view.m_bRotateForward = forward;
+    display.m_bRotateForward = forward;
     UI().Message(Sprintf("%d PNG files were saved.", count));
 }
 
@@ -194,6 +196,7 @@ CImagePixels DisplayImagePixels(int drawnWidth, int drawnHeight, float scale)
 
 bool SaveDisplayImage(CVoxtraView& view, const std::string& path, bool report)
 {
+    CViewDisplayState& display = view.Display();
     const std::optional<ImageFileFormat> format = ImageFileFormatOf(path);
     if (!format) {
         if (report)
@@ -202,28 +205,28 @@ bool SaveDisplayImage(CVoxtraView& view, const std::string& path, bool report)
         return false;
     }
     const float scale = GetImagePixelScale();
-    view.m_bExporting = 1;
+    display.m_bExporting = 1;
     CCairoDC image;
     // A 3D render reaches as far as the whole picture does, which may be past the extent the
     // image was sized from (the window shows only a part): then the image is made again at the
     // size that render reported.
     for (int pass = 0; pass < 2; ++pass) {
-        const CImagePixels pixels = DisplayImagePixels(view.m_nDrawnWidth, view.m_nDrawnHeight, scale);
+        const CImagePixels pixels = DisplayImagePixels(display.m_nDrawnWidth, display.m_nDrawnHeight, scale);
         image = CCairoDC::Image(pixels.width, pixels.height, scale);
         if (!image.HasDevice())
             break;
         const CBrush window{BS_SOLID, RGB(255, 255, 255)};
-        image.FillRect(CRect{0, 0, view.m_nDrawnWidth + 250, -(view.m_nDrawnHeight + 200)}, &window);
+        image.FillRect(CRect{0, 0, display.m_nDrawnWidth + 250, -(display.m_nDrawnHeight + 200)}, &window);
         view.DrawModel(image, 1);
-        const CImagePixels reached = DisplayImagePixels(view.m_nDrawnWidth, view.m_nDrawnHeight, scale);
-        if (view.m_b3D != 1 || (reached.width <= pixels.width && reached.height <= pixels.height))
+        const CImagePixels reached = DisplayImagePixels(display.m_nDrawnWidth, display.m_nDrawnHeight, scale);
+        if (display.m_b3D != 1 || (reached.width <= pixels.width && reached.height <= pixels.height))
             break;
     }
     bool written = false;
     CWriteProblemNote why;
     if (image.HasDevice())
         written = WriteFileAtomically(path, ImageFileBytes(image, *format));
-    view.m_bExporting = 0;
+    display.m_bExporting = 0;
     if (!written && report)
         UI().Message(Sprintf("Unable to write %s", why.PathAndReason(path).c_str()));
     return written;
@@ -266,7 +269,7 @@ std::span<const CommandEntry> PictureExportCommands()
         {ID_SAVE_DXF, OnSaveDxf, SaveDxfState},
         {ID_SAVE_KML, OnSaveKml, SaveKmlState},
         {ID_SAVE_3D_IMAGES, OnSave3DDisplayImages,
-         [](const CommandContext& context) { return context.view.m_b3D == 1; }},
+         [](const CommandContext& context) { return context.display.m_b3D == 1; }},
     };
     return entries;
 }

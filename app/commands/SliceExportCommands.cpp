@@ -1,8 +1,8 @@
 #include "app/commands/SliceExportCommands.h"
 
 #include "app/CommandFileDialog.h"
+#include "app/ViewDisplayState.h"
 #include "app/VoxtraDoc.h"
-#include "app/VoxtraView.h"
 #include "app/commands/ModelFileCommands.h"
 #include "app/dialogs/DlgExportAsciiData.h"
 #include "app/dialogs/DlgProgress.h"
@@ -51,7 +51,7 @@ struct Slice {
 Slice ExportedSlice(const CommandContext& context, const CGridModel& model)
 {
     if (model.NZ > 0)
-        return {context.doc.m_iMode2D, context.view.m_fNullValue};
+        return {context.doc.m_iMode2D, context.display.m_fNullValue};
     return {SurfaceElevationMap, kTopographyThreshold};
 }
 
@@ -118,10 +118,10 @@ void OnSaveSliceText(CommandContext& context)
     CWriteProblemNote why;
     const bool written =
         dialog.areaMode == 1
-            ? ExportSliceTextOnGrid(*model, g_traveltimeData, slice.mode, context.view.m_nSlice,
+            ? ExportSliceTextOnGrid(*model, g_traveltimeData, slice.mode, context.display.m_nSlice,
                                     slice.threshold, dialog.start1, dialog.end1, dialog.start2, dialog.end2,
                                     dialog.gridSize1, dialog.gridSize2, *path, FollowSaving(window, *path))
-            : ExportSliceText(*model, g_traveltimeData, slice.mode, context.view.m_nSlice, slice.threshold,
+            : ExportSliceText(*model, g_traveltimeData, slice.mode, context.display.m_nSlice, slice.threshold,
                               toLatLon, *path, FollowSaving(window, *path));
     window.DestroyWindow(); // also after a writer that stopped half-way
     if (written)
@@ -140,11 +140,11 @@ void OnSaveSliceSnapshot(CommandContext& context)
     if (!path || model->NX < 1 || model->NY < 1)
         return;
     if (context.doc.m_iMode2D == SurfaceElevationMap)
-        ExportSliceSnapshot(*model, g_traveltimeData, SurfaceElevationMap, context.view.m_nSlice,
+        ExportSliceSnapshot(*model, g_traveltimeData, SurfaceElevationMap, context.display.m_nSlice,
                             kTopographyThreshold, *path);
     else if (model->NZ >= 1)
-        ExportSliceSnapshot(*model, g_traveltimeData, context.doc.m_iMode2D, context.view.m_nSlice,
-                            context.view.m_fNullValue, *path);
+        ExportSliceSnapshot(*model, g_traveltimeData, context.doc.m_iMode2D, context.display.m_nSlice,
+                            context.display.m_fNullValue, *path);
 }
 
 void OnSaveSliceUcd(CommandContext& context)
@@ -187,7 +187,7 @@ void OnSaveSliceUcd(CommandContext& context)
     const Slice slice = ExportedSlice(context, *model);
     CDlgProgress window;
     CWriteProblemNote why;
-    const int written = ExportSliceUcd(*model, slice.mode, context.view.m_nSlice, slice.threshold,
+    const int written = ExportSliceUcd(*model, slice.mode, context.display.m_nSlice, slice.threshold,
                                        coordinates, *path, FollowSaving(window, *path));
     window.DestroyWindow();
     if (written == 1)

@@ -113,7 +113,7 @@ protected:
         view->SetWindow(&window);
         view->SetParts(&parts);
         view->m_bFirstPaintDone = 1;
-        view->m_b3D = 1;
+        view->Display().m_b3D = 1;
         CMapDrawing& map = *ProgramDocument().m_pMapDrawing;
         map = CMapDrawing{}; // not what an earlier test left in the shared document
         map.bShowText = 0;
@@ -171,11 +171,11 @@ TEST_F(ViewParts, Draw3DRendersTheModelOnceThenCopiesTheCachedPicture)
     const std::vector<uint32_t> rendered = Pixels(first);
     EXPECT_GT(NonWhite(rendered), 500u) << "the cube's faces are drawn";
     EXPECT_EQ(parts.Scene().imageCache.PictureCount(), 1u);
-    EXPECT_EQ(view->m_bRedraw3D, 0);
+    EXPECT_EQ(view->Display().m_bRedraw3D, 0);
     // The scene was given the window's size in logical units.
     EXPECT_EQ(parts.Scene().imageWidth, static_cast<int>(std::lround(160 * GetImagePixelScale())));
     EXPECT_EQ(parts.Scene().imageHeight, static_cast<int>(std::lround(120 * GetImagePixelScale())));
-    EXPECT_GT(view->m_nDrawnWidth, 0);
+    EXPECT_GT(view->Display().m_nDrawnWidth, 0);
 
     // A change the view is not told of does not show: the picture comes from the cache.
     SetValues(2900.0f, 2900.0f);
@@ -186,7 +186,7 @@ TEST_F(ViewParts, Draw3DRendersTheModelOnceThenCopiesTheCachedPicture)
 
     // Once the content is declared changed it is rendered anew.
     parts.ClearImageCache();
-    view->m_bRedraw3D = 1;
+    view->Display().m_bRedraw3D = 1;
     CCairoDC third = WhiteScreen(window);
     view->OnDraw(third);
     EXPECT_NE(Pixels(third), rendered);
@@ -225,10 +225,10 @@ TEST_F(ViewParts, ExportHoldsTheWholePictureWhereItPassesTheWindow)
         camera.zoom = static_cast<float>(parts.Scene().zoomTable[zoom]);
         screen = WhiteScreen(window);
         view->OnDraw(screen);
-        if (view->m_nDrawnHeight > windowHeight + 100)
+        if (view->Display().m_nDrawnHeight > windowHeight + 100)
             break;
     }
-    ASSERT_GT(view->m_nDrawnHeight, windowHeight + 100) << "the set-up must reach past the window";
+    ASSERT_GT(view->Display().m_nDrawnHeight, windowHeight + 100) << "the set-up must reach past the window";
     const size_t held = parts.Scene().imageCache.PictureCount();
     CWorkingFolder folder;
     ASSERT_TRUE(SaveDisplayImage(*view, folder.File("a.png")));
@@ -327,7 +327,7 @@ TEST_F(ViewParts, PrerenderOnEveryCoreGivesTheOneThreadPicturesAndAPaintsOwn)
         return pictures;
     };
     const auto one = turn("1");
-    const int drawnWidth = view->m_nDrawnWidth, drawnHeight = view->m_nDrawnHeight;
+    const int drawnWidth = view->Display().m_nDrawnWidth, drawnHeight = view->Display().m_nDrawnHeight;
     const auto many = turn("4");
     EXPECT_EQ(camera.azimuthIndex, 17); // once round
     EXPECT_EQ(parts.Scene().imageCache.PictureCount(), 60u);
@@ -338,8 +338,8 @@ TEST_F(ViewParts, PrerenderOnEveryCoreGivesTheOneThreadPicturesAndAPaintsOwn)
     }
     // Each differs from its neighbour: the angles were really stepped.
     EXPECT_NE(one[3], one[4]);
-    EXPECT_GE(view->m_nDrawnWidth, drawnWidth);
-    EXPECT_GE(view->m_nDrawnHeight, drawnHeight);
+    EXPECT_GE(view->Display().m_nDrawnWidth, drawnWidth);
+    EXPECT_GE(view->Display().m_nDrawnHeight, drawnHeight);
 
     // The picture a paint renders itself at one of the angles is the pre-rendered one.
     camera.azimuthIndex = 42;
@@ -442,7 +442,7 @@ TEST_F(ViewParts, RenderHandsTheMapSettingsToTheScene)
     map.VHRatio = 1.0f;
     map.bShowCell = 0;
     parts.ClearImageCache();
-    view->m_bRedraw3D = 1;
+    view->Display().m_bRedraw3D = 1;
     view->OnDraw(screen);
     EXPECT_EQ(scene.pCellPainter->contourLines, 0);
     EXPECT_EQ(scene.pCellPainter->cellOutline, 0);
@@ -487,7 +487,7 @@ TEST_F(ViewParts, ColourScaleFollowsTheThreeDModeAndTheModel)
 
 TEST_F(ViewParts, PlanIsDrawnThroughTheMapDrawingAndFillsTheDrawnAxes)
 {
-    view->m_b3D = 0;
+    view->Display().m_b3D = 0;
     CMapDrawing& map = *ProgramDocument().m_pMapDrawing;
     map.Scale = 1000.0f; // 10 units a metre: the 40 m grid is 400 units wide
     map.originX = 20;    // the frame's corner inside the small window
@@ -497,8 +497,8 @@ TEST_F(ViewParts, PlanIsDrawnThroughTheMapDrawingAndFillsTheDrawnAxes)
     CCairoDC screen = WhiteScreen(window);
     view->OnDraw(screen);
     EXPECT_GT(NonWhite(Pixels(screen)), 500u);
-    EXPECT_GT(view->m_nDrawnWidth, 0);
-    const CDrawnAxes::Axis& x = view->m_pDrawnAxes->axes[0];
+    EXPECT_GT(view->Display().m_nDrawnWidth, 0);
+    const CDrawnAxes::Axis& x = view->Display().m_pDrawnAxes->axes[0];
     EXPECT_GT(x.ticks, 0);
     EXPECT_GT(x.maximum, x.minimum);
     // Nothing of the 3D display was used.
@@ -512,7 +512,7 @@ TEST_F(ViewParts, PlanIsDrawnThroughTheMapDrawingAndFillsTheDrawnAxes)
 // label at the lower-right corner, which lie past the drawn extent, are in both.
 TEST_F(ViewParts, ClipboardPictureHoldsWhatTheDisplayImageHolds)
 {
-    view->m_b3D = 0;
+    view->Display().m_b3D = 0;
     CMapDrawing& map = *ProgramDocument().m_pMapDrawing;
     map.bShowText = 1;
     CMapDrawer(map).SetDefaultAxisRanges(m_model);

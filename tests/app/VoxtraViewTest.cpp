@@ -194,15 +194,15 @@ protected:
 
 TEST_F(VoxtraView, ConstructionStartsFromTheDocumentedValues)
 {
-    EXPECT_EQ(view.m_b3D, 0);
-    EXPECT_EQ(view.m_nSlice, 0);
-    EXPECT_EQ(view.m_bRedraw3D, 1);
-    EXPECT_EQ(view.m_bRotateForward, 1);
+    EXPECT_EQ(view.Display().m_b3D, 0);
+    EXPECT_EQ(view.Display().m_nSlice, 0);
+    EXPECT_EQ(view.Display().m_bRedraw3D, 1);
+    EXPECT_EQ(view.Display().m_bRotateForward, 1);
     EXPECT_EQ(view.m_bRotating, 0);
-    EXPECT_EQ(view.m_fMaxLogDistance, 1.0f);
-    EXPECT_EQ(view.m_fNullValue, -1.0e8f);
-    EXPECT_EQ(view.m_pDrawnAxes->axes[1].flag, 1);
-    EXPECT_EQ(view.m_pSliceData->m_sectionCount, 0);
+    EXPECT_EQ(view.Display().m_fMaxLogDistance, 1.0f);
+    EXPECT_EQ(view.Display().m_fNullValue, -1.0e8f);
+    EXPECT_EQ(view.Display().m_pDrawnAxes->axes[1].flag, 1);
+    EXPECT_EQ(view.Display().m_pSliceData->m_sectionCount, 0);
     EXPECT_EQ(g_dataSetTable.count, 0);
     ASSERT_NE(g_dataSetTable.pGridModel, nullptr);
     EXPECT_EQ(GetImagePixelScale(), 1.795f);
@@ -222,7 +222,7 @@ TEST_F(VoxtraView, DrawModelChoosesTheModeAndAlwaysSavesTheSettings)
         {10, 0, 5, 1, PlanSlice, true, SurveyGeometryMap, -1.0e8f},
         {0, 0, 0, 0, PlanSlice, false, 0, 0.0f},
     };
-    view.m_fNullValue = -250.0f;
+    view.Display().m_fNullValue = -250.0f;
     for (const Case& c : cases) {
         CGridModel& model = *g_dataSetTable.pGridModel;
         model.NX = c.nx;
@@ -242,12 +242,12 @@ TEST_F(VoxtraView, DrawModelChoosesTheModeAndAlwaysSavesTheSettings)
         EXPECT_EQ(parts.saves, 1);
     }
     // A paint starts the drawn extent from nothing; the map raises it.
-    view.m_nDrawnWidth = 99999;
+    view.Display().m_nDrawnWidth = 99999;
     g_dataSetTable.count = 1;
     CRecordingDC dc;
     view.m_bFirstPaintDone = 1;
     view.OnDraw(dc);
-    EXPECT_EQ(view.m_nDrawnWidth, 1000);
+    EXPECT_EQ(view.Display().m_nDrawnWidth, 1000);
 }
 
 TEST_F(VoxtraView, CaptionNamesTheSectionCountInTheLanguagesFont)
@@ -280,14 +280,14 @@ TEST_F(VoxtraView, CaptionNamesTheSectionCountInTheLanguagesFont)
 
 TEST_F(VoxtraView, Draw3DRendersOnceThenCopiesAndNeverCachesTheLegend)
 {
-    view.m_b3D = 1;
+    view.Display().m_b3D = 1;
     CCairoDC first = WhiteScreen(window);
     view.DrawModel(first, 0);
     EXPECT_EQ(parts.renders, 1);
-    EXPECT_EQ(view.m_bRedraw3D, 0);
+    EXPECT_EQ(view.Display().m_bRedraw3D, 0);
     EXPECT_EQ(first.Pixel(2, 2), kRed);
     EXPECT_EQ(first.Pixel(20, 2), kBlue); // the legend, on the target
-    EXPECT_EQ(view.m_nDrawnWidth, 2000);
+    EXPECT_EQ(view.Display().m_nDrawnWidth, 2000);
     ASSERT_EQ(parts.cache.size(), 1u);
     const CCairoDC& stored = parts.cache.begin()->second;
     EXPECT_EQ(stored.DeviceWidth(), 40); // device pixels of the client area
@@ -314,16 +314,16 @@ TEST_F(VoxtraView, Draw3DRendersOnceThenCopiesAndNeverCachesTheLegend)
 TEST_F(VoxtraView, AnExportAfterAPaintFromTheCacheRendersOnce)
 {
     CWorkingFolder folder;
-    view.m_b3D = 1;
+    view.Display().m_b3D = 1;
     CCairoDC first = WhiteScreen(window);
     view.OnDraw(first);
-    const int width = view.m_nDrawnWidth, height = view.m_nDrawnHeight;
+    const int width = view.Display().m_nDrawnWidth, height = view.Display().m_nDrawnHeight;
     EXPECT_EQ(height, 450);
     CCairoDC second = WhiteScreen(window);
     view.OnDraw(second);
     ASSERT_EQ(parts.renders, 1);
-    EXPECT_EQ(view.m_nDrawnWidth, width);
-    EXPECT_EQ(view.m_nDrawnHeight, height);
+    EXPECT_EQ(view.Display().m_nDrawnWidth, width);
+    EXPECT_EQ(view.Display().m_nDrawnHeight, height);
 
     ASSERT_TRUE(SaveDisplayImage(view, folder.File("a.bmp"), false));
     EXPECT_EQ(parts.renders, 2);
@@ -331,7 +331,7 @@ TEST_F(VoxtraView, AnExportAfterAPaintFromTheCacheRendersOnce)
 
 TEST_F(VoxtraView, Draw3DDrawsNothingWithoutADevice)
 {
-    view.m_b3D = 1;
+    view.Display().m_b3D = 1;
     CRecordingDC dxf;
     view.DrawModel(dxf, 0);
     EXPECT_EQ(parts.renders, 0);
@@ -343,19 +343,19 @@ TEST_F(VoxtraView, Draw3DDrawsNothingWithoutADevice)
 
 TEST_F(VoxtraView, PictureIsKeptAfterTheModelRendererFails)
 {
-    view.m_b3D = 1;
+    view.Display().m_b3D = 1;
     parts.throwing = true;
     CCairoDC dc = WhiteScreen(window);
     view.DrawModel(dc, 0);
     EXPECT_EQ(ui.Messages(), (std::vector<std::string>{"Error in DrawGridModel"}));
     EXPECT_EQ(dc.Pixel(2, 2), kRed);
     EXPECT_EQ(parts.cache.size(), 1u);
-    EXPECT_EQ(view.m_bRedraw3D, 0);
+    EXPECT_EQ(view.Display().m_bRedraw3D, 0);
 }
 
 TEST_F(VoxtraView, ResizeOrLoadDropsTheCachedPictures)
 {
-    view.m_b3D = 1;
+    view.Display().m_b3D = 1;
     CCairoDC dc = WhiteScreen(window);
     view.DrawModel(dc, 0);
     window.width = 50;
@@ -368,7 +368,7 @@ TEST_F(VoxtraView, ResizeOrLoadDropsTheCachedPictures)
 
 TEST_F(VoxtraView, RotationPrerendersEveryAngleThenTicksOnlyCopy)
 {
-    view.m_b3D = 1;
+    view.Display().m_b3D = 1;
     view.OnRotation();
     EXPECT_EQ(parts.renders, 60);
     EXPECT_EQ(parts.cache.size(), 60u);
@@ -412,7 +412,7 @@ TEST_F(VoxtraView, RotationWrapsBothWaysAndFlipsOnlyWhileRunning)
     view.OnTimer(2);
     EXPECT_EQ(camera.azimuthIndex, 0);
     view.OnFlipRotation();
-    EXPECT_EQ(view.m_bRotateForward, 0);
+    EXPECT_EQ(view.Display().m_bRotateForward, 0);
     camera.azimuthIndex = 1;
     view.OnTimer(2);
     EXPECT_EQ(camera.azimuthIndex, 0);
@@ -420,7 +420,7 @@ TEST_F(VoxtraView, RotationWrapsBothWaysAndFlipsOnlyWhileRunning)
     EXPECT_EQ(camera.azimuthIndex, 59);
     EXPECT_EQ(parts.applied, (std::vector<int>{0, 0, 59}));
     view.OnFlipRotation();
-    EXPECT_EQ(view.m_bRotateForward, 1);
+    EXPECT_EQ(view.Display().m_bRotateForward, 1);
 
     EXPECT_FALSE(view.OnUpdateFlipRotationEnable());
     view.m_bRotating = 1;
@@ -455,11 +455,11 @@ TEST_F(VoxtraView, ArrowKeysZoomUnlessShiftIsHeld)
 
 TEST_F(VoxtraView, EscapeEndsWaypointPickingAndClearsTheWaypoints)
 {
-    view.m_bPickingWaypoints = 1;
+    view.Display().m_bPickingWaypoints = 1;
     view.OnLButtonDown(CPoint{10, 10});
     EXPECT_EQ(g_dataSetTable.pGridModel->waypointCount, 1);
     view.OnKeyDown(CVoxtraView::VK_ESCAPE);
-    EXPECT_EQ(view.m_bPickingWaypoints, 0);
+    EXPECT_EQ(view.Display().m_bPickingWaypoints, 0);
     EXPECT_EQ(g_dataSetTable.pGridModel->waypointCount, 0);
     // Without picking, Esc leaves the waypoints alone.
     g_dataSetTable.pGridModel->waypointCount = 3;
@@ -508,7 +508,7 @@ TEST_F(VoxtraView, WaypointClicksStopAt256)
     CGridModel& model = *g_dataSetTable.pGridModel;
     view.OnLButtonDown(CPoint{1, 1}); // not picking
     EXPECT_EQ(model.waypointCount, 0);
-    view.m_bPickingWaypoints = 1;
+    view.Display().m_bPickingWaypoints = 1;
     ProgramDocument().m_iMode2D = XZSection;
     view.OnLButtonDown(CPoint{1, 1});
     EXPECT_EQ(model.waypointCount, 0);

@@ -55,29 +55,30 @@ TEST_F(DisplayCommands, TwoDModesSetOnlyTheModeAndVelocityModelTakesTheZIndex)
     model().slicePlan = 2;
     model().sliceXZ = 25;
     Run(ID_PLANE_Y); // the Y plane: slice 25, beyond NZ
-    ASSERT_EQ(view.m_nSlice, 25);
-    view.m_b3D = 1;
+    ASSERT_EQ(view.Display().m_nSlice, 25);
+    view.Display().m_b3D = 1;
     FillCache();
     repaints = 0;
     Run(ID_VELOCITY_MODEL);
     EXPECT_EQ(doc.m_iMode2D, 0);
-    EXPECT_EQ(view.m_nSlice, 2);
+    EXPECT_EQ(view.Display().m_nSlice, 2);
     // What the map reads of mode 0 now lies inside the cells (the sanitizer run checks).
     int missing = 0;
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 30; ++j)
-            missing += model().GetCellValue(PlanSlice, view.m_nSlice, i, j) == kMissingValue ? 1 : 0;
+            missing +=
+                model().GetCellValue(PlanSlice, view.Display().m_nSlice, i, j) == kMissingValue ? 1 : 0;
     EXPECT_EQ(missing, 120);
 
     const std::pair<int, int> modes[] = {
         {ID_TOPOGRAPHY, -1}, {ID_EQUI_DEPTH, 3}, {ID_BEDROCK, -3}, {ID_AVS, -4}};
     for (auto [id, mode] : modes) {
-        view.m_nSlice = 4;
+        view.Display().m_nSlice = 4;
         Run(id);
         EXPECT_EQ(doc.m_iMode2D, mode);
-        EXPECT_EQ(view.m_nSlice, 4);
+        EXPECT_EQ(view.Display().m_nSlice, 4);
     }
-    EXPECT_EQ(view.m_b3D, 1);
+    EXPECT_EQ(view.Display().m_b3D, 1);
     EXPECT_NE(scene.CachedImage(4, 4), nullptr);
     EXPECT_EQ(repaints, 5);
     model().Allocate(0, 0, 0);
@@ -92,17 +93,17 @@ TEST_F(DisplayCommands, EquiDepthMapBringsTheSliceIntoItsLevels)
     model().modelNX = 100, model().modelNY = 75, model().modelNZ = 50;
     model().sliceYZ = 58;
     Run(ID_PLANE_X);
-    ASSERT_EQ(view.m_nSlice, 58);
+    ASSERT_EQ(view.Display().m_nSlice, 58);
     Run(ID_EQUI_DEPTH);
     EXPECT_EQ(doc.m_iMode2D, BelowSurfaceSlice);
-    EXPECT_EQ(view.m_nSlice, 49);
+    EXPECT_EQ(view.Display().m_nSlice, 49);
     // Inside the levels the slice stays.
-    view.m_nSlice = 7;
+    view.Display().m_nSlice = 7;
     Run(ID_EQUI_DEPTH);
-    EXPECT_EQ(view.m_nSlice, 7);
-    view.m_nSlice = -3;
+    EXPECT_EQ(view.Display().m_nSlice, 7);
+    view.Display().m_nSlice = -3;
     Run(ID_EQUI_DEPTH);
-    EXPECT_EQ(view.m_nSlice, 0);
+    EXPECT_EQ(view.Display().m_nSlice, 0);
     model().Allocate(0, 0, 0);
 }
 
@@ -308,9 +309,9 @@ TEST_F(DisplayCommands, ThreeDOptionsAreSavedAndRedrawn)
          {std::tuple{ID_SHOW_AXIS_NUMBER, &CScene3D::bShowAxisNumber, "3D_bShowAxisNumber"},
           std::tuple{ID_TRANSPARENT_NUMBER, &CScene3D::bTransparentNumber, "3D_bTransparentNumber"}}) {
         scene.*option = 0;
-        view.m_b3D = 0;
+        view.Display().m_b3D = 0;
         EXPECT_FALSE(State(id).enabled);
-        view.m_b3D = 1;
+        view.Display().m_b3D = 1;
         EXPECT_TRUE(State(id).enabled);
         FillCache();
         Run(id);

@@ -64,8 +64,8 @@ protected:
         doc.m_strStrovikPath = "/opt/test/strovik";
         launcher.working.insert(doc.m_strStrovikPath);
         view.m_pLauncher = &launcher;
-        savedNullValue = view.m_fNullValue;
-        view.m_fNullValue = 0.0f;
+        savedNullValue = view.Display().m_fNullValue;
+        view.Display().m_fNullValue = 0.0f;
 
         // 4 x 3 x 2 cells from x 10, y 20, z 100 down, each 2 x 3 x 5; value 100 i + 10 j + k + 1.
         CGridModel& m = model();
@@ -96,8 +96,8 @@ protected:
     ~HandOverCommandsTest() override
     {
         view.m_pLauncher = nullptr;
-        view.m_fNullValue = savedNullValue;
-        view.m_bPickingWaypoints = 0;
+        view.Display().m_fNullValue = savedNullValue;
+        view.Display().m_bPickingWaypoints = 0;
         model().waypointCount = 0;
         doc.m_strStrovikPath = savedProgram;
         g_currentFolder = savedFolder;
@@ -169,8 +169,8 @@ TEST_F(HandOverCommandsTest, UpdateRulesFollowGridModeDisplayAndPath)
         SCOPED_TRACE(c.what);
         SetGrid(c.nx, 3, 2);
         doc.m_iMode2D = c.mode;
-        view.m_b3D = c.display3D;
-        view.m_bPickingWaypoints = c.picking;
+        view.Display().m_b3D = c.display3D;
+        view.Display().m_bPickingWaypoints = c.picking;
         model().waypointCount = c.waypoints;
         EXPECT_EQ(State(kUpload).enabled, c.upload);
         EXPECT_EQ(State(kShowSlice).enabled, c.slice);
@@ -184,8 +184,8 @@ TEST_F(HandOverCommandsTest, UpdateRulesFollowGridModeDisplayAndPath)
 TEST_F(HandOverCommandsTest, ShowSliceHandsTheCurrentYPlaneOverWithTheDocumentsLook)
 {
     doc.m_iMode2D = XZSection;
-    view.m_nSlice = 1;
-    CDrawnAxes& axes = *view.m_pDrawnAxes;
+    view.Display().m_nSlice = 1;
+    CDrawnAxes& axes = *view.Display().m_pDrawnAxes;
     axes.axes[0].minimum = 10.0f, axes.axes[0].maximum = 18.0f, axes.axes[0].interval = 2.0f,
     axes.axes[0].ticks = 4;
     axes.axes[1].minimum = 90.0f, axes.axes[1].maximum = 100.0f, axes.axes[1].interval = 5.0f,
@@ -243,11 +243,11 @@ TEST_F(HandOverCommandsTest, SetWaypointsStartsANewPathAndToggles)
 {
     SetPath({{1.0, 2.0}, {3.0, 4.0}});
     Run(kSetWaypoints);
-    EXPECT_EQ(view.m_bPickingWaypoints, 1);
+    EXPECT_EQ(view.Display().m_bPickingWaypoints, 1);
     EXPECT_EQ(model().waypointCount, 0);
     EXPECT_EQ(repaints, 1);
     Run(kSetWaypoints);
-    EXPECT_EQ(view.m_bPickingWaypoints, 0);
+    EXPECT_EQ(view.Display().m_bPickingWaypoints, 0);
     EXPECT_EQ(repaints, 2);
 }
 

@@ -203,7 +203,7 @@ TEST_F(ModelBuildingCommands, SmallModelReplacesALargerModelAndOneOfNone)
         }
         m.xmin = 5.0f;
         m.xmax = 55.0f;
-        view.m_nSlice = 25; // a level of no 20-level grid
+        view.Display().m_nSlice = 25; // a level of no 20-level grid
         OnSmallModel(context);
         EXPECT_EQ(m.NX, 20);
         EXPECT_EQ(m.NY, 20);
@@ -216,7 +216,7 @@ TEST_F(ModelBuildingCommands, SmallModelReplacesALargerModelAndOneOfNone)
         EXPECT_EQ(m.xmax, 55.0f) << "extents kept";
         EXPECT_NE(m.CellFlags(5, 5, 5).state, CGridCellFlags::Hidden);
         EXPECT_EQ(m.hiddenCellCount, 0) << "classified";
-        EXPECT_EQ(view.m_nSlice, 19);
+        EXPECT_EQ(view.Display().m_nSlice, 19);
     }
 }
 

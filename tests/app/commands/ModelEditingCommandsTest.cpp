@@ -39,8 +39,8 @@ protected:
         fs::create_directories(folder);
         previousFolder = g_currentFolder;
         g_currentFolder = folder.string();
-        ProgramView().m_fNullValue = -1.0e8f;
-        ProgramView().m_b3D = 0;
+        ProgramView().Display().m_fNullValue = -1.0e8f;
+        ProgramView().Display().m_b3D = 0;
         ProgramDocument().m_iMode2D = PlanSlice;
         ProgramDocument().AttachScene(&scene);
         SetSceneModeSwitch([this](int mode) { sceneModes.push_back(mode); });
@@ -129,7 +129,7 @@ TEST_F(ModelEditing, FiltersChangeInnerCellsInPlaceFromTheirNeighboursAboveTheTh
         CGridModel& model = Build(int(c.before[0].size()), int(c.before.size()), 2);
         SetLevel(model, c.before, 0);
         SetLevel(model, c.before, 1);
-        ProgramView().m_fNullValue = c.threshold;
+        ProgramView().Display().m_fNullValue = c.threshold;
         int repaints = 0;
         ProgramDocument().SetUpdateAllViews([&] { ++repaints; });
         (c.median ? OnMedianFilter : OnMovingAverage)(context);
@@ -170,7 +170,7 @@ TEST_F(ModelEditing, Avs30RaisesValuesOfItsBandBelowTheGridTopAndCapsEveryCell)
     }
     model.Value(0, 0, 0) = 500.0f;
     model.Value(0, 0, 4) = 450.0f;
-    ProgramView().m_fNullValue = -1.0e8f;
+    ProgramView().Display().m_fNullValue = -1.0e8f;
     OnModifyToAvs30(context);
     const float column0[8] = {400, 100, 100, 100, 400, 240, 320, 400};
     const float column1[8] = {300, 300, 300, 300, 300, 300, 320, 400};
@@ -187,7 +187,7 @@ TEST_F(ModelEditing, Avs30LeavesCellsAtTheDisplayThresholdEmpty)
     CGridModel& model = Build(1, 1, 6);
     for (int k = 0; k < 6; ++k)
         model.Value(0, 0, k) = 1.0f;
-    ProgramView().m_fNullValue = 1.0f;
+    ProgramView().Display().m_fNullValue = 1.0f;
     OnModifyToAvs30(context);
     EXPECT_EQ(model.Value(0, 0, 5), 1.0f);
 }
@@ -254,7 +254,7 @@ TEST_F(ModelEditing, BedrockPickStoresItsSettingsAndShowsTheBoundary)
         model.logs.clear();
         if (threeD)
             model.logs.push_back(std::make_unique<CLog>());
-        ProgramView().m_b3D = threeD ? 1 : 0;
+        ProgramView().Display().m_b3D = threeD ? 1 : 0;
         sceneModes.clear();
         scene.clears = 0;
         ui.AnswerDialogNext([](CDialogRecord& record) {
@@ -294,7 +294,7 @@ TEST_F(ModelEditing, BedrockPickStoresItsSettingsAndShowsTheBoundary)
         EXPECT_EQ(fs::exists(folder / "bedrock_velocity_at_boreholes.txt"), threeD);
         EXPECT_EQ(sceneModes, threeD ? std::vector<int>{4} : std::vector<int>{});
         EXPECT_EQ(scene.clears, 1);
-        EXPECT_EQ(ProgramView().m_bRedraw3D, 1);
+        EXPECT_EQ(ProgramView().Display().m_bRedraw3D, 1);
         fs::remove(folder / "bedrock_velocity_at_boreholes.txt");
     }
 }

@@ -271,7 +271,7 @@ TEST_F(ModelFileCommands, EitherOpenSetsThePlanModeAndTheSliceOfTheNewModel)
 
     for (const char* name : {"m.md3", "m.xml"}) {
         MakeModel(4, 4, 30);
-        view.m_nSlice = 25; // beyond the reopened model's levels
+        view.Display().m_nSlice = 25; // beyond the reopened model's levels
         ProgramDocument().m_iMode2D = LayerBoundaryMap;
         const int clears = scene.clears;
         ui.AnswerFileNext(Path(name));
@@ -283,7 +283,7 @@ TEST_F(ModelFileCommands, EitherOpenSetsThePlanModeAndTheSliceOfTheNewModel)
         EXPECT_EQ(Model().NZ, 2) << name;
         EXPECT_EQ(Model().Value(2, 1, 1), 2.0f + 10.0f + 100.0f + 1.0f) << name;
         EXPECT_EQ(ProgramDocument().m_iMode2D, PlanSlice) << name;
-        EXPECT_EQ(view.m_nSlice, 0) << name;
+        EXPECT_EQ(view.Display().m_nSlice, 0) << name;
         EXPECT_GT(scene.clears, clears) << name;
     }
     // No command makes the model file the document's: nothing of the path is kept here.
@@ -598,7 +598,7 @@ TEST_F(ModelFileCommands, DefaultValueClearsTheCacheButDoesNotReclassify)
     MakeModel(2, 2, 2);
     Model().FlagCellsBelowThreshold(-1.0e8f);
     const int hidden = Model().hiddenCellCount;
-    view.m_bRedraw3D = 0;
+    view.Display().m_bRedraw3D = 0;
     ui.AnswerDialogNext([](CDialogRecord& r) {
         auto& d = static_cast<CDlgFloatInput&>(r);
         EXPECT_EQ(d.edits.prompt, "Default value (default=-100000000)");
@@ -606,8 +606,8 @@ TEST_F(ModelFileCommands, DefaultValueClearsTheCacheButDoesNotReclassify)
         return IDOK;
     });
     OnDefaultValue(context);
-    EXPECT_EQ(view.m_fNullValue, 500.0f);
-    EXPECT_EQ(view.m_bRedraw3D, 1);
+    EXPECT_EQ(view.Display().m_fNullValue, 500.0f);
+    EXPECT_EQ(view.Display().m_bRedraw3D, 1);
     EXPECT_EQ(scene.clears, 1);
     EXPECT_EQ(Model().hiddenCellCount, hidden);
     float stored = 0.0f;
@@ -615,9 +615,9 @@ TEST_F(ModelFileCommands, DefaultValueClearsTheCacheButDoesNotReclassify)
     EXPECT_EQ(stored, 500.0f);
 
     OnDefaultValue(context); // cancelled
-    EXPECT_EQ(view.m_fNullValue, 500.0f);
+    EXPECT_EQ(view.Display().m_fNullValue, 500.0f);
     EXPECT_EQ(scene.clears, 1);
-    view.m_fNullValue = -1.0e8f;
+    view.Display().m_fNullValue = -1.0e8f;
     WriteProfileFloat("DEFAULT_VALUE", -1.0e8f);
 }
 

@@ -36,12 +36,12 @@ TEST_F(NavigationCommands, SliceStepsStartFromTheStoredIndexAndClampToThePlane)
             model().sliceXZ = c.stored;
         if (c.mode == 2)
             model().sliceYZ = c.stored;
-        view.m_nSlice = 7;
+        view.Display().m_nSlice = 7;
         FillCache();
         repaints = 0;
         Run(c.id);
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " stored " << c.stored << " id " << c.id);
-        EXPECT_EQ(view.m_nSlice, c.slice);
+        EXPECT_EQ(view.Display().m_nSlice, c.slice);
         const int stored[] = {model().slicePlan, model().sliceXZ, model().sliceYZ};
         for (int plane = 0; plane < 3; ++plane)
             EXPECT_EQ(stored[plane], plane == c.mode ? c.slice : 0) << "plane " << plane;
@@ -61,12 +61,12 @@ TEST_F(NavigationCommands, PlaneChoiceTakesTheStoredIndexAndLeaves3DExceptInCros
     for (int threeDMode : {0, 1, 2, 3, 4}) {
         for (int plane = 0; plane < 3; ++plane) {
             scene.threeDMode = threeDMode;
-            view.m_b3D = 1;
+            view.Display().m_b3D = 1;
             FillCache();
             Run(ids[plane]);
             EXPECT_EQ(doc.m_iMode2D, plane);
-            EXPECT_EQ(view.m_nSlice, slices[plane]);
-            EXPECT_EQ(view.m_b3D, threeDMode == 1 ? 1 : 0) << threeDMode;
+            EXPECT_EQ(view.Display().m_nSlice, slices[plane]);
+            EXPECT_EQ(view.Display().m_b3D, threeDMode == 1 ? 1 : 0) << threeDMode;
             EXPECT_TRUE(Redrawn());
         }
     }
@@ -105,7 +105,7 @@ TEST_F(NavigationCommands, TheTickedPlaneIsDisabledAndEachPlaneNeedsItsTwoSides)
 
 TEST_F(NavigationCommands, ZoomIn3DStepsTheIndexBetween0And19WithoutANewRender)
 {
-    view.m_b3D = 1;
+    view.Display().m_b3D = 1;
     CCamera3D& camera = doc.Camera();
     camera.zoomIndex = 18;
     Run(ID_ZOOM_IN);
@@ -120,7 +120,7 @@ TEST_F(NavigationCommands, ZoomIn3DStepsTheIndexBetween0And19WithoutANewRender)
     Run(ID_ZOOM_OUT);
     EXPECT_EQ(camera.zoomIndex, 0);
     // The picture of the first index is still cached.
-    EXPECT_EQ(view.m_bRedraw3D, 0);
+    EXPECT_EQ(view.Display().m_bRedraw3D, 0);
     camera.zoomIndex = 10;
     EXPECT_NE(scene.CachedImage(4, 4), nullptr);
     EXPECT_EQ(repaints, 4);
@@ -158,7 +158,7 @@ TEST_F(NavigationCommands, CameraAnglesWrapOver60OnlyIn3D)
     EXPECT_EQ(camera.azimuthIndex, 0) << "the 2D map moves no camera";
     EXPECT_EQ(repaints, 0);
 
-    view.m_b3D = 1;
+    view.Display().m_b3D = 1;
     Run(ID_HORIZONTAL_BACK);
     EXPECT_EQ(camera.azimuthIndex, 59);
     EXPECT_NEAR(camera.azimuth, -0.6 + 59 * step, 1e-5);
@@ -172,15 +172,15 @@ TEST_F(NavigationCommands, CameraAnglesWrapOver60OnlyIn3D)
     Run(ID_VERTICAL_BACK);
     EXPECT_EQ(camera.elevationIndex, 59);
     EXPECT_NEAR(camera.elevation, 0.3 + 59 * step, 1e-5);
-    EXPECT_EQ(view.m_bRedraw3D, 0);
+    EXPECT_EQ(view.Display().m_bRedraw3D, 0);
     camera.elevationIndex = 0;
     EXPECT_NE(scene.CachedImage(4, 4), nullptr);
     EXPECT_EQ(repaints, 4);
 
     for (int id : {ID_HORIZONTAL_ON, ID_HORIZONTAL_BACK, ID_VERTICAL_ON, ID_VERTICAL_BACK}) {
-        view.m_b3D = 0;
+        view.Display().m_b3D = 0;
         EXPECT_FALSE(State(id).enabled);
-        view.m_b3D = 1;
+        view.Display().m_b3D = 1;
         EXPECT_TRUE(State(id).enabled);
     }
 }
@@ -191,24 +191,24 @@ TEST_F(NavigationCommands, The3DSwitchPicksCubeOrRawSectionsOrStaysOnTheMap)
     EXPECT_FALSE(State(ID_3D).enabled);
     scene.threeDMode = 3;
     Run(ID_3D);
-    EXPECT_EQ(view.m_b3D, 0);
+    EXPECT_EQ(view.Display().m_b3D, 0);
     EXPECT_EQ(repaints, 0);
     EXPECT_FALSE(Redrawn());
 
     g_dataSetTable.count = 1;
     EXPECT_TRUE(State(ID_3D).enabled);
     Run(ID_3D);
-    EXPECT_EQ(view.m_b3D, 1);
+    EXPECT_EQ(view.Display().m_b3D, 1);
     EXPECT_EQ(scene.threeDMode, 2);
     EXPECT_TRUE(State(ID_3D).checked);
     EXPECT_TRUE(Redrawn());
     Run(ID_3D);
-    EXPECT_EQ(view.m_b3D, 0);
+    EXPECT_EQ(view.Display().m_b3D, 0);
     EXPECT_FALSE(State(ID_3D).checked);
 
     SetGrid(3, 4, 5);
     Run(ID_3D);
-    EXPECT_EQ(view.m_b3D, 1);
+    EXPECT_EQ(view.Display().m_b3D, 1);
     EXPECT_EQ(scene.threeDMode, 0);
     EXPECT_EQ(repaints, 3);
 }
@@ -237,7 +237,7 @@ TEST_F(NavigationCommands, ThreeDModeRulesFollowGridDataSetsBoundariesAndTheMode
         model().boundaryMap = {};
         if (c.boundary)
             model().boundaryMap.Allocate(3, 4);
-        view.m_b3D = c.b3D;
+        view.Display().m_b3D = c.b3D;
         scene.threeDMode = c.mode;
         SCOPED_TRACE(testing::Message()
                      << c.grid << c.dataSet << c.boundary << " 3D " << c.b3D << " mode " << c.mode);

@@ -69,8 +69,8 @@ protected:
         m_folder = fs::temp_directory_path() / ("picture-export-" + std::to_string(::getpid()));
         fs::remove_all(m_folder);
         fs::create_directories(m_folder);
-        m_view.m_nDrawnWidth = 1750;
-        m_view.m_nDrawnHeight = 1300;
+        m_view.Display().m_nDrawnWidth = 1750;
+        m_view.Display().m_nDrawnHeight = 1300;
         // The shared document's display as it was made: a caption left on widens the pictures.
         *ProgramDocument().m_pMapDrawing = CMapDrawing{};
     }
@@ -97,7 +97,7 @@ TEST_F(PictureExportCommands, DisplayImageIsWrittenAsPngOrBmpBySize)
     EXPECT_EQ(png.substr(12, 4), "IHDR");
     EXPECT_EQ(BigEndian(png, 16), static_cast<uint32_t>(expected.width));
     EXPECT_EQ(BigEndian(png, 20), static_cast<uint32_t>(expected.height));
-    EXPECT_EQ(m_view.m_bExporting, 0);
+    EXPECT_EQ(m_view.Display().m_bExporting, 0);
 
     ASSERT_TRUE(SaveDisplayImage(m_view, (m_folder / "display.BMP").string()));
     const std::string bmp = ReadBytes(m_folder / "display.BMP");
@@ -123,7 +123,7 @@ TEST_F(PictureExportCommands, ImageFailuresSaySoAndKeepTheOldFile)
     EXPECT_FALSE(SaveDisplayImage(m_view, (m_folder / "missing" / "x.png").string()));
     ASSERT_EQ(m_ui.Messages().size(), 2u);
     EXPECT_NE(m_ui.Messages()[1].find("Unable to write"), std::string::npos);
-    EXPECT_EQ(m_view.m_bExporting, 0);
+    EXPECT_EQ(m_view.Display().m_bExporting, 0);
 }
 
 TEST_F(PictureExportCommands, DxfExportWritesAClosedDrawingWithExtentsTo300)
@@ -184,14 +184,14 @@ TEST_F(PictureExportCommands, ThreeDImagesTakeOneFullTurn)
 {
     CTurnParts parts(ProgramDocument());
     m_view.SetParts(&parts);
-    m_view.m_b3D = 1;
+    m_view.Display().m_b3D = 1;
     ProgramDocument().Camera().azimuthIndex = 7;
     const std::string previousFolder = g_currentFolder;
     g_currentFolder = m_folder.string();
     EntryOf(::PictureExportCommands(), ID_SAVE_3D_IMAGES).run(m_context);
     g_currentFolder = previousFolder;
     m_view.SetParts(nullptr);
-    m_view.m_b3D = 0;
+    m_view.Display().m_b3D = 0;
     for (int i = 0; i < 60; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "image_%02d.png", i);
@@ -208,12 +208,12 @@ TEST_F(PictureExportCommands, ThreeDImagesTakeOneFullTurn)
 
 TEST_F(PictureExportCommands, ThreeDImagesCountOnlyTheWrittenOnes)
 {
-    m_view.m_b3D = 1;
+    m_view.Display().m_b3D = 1;
     const std::string previousFolder = g_currentFolder;
     g_currentFolder = (m_folder / "missing").string();
     EntryOf(::PictureExportCommands(), ID_SAVE_3D_IMAGES).run(m_context);
     g_currentFolder = previousFolder;
-    m_view.m_b3D = 0;
+    m_view.Display().m_b3D = 0;
     ASSERT_EQ(m_ui.Messages().size(), 1u);
     EXPECT_EQ(m_ui.Messages()[0], "0 PNG files were saved.");
 }
@@ -287,7 +287,7 @@ protected:
     {
         SetKmlPlanPicture({[=](int& w, int& h) { w = width, h = height; },
                            [this](CQuellionDC& dc) {
-                               m_exportingWhileDrawn = m_view.m_bExporting;
+                               m_exportingWhileDrawn = m_view.Display().m_bExporting;
                                const CBrush red{BS_SOLID, RGB(255, 0, 0)};
                                dc.FillRect(CRect{0, 0, 10, -10}, &red);
                                return std::string("Plan title");
@@ -312,7 +312,7 @@ TEST_F(KmlExport, WritesTheImageBesideTheKmlWithTheDataSetBox)
     EXPECT_EQ(BigEndian(png, 20), 100u);
     EXPECT_EQ(ReadBytes(m_folder / "test.png"), "x");
     EXPECT_EQ(m_exportingWhileDrawn, 1);
-    EXPECT_EQ(m_view.m_bExporting, 0);
+    EXPECT_EQ(m_view.Display().m_bExporting, 0);
     const std::string kml = ReadBytes(m_folder / "plan.kml");
     EXPECT_NE(kml.find("<href>test-1.png</href>"), std::string::npos) << kml;
     EXPECT_NE(kml.find("Plan title"), std::string::npos);

@@ -36,8 +36,8 @@ protected:
         folder = fs::path(std::getenv("QUELLION_HOME")) / "slice-commands";
         fs::remove_all(folder);
         fs::create_directories(folder);
-        ProgramView().m_fNullValue = -1.0e8f;
-        ProgramView().m_nSlice = 0;
+        ProgramView().Display().m_fNullValue = -1.0e8f;
+        ProgramView().Display().m_nSlice = 0;
         ProgramDocument().m_iMode2D = PlanSlice;
         g_dataSetTable.DataSet(0)->geoReference.reset();
         Model().geoReference.reset();
@@ -223,7 +223,7 @@ TEST_F(SliceCommands, SliceTextLatitudeLongitudeWithoutAZoneWritesNothingAndSays
 TEST_F(SliceCommands, SliceTextOfAModelWithoutLevelsExportsItsTopography)
 {
     Build(0);
-    ProgramView().m_fNullValue = 100.0f; // would hide the surface at 50
+    ProgramView().Display().m_fNullValue = 100.0f; // would hide the surface at 50
     ProgramDocument().m_iMode2D = PlanSlice;
     for (const int areaMode : {0, 1}) {
         SCOPED_TRACE(areaMode);
@@ -263,7 +263,7 @@ TEST_F(SliceCommands, SliceTextTellsWhatItCouldNotWriteAndCancelWritesNothing)
 TEST_F(SliceCommands, SnapshotOfTheTopographyTakesItsOwnThreshold)
 {
     Build(1);
-    ProgramView().m_fNullValue = 100.0f;
+    ProgramView().Display().m_fNullValue = 100.0f;
     ProgramDocument().m_iMode2D = SurfaceElevationMap;
     const fs::path path = folder / "map.snp";
     ui.AnswerFileNext(path.string());

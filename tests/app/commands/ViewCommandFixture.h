@@ -36,10 +36,10 @@ protected:
         g_traveltimeData.points.clear();
         doc.m_iMode2D = PlanSlice;
         *doc.m_pMapDrawing = CMapDrawing{};
-        view.m_b3D = 0;
-        view.m_nSlice = 0;
-        view.m_fNullValue = -1.0e8f;
-        view.m_bRedraw3D = 0;
+        view.Display().m_b3D = 0;
+        view.Display().m_nSlice = 0;
+        view.Display().m_fNullValue = -1.0e8f;
+        view.Display().m_bRedraw3D = 0;
         FillCache();
     }
     ~ViewCommandTest() override
@@ -77,10 +77,10 @@ protected:
     {
         CCairoDC image = CCairoDC::Image(4, 4, 1.0);
         scene.StoreImage(std::move(image));
-        view.m_bRedraw3D = 0;
+        view.Display().m_bRedraw3D = 0;
     }
     // The picture stored by FillCache is gone and the view renders anew.
-    bool Redrawn() { return scene.CachedImage(4, 4) == nullptr && view.m_bRedraw3D == 1; }
+    bool Redrawn() { return scene.CachedImage(4, 4) == nullptr && view.Display().m_bRedraw3D == 1; }
 
     CScriptedUserInteraction ui;
     CVoxtraDoc& doc;

@@ -61,9 +61,9 @@ TEST(ViewCommands, RotationCommandsAreFoundRunTheViewAndAnswerItsRules)
     EXPECT_TRUE(StateOf(*flip, context).enabled);
 
     flip->run(context);
-    EXPECT_EQ(view.m_bRotateForward, 0);
+    EXPECT_EQ(view.Display().m_bRotateForward, 0);
     flip->run(context);
-    EXPECT_EQ(view.m_bRotateForward, 1);
+    EXPECT_EQ(view.Display().m_bRotateForward, 1);
 
     rotation->run(context);
     EXPECT_EQ(view.m_bRotating, 0);
