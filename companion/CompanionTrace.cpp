@@ -1,8 +1,8 @@
 #include "companion/CompanionTrace.h"
 
-#include <cstdio>
+#include "platform/StdoutTrace.h"
 
 void CompanionTrace(std::string_view text)
 {
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    StdoutTrace(text);
 }

@@ -1,4 +1,5 @@
-// Brannock's trace lines on standard output. They never carry a password.
+// Brannock's trace lines, on standard output when QUELLION_TRACE is 1 (platform/StdoutTrace.h).
+// They never carry a password.
 #pragma once
 
 #include <string_view>

@@ -6,6 +6,7 @@
 #include "model/GridModel.h"
 #include "model/TruncateToInt.h"
 #include "platform/BinaryStream.h"
+#include "platform/StdoutTrace.h"
 #include "platform/TextFile.h"
 
 #include <cmath>
@@ -298,6 +299,6 @@ bool ExportSliceSnapshot(const CGridModel& model, const CTraveltimeData& data, i
         }
     if (!file.SaveToFile(path))
         return false;
-    std::fputs("Closing snapshot files ! \n", stdout);
+    StdoutTrace("Closing snapshot files ! \n");
     return true;
 }

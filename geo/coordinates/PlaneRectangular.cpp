@@ -3,6 +3,7 @@
 #include "foundation/helpers/Units.h"
 #include "geo/coordinates/GeoTools.h"
 #include "geo/coordinates/TransverseMercator.h"
+#include "platform/StdoutTrace.h"
 
 #include <algorithm>
 #include <charconv>
@@ -175,6 +176,12 @@ CTraceBuffer& Trace()
     return buffer;
 }
 
+// The thread's buffer when trace lines are wanted, else none: untraced conversions format nothing.
+CTraceBuffer* WantedTrace()
+{
+    return StdoutTraceWanted() ? &Trace() : nullptr;
+}
+
 } // namespace
 
 void FlushPlaneRectangularTrace()
@@ -216,11 +223,12 @@ int CPlaneRectangular::LatLonToXY(int zone, double latitude, double longitude, d
     CTransverseMercatorTerms terms;
     TransverseMercatorForward(form, DegreesToRadians(latitude), DegreesToRadians(longitude), y, x, &terms);
 
-    CTraceBuffer& trace = Trace();
-    trace << "LatLonToXY zone " << zone << " S0 ";
-    trace.Fixed(form.originArc) << " S ";
-    trace.Fixed(terms.arc) << " N ";
-    trace.Fixed(terms.radius).EndLine();
+    if (CTraceBuffer* trace = WantedTrace()) {
+        *trace << "LatLonToXY zone " << zone << " S0 ";
+        trace->Fixed(form.originArc) << " S ";
+        trace->Fixed(terms.arc) << " N ";
+        trace->Fixed(terms.radius).EndLine();
+    }
     return 1;
 }
 
@@ -232,9 +240,11 @@ int CPlaneRectangular::XYToLatLon(int zone, double x, double y, double& latitude
     const CTransverseMercatorForm form{&kPlaneEllipsoid, kScale, 0.0, lambda0, MeridianArc(phi0)};
     const double M = form.ArcOfNorthing(x);
 
-    CTraceBuffer& trace = Trace();
-    trace << "XYToLatLon zone " << zone << " M ";
-    trace.Fixed(M).EndLine();
+    CTraceBuffer* trace = WantedTrace();
+    if (trace) {
+        *trace << "XYToLatLon zone " << zone << " M ";
+        trace->Fixed(M).EndLine();
+    }
 
     // Halley's iteration on S(phi1) = M. The round limit and the finiteness test only matter for
     // input far outside any zone or not finite, where the change would never fall below the
@@ -250,8 +260,10 @@ int CPlaneRectangular::XYToLatLon(int zone, double x, double y, double& latitude
                                        (3.0 * e2 * (S - M) * s * std::cos(phi1) * W - twiceA * (1.0 - e2));
         const double change = std::fabs(next - phi1);
         phi1 = next;
-        trace << "round " << round << " phi1 ";
-        trace.Fixed<12>(phi1).EndLine();
+        if (trace) {
+            *trace << "round " << round << " phi1 ";
+            trace->Fixed<12>(phi1).EndLine();
+        }
         if (!std::isfinite(phi1) || change < kFootpointTolerance)
             break;
     }
@@ -262,8 +274,10 @@ int CPlaneRectangular::XYToLatLon(int zone, double x, double y, double& latitude
     latitude = RadiansToDegrees(phi);
     longitude = RadiansToDegrees(lambda);
 
-    trace << "N ";
-    trace.Fixed(terms.radius).EndLine();
+    if (trace) {
+        *trace << "N ";
+        trace->Fixed(terms.radius).EndLine();
+    }
     return 1;
 }
 

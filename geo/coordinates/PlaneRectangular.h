@@ -9,8 +9,8 @@
 //
 // A zone outside 1..19 (or a nearest zone of 0) converts nothing and leaves the outputs as they
 // were. LatLonToXY and XYToLatLon write their intermediate values as trace lines to standard
-// output; the lines are buffered per thread and reach stdout when the buffer fills, at
-// FlushPlaneRectangularTrace() and when the thread ends.
+// output when QUELLION_TRACE is 1 (platform/StdoutTrace.h); the lines are buffered per thread and
+// reach stdout when the buffer fills, at FlushPlaneRectangularTrace() and when the thread ends.
 #pragma once
 
 #include <array>

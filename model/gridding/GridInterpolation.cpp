@@ -2,6 +2,7 @@
 
 #include "model/gridding/BandedCholesky.h"
 #include "model/gridding/SparseNormalSolver.h"
+#include "platform/StdoutTrace.h"
 #include "platform/SystemMemory.h"
 
 #include <algorithm>
@@ -18,14 +19,14 @@ constexpr float kRegionalLimit = 1e10f;
 
 void ReportNotSolved()
 {
-    std::fputs("Can not solve \n", stdout);
+    StdoutTrace("Can not solve \n");
     std::fflush(stdout);
 }
 
 // Memory runs out: the command that asked for the grid is abandoned with nothing changed.
 [[noreturn]] void MemoryExhausted()
 {
-    std::fputs("allocation failure 2 in fmatrix()\n", stdout);
+    StdoutTrace("allocation failure 2 in fmatrix()\n");
     std::fflush(stdout);
     throw std::bad_alloc();
 }

@@ -2,19 +2,19 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Encoding.h"
+#include "platform/StdoutTrace.h"
 #include "platform/xml/XmlElement.h"
 #include "platform/xml/XmlEncoding.h"
 #include "platform/xml/XmlException.h"
 #include "platform/xml/XmlNodeHelpers.h"
 
-#include <cstdio>
 
 namespace
 {
 
 void Trace(const char* line)
 {
-    std::fputs(line, stdout);
+    StdoutTrace(line);
 }
 
 constexpr unsigned kParseOptions =

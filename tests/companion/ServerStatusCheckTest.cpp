@@ -10,6 +10,7 @@
 #include "support/FakeHttpServer.h"
 #include "support/FileBytes.h"
 #include "support/ScriptedUserInteraction.h"
+#include "support/StdoutTraceOn.h"
 
 #include <gtest/gtest.h>
 
@@ -312,6 +313,7 @@ TEST_F(StatusCheck, LargeReplyIsReadToItsLastPiece)
 
 TEST_F(StatusCheck, ReplyIsLoggedAsABoundedHeadWithItsControlBytesEscaped)
 {
+    const StdoutTraceOn trace;
     // A page without the marker, of megabytes, carrying a forged log line and a NUL.
     std::string body = "<p>\nResponse = 1 nRetry = 1\n\x01\x7F";
     body.push_back('\0');

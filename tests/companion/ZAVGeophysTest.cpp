@@ -10,6 +10,7 @@
 #include "support/FakeHttpServer.h"
 #include "support/KalvoTestHooks.h"
 #include "support/ScriptedUserInteraction.h"
+#include "support/StdoutTraceOn.h"
 
 #include <gtest/gtest.h>
 
@@ -200,6 +201,7 @@ TEST_F(ZAVGeophys, SignInConfirmsOnlyAWholeObjectWhoseFirstKeyIsResultOne)
 
 TEST_F(ZAVGeophys, SignInReplyThatEchoesTheFormIsNeverTraced)
 {
+    const StdoutTraceOn trace;
     // Through the scripted library and through the upload library with a server that sends the
     // form back: standard output holds the address, never the password or the form.
     library.Reply("{\"result\":\"0\",\"echo\":\"username=ann&password=s3cr%3At\"}");
@@ -245,6 +247,7 @@ TEST_F(ZAVGeophys, SignInPassesUserPasswordAndUrlsInOrder)
 
 TEST_F(ZAVGeophys, LibraryThatIsMissingLacksTheExportOrThrowsGivesFalse)
 {
+    const StdoutTraceOn trace;
     CZAVGeophys missing = Client();
     missing.m_library = "libKALVO_DLL_absent.so";
     EXPECT_FALSE(missing.CheckPassword());
@@ -318,6 +321,7 @@ TEST_F(ZAVGeophys, SilentPartnerServerEndsAtTheShortBoundAsNoAnswer)
 
 TEST_F(ZAVGeophys, SignInReplyOfMegabytesIsNoSignIn)
 {
+    const StdoutTraceOn trace;
     // A whole confirmation past the bound, from a server: the upload library keeps none of it.
     CFakeHttpServer server(true);
     CKalvoTestHooks hooks(server.CertificateFile(), 0, 0);

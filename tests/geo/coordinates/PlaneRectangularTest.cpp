@@ -2,6 +2,7 @@
 #include "geo/coordinates/GeoTools.h"
 #include "geo/coordinates/ReferenceConversions.h"
 #include "platform/Format.h"
+#include "support/StdoutTraceOn.h"
 
 #include <gtest/gtest.h>
 
@@ -252,6 +253,7 @@ TEST(PlaneRectangular, FootpointIterationEndsOnNonFiniteOrHugeInput)
 
 TEST(PlaneRectangular, TraceLinesGoToStandardOutputOnly)
 {
+    const StdoutTraceOn trace;
     const std::filesystem::path cwd = std::filesystem::current_path();
     size_t filesBefore = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(cwd))
@@ -285,6 +287,22 @@ TEST(PlaneRectangular, TraceLinesGoToStandardOutputOnly)
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(cwd))
         ++filesAfter;
     EXPECT_EQ(filesAfter, filesBefore);
+}
+
+// A program started from a terminal prints none of the conversions' trace lines unless asked.
+TEST(PlaneRectangular, TraceLinesStayUnwrittenUnlessAskedFor)
+{
+    const StdoutTraceOn unset(nullptr);
+    FlushPlaneRectangularTrace();
+    testing::internal::CaptureStdout();
+    const CPlaneRectangular plane;
+    double x = 0, y = 0, latitude = 0, longitude = 0;
+    for (int i = 0; i < 3; ++i) {
+        plane.LatLonToXY(9, 35.5 + i * 0.001, 139.5, x, y);
+        plane.XYToLatLon(9, x, y, latitude, longitude);
+    }
+    FlushPlaneRectangularTrace();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "model/gridding/GridInterpolation.h"
 
 #include "model/gridding/SparseNormalSolver.h"
+#include "support/StdoutTraceOn.h"
 
 #include <gtest/gtest.h>
 
@@ -284,6 +285,7 @@ TEST(Interpolate, NoUsablePointGivesZerosOrFails)
 
 TEST(Interpolate, SingularEquationsFailWithTheMessageAndLeaveTheResult)
 {
+    const StdoutTraceOn trace;
     // No penalties and one point: only its cell's four nodes are tied at all.
     for (Solver solver : kBothSolvers) {
         CGridInterpolation g = MakeGrid(5, 5, 1.0f, 1.0f, 0.0f, 0.0f, 32.0f);
@@ -300,6 +302,7 @@ TEST(Interpolate, SingularEquationsFailWithTheMessageAndLeaveTheResult)
 
 TEST(Interpolate, RefusesGridsWithFewerThanTwoNodesInADirection)
 {
+    const StdoutTraceOn trace;
     const struct {
         int nx, ny;
     } cases[] = {{1, 5}, {5, 1}, {1, 1}, {0, 4}, {4, 0}, {-3, 4}};
@@ -342,6 +345,7 @@ TEST(Interpolate, RefusesFieldsThatDoNotFitTogether)
 // which the command turns into its out-of-memory message.
 TEST(Interpolate, SizesBeyondMemoryThrowAndLeaveTheResult)
 {
+    const StdoutTraceOn trace;
     // 50000 x 50000 nodes: 2.5e9 variables, more than 32 bits count, far more than memory.
     CGridInterpolation g = MakeGrid(50000, 50000, 1.0f, 1.0f, 0.5f, 0.5f, 32.0f);
     std::vector<float> result = {7.0f};

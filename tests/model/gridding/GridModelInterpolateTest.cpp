@@ -4,6 +4,7 @@
 #include "model/gridding/GridInterpolation.h"
 #include "model/gridding/LayerGridding.h"
 #include "model/traveltime/SurveyPoint.h"
+#include "support/StdoutTraceOn.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,7 @@ TEST(InterpolateLayer, ValuesLieAtTheCellCentres)
 
 TEST(InterpolateLayer, FailureLeavesTheResultAsItWas)
 {
+    const StdoutTraceOn trace;
     CGridModel model;
     const CSurveyPoint points[] = {Point(0.5f, 0.5f, 10.0f)};
     const struct {
