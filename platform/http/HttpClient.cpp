@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <dlfcn.h>
 #include <memory>
 #include <mutex>
 
@@ -18,10 +19,60 @@ std::string TrustFile()
     return g_trustFile;
 }
 
-void GlobalInit()
+// libcurl is loaded at the first request, not with the program: with the libraries it brings
+// (TLS, Kerberos, LDAP, SSH, ...) it would double the dynamic loader's work at every start, and
+// most sessions never send a request.
+struct CCurl {
+    decltype(&curl_global_init) global_init;
+    decltype(&curl_easy_init) easy_init;
+    decltype(&curl_easy_cleanup) easy_cleanup;
+    decltype(&curl_easy_setopt) easy_setopt;
+    decltype(&curl_easy_perform) easy_perform;
+    decltype(&curl_easy_getinfo) easy_getinfo;
+    decltype(&curl_easy_strerror) easy_strerror;
+    decltype(&curl_slist_append) slist_append;
+    decltype(&curl_slist_free_all) slist_free_all;
+    decltype(&curl_mime_init) mime_init;
+    decltype(&curl_mime_free) mime_free;
+    decltype(&curl_mime_addpart) mime_addpart;
+    decltype(&curl_mime_name) mime_name;
+    decltype(&curl_mime_filedata) mime_filedata;
+};
+
+template <typename F> bool Bind(void* library, const char* name, F& function)
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    function = reinterpret_cast<F>(dlsym(library, name));
+    return function != nullptr;
+}
+
+// The library, set up once; none when it cannot be loaded.
+const CCurl* Curl()
+{
+    static const CCurl* loaded = [] () -> const CCurl* {
+        void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return nullptr;
+        static CCurl curl;
+        const bool bound = Bind(library, "curl_global_init", curl.global_init) &&
+                           Bind(library, "curl_easy_init", curl.easy_init) &&
+                           Bind(library, "curl_easy_cleanup", curl.easy_cleanup) &&
+                           Bind(library, "curl_easy_setopt", curl.easy_setopt) &&
+                           Bind(library, "curl_easy_perform", curl.easy_perform) &&
+                           Bind(library, "curl_easy_getinfo", curl.easy_getinfo) &&
+                           Bind(library, "curl_easy_strerror", curl.easy_strerror) &&
+                           Bind(library, "curl_slist_append", curl.slist_append) &&
+                           Bind(library, "curl_slist_free_all", curl.slist_free_all) &&
+                           Bind(library, "curl_mime_init", curl.mime_init) &&
+                           Bind(library, "curl_mime_free", curl.mime_free) &&
+                           Bind(library, "curl_mime_addpart", curl.mime_addpart) &&
+                           Bind(library, "curl_mime_name", curl.mime_name) &&
+                           Bind(library, "curl_mime_filedata", curl.mime_filedata);
+        if (!bound)
+            return nullptr;
+        curl.global_init(CURL_GLOBAL_DEFAULT);
+        return &curl;
+    }();
+    return loaded;
 }
 
 struct Sink {
@@ -58,13 +109,13 @@ bool ReplyOverflowed(CURLcode code, long sent)
 }
 
 struct CurlDeleter {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+    void operator()(CURL* c) const { Curl()->easy_cleanup(c); }
 };
 struct ListDeleter {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+    void operator()(curl_slist* l) const { Curl()->slist_free_all(l); }
 };
 struct MimeDeleter {
-    void operator()(curl_mime* m) const { curl_mime_free(m); }
+    void operator()(curl_mime* m) const { Curl()->mime_free(m); }
 };
 
 } // namespace
@@ -98,8 +149,8 @@ CHttpReply HttpPerform(const CHttpRequest& request)
         reply.errorText = "the address is not a secure (https) address";
         return reply;
     }
-    GlobalInit();
-    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    const CCurl* api = Curl();
+    std::unique_ptr<CURL, CurlDeleter> curl(api ? api->easy_init() : nullptr);
     if (!curl) {
         reply.errorText = "the HTTP library could not be started";
         return reply;
@@ -108,28 +159,28 @@ CHttpReply HttpPerform(const CHttpRequest& request)
     char errorBuffer[CURL_ERROR_SIZE] = {};
     Sink sink{&reply.body, std::min(request.maxReplyBytes, kMaxHttpReplyBytes)};
 
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, request.requireHttps ? "https" : "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    api->easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
+    api->easy_setopt(c, CURLOPT_URL, request.url.c_str());
+    api->easy_setopt(c, CURLOPT_PROTOCOLS_STR, request.requireHttps ? "https" : "http,https");
+    api->easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    api->easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    api->easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    api->easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     if (std::string trust = TrustFile(); !trust.empty())
-        curl_easy_setopt(c, CURLOPT_CAINFO, trust.c_str());
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS,
+        api->easy_setopt(c, CURLOPT_CAINFO, trust.c_str());
+    api->easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS,
                      request.connectTimeoutMs > 0 ? request.connectTimeoutMs : kShortRequestConnectMs);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS,
+    api->easy_setopt(c, CURLOPT_TIMEOUT_MS,
                      request.totalTimeoutMs > 0 ? request.totalTimeoutMs : kShortRequestTotalMs);
-    curl_easy_setopt(c, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Collect);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+    api->easy_setopt(c, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+    api->easy_setopt(c, CURLOPT_WRITEFUNCTION, Collect);
+    api->easy_setopt(c, CURLOPT_WRITEDATA, &sink);
     if (!request.userAgent.empty())
-        curl_easy_setopt(c, CURLOPT_USERAGENT, request.userAgent.c_str());
+        api->easy_setopt(c, CURLOPT_USERAGENT, request.userAgent.c_str());
 
     std::unique_ptr<curl_slist, ListDeleter> headers;
-    auto addHeader = [&headers](const std::string& h) {
-        if (curl_slist* l = curl_slist_append(headers.get(), h.c_str())) {
+    auto addHeader = [&headers, api](const std::string& h) {
+        if (curl_slist* l = api->slist_append(headers.get(), h.c_str())) {
             headers.release();
             headers.reset(l);
         }
@@ -138,42 +189,42 @@ CHttpReply HttpPerform(const CHttpRequest& request)
         addHeader(h);
     // The body goes at once, without waiting for a "100 Continue" that simple servers never send.
     addHeader("Expect:");
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+    api->easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
 
     std::unique_ptr<curl_mime, MimeDeleter> mime;
     if (request.method == "POST") {
         if (!request.files.empty()) {
-            mime.reset(curl_mime_init(c));
+            mime.reset(api->mime_init(c));
             for (const CHttpFormFile& f : request.files) {
-                curl_mimepart* part = curl_mime_addpart(mime.get());
-                curl_mime_name(part, f.fieldName.c_str());
-                if (curl_mime_filedata(part, f.path.c_str()) != CURLE_OK) {
+                curl_mimepart* part = api->mime_addpart(mime.get());
+                api->mime_name(part, f.fieldName.c_str());
+                if (api->mime_filedata(part, f.path.c_str()) != CURLE_OK) {
                     reply.errorText = "a file of the request cannot be read";
                     return reply;
                 }
             }
-            curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
+            api->easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
         } else {
-            curl_easy_setopt(c, CURLOPT_POST, 1L);
-            curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data());
-            curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+            api->easy_setopt(c, CURLOPT_POST, 1L);
+            api->easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data());
+            api->easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
         }
     } else {
-        curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+        api->easy_setopt(c, CURLOPT_HTTPGET, 1L);
     }
 
-    const CURLcode code = curl_easy_perform(c);
+    const CURLcode code = api->easy_perform(c);
     long status = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    api->easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     long sent = 0;
-    curl_easy_getinfo(c, CURLINFO_REQUEST_SIZE, &sent);
+    api->easy_getinfo(c, CURLINFO_REQUEST_SIZE, &sent);
     reply.status = static_cast<int>(status);
     reply.errorCode = static_cast<int>(code);
     if (code == CURLE_OK) {
         reply.outcome = CHttpReply::Outcome::Ok;
         return reply;
     }
-    reply.errorText = errorBuffer[0] != '\0' ? std::string(errorBuffer) : curl_easy_strerror(code);
+    reply.errorText = errorBuffer[0] != '\0' ? std::string(errorBuffer) : api->easy_strerror(code);
     reply.timedOut = code == CURLE_OPERATION_TIMEDOUT;
     if (sink.tooLarge || ReplyOverflowed(code, sent)) {
         reply.outcome = CHttpReply::Outcome::TooLarge;
