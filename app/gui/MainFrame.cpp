@@ -78,18 +78,23 @@ wxBitmap SquareBitmap(const std::vector<uint32_t>& argb, int pixels)
 {
     if (argb.empty())
         return wxBitmap();
-    wxImage image(pixels, pixels);
+    wxImage image(pixels, pixels, false);
     image.InitAlpha();
-    for (int y = 0; y < pixels; ++y)
-        for (int x = 0; x < pixels; ++x) {
-            const uint32_t p = argb[static_cast<size_t>(y * pixels + x)];
-            const unsigned a = p >> 24;
-            const auto straight = [a](uint32_t c) {
-                return static_cast<unsigned char>(a ? std::min(255u, (c * 255u + a / 2) / a) : 0u);
-            };
-            image.SetRGB(x, y, straight((p >> 16) & 0xff), straight((p >> 8) & 0xff), straight(p & 0xff));
-            image.SetAlpha(x, y, static_cast<unsigned char>(a));
-        }
+    // Straight into the image's own rows: the pictures are made at every start.
+    unsigned char* rgb = image.GetData();
+    unsigned char* alpha = image.GetAlpha();
+    const size_t count = static_cast<size_t>(pixels) * static_cast<size_t>(pixels);
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t p = argb[i];
+        const unsigned a = p >> 24;
+        const auto straight = [a](uint32_t c) {
+            return static_cast<unsigned char>(a ? std::min(255u, (c * 255u + a / 2) / a) : 0u);
+        };
+        rgb[3 * i] = straight((p >> 16) & 0xff);
+        rgb[3 * i + 1] = straight((p >> 8) & 0xff);
+        rgb[3 * i + 2] = straight(p & 0xff);
+        alpha[i] = static_cast<unsigned char>(a);
+    }
     return wxBitmap(image);
 }
 
