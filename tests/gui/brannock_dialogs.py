@@ -98,8 +98,12 @@ try:
     dialog = wait_for(20, lambda: window("^Quellion Packages and Modules$"))
     if not dialog:
         fail("the read-me dialog did not open")
-    time.sleep(1.0)
-    shot = screenshot(dialog)
+    def drawn():
+        s = screenshot(dialog)
+        c = s.crop((0, 0, s.size[0], min(s.size[1], 250))).getcolors(1 << 20)
+        return s if s.size[0] >= 800 and s.size[1] >= 240 and c is not None and len(c) >= 40 else None
+
+    shot = wait_for(5, drawn) or screenshot(dialog)
     width, height = shot.size
     if width < 800 or height < 240:
         fail("the read-me dialog is %d x %d, too small for its picture" % (width, height))
@@ -135,12 +139,12 @@ try:
     about = wait_for(20, lambda: window("^About Brannock$"))
     if not about:
         fail("the About box did not open")
-    time.sleep(1.0)
-    _, _, about_width, _ = geometry(about)
     # The caption as a title bar writes it (bold, a size above the dialogs' text), and room for
     # the window manager's buttons beside it.
     title = ImageFont.truetype("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 16)
     needed = int(title.getlength("About Brannock")) + 100
+    wait_for(5, lambda: geometry(about)[2] >= needed)
+    _, _, about_width, _ = geometry(about)
     if about_width < needed:
         fail("the About box is %d wide; its caption needs %d beside the title bar's buttons" % (about_width, needed))
     if os.environ.get("BRANNOCK_SCREENSHOT_DIR"):

@@ -137,21 +137,27 @@ try:
                                        if n.get_name() != "ZAV"])
     partner_radio = named(Atspi.Role.RADIO_BUTTON, "ZAV")[0]
     suite_radio = suite_radio[0]
+    def has(node, state):
+        return node.get_state_set().contains(state)
+
     click(suite_radio)
-    time.sleep(0.5)
+    wait_for(5, lambda: has(suite_radio, Atspi.StateType.CHECKED))
     suite_radio.get_component_iface().grab_focus()
-    time.sleep(0.3)
+    wait_for(5, lambda: has(suite_radio, Atspi.StateType.FOCUSED))
     subprocess.run(["xdotool", "key", "--window", window, "Down"])
-    time.sleep(0.5)
+    wait_for(5, lambda: has(partner_radio, Atspi.StateType.FOCUSED))
     if not partner_radio.get_state_set().contains(Atspi.StateType.FOCUSED):
         focused = find_all(application(), lambda n: n.get_state_set().contains(Atspi.StateType.FOCUSED), [])
         fail("Down from the suite's radio button went to %s" % [(f.get_role_name(), f.get_name()) for f in focused])
 
     # Partner, suite, partner, suite: no shown row lies over another.
+    def shown_passwords():
+        return [n for n in find_all(application(), lambda n: n.get_role() == Atspi.Role.PASSWORD_TEXT and showing(n), [])]
+
     for radio in (partner_radio, suite_radio, partner_radio, suite_radio):
         click(radio)
-        time.sleep(0.6)
-    password = [n for n in find_all(application(), lambda n: n.get_role() == Atspi.Role.PASSWORD_TEXT and showing(n), [])]
+        wait_for(5, lambda: has(radio, Atspi.StateType.CHECKED) and len(shown_passwords()) == 1)
+    password = shown_passwords()
     if len(password) != 1:
         fail("expected one shown password field, found %d" % len(password))
     a, b = extents(password[0]), extents(partner_radio)
@@ -160,7 +166,7 @@ try:
 
     # A partner sign-in against the silent server: the window keeps answering while it waits.
     click(partner_radio)
-    time.sleep(0.6)
+    wait_for(5, lambda: has(partner_radio, Atspi.StateType.CHECKED) and len(named(Atspi.Role.PUSH_BUTTON, "Log in")) == 1)
     log_in = named(Atspi.Role.PUSH_BUTTON, "Log in")
     if len(log_in) != 1:
         fail("expected one shown 'Log in' button, found %d" % len(log_in))
@@ -214,8 +220,9 @@ try:
         box = wait_for(20, lambda: named(Atspi.Role.CHECK_BOX, "Use SSL to access to server"))
         if not box:
             fail("the advanced options did not open")
+        ticked = has(box[0], Atspi.StateType.CHECKED)
         click(box[0])
-        time.sleep(0.4)
+        wait_for(5, lambda: has(box[0], Atspi.StateType.CHECKED) != ticked)
         if key:
             options = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Advanced options$"],
                                      capture_output=True, text=True).stdout.split()
@@ -228,7 +235,7 @@ try:
             click([n for n in named(Atspi.Role.PUSH_BUTTON, "OK")][0])
         if not wait_for(10, lambda: not named(Atspi.Role.CHECK_BOX, "Use SSL to access to server")):
             fail("the advanced options did not close")
-        time.sleep(0.5)
+        wait_for(5, lambda: stored("USE_SSL") == expected)
         if stored("USE_SSL") != expected:
             fail("after %s USE_SSL is %r, not %r" % (key or "OK", stored("USE_SSL"), expected))
     print("PASS")
