@@ -23,6 +23,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/BinaryStream.h"
 #include "platform/ByteBlock.h"
+#include "platform/FileIo.h"
 #include "platform/Format.h"
 #include "platform/UserInteraction.h"
 #include "survey/metadata/SiteAndDataInformation.h"
@@ -478,17 +479,9 @@ int LoadMd3File(const std::string& path, CBinaryReader& file, FileReadResult& wh
     if (fd < 0)
         return -1;
     std::string head(std::min(size, kHeadBytes), '\0');
-    size_t got = 0;
-    while (got < head.size()) {
-        const ssize_t n = pread(fd, head.data() + got, head.size() - got, static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += static_cast<size_t>(n);
-    }
+    const ssize_t got = ReadFullyAt(fd, head.data(), head.size(), 0);
     close(fd);
-    head.resize(got);
+    head.resize(got > 0 ? static_cast<size_t>(got) : 0);
 
     CBinaryReader headReader(head);
     Md3Staging s;
