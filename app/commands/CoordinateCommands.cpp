@@ -28,11 +28,6 @@ namespace
 // Point files of a million pairs take some tens of megabytes; far more is not a point file.
 constexpr size_t kMaxPointFileBytes = size_t(1) << 30;
 
-bool IsUtmZone(int zone)
-{
-    return zone >= 1 && zone <= 60;
-}
-
 int ModelUnit()
 {
     return g_dataSetTable.pGridModel ? g_dataSetTable.pGridModel->iUnit : 0;

@@ -22,6 +22,11 @@ double UtmCentralMeridian(int zone)
     return DegreesToRadians(6.0 * zone - 183.0);
 }
 
+bool IsUtmZone(int zone)
+{
+    return zone >= 1 && zone <= 60;
+}
+
 int UtmZoneOfLongitude(double longitude)
 {
     const double zone = std::floor((longitude + 180.0) / 6.0) + 1.0;

@@ -28,6 +28,8 @@ void ProjectToUtm(double latitude, double longitude, int zone, double& easting, 
 // floor((longitude + 180) / 6) + 1, not clamped (180 gives 61); 0 for a longitude too large or
 // not finite to give a zone at all.
 int UtmZoneOfLongitude(double longitude);
+// A zone that has a central meridian: 1 to 60.
+bool IsUtmZone(int zone);
 
 class CGeoTools
 {

@@ -203,7 +203,7 @@ bool CGeoReference::AllocateCells()
 
 int CGeoReference::LocalXYToLatLong(double x, double y, int unitFlag, double& latitude, double& longitude) const
 {
-    if (HasValidCorners() != 1 || zone < 1 || zone > 60)
+    if (HasValidCorners() != 1 || !IsUtmZone(zone))
         return 0;
     double easting = 0.0, northing = 0.0;
     ModelToWorld(unitFlag).ToWorld(x, y, easting, northing);

@@ -33,11 +33,6 @@ size_t RecordSize(int version, int xyAsFloat, bool withValue, size_t& lastField)
     return size;
 }
 
-bool IsUtmZone(int zone)
-{
-    return zone >= 1 && zone <= 60;
-}
-
 // The next line that holds more than blanks, as formatted input skips white space.
 bool ReadNonBlankLine(CLineReader& file, std::string& line)
 {
