@@ -20,6 +20,7 @@
 #include <wx/bmpbndl.h>
 #include <wx/filename.h>
 #include <wx/iconbndl.h>
+#include <wx/app.h>
 #include <wx/image.h>
 #include <wx/kbdstate.h>
 #include <wx/menu.h>
@@ -29,6 +30,10 @@
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
+
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
 
 #include <algorithm>
 #include <map>
@@ -567,33 +572,61 @@ void CMainFrame::RestoreGeometry(const WindowRect& rect)
     SetSize(rect.x, rect.y, rect.width, rect.height);
 #ifdef __WXGTK__
     m_restoredSize = wxSize(rect.width, rect.height);
+    m_restoredCorner = wxPoint(rect.x, rect.y);
+    m_restoreTries = 0;
     m_restorePending = true;
+    // A window manager tells its frame within moments of the first show (without one there is
+    // none, and the size set stands), and may pass over a resize asked while it still places the
+    // window: the geometry is looked at again until it holds, a few times and for a few seconds.
+    m_restoreTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        if (++m_restoreTries > 12)
+            m_restorePending = false;
+        else
+            wxWakeUpIdle();
+    });
     Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
         event.Skip();
-        if (!m_restorePending || !IsShown())
+        if (!m_restorePending || !IsShown() || m_restoreTimer.IsRunning())
             return;
+        m_restoreTimer.StartOnce(250);
         const int frameWidth = m_decorSize.left + m_decorSize.right;
         const int frameHeight = m_decorSize.top + m_decorSize.bottom;
-        if (frameWidth + frameHeight == 0) {
-            // A window manager tells its frame within moments of the first show; without one
-            // there is none, and the size set stands.
-            if (!m_restoreTimer.IsRunning())
-                m_restoreTimer.StartOnce(3000);
+        if (frameWidth + frameHeight == 0)
             return;
-        }
-        m_restorePending = false;
         int width = 0, height = 0;
         GTKDoGetSize(&width, &height);
-        if (wxSize(width, height) != m_restoredSize)
-            SetSize(m_restoredSize.x + frameWidth, m_restoredSize.y + frameHeight);
+        if (wxSize(width, height) == m_restoredSize && FrameCorner() == m_restoredCorner) {
+            m_restoreTimer.Stop();
+            m_restorePending = false;
+            return;
+        }
+        // The corner is given again with the size: the toolkit's own record of the place may be
+        // the window's corner inside the frame by now, and a resize from it would move the frame.
+        SetSize(m_restoredCorner.x, m_restoredCorner.y, m_restoredSize.x + frameWidth,
+                m_restoredSize.y + frameHeight);
     });
-    m_restoreTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { m_restorePending = false; });
 #endif
+}
+
+// The frame's corner as the display has it. The toolkit keeps the place from move events, and
+// one taken before the window manager has told the frame of this window holds the corner of the
+// window inside it: stored, each start would put the frame there and the window would creep down
+// by its title bar.
+wxPoint CMainFrame::FrameCorner() const
+{
+#ifdef __WXGTK__
+    if (GdkWindow* window = m_widget ? gtk_widget_get_window(m_widget) : nullptr) {
+        GdkRectangle frame{};
+        gdk_window_get_frame_extents(window, &frame);
+        return wxPoint(frame.x, frame.y);
+    }
+#endif
+    return GetPosition();
 }
 
 WindowRect CMainFrame::StoredGeometry() const
 {
-    const wxPoint at = GetPosition();
+    const wxPoint at = FrameCorner();
     int width = 0, height = 0;
 #ifdef __WXGTK__
     GTKDoGetSize(&width, &height);

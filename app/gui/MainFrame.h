@@ -39,6 +39,7 @@ public:
 
 private:
     void RestoreGeometry(const WindowRect& rect);
+    wxPoint FrameCorner() const;
     bool CreateToolbar();
     bool CreateStatus();
     void BuildMenuBar();
@@ -77,6 +78,8 @@ private:
     bool m_created = false;
     // The stored size within the window manager's frame, given back once the frame is known.
     wxSize m_restoredSize;
+    wxPoint m_restoredCorner;
     bool m_restorePending = false;
+    int m_restoreTries = 0;
     wxTimer m_restoreTimer;
 };

@@ -245,7 +245,20 @@ if check(cells, "no model cells in the drawing area"):
     cx = (first[0] + first[-1]) // 2
     subprocess.run(["xdotool", "mousemove", "--window", window, str(cx), str(cy)], check=False)
     subprocess.run(["xdotool", "mousemove_relative", "--", "1", "1"], check=False)
-    glyphs = wait_for(10, lambda: longitude_glyphs(shot()))
+    # The pane is redrawn a while after the pointer moves, the slower under the sanitizers, and
+    # what stands there before is the text of the pane before it: wait for a whole longitude,
+    # and judge the last text seen if none comes.
+    seen = []
+
+    def whole_longitude():
+        texts = longitude_glyphs(shot())
+        if texts:
+            seen[:] = [texts]
+            tallest = max(g[3] - g[2] + 1 for g in texts)
+            last = texts[-1][3] - texts[-1][2] + 1
+            return texts if len(texts) >= 9 and last * 10 >= tallest * 6 else None
+        return None
+    glyphs = wait_for(30, whole_longitude) or (seen[0] if seen else None)
     if check(glyphs, "no text in the longitude pane after the pointer moved over the plan"):
         tallest = max(g[3] - g[2] + 1 for g in glyphs)
         last = glyphs[-1][3] - glyphs[-1][2] + 1

@@ -16,15 +16,24 @@ voxtra_scratch
 
 own_screen 1600x1200
 
-manager=none
-if command -v openbox >/dev/null; then
-  openbox --sm-disable >"$work/wm.txt" 2>&1 &
-  at_exit "kill $! 2>/dev/null; wait $! 2>/dev/null"
-  manager=openbox
-  # The manager owns the screen once it has set its check window.
+# Starts a window manager on the screen and waits until it owns it (it has set its check window).
+manager_pid=
+start_manager() {
+  case $1 in
+    openbox) openbox --sm-disable >"$work/wm.txt" 2>&1 & ;;
+    # Its settings folder is made in the home folder: the test's own.
+    *) HOME="$work" "$1" >"$work/wm.txt" 2>&1 & ;;
+  esac
+  manager_pid=$!
+  at_exit "kill $manager_pid 2>/dev/null; wait $manager_pid 2>/dev/null"
   wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
-    fail "openbox did not start: $(cat "$work/wm.txt")"
-fi
+    fail "$1 did not start: $(cat "$work/wm.txt")"
+}
+stop_manager() {
+  kill "$manager_pid" 2>/dev/null
+  wait "$manager_pid" 2>/dev/null || true
+  xprop -root -remove _NET_SUPPORTING_WM_CHECK 2>/dev/null || true
+}
 
 model="$work/model.md3"
 "$make_fixture" "$model"
@@ -69,8 +78,16 @@ run() {
 }
 
 # A profile as a user's earlier run left it: the frame's corner at (40, 60), the window 1000 x 700.
-mkdir -p "$(dirname "$store")"
-sqlite3 "$store" <<SQL
+# Three starts under each manager installed: they differ in their frames and in when they tell
+# them, and one passes over the resize asked while it still places the window.
+managers=()
+for m in openbox fluxbox; do command -v "$m" >/dev/null && managers+=("$m"); done
+[ ${#managers[@]} -gt 0 ] || managers=(none)
+summary=
+for manager in "${managers[@]}"; do
+  [ "$manager" = none ] || start_manager "$manager"
+  mkdir -p "$(dirname "$store")"
+  sqlite3 "$store" <<SQL
 CREATE TABLE IF NOT EXISTS keys(path TEXT NOT NULL COLLATE NOCASE PRIMARY KEY) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS vals(key TEXT NOT NULL COLLATE NOCASE, name TEXT NOT NULL COLLATE NOCASE, type INTEGER NOT NULL,
   data, PRIMARY KEY(key, name));
@@ -79,17 +96,20 @@ INSERT OR IGNORE INTO keys VALUES('SOFTWARE'), ('Software\Quellion Applications'
 INSERT OR REPLACE INTO vals VALUES('$profile', 'WindowX', 4, 40), ('$profile', 'WindowY', 4, 60),
   ('$profile', 'WindowW', 4, 1000), ('$profile', 'WindowH', 4, 700);
 SQL
-chmod 600 "$store"
+  chmod 600 "$store"
 
-run
-first_shown=$shown first_kept=$kept
-read -r _ _ width height <<<"$shown"
-[ "$width $height" = "1000 700" ] || fail "the stored 1000 x 700 showed as $width x $height ($manager)"
-[ "$kept" = "40 60 1000 700" ] || fail "a start and a close turned 40 60 1000 700 into $kept ($manager)"
-for start in 2 3; do
   run
-  [ "$shown" = "$first_shown" ] ||
-    fail "start $start showed the window at $shown (x y w h), the first at $first_shown ($manager)"
-  [ "$kept" = "$first_kept" ] || fail "start $start stored $kept, the first $first_kept ($manager)"
+  first_shown=$shown first_kept=$kept
+  read -r _ _ width height <<<"$shown"
+  [ "$width $height" = "1000 700" ] || fail "the stored 1000 x 700 showed as $width x $height ($manager)"
+  [ "$kept" = "40 60 1000 700" ] || fail "a start and a close turned 40 60 1000 700 into $kept ($manager)"
+  for start in 2 3; do
+    run
+    [ "$shown" = "$first_shown" ] ||
+      fail "start $start showed the window at $shown (x y w h), the first at $first_shown ($manager)"
+    [ "$kept" = "$first_kept" ] || fail "start $start stored $kept, the first $first_kept ($manager)"
+  done
+  [ "$manager" = none ] || stop_manager
+  summary+=" $manager: at $first_shown, stored $first_kept;"
 done
-echo "voxtra kept its window at $first_shown over three starts under $manager; stored $first_kept"
+echo "voxtra kept its window over three starts under each manager:$summary"
