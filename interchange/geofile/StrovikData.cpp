@@ -258,8 +258,13 @@ void CStrovikData::Allocate(int columns, int rows, int sections)
     m_sectionCapacity = std::max(sections, 0);
     m_sections.clear();
     m_settings.assign(static_cast<size_t>(m_sectionCapacity), SectionSettings{});
+    // A new section seeds its metadata from the profile, some thirty reads: the sections are
+    // copies of one, which read nothing and save what a new section's block would.
+    CSection fresh;
+    fresh.m_metadata.DropWithoutSaving();
     for (int s = 0; s < m_sectionCapacity; ++s) {
-        auto section = std::make_unique<CSection>();
+        auto section = std::make_unique<CSection>(fresh);
+        section->m_metadata.SaveWhenDropped();
         section->SetGridCapacity(m_columnCapacity, m_rowCapacity);
         section->SetGridSize(0, 0);
         section->m_valueC = 0;

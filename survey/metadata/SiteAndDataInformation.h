@@ -36,6 +36,9 @@ public:
     CSiteAndDataInformation& operator=(const CSiteAndDataInformation& other);
     // For a block read into and then dropped: destroying it saves nothing.
     void DropWithoutSaving() { m_savesDefaults = false; }
+    // For a copy that stands in for a new block, made to spare the profile's reads: destroying
+    // it saves its values as a new block's would.
+    void SaveWhenDropped() { m_savesDefaults = true; }
 
     // Archive form. Store records the acquisition and analysis positions in streamIndex[1] and
     // [2]. Load throws CArchiveException on damaged data, the block unchanged; the acquisition's
