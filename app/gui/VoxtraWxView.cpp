@@ -115,8 +115,10 @@ wxBEGIN_EVENT_TABLE(CVoxtraCanvas, wxScrolled<wxWindow>) EVT_PAINT(CVoxtraCanvas
     };
 } // namespace
 
+// Made at the frame's size: at the toolkit's default size its scroll bars are laid out smaller
+// than they can be drawn, and the toolkit complains on standard error at every start.
 CVoxtraCanvas::CVoxtraCanvas(wxWindow* parent)
-    : wxScrolled<wxWindow>(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+    : wxScrolled<wxWindow>(parent, wxID_ANY, wxDefaultPosition, parent->GetClientSize(),
                            wxHSCROLL | wxVSCROLL | wxFULL_REPAINT_ON_RESIZE, "VoxtraCanvas")
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);

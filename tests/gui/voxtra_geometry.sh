@@ -37,6 +37,8 @@ stop_manager() {
 
 model="$work/model.md3"
 "$make_fixture" "$model"
+# The program writes its trace files into the working folder: the test's own.
+cd "$work"
 store="$QUELLION_HOME/config/quellion/settings.db"
 profile='Software\Quellion Applications\Strovik3D\General'
 stored() {

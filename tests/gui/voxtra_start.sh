@@ -97,6 +97,10 @@ profile='Software\Quellion Applications\Strovik3D\General'
 [ "$(value "$profile" CurrentFolderPath)" = "$work/My Data" ] || fail "CurrentFolderPath $(value "$profile" CurrentFolderPath)"
 [ "$(value 'Software\Quellion Applications\Strovik3D\Recent File List' File1)" = "$model" ] || fail "recent file"
 [ "$(value 'SOFTWARE\Quellion Applications' fBedrockVelocity)" = "450.000000" ] || fail "fBedrockVelocity"
+# A user who starts the program from a terminal sees what the toolkit says there.
+if grep -q "Gtk-CRITICAL" "$work/out.txt"; then
+  fail "the toolkit complained on standard error: $(grep -m 2 "Gtk-CRITICAL" "$work/out.txt")"
+fi
 echo "voxtra started with $model, showed a $width x $height window and closed through the question"
 
 # A store that can only be read: the program says so once in a window at start, then runs on.
