@@ -4,6 +4,7 @@
 // Shift key, the first paint) stays in the view.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,8 @@ struct CViewDisplayState {
     int m_b3D = 0;
     // The 2D display's slice index.
     int m_nSlice = 0;
+    // Brings the slice index within `planes` planes, after the grid or the drawn plane changed.
+    void KeepSliceWithin(int planes) { m_nSlice = std::clamp(m_nSlice, 0, std::max(planes - 1, 0)); }
     // The display threshold: cells at or below it are not drawn.
     float m_fNullValue = -1.0e8f;
     // The 3D picture of the current camera must be rendered anew, not taken from the cache.

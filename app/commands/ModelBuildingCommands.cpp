@@ -35,7 +35,7 @@ ModelBuilders& Builders()
 void Repaint(CommandContext& context)
 {
     Model().SavePropertySettings();
-    context.display.m_nSlice = std::clamp(context.display.m_nSlice, 0, std::max(Model().NZ - 1, 0));
+    context.display.KeepSliceWithin(Model().NZ);
     context.display.m_bRedraw3D = 1;
     if (context.doc.m_pScene)
         context.doc.m_pScene->ClearImageCache();

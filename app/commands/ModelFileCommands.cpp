@@ -104,7 +104,8 @@ void AfterModelLoad(CommandContext& context, int version, const std::string& pat
     CGridModel& model = Model();
     const int cells = context.doc.SetUpLoadedModel(version, path);
     // The slice of the previous model may lie beyond the new one.
-    context.display.m_nSlice = std::clamp(model.slicePlan, 0, std::max(model.NZ - 1, 0));
+    context.display.m_nSlice = model.slicePlan;
+    context.display.KeepSliceWithin(model.NZ);
     if (context.doc.m_pScene)
         context.doc.m_pScene->ClearImageCache();
     context.display.m_bRedraw3D = 1;

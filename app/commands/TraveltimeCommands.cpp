@@ -1,6 +1,7 @@
 #include "app/commands/TraveltimeCommands.h"
 
 #include "app/CommandFileDialog.h"
+#include "app/ViewDisplayState.h"
 #include "app/VoxtraDoc.h"
 #include "app/dialogs/DlgLineNumber.h"
 #include "model/DataSetTable.h"
@@ -143,7 +144,9 @@ void OpenAftFile(CommandContext& context)
     if (cells < 0)
         return;
     UI().Message(Sprintf("Number of cells = %d", cells));
+    // The file sizes the grid: the plan's level may lie beyond it.
     context.doc.m_iMode2D = 0;
+    context.display.KeepSliceWithin(g_dataSetTable.pGridModel->NZ);
     context.doc.UpdateAllViews();
 }
 

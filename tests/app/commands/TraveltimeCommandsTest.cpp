@@ -106,6 +106,8 @@ TEST_F(TraveltimeCommands_, OpenAftFile_ReportsTheCellsAndShowsThePlan)
     put(2), put(1), put(1), put(0x43480000); // 200.0f
     WriteBytes(folder.File("m.aft"), bytes);
     doc.m_iMode2D = -1;
+    // A level of an earlier, deeper grid: the one-level grid of the file has only level 0.
+    context.display.m_nSlice = 20;
     // The grid as at start-up: the file sizes it (a grid an earlier test left would keep its size).
     g_dataSetTable.pGridModel->Allocate(0, 0, 0);
     ui.AnswerFileNext(folder.File("m.aft"));
@@ -116,6 +118,7 @@ TEST_F(TraveltimeCommands_, OpenAftFile_ReportsTheCellsAndShowsThePlan)
     ASSERT_EQ(ui.Messages().size(), 1u);
     EXPECT_EQ(ui.Messages()[0].rfind("Number of cells = ", 0), 0u);
     EXPECT_EQ(doc.m_iMode2D, 0);
+    EXPECT_EQ(context.display.m_nSlice, 0);
     EXPECT_EQ(repaints, 1);
 }
 
