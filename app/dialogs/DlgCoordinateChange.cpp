@@ -13,7 +13,7 @@ void CDlgCoordinateChange::OnCommand(int id)
         tools.LatLonToUtm(edits.longitude, edits.latitude, edits.x, edits.y, zone);
         edits.zone = zone;
         // A longitude outside -180..180 gives no zone that later conversions could use.
-        if (zone >= 1 && zone <= 60)
+        if (IsUtmZone(zone))
             SetAppRegistryInt("iUTMZone", zone);
     } else if (edits.direction == 1) {
         tools.UtmToLatLon(edits.x, edits.y, edits.zone, edits.longitude, edits.latitude);

@@ -22,11 +22,6 @@ bool InRange(double v)
     return v > -kNotSet && v < kNotSet;
 }
 
-bool IsZone(int zone)
-{
-    return zone >= 1 && zone <= 60;
-}
-
 } // namespace
 
 void CSixIntRecord::Store(CArchive& archive) const
@@ -440,9 +435,9 @@ int CSection::UpdateNodeLatLon()
             node.m_northing = node.m_y;
         if (m_utmInUse == 0)
             continue;
-        if (IsZone(m_utmZone))
+        if (IsUtmZone(m_utmZone))
             node.m_zone = m_utmZone;
-        if (!IsZone(node.m_zone) || !InRange(node.m_easting) || !InRange(node.m_northing))
+        if (!IsUtmZone(node.m_zone) || !InRange(node.m_easting) || !InRange(node.m_northing))
             continue;
         const double northing = node.m_northing < 0.0 ? node.m_northing - 10000000.0 : node.m_northing;
         double latitude = 0.0, longitude = 0.0;
