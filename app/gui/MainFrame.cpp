@@ -588,6 +588,11 @@ void CMainFrame::RestoreGeometry(const WindowRect& rect)
         event.Skip();
         if (!m_restorePending || !IsShown() || m_restoreTimer.IsRunning())
             return;
+        // A window the user has maximised or minimised already is left as it is.
+        if (IsMaximized() || IsIconized() || IsFullScreen()) {
+            m_restorePending = false;
+            return;
+        }
         m_restoreTimer.StartOnce(250);
         const int frameWidth = m_decorSize.left + m_decorSize.right;
         const int frameHeight = m_decorSize.top + m_decorSize.bottom;
