@@ -139,12 +139,17 @@ void OnSaveSliceSnapshot(CommandContext& context)
     const std::optional<std::string> path = AskSave(ID_SAVE_SLICE_SNAPSHOT, "*.snp", "Text file (*.snp)|*.snp");
     if (!path || model->NX < 1 || model->NY < 1)
         return;
+    // A written snapshot is not announced; one that could not be written says why.
+    CWriteProblemNote why;
+    bool written = true;
     if (context.doc.m_iMode2D == SurfaceElevationMap)
-        ExportSliceSnapshot(*model, g_traveltimeData, SurfaceElevationMap, context.display.m_nSlice,
-                            kTopographyThreshold, *path);
+        written = ExportSliceSnapshot(*model, g_traveltimeData, SurfaceElevationMap, context.display.m_nSlice,
+                                      kTopographyThreshold, *path);
     else if (model->NZ >= 1)
-        ExportSliceSnapshot(*model, g_traveltimeData, context.doc.m_iMode2D, context.display.m_nSlice,
-                            context.display.m_fNullValue, *path);
+        written = ExportSliceSnapshot(*model, g_traveltimeData, context.doc.m_iMode2D, context.display.m_nSlice,
+                                      context.display.m_fNullValue, *path);
+    if (!written)
+        UI().Message(Sprintf("Unable to save %s", why.PathAndReason(*path).c_str()));
 }
 
 void OnSaveSliceUcd(CommandContext& context)

@@ -281,6 +281,15 @@ TEST_F(SliceCommands, SnapshotOfTheTopographyTakesItsOwnThreshold)
     std::memcpy(&value, ReadBytes(path).data() + 36, 4);
     EXPECT_EQ(value, 100.0f); // the plan cell of 7 is empty below the display threshold
 
+    // One that cannot be written says why, and leaves what stands there.
+    const fs::path taken = folder / "taken.snp";
+    fs::create_directory(taken);
+    ui.AnswerFileNext(taken.string());
+    OnSaveSliceSnapshot(context);
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Unable to save " + taken.string() + ": it is a folder"});
+    EXPECT_TRUE(fs::is_directory(taken));
+    ui.Clear();
+
     // A plan slice needs levels.
     fs::remove(path);
     Build(0);
