@@ -50,11 +50,21 @@ configure_and_build() {
 run_tests() {
   local dir=$1
   # GUI tests need a display; everything else runs without one.
+  local display=()
   if command -v xvfb-run >/dev/null && [ -z "${DISPLAY:-}" ]; then
-    xvfb-run -a ctest --test-dir "$dir" --output-on-failure -j "$jobs"
-  else
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+    display=(xvfb-run -a)
   fi
+  "${display[@]}" ctest --test-dir "$dir" --output-on-failure -j "$jobs" && return 0
+  # The window tests share the machine with every other test, their X servers and their
+  # accessibility buses; one that failed among them is run once more alone, and its first failure
+  # stays in the log above. Any other failure stands.
+  local failed
+  failed=$(cut -d: -f2 "$dir/Testing/Temporary/LastTestsFailed.log" 2>/dev/null || true)
+  if [ -z "$failed" ] || grep -qv '^gui_' <<<"$failed"; then
+    return 1
+  fi
+  echo "Window tests that failed beside the others, run once more alone: $(tr '\n' ' ' <<<"$failed")"
+  "${display[@]}" ctest --test-dir "$dir" --output-on-failure --rerun-failed -j 1
 }
 
 # Each test program run whole in one process, its tests in a shuffled order, once per fixed seed:

@@ -125,5 +125,8 @@ own_screen() {
   Xvfb -displayfd 5 -screen 0 "$1x24" -nolisten tcp 5>"$work/display" >"$work/xvfb.txt" 2>&1 &
   at_exit "kill $! 2>/dev/null; wait $! 2>/dev/null"
   wait_for 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.txt")"
-  export DISPLAY=":$(cat "$work/display")"
+  export DISPLAY=":$(head -n 1 "$work/display")"
+  # The program is started only on a screen that answers.
+  wait_for 10 xdpyinfo >/dev/null 2>&1 ||
+    fail "the screen $DISPLAY does not answer: $(cat "$work/xvfb.txt")"
 }
