@@ -91,47 +91,73 @@ run_shuffled() {
 
 # Each target runs on a copy of its seeds in a temporary folder that is removed however the run
 # ends; a crash leaves its input and the whole log, stack included, in build-fuzz/crashes/.
+# Prints what the target found and returns non-zero when it failed.
+fuzz_target() {
+  local f=$1 crashes=$2
+  local name
+  name=$(basename "$f"); name=${name#fuzz_}
+  # In memory where the machine has it: targets write trace files with syncs at every input.
+  # Not local: the removal at exit runs after the function has returned (each target runs in a
+  # shell of its own).
+  work=$( { [ -d /dev/shm ] && mktemp -d -p /dev/shm; } 2>/dev/null || mktemp -d)
+  trap 'rm -rf "${work:-}"' EXIT
+  mkdir -p "$work/corpus" "$work/home" "$work/tmp"
+  [ -d "$top/tests/fuzz/seeds/$name" ] && cp -r "$top/tests/fuzz/seeds/$name"/. "$work/corpus"/
+  echo "fuzzing $name"
+  local log="$crashes/$name.log"
+  # FUZZ_SECONDS_<name> gives one target a time of its own.
+  local seconds_var="FUZZ_SECONDS_$name"
+  local seconds=${!seconds_var:-${FUZZ_SECONDS:-30}}
+  # The section file seeds hold a file of ten thousand boring blocks, and inputs as long as it
+  # cost a third of a second each under the sanitizers: shorter inputs try many more paths.
+  local limits=()
+  [ "$name" = section_file ] && limits=(-max_len=16384)
+  # Every seed is run once whole first, so a seed that the length cap cuts still catches a
+  # reader turning slow on it (the time-out) before the capped run.
+  local seeds=()
+  mapfile -t seeds < <(find "$work/corpus" -type f)
+  if { [ ${#seeds[@]} -eq 0 ] || TMPDIR="$work/tmp" QUELLION_HOME="$work/home" "$f" -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="$crashes/$name-" "${seeds[@]}" >"$log" 2>&1; } &&
+    TMPDIR="$work/tmp" QUELLION_HOME="$work/home" "$f" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    "${limits[@]}" -print_final_stats=0 -artifact_prefix="$crashes/$name-" "$work/corpus" >>"$log" 2>&1; then
+    tail -n 2 "$log"
+    rm -f "$log"
+  else
+    echo "fuzz_$name failed; its log and input are in $crashes:"
+    tail -n 60 "$log"
+    return 1
+  fi
+}
+
+# The targets run side by side, as many at a time as there are jobs, each on a processor of its
+# own; their reports are printed whole, in the targets' order.
 run_fuzzers() {
   local crashes="$top/build-fuzz/crashes"
   mkdir -p "$crashes"
-  local failed=0
+  local reports
+  reports=$(mktemp -d)
+  trap 'rm -rf "$reports"' EXIT
+  local targets=() i=0
   for f in build-fuzz/tests/fuzz/fuzz_*; do
-    [ -x "$f" ] || continue
-    local name
-    name=$(basename "$f"); name=${name#fuzz_}
-    # In memory where the machine has it: targets write trace files with syncs at every input.
-    local work
-    work=$( { [ -d /dev/shm ] && mktemp -d -p /dev/shm; } 2>/dev/null || mktemp -d)
-    trap 'rm -rf "$work"' EXIT
-    mkdir -p "$work/corpus" "$work/home" "$work/tmp"
-    [ -d "$top/tests/fuzz/seeds/$name" ] && cp -r "$top/tests/fuzz/seeds/$name"/. "$work/corpus"/
-    echo "fuzzing $name"
-    local log="$crashes/$name.log"
-    # FUZZ_SECONDS_<name> gives one target a time of its own.
-    local seconds_var="FUZZ_SECONDS_$name"
-    local seconds=${!seconds_var:-${FUZZ_SECONDS:-30}}
-    # The section file seeds hold a file of ten thousand boring blocks, and inputs as long as it
-    # cost a third of a second each under the sanitizers: shorter inputs try many more paths.
-    local limits=()
-    [ "$name" = section_file ] && limits=(-max_len=16384)
-    # Every seed is run once whole first, so a seed that the length cap cuts still catches a
-    # reader turning slow on it (the time-out) before the capped run.
-    local seeds=()
-    mapfile -t seeds < <(find "$work/corpus" -type f)
-    if { [ ${#seeds[@]} -eq 0 ] || TMPDIR="$work/tmp" QUELLION_HOME="$work/home" "$f" -timeout=10 -rss_limit_mb=2048 \
-      -artifact_prefix="$crashes/$name-" "${seeds[@]}" >"$log" 2>&1; } &&
-      TMPDIR="$work/tmp" QUELLION_HOME="$work/home" "$f" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      "${limits[@]}" -print_final_stats=0 -artifact_prefix="$crashes/$name-" "$work/corpus" >>"$log" 2>&1; then
-      tail -n 2 "$log"
-      rm -f "$log"
-    else
-      echo "fuzz_$name failed; its log and input are in $crashes:"
-      tail -n 60 "$log"
-      failed=1
-    fi
-    rm -rf "$work"
-    trap - EXIT
+    [ -x "$f" ] && targets+=("$f")
   done
+  for f in "${targets[@]}"; do
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do
+      wait -n || true
+    done
+    (
+      if fuzz_target "$f" "$crashes" >"$reports/$i.txt" 2>&1; then echo 0; else echo 1; fi >"$reports/$i.rc"
+    ) &
+    i=$((i + 1))
+  done
+  wait
+  local failed=0
+  for ((i = 0; i < ${#targets[@]}; i++)); do
+    cat "$reports/$i.txt"
+    [ "$(cat "$reports/$i.rc" 2>/dev/null)" = 0 ] || failed=1
+  done
+  rm -rf "$reports"
+  trap - EXIT
   return $failed
 }
 
