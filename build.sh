@@ -71,21 +71,44 @@ run_tests() {
 # a test that leans on what another left behind fails under some order. SHUFFLE_SEEDS replaces
 # the fixed seeds (37 is one whose order once found such a test).
 run_shuffled() {
-  local dir=$1 failed=0
+  local dir=$1
   local seeds
   read -r -a seeds <<<"${SHUFFLE_SEEDS:-1 2 3 5 8 13 37 101}"
+  # The programs run side by side, as many at a time as there are jobs; each program's seeds run
+  # one after the other, so no test runs beside itself. Reports are printed in the programs' order.
+  local reports
+  reports=$(mktemp -d)
+  trap 'rm -rf "$reports"' EXIT
+  local programs=() i=0
   for t in "$dir"/tests/test_* "$dir"/bin/test_*; do
-    [ -f "$t" ] && [ -x "$t" ] || continue
-    for seed in "${seeds[@]}"; do
-      # A whole program gets 15 minutes: a test that hangs in some order fails instead of stalling.
-      if ! timeout 900 "$t" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 >"$dir/shuffle.log" 2>&1; then
-        echo "$(basename "$t") failed with --gtest_shuffle --gtest_random_seed=$seed:"
-        grep -E '^\[  FAILED  \]|Failure' "$dir/shuffle.log" | head -n 40
-        failed=1
-      fi
-    done
+    [ -f "$t" ] && [ -x "$t" ] && programs+=("$t")
   done
-  rm -f "$dir/shuffle.log"
+  for t in "${programs[@]}"; do
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do
+      wait -n || true
+    done
+    (
+      result=0
+      for seed in "${seeds[@]}"; do
+        # A whole program gets 15 minutes: a test that hangs in some order fails instead of stalling.
+        if ! timeout 900 "$t" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 >"$reports/$i.log" 2>&1; then
+          echo "$(basename "$t") failed with --gtest_shuffle --gtest_random_seed=$seed:"
+          grep -E '^\[  FAILED  \]|Failure' "$reports/$i.log" | head -n 40
+          result=1
+        fi
+      done
+      echo "$result" >"$reports/$i.rc"
+    ) >"$reports/$i.txt" 2>&1 &
+    i=$((i + 1))
+  done
+  wait
+  local failed=0
+  for ((i = 0; i < ${#programs[@]}; i++)); do
+    cat "$reports/$i.txt"
+    [ "$(cat "$reports/$i.rc" 2>/dev/null)" = 0 ] || failed=1
+  done
+  rm -rf "$reports"
+  trap - EXIT
   return $failed
 }
 
