@@ -33,7 +33,7 @@ import os
 os.rename(sys.argv[1] + ".tmp", sys.argv[1])
 server.serve_forever()
 PY
-at_exit "kill $!"
+at_exit "stop_job $!"
 wait_for 20 test -s "$home/port" || fail "the status page did not start"
 port=$(cat "$home/port")
 

@@ -18,7 +18,7 @@ work=$(mktemp -d)
 own_screen 1366x768
 if command -v openbox >/dev/null; then
   openbox --sm-disable >"$work/wm.txt" 2>&1 &
-  at_exit "kill $! 2>/dev/null; wait $! 2>/dev/null"
+  at_exit "stop_job $!"
   wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
     fail "openbox did not start: $(cat "$work/wm.txt")"
 fi

@@ -13,9 +13,20 @@ at_exit() {
   gui_exit_steps+=("$1")
 }
 
+# Ends a process that the test started in the background, or its process group ("-PID"), only
+# while it still runs as a job of this shell. The number of one that has ended may belong to
+# another process by now (they wrap within minutes while tests run side by side), and killing that
+# could end another test's screen or program.
+stop_job() {
+  local target=$1 p=${1#-}
+  jobs -rp | grep -qx "$p" || return 0
+  kill -- "$target" 2>/dev/null || true
+  wait "$p" 2>/dev/null || true
+}
+
 gui_cleanup() {
   local i
-  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
+  if [ -n "$pid" ]; then stop_job "$pid"; fi
   for ((i = ${#gui_exit_steps[@]} - 1; i >= 0; i--)); do
     eval "${gui_exit_steps[i]}" || true
   done
@@ -110,7 +121,7 @@ start_accessibility_bus() {
   local launcher=$1 bus i
   setsid "$launcher" --launch-immediately >"$work/bus.txt" 2>&1 &
   bus=$!
-  at_exit "kill -- -$bus 2>/dev/null"
+  at_exit "stop_job -$bus"
   for ((i = 0; i < 100; i++)); do
     dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
       >/dev/null 2>&1 && return 0
@@ -123,7 +134,7 @@ start_accessibility_bus() {
 # $work.
 own_screen() {
   Xvfb -displayfd 5 -screen 0 "$1x24" -nolisten tcp 5>"$work/display" >"$work/xvfb.txt" 2>&1 &
-  at_exit "kill $! 2>/dev/null; wait $! 2>/dev/null"
+  at_exit "stop_job $!"
   wait_for 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.txt")"
   export DISPLAY=":$(head -n 1 "$work/display")"
   # The program is started only on a screen that answers.

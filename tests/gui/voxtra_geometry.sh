@@ -25,13 +25,12 @@ start_manager() {
     *) HOME="$work" "$1" >"$work/wm.txt" 2>&1 & ;;
   esac
   manager_pid=$!
-  at_exit "kill $manager_pid 2>/dev/null; wait $manager_pid 2>/dev/null"
+  at_exit "stop_job $manager_pid"
   wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
     fail "$1 did not start: $(cat "$work/wm.txt")"
 }
 stop_manager() {
-  kill "$manager_pid" 2>/dev/null
-  wait "$manager_pid" 2>/dev/null || true
+  stop_job "$manager_pid"
   xprop -root -remove _NET_SUPPORTING_WM_CHECK 2>/dev/null || true
 }
 

@@ -114,8 +114,7 @@ if chattr +i "$store" 2>/dev/null; then
     fail "the read-only store was not named: $(cat "$work/out2.txt")"
   press "$box" Return
   wait_window '^Untitled - Strovik3D$' >/dev/null || fail "no main window after the read-only message"
-  kill "$pid"
-  wait "$pid" 2>/dev/null || true
+  stop_job "$pid"
   pid=
   echo "a read-only store was told once and the program went on"
 fi
