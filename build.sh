@@ -72,38 +72,51 @@ run_tests() {
 # the fixed seeds (37 is one whose order once found such a test).
 run_shuffled() {
   local dir=$1
-  local seeds
-  read -r -a seeds <<<"${SHUFFLE_SEEDS:-1 2 3 5 8 13 37 101}"
-  # The programs run side by side, as many at a time as there are jobs; each program's seeds run
-  # one after the other, so no test runs beside itself. Reports are printed in the programs' order.
-  local reports
-  reports=$(mktemp -d)
-  trap 'rm -rf "$reports"' EXIT
-  local programs=() i=0
+  # The programs run side by side; each program's seeds run one after the other, so no test runs
+  # beside itself.
+  local programs=()
   for t in "$dir"/tests/test_* "$dir"/bin/test_*; do
     [ -f "$t" ] && [ -x "$t" ] && programs+=("$t")
   done
-  for t in "${programs[@]}"; do
+  run_side_by_side shuffle_program "${programs[@]}"
+}
+
+shuffle_program() {
+  local t=$1 seeds result=0 log
+  read -r -a seeds <<<"${SHUFFLE_SEEDS:-1 2 3 5 8 13 37 101}"
+  log=$(mktemp)
+  for seed in "${seeds[@]}"; do
+    # A whole program gets 15 minutes: a test that hangs in some order fails instead of stalling.
+    if ! timeout 900 "$t" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 >"$log" 2>&1; then
+      echo "$(basename "$t") failed with --gtest_shuffle --gtest_random_seed=$seed:"
+      grep -E '^\[  FAILED  \]|Failure' "$log" | head -n 40
+      result=1
+    fi
+  done
+  rm -f "$log"
+  return $result
+}
+
+# Runs `command item` for each item, as many at a time as there are jobs, and prints each one's
+# report whole, in the items' order; non-zero when any of them failed.
+run_side_by_side() {
+  local command=$1
+  shift
+  local reports i=0 item
+  reports=$(mktemp -d)
+  trap 'rm -rf "$reports"' EXIT
+  for item in "$@"; do
     while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do
       wait -n || true
     done
     (
-      result=0
-      for seed in "${seeds[@]}"; do
-        # A whole program gets 15 minutes: a test that hangs in some order fails instead of stalling.
-        if ! timeout 900 "$t" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 >"$reports/$i.log" 2>&1; then
-          echo "$(basename "$t") failed with --gtest_shuffle --gtest_random_seed=$seed:"
-          grep -E '^\[  FAILED  \]|Failure' "$reports/$i.log" | head -n 40
-          result=1
-        fi
-      done
-      echo "$result" >"$reports/$i.rc"
-    ) >"$reports/$i.txt" 2>&1 &
+      if "$command" "$item" >"$reports/$i.txt" 2>&1; then echo 0; else echo 1; fi >"$reports/$i.rc"
+    ) &
     i=$((i + 1))
   done
   wait
   local failed=0
-  for ((i = 0; i < ${#programs[@]}; i++)); do
+  for ((i = 0; i < $#; i++)); do
     cat "$reports/$i.txt"
     [ "$(cat "$reports/$i.rc" 2>/dev/null)" = 0 ] || failed=1
   done
@@ -116,7 +129,7 @@ run_shuffled() {
 # ends; a crash leaves its input and the whole log, stack included, in build-fuzz/crashes/.
 # Prints what the target found and returns non-zero when it failed.
 fuzz_target() {
-  local f=$1 crashes=$2
+  local f=$1 crashes="$top/build-fuzz/crashes"
   local name
   name=$(basename "$f"); name=${name#fuzz_}
   # In memory where the machine has it: targets write trace files with syncs at every input.
@@ -152,36 +165,14 @@ fuzz_target() {
   fi
 }
 
-# The targets run side by side, as many at a time as there are jobs, each on a processor of its
-# own; their reports are printed whole, in the targets' order.
+# The targets run side by side, each on a processor of its own.
 run_fuzzers() {
-  local crashes="$top/build-fuzz/crashes"
-  mkdir -p "$crashes"
-  local reports
-  reports=$(mktemp -d)
-  trap 'rm -rf "$reports"' EXIT
-  local targets=() i=0
+  mkdir -p "$top/build-fuzz/crashes"
+  local targets=()
   for f in build-fuzz/tests/fuzz/fuzz_*; do
     [ -x "$f" ] && targets+=("$f")
   done
-  for f in "${targets[@]}"; do
-    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do
-      wait -n || true
-    done
-    (
-      if fuzz_target "$f" "$crashes" >"$reports/$i.txt" 2>&1; then echo 0; else echo 1; fi >"$reports/$i.rc"
-    ) &
-    i=$((i + 1))
-  done
-  wait
-  local failed=0
-  for ((i = 0; i < ${#targets[@]}; i++)); do
-    cat "$reports/$i.txt"
-    [ "$(cat "$reports/$i.rc" 2>/dev/null)" = 0 ] || failed=1
-  done
-  rm -rf "$reports"
-  trap - EXIT
-  return $failed
+  run_side_by_side fuzz_target "${targets[@]}"
 }
 
 mode=${1:-test}
