@@ -260,6 +260,169 @@ void Cube3D(cairo_t* cr)
     }
 }
 
+// A sheet of paper with its top right corner folded down, at (x, y) and `w` by `h`.
+void Page(cairo_t* cr, double x, double y, double w, double h)
+{
+    const double fold = 3.5;
+    Polygon(cr, {{x, y}, {x + w - fold, y}, {x + w, y + fold}, {x + w, y + h}, {x, y + h}});
+    Colour(cr, {1.0, 1.0, 1.0});
+    cairo_fill_preserve(cr);
+    Colour(cr, kInk);
+    cairo_set_line_width(cr, 1.0);
+    cairo_stroke(cr);
+    Polygon(cr, {{x + w - fold, y}, {x + w - fold, y + fold}, {x + w, y + fold}});
+    cairo_stroke(cr);
+}
+
+void NewFile(cairo_t* cr)
+{
+    Page(cr, 2.5, 1.5, 10.0, 13.0);
+    // The spark of something new at the lower right.
+    Colour(cr, kRamp[3]);
+    Polygon(cr, {{12.5, 9.0},
+                 {13.5, 11.5},
+                 {16.0, 12.5},
+                 {13.5, 13.5},
+                 {12.5, 16.0},
+                 {11.5, 13.5},
+                 {9.0, 12.5},
+                 {11.5, 11.5}});
+    cairo_fill(cr);
+}
+
+void OpenFolder(cairo_t* cr)
+{
+    const Rgb folder{0.93, 0.73, 0.30};
+    Polygon(cr, {{1.5, 3.5}, {6.0, 3.5}, {7.5, 5.0}, {13.5, 5.0}, {13.5, 13.5}, {1.5, 13.5}});
+    Colour(cr, {folder.r * 0.8, folder.g * 0.8, folder.b * 0.8});
+    cairo_fill_preserve(cr);
+    Colour(cr, kInk);
+    cairo_set_line_width(cr, 1.0);
+    cairo_stroke(cr);
+    // The front leaf, swung open.
+    Polygon(cr, {{3.5, 7.5}, {14.5, 7.5}, {13.0, 13.5}, {1.5, 13.5}});
+    Colour(cr, folder);
+    cairo_fill_preserve(cr);
+    Colour(cr, kInk);
+    // Its sharp corners bevelled, so that no mitre reaches past the square.
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_BEVEL);
+    cairo_stroke(cr);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+}
+
+void SaveDisk(cairo_t* cr)
+{
+    Polygon(cr, {{1.5, 1.5}, {12.5, 1.5}, {14.5, 3.5}, {14.5, 14.5}, {1.5, 14.5}});
+    Colour(cr, kAccent);
+    cairo_fill_preserve(cr);
+    Colour(cr, kInk);
+    cairo_set_line_width(cr, 1.0);
+    cairo_stroke(cr);
+    // The label and the shutter.
+    Colour(cr, {1.0, 1.0, 1.0});
+    cairo_rectangle(cr, 4.0, 2.0, 8.0, 5.0);
+    cairo_fill(cr);
+    Colour(cr, {0.85, 0.87, 0.90});
+    cairo_rectangle(cr, 4.0, 10.0, 8.0, 4.0);
+    cairo_fill(cr);
+    Colour(cr, kInk);
+    cairo_rectangle(cr, 9.0, 11.0, 2.0, 2.0);
+    cairo_fill(cr);
+}
+
+void Scissors(cairo_t* cr)
+{
+    Colour(cr, kInk);
+    cairo_set_line_width(cr, 1.25);
+    // Two blades crossing at the pivot, their handles below.
+    Line(cr, 5.0, 10.0, 11.0, 1.0, 1.5);
+    Line(cr, 11.0, 10.0, 5.0, 1.0, 1.5);
+    Colour(cr, kRamp[5]);
+    cairo_set_line_width(cr, 1.5);
+    for (double x : {4.5, 11.5}) {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, x, 12.25, 2.5, 0, 2 * kPi);
+    }
+    cairo_stroke(cr);
+}
+
+void CopyPages(cairo_t* cr)
+{
+    Page(cr, 1.5, 1.5, 8.0, 10.0);
+    Page(cr, 6.5, 4.5, 8.0, 10.0);
+}
+
+void PasteBoard(cairo_t* cr)
+{
+    cairo_rectangle(cr, 1.5, 2.5, 10.0, 12.0);
+    Colour(cr, {0.72, 0.52, 0.30});
+    cairo_fill_preserve(cr);
+    Colour(cr, kInk);
+    cairo_set_line_width(cr, 1.0);
+    cairo_stroke(cr);
+    // The clip at the top, and the sheet being laid on.
+    Colour(cr, kGrey);
+    cairo_rectangle(cr, 4.0, 1.0, 5.0, 3.0);
+    cairo_fill(cr);
+    Page(cr, 6.5, 6.5, 8.0, 8.0);
+}
+
+void Printer(cairo_t* cr)
+{
+    // The sheet going in at the back, the body, and the sheet coming out.
+    Colour(cr, {1.0, 1.0, 1.0});
+    cairo_rectangle(cr, 4.5, 1.5, 7.0, 5.0);
+    cairo_fill_preserve(cr);
+    Colour(cr, kInk);
+    cairo_set_line_width(cr, 1.0);
+    cairo_stroke(cr);
+    cairo_rectangle(cr, 1.5, 6.5, 13.0, 6.0);
+    Colour(cr, kGrey);
+    cairo_fill_preserve(cr);
+    Colour(cr, kInk);
+    cairo_stroke(cr);
+    Colour(cr, {1.0, 1.0, 1.0});
+    cairo_rectangle(cr, 4.5, 10.5, 7.0, 4.0);
+    cairo_fill_preserve(cr);
+    Colour(cr, kInk);
+    cairo_stroke(cr);
+    Colour(cr, kRamp[2]);
+    cairo_rectangle(cr, 12.0, 8.0, 1.5, 1.5);
+    cairo_fill(cr);
+}
+
+// A round badge with a letter drawn in strokes: 'i' for information, '?' for help.
+void Badge(cairo_t* cr, char letter)
+{
+    cairo_arc(cr, 8.0, 8.0, 7.0, 0, 2 * kPi);
+    Colour(cr, letter == 'i' ? kAccent : kRamp[2]);
+    cairo_fill(cr);
+    Colour(cr, {1.0, 1.0, 1.0});
+    if (letter == 'i') {
+        cairo_rectangle(cr, 7.0, 3.0, 2.0, 2.0);
+        cairo_rectangle(cr, 7.0, 6.5, 2.0, 6.5);
+        cairo_fill(cr);
+        return;
+    }
+    cairo_set_line_width(cr, 2.0);
+    cairo_arc(cr, 8.0, 6.0, 2.5, kPi, 2.25 * kPi);
+    cairo_line_to(cr, 8.0, 10.0);
+    cairo_stroke(cr);
+    cairo_rectangle(cr, 7.0, 11.0, 2.0, 2.0);
+    cairo_fill(cr);
+}
+
+// The mark of the toolbar's overflow: a chevron pointing down.
+void Overflow(cairo_t* cr)
+{
+    Colour(cr, kInk);
+    cairo_set_line_width(cr, 2.0);
+    cairo_move_to(cr, 4.0, 6.0);
+    cairo_line_to(cr, 8.0, 10.0);
+    cairo_line_to(cr, 12.0, 6.0);
+    cairo_stroke(cr);
+}
+
 // A block of the subsurface on a rounded badge: its top face plain, its two visible sides banded
 // low to high down the ramp, as a model's layers show.
 void ProgramIcon(cairo_t* cr)
@@ -332,6 +495,36 @@ bool DrawToolbarPicture(cairo_t* cr, int id, double size)
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
     bool drawn = true;
     switch (id) {
+    case ID_FILE_NEW:
+        NewFile(cr);
+        break;
+    case ID_FILE_OPEN:
+        OpenFolder(cr);
+        break;
+    case ID_FILE_SAVE:
+        SaveDisk(cr);
+        break;
+    case ID_EDIT_CUT:
+        Scissors(cr);
+        break;
+    case ID_EDIT_COPY:
+        CopyPages(cr);
+        break;
+    case ID_EDIT_PASTE:
+        PasteBoard(cr);
+        break;
+    case ID_FILE_PRINT:
+        Printer(cr);
+        break;
+    case ID_APP_ABOUT:
+        Badge(cr, 'i');
+        break;
+    case ID_CONTEXT_HELP:
+        Badge(cr, '?');
+        break;
+    case kOverflowPicture:
+        Overflow(cr);
+        break;
     case ID_SLICE_BACK:
         SliceStep(cr, -1, false);
         break;

@@ -1,13 +1,17 @@
-// The pictures of the toolbar buttons that have no stock image (slice steps, zoom, 3D angles,
-// planes, colour modes, cell outlines, grid lines, positions, 3D) and the program's window icon,
-// drawn as vector art on a 16-unit square so that every scale gets its own sharp drawing rather
-// than a stretched one.
+// The pictures of the toolbar buttons (the file, edit, print and help commands, slice steps,
+// zoom, 3D angles, planes, colour modes, cell outlines, grid lines, positions, 3D), the mark of the
+// toolbar's overflow and the program's window icon, drawn as vector art on a 16-unit square so
+// that every scale gets its own sharp drawing rather than a stretched one. None comes from the
+// desktop's icon theme: loading a theme costs every start some ten milliseconds.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 typedef struct _cairo cairo_t;
+
+// The id under which the overflow mark is drawn; no command has it.
+inline constexpr int kOverflowPicture = -1;
 
 // Draws the picture of command `id` into the square of `size` device units at the origin of `cr`;
 // false, drawing nothing, when the command has no picture of its own.

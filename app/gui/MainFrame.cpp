@@ -16,11 +16,10 @@
 #include "platform/UserInteraction.h"
 
 #include <wx/accel.h>
-#include <wx/artprov.h>
+#include <wx/app.h>
 #include <wx/bmpbndl.h>
 #include <wx/filename.h>
 #include <wx/iconbndl.h>
-#include <wx/app.h>
 #include <wx/image.h>
 #include <wx/kbdstate.h>
 #include <wx/menu.h>
@@ -36,6 +35,7 @@
 #endif
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -121,27 +121,62 @@ wxIconBundle ProgramIcons()
     return icons;
 }
 
-// The framework's commands take the stock pictures; the program's own their drawn ones, made at
-// 1x and 2x so that neither is a stretched copy.
+// Each button's drawn picture, made at 1x and 2x so that neither is a stretched copy.
 wxBitmapBundle ToolBitmap(int id)
 {
-    static const std::map<int, wxArtID> art = {
-        {ID_FILE_NEW, wxART_NEW},     {ID_FILE_OPEN, wxART_FILE_OPEN},   {ID_FILE_SAVE, wxART_FILE_SAVE},
-        {ID_EDIT_CUT, wxART_CUT},     {ID_EDIT_COPY, wxART_COPY},        {ID_EDIT_PASTE, wxART_PASTE},
-        {ID_FILE_PRINT, wxART_PRINT}, {ID_APP_ABOUT, wxART_INFORMATION}, {ID_CONTEXT_HELP, wxART_HELP},
-    };
-    if (auto it = art.find(id); it != art.end()) {
-        wxBitmapBundle stock = wxArtProvider::GetBitmapBundle(it->second, wxART_TOOLBAR, wxSize(16, 16));
-        if (stock.IsOk())
-            return stock;
-        // Without its stock picture the button is known by its label and tip.
-        wxImage blank(16, 16);
-        blank.InitAlpha();
-        std::fill_n(blank.GetAlpha(), 16 * 16, static_cast<unsigned char>(0));
-        return wxBitmapBundle(wxBitmap(blank));
-    }
     return wxBitmapBundle::FromBitmaps(DrawnBitmap(id, 16), DrawnBitmap(id, 32));
 }
+
+#ifdef __WXGTK__
+// Nothing on the toolbar may reach for the desktop's icon theme, whose loading costs every start
+// some ten milliseconds: the overflow button shows the drawn mark, and the indicator that a radio
+// tool keeps hidden gets no picture (the theme's is an SVG, which would start the SVG renderer).
+void KeepToolbarOffTheIconTheme(wxToolBar& toolbar)
+{
+    GtkWidget* bar = toolbar.GetHandle();
+    if (bar && GTK_IS_BIN(bar) && !GTK_IS_TOOLBAR(bar))
+        bar = gtk_bin_get_child(GTK_BIN(bar));
+    if (!bar || !GTK_IS_TOOLBAR(bar))
+        return;
+    // The overflow button is the bar's one child that is not a tool item.
+    gtk_container_forall(
+        GTK_CONTAINER(bar),
+        [](GtkWidget* child, gpointer) {
+            if (GTK_IS_TOOL_ITEM(child) || !GTK_IS_BIN(child))
+                return;
+            GtkWidget* image = gtk_bin_get_child(GTK_BIN(child));
+            if (!image || !GTK_IS_IMAGE(image))
+                return;
+            const int scale = gtk_widget_get_scale_factor(image);
+            const int pixels = 16 * scale;
+            std::vector<uint32_t> argb = ToolbarPicture(kOverflowPicture, pixels);
+            if (argb.empty())
+                return;
+            cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels, pixels);
+            if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+                cairo_surface_flush(surface);
+                unsigned char* data = cairo_image_surface_get_data(surface);
+                const int stride = cairo_image_surface_get_stride(surface);
+                for (int y = 0; y < pixels; ++y)
+                    std::memcpy(data + y * stride, &argb[static_cast<size_t>(y) * pixels],
+                                pixels * sizeof(uint32_t));
+                cairo_surface_mark_dirty(surface);
+                cairo_surface_set_device_scale(surface, scale, scale);
+                gtk_image_set_from_surface(GTK_IMAGE(image), surface);
+            }
+            cairo_surface_destroy(surface);
+        },
+        nullptr);
+    static GtkCssProvider* const hiddenIndicators = [] {
+        GtkCssProvider* css = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(css, "toolbar radio { -gtk-icon-source: none; }", -1, nullptr);
+        gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
+                                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        return css;
+    }();
+    (void)hiddenIndicators;
+}
+#endif
 
 wxItemKind WxKind(ItemKind kind)
 {
@@ -229,10 +264,32 @@ CMainFrame::CMainFrame(wxDocManager* manager, CVoxtraDoc& document)
 
 CMainFrame::~CMainFrame() = default;
 
+// The titles show with the window; the rows, which no one sees before a menu opens, are made
+// just after it has shown, which takes some milliseconds off every start. The keys work from the
+// first moment, through the frame's accelerator table.
 void CMainFrame::BuildMenuBar()
 {
     auto* bar = new wxMenuBar;
-    std::map<std::string, wxMenu*> menus;
+    for (const MenuRow& row : MainMenu()) {
+        const std::string path(row.path);
+        const std::string title = path.substr(0, path.find(" > "));
+        if (m_unfilledMenus.count(title))
+            continue;
+        auto* menu = new wxMenu;
+        m_unfilledMenus[title] = menu;
+        bar->Append(menu, wxString::FromUTF8(title));
+    }
+    m_fileMenu = m_unfilledMenus["&File"];
+    SetMenuBar(bar);
+    CallAfter(&CMainFrame::FillMenus);
+}
+
+void CMainFrame::FillMenus()
+{
+    std::map<std::string, wxMenu*> menus = std::move(m_unfilledMenus);
+    m_unfilledMenus.clear();
+    if (menus.empty())
+        return;
     // The menu of a " > " path, made (and hung into its parent) at its first row.
     std::function<wxMenu*(const std::string&)> menuOf = [&](const std::string& path) -> wxMenu* {
         auto it = menus.find(path);
@@ -241,10 +298,7 @@ void CMainFrame::BuildMenuBar()
         auto* menu = new wxMenu;
         menus[path] = menu;
         const size_t split = path.rfind(" > ");
-        if (split == std::string::npos)
-            bar->Append(menu, wxString::FromUTF8(path));
-        else
-            menuOf(path.substr(0, split))->AppendSubMenu(menu, wxString::FromUTF8(path.substr(split + 3)));
+        menuOf(path.substr(0, split))->AppendSubMenu(menu, wxString::FromUTF8(path.substr(split + 3)));
         return menu;
     };
     for (const MenuRow& row : MainMenu()) {
@@ -254,8 +308,6 @@ void CMainFrame::BuildMenuBar()
         else
             menu->Append(WxId(row.id), MenuLabel(row.text), wxEmptyString, WxKind(ItemKindOf(row.id)));
     }
-    m_fileMenu = menus["&File"];
-    SetMenuBar(bar);
     RefreshRecentFiles();
 }
 
@@ -301,6 +353,9 @@ bool CMainFrame::CreateToolbar()
     wxToolBar* toolbar = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT);
     if (!toolbar)
         return false;
+#ifdef __WXGTK__
+    KeepToolbarOffTheIconTheme(*toolbar);
+#endif
     for (const ToolbarButton& button : MainToolbar()) {
         if (button.id == 0) {
             toolbar->AddSeparator();

@@ -10,7 +10,9 @@
 #include <wx/docview.h>
 #include <wx/timer.h>
 
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CVoxtraCanvas;
@@ -43,6 +45,7 @@ private:
     bool CreateToolbar();
     bool CreateStatus();
     void BuildMenuBar();
+    void FillMenus();
     void RefreshRecentFiles();
     // "<name> - Strovik3D", the document's title included.
     void ShowDocumentTitle(const std::string& path);
@@ -70,6 +73,8 @@ private:
     CVoxtraDoc& m_document;
     CVoxtraCanvas* m_canvas = nullptr;
     wxMenu* m_fileMenu = nullptr;
+    // The menu bar's own menus by title, until their rows are made.
+    std::map<std::string, wxMenu*> m_unfilledMenus;
     CRecentFiles m_recentFiles;
     std::unique_ptr<wxPrintData> m_printData;
     std::vector<bool> m_plainPanes;

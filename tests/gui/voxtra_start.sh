@@ -56,6 +56,10 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 [ "$drawn" -eq 1 ] || fail "the drawing area stayed a single colour with the model open"
+# Every picture of the window is drawn by the program: loading the desktop's icon theme, or the
+# SVG renderer for one of its pictures, costs every start some ten milliseconds.
+loaded=$(grep -oE '[^ ]*(icon-theme\.cache|librsvg[^ ]*)$' "/proc/$pid/maps" | sort -u | tr '\n' ' ' || true)
+[ -z "$loaded" ] || fail "the start loaded $loaded"
 if [ -n "${VOXTRA_SCREENSHOT_DIR:-}" ]; then
   cp "$work/voxtra.xwd" "$VOXTRA_SCREENSHOT_DIR/voxtra.xwd"
 fi

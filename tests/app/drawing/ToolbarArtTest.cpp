@@ -14,12 +14,36 @@
 namespace
 {
 
-// The toolbar buttons without a stock picture, left to right.
-constexpr int kDrawn[] = {ID_SLICE_BACK,    ID_SLICE_ON,      ID_SLICE_BACK_FIVE, ID_SLICE_ON_FIVE,
-                          ID_ZOOM_IN,       ID_ZOOM_OUT,      ID_HORIZONTAL_ON,   ID_HORIZONTAL_BACK,
-                          ID_VERTICAL_ON,   ID_VERTICAL_BACK, ID_PLANE_Z,         ID_PLANE_Y,
-                          ID_PLANE_X,       ID_FLAT_CELLS,    ID_COLOUR_BANDS,    ID_BANDS_WITH_CONTOURS,
-                          ID_CELL_OUTLINES, ID_SHOW_GRID,     ID_SHOW_POSITION,   ID_3D};
+// The toolbar buttons, left to right.
+constexpr int kDrawn[] = {ID_FILE_NEW,
+                          ID_FILE_OPEN,
+                          ID_FILE_SAVE,
+                          ID_EDIT_CUT,
+                          ID_EDIT_COPY,
+                          ID_EDIT_PASTE,
+                          ID_FILE_PRINT,
+                          ID_APP_ABOUT,
+                          ID_CONTEXT_HELP,
+                          ID_SLICE_BACK,
+                          ID_SLICE_ON,
+                          ID_SLICE_BACK_FIVE,
+                          ID_SLICE_ON_FIVE,
+                          ID_ZOOM_IN,
+                          ID_ZOOM_OUT,
+                          ID_HORIZONTAL_ON,
+                          ID_HORIZONTAL_BACK,
+                          ID_VERTICAL_ON,
+                          ID_VERTICAL_BACK,
+                          ID_PLANE_Z,
+                          ID_PLANE_Y,
+                          ID_PLANE_X,
+                          ID_FLAT_CELLS,
+                          ID_COLOUR_BANDS,
+                          ID_BANDS_WITH_CONTOURS,
+                          ID_CELL_OUTLINES,
+                          ID_SHOW_GRID,
+                          ID_SHOW_POSITION,
+                          ID_3D};
 
 int Opaque(const std::vector<uint32_t>& argb)
 {
@@ -93,12 +117,31 @@ TEST(ToolbarArt, EdgesAreCrispAtOneAndTwoTimes)
         }
 }
 
-TEST(ToolbarArt, StockAndUnknownCommandsDrawNothing)
+TEST(ToolbarArt, CommandsOffTheToolbarDrawNothing)
 {
-    for (int id : std::initializer_list<int>{0, ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_PRINT, ID_SAVE_MD3, 99999})
+    for (int id : std::initializer_list<int>{0, ID_SAVE_MD3, ID_FILE_SAVE_AS, 99999})
         EXPECT_TRUE(ToolbarPicture(id, 16).empty()) << id;
     EXPECT_TRUE(ToolbarPicture(ID_ZOOM_IN, 0).empty());
     EXPECT_FALSE(DrawToolbarPicture(nullptr, ID_ZOOM_IN, 16));
+}
+
+// The overflow button's mark: a chevron in the middle of its square, pointing down (its lowest
+// ink is in the middle column).
+TEST(ToolbarArt, TheOverflowMarkPointsDown)
+{
+    const std::vector<uint32_t> argb = ToolbarPicture(kOverflowPicture, 16);
+    ASSERT_EQ(argb.size(), 256u);
+    int lowest = -1, lowestColumn = -1;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            if ((argb[static_cast<size_t>(y * 16 + x)] >> 24) >= 0x80 && y > lowest) {
+                lowest = y;
+                lowestColumn = x;
+            }
+    EXPECT_GE(lowest, 9);
+    EXPECT_LE(lowest, 12);
+    EXPECT_NEAR(lowestColumn, 7.5, 1.0);
+    EXPECT_GT(Opaque(argb), 12);
 }
 
 // The picture stays inside the square it is given, at an offset too.
