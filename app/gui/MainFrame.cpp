@@ -131,6 +131,7 @@ wxBitmapBundle ToolBitmap(int id)
 // Nothing on the toolbar may reach for the desktop's icon theme, whose loading costs every start
 // some ten milliseconds: the overflow button shows the drawn mark, and the indicator that a radio
 // tool keeps hidden gets no picture (the theme's is an SVG, which would start the SVG renderer).
+// The rule names the tool buttons, so that the overflow menu's radio rows keep their dots.
 void KeepToolbarOffTheIconTheme(wxToolBar& toolbar)
 {
     GtkWidget* bar = toolbar.GetHandle();
@@ -169,7 +170,7 @@ void KeepToolbarOffTheIconTheme(wxToolBar& toolbar)
         nullptr);
     static GtkCssProvider* const hiddenIndicators = [] {
         GtkCssProvider* css = gtk_css_provider_new();
-        gtk_css_provider_load_from_data(css, "toolbar radio { -gtk-icon-source: none; }", -1, nullptr);
+        gtk_css_provider_load_from_data(css, "toolbar toolbutton radio { -gtk-icon-source: none; }", -1, nullptr);
         gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
                                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
         return css;

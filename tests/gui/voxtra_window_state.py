@@ -226,6 +226,30 @@ if hidden:
     entries = [(e.get_name(), has(e, Atspi.StateType.CHECKED)) for m in popups for e in children(m)]
     wanted = [(b.get_name(), has(b, Atspi.StateType.CHECKED)) for b in hidden]
     check(entries == wanted, f"overflow menu {entries}, wanted {wanted}")
+    # The tick is drawn too: a ticked radio row's indicator holds its dot, an unticked one's only
+    # its ring (the program's own rule for the toolbar's hidden indicators must not reach here).
+    # The rows are the colour modes' radio group, Flat cell colours ticked at start.
+    rows = {e.get_name(): e for m in popups for e in children(m)}
+    ticked = [rows[n] for n in ["Flat cell colours"] if n in rows and has(rows[n], Atspi.StateType.CHECKED)]
+    unticked = [rows[n] for n in ["Colour bands"] if n in rows and not has(rows[n], Atspi.StateType.CHECKED)]
+    if ticked and unticked:
+        path = f"{work}/overflow.xwd"
+        subprocess.run(["xwd", "-silent", "-root", "-out", path], check=True)
+        data = open(path, "rb").read()
+        header = struct.unpack(">25I", data[:100])
+        size, step, line, colours = header[0], header[11] // 8, header[12], header[19]
+
+        def ink(entry):
+            """Pixels unlike the row's background in the indicator's square at the row's start."""
+            e = entry.get_component_iface().get_extents(Atspi.CoordType.SCREEN)
+            at = size + 12 * colours
+            square = [data[at + y * line + x * step:at + y * line + x * step + 3]
+                      for y in range(e.y, e.y + e.height) for x in range(e.x, e.x + e.height)]
+            background = max(set(square), key=square.count)
+            return sum(p != background for p in square)
+        check(ink(ticked[0]) >= ink(unticked[0]) + 20,
+              f"the ticked overflow row {ticked[0].get_name()!r} shows no tick "
+              f"({ink(ticked[0])} pixels of ink against {ink(unticked[0])})")
     key("Escape")
     time.sleep(0.3)
 
