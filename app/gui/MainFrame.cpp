@@ -35,6 +35,7 @@
 #endif
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <string>
@@ -121,10 +122,35 @@ wxIconBundle ProgramIcons()
     return icons;
 }
 
-// Each button's drawn picture, made at 1x and 2x so that neither is a stretched copy.
+// A button's picture, drawn at each size the toolkit asks for when it first asks: a start draws
+// only the size the screen shows, and every scale gets a sharp drawing, not a stretched copy.
+class CDrawnBitmaps : public wxBitmapBundleImpl
+{
+public:
+    explicit CDrawnBitmaps(int id) : m_id(id) {}
+    wxSize GetDefaultSize() const override { return wxSize(16, 16); }
+    wxSize GetPreferredBitmapSizeAtScale(double scale) const override
+    {
+        const int pixels = std::max(1, static_cast<int>(std::lround(16.0 * scale)));
+        return wxSize(pixels, pixels);
+    }
+    wxBitmap GetBitmap(const wxSize& size) override
+    {
+        const int pixels = std::max(1, std::min(size.x, size.y));
+        auto it = m_drawn.find(pixels);
+        if (it == m_drawn.end())
+            it = m_drawn.emplace(pixels, DrawnBitmap(m_id, pixels)).first;
+        return it->second;
+    }
+
+private:
+    int m_id;
+    std::map<int, wxBitmap> m_drawn;
+};
+
 wxBitmapBundle ToolBitmap(int id)
 {
-    return wxBitmapBundle::FromBitmaps(DrawnBitmap(id, 16), DrawnBitmap(id, 32));
+    return wxBitmapBundle::FromImpl(new CDrawnBitmaps(id));
 }
 
 #ifdef __WXGTK__
