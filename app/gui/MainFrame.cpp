@@ -196,7 +196,8 @@ void KeepToolbarOffTheIconTheme(wxToolBar& toolbar)
         nullptr);
     static GtkCssProvider* const hiddenIndicators = [] {
         GtkCssProvider* css = gtk_css_provider_new();
-        gtk_css_provider_load_from_data(css, "toolbar toolbutton radio { -gtk-icon-source: none; }", -1, nullptr);
+        gtk_css_provider_load_from_data(css, "toolbar toolbutton radio { -gtk-icon-source: none; }", -1,
+                                        nullptr);
         gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
                                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
         return css;
