@@ -233,23 +233,32 @@ if hidden:
     ticked = [rows[n] for n in ["Flat cell colours"] if n in rows and has(rows[n], Atspi.StateType.CHECKED)]
     unticked = [rows[n] for n in ["Colour bands"] if n in rows and not has(rows[n], Atspi.StateType.CHECKED)]
     if ticked and unticked:
-        path = f"{work}/overflow.xwd"
-        subprocess.run(["xwd", "-silent", "-root", "-out", path], check=True)
-        data = open(path, "rb").read()
-        header = struct.unpack(">25I", data[:100])
-        size, step, line, colours = header[0], header[11] // 8, header[12], header[19]
-
-        def ink(entry):
-            """Pixels unlike the row's background in the indicator's square at the row's start."""
-            e = entry.get_component_iface().get_extents(Atspi.CoordType.SCREEN)
-            at = size + 12 * colours
-            square = [data[at + y * line + x * step:at + y * line + x * step + 3]
-                      for y in range(e.y, e.y + e.height) for x in range(e.x, e.x + e.height)]
-            background = max(set(square), key=square.count)
-            return sum(p != background for p in square)
-        check(ink(ticked[0]) >= ink(unticked[0]) + 20,
+        def inks():
+            """Pixels unlike the row's background in the indicator's square at the start of the
+            ticked and of the unticked row, from one screenshot."""
+            path = f"{work}/overflow.xwd"
+            subprocess.run(["xwd", "-silent", "-root", "-out", path], check=True)
+            data = open(path, "rb").read()
+            header = struct.unpack(">25I", data[:100])
+            at, step, line = header[0] + 12 * header[19], header[11] // 8, header[12]
+            counts = []
+            for entry in (ticked[0], unticked[0]):
+                e = entry.get_component_iface().get_extents(Atspi.CoordType.SCREEN)
+                square = [data[at + y * line + x * step:at + y * line + x * step + 3]
+                          for y in range(e.y, e.y + e.height) for x in range(e.x, e.x + e.height)]
+                background = max(set(square), key=square.count)
+                counts.append(sum(p != background for p in square))
+            return counts
+        # A loaded machine draws the menu late: the last screenshot of a few seconds is judged.
+        counts = inks()
+        for _ in range(25):
+            if counts[0] >= counts[1] + 20:
+                break
+            time.sleep(0.2)
+            counts = inks()
+        check(counts[0] >= counts[1] + 20,
               f"the ticked overflow row {ticked[0].get_name()!r} shows no tick "
-              f"({ink(ticked[0])} pixels of ink against {ink(unticked[0])})")
+              f"({counts[0]} pixels of ink against {counts[1]})")
     key("Escape")
     time.sleep(0.3)
 
