@@ -36,7 +36,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <string>
 
@@ -175,19 +174,12 @@ void KeepToolbarOffTheIconTheme(wxToolBar& toolbar)
             if (!image || !GTK_IS_IMAGE(image))
                 return;
             const int scale = gtk_widget_get_scale_factor(image);
-            const int pixels = 16 * scale;
-            std::vector<uint32_t> argb = ToolbarPicture(kOverflowPicture, pixels);
-            if (argb.empty())
-                return;
-            cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels, pixels);
-            if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
-                cairo_surface_flush(surface);
-                unsigned char* data = cairo_image_surface_get_data(surface);
-                const int stride = cairo_image_surface_get_stride(surface);
-                for (int y = 0; y < pixels; ++y)
-                    std::memcpy(data + y * stride, &argb[static_cast<size_t>(y) * pixels],
-                                pixels * sizeof(uint32_t));
-                cairo_surface_mark_dirty(surface);
+            cairo_surface_t* surface =
+                cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 16 * scale, 16 * scale);
+            cairo_t* cr = cairo_create(surface);
+            const bool drawn = DrawToolbarPicture(cr, kOverflowPicture, 16 * scale);
+            cairo_destroy(cr);
+            if (drawn && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
                 cairo_surface_set_device_scale(surface, scale, scale);
                 gtk_image_set_from_surface(GTK_IMAGE(image), surface);
             }

@@ -1,6 +1,7 @@
 #include "app/drawing/ToolbarArt.h"
 
 #include "app/CommandIds.h"
+#include "app/CommandTable.h"
 
 #include <gtest/gtest.h>
 
@@ -14,36 +15,14 @@
 namespace
 {
 
-// The toolbar buttons, left to right.
-constexpr int kDrawn[] = {ID_FILE_NEW,
-                          ID_FILE_OPEN,
-                          ID_FILE_SAVE,
-                          ID_EDIT_CUT,
-                          ID_EDIT_COPY,
-                          ID_EDIT_PASTE,
-                          ID_FILE_PRINT,
-                          ID_APP_ABOUT,
-                          ID_CONTEXT_HELP,
-                          ID_SLICE_BACK,
-                          ID_SLICE_ON,
-                          ID_SLICE_BACK_FIVE,
-                          ID_SLICE_ON_FIVE,
-                          ID_ZOOM_IN,
-                          ID_ZOOM_OUT,
-                          ID_HORIZONTAL_ON,
-                          ID_HORIZONTAL_BACK,
-                          ID_VERTICAL_ON,
-                          ID_VERTICAL_BACK,
-                          ID_PLANE_Z,
-                          ID_PLANE_Y,
-                          ID_PLANE_X,
-                          ID_FLAT_CELLS,
-                          ID_COLOUR_BANDS,
-                          ID_BANDS_WITH_CONTOURS,
-                          ID_CELL_OUTLINES,
-                          ID_SHOW_GRID,
-                          ID_SHOW_POSITION,
-                          ID_3D};
+// The toolbar's buttons, left to right, as the frame builds them.
+const std::vector<int> kDrawn = [] {
+    std::vector<int> ids;
+    for (const ToolbarButton& button : MainToolbar())
+        if (button.id != 0)
+            ids.push_back(button.id);
+    return ids;
+}();
 
 int Opaque(const std::vector<uint32_t>& argb)
 {
