@@ -15,7 +15,7 @@ using Json = nlohmann::json;
 class CSignInEvents
 {
 public:
-    bool Confirmed() const { return m_object && m_firstKeyIsResult && m_resultKeys == 1 && m_firstValueIsOne; }
+    bool Confirmed() const { return m_object && m_resultKeys == 1 && m_resultIsOne; }
 
     bool null() { return Value(false); }
     bool boolean(bool) { return Value(false); }
@@ -56,41 +56,43 @@ public:
     {
         if (m_depth != 1)
             return true;
-        ++m_keys;
-        if (name == "result")
+        m_atResult = name == "result";
+        if (m_atResult)
             ++m_resultKeys;
-        if (m_keys == 1)
-            m_firstKeyIsResult = name == "result";
         return true;
     }
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
 
 private:
-    // A value, or the start of a nested one: only the first key's value at the top counts.
+    // A value, or the start of a nested one: only the value of the top object's "result" counts.
     bool Value(bool one)
     {
         if (m_depth == 0)
             return false; // a bare value is no object
-        if (m_depth == 1 && m_keys == 1 && !m_firstValueSeen) {
-            m_firstValueSeen = true;
-            m_firstValueIsOne = one;
+        if (m_depth == 1 && m_atResult) {
+            m_resultIsOne = one;
+            m_atResult = false;
         }
         return true;
     }
 
     int m_depth = 0;
     bool m_object = false;
-    std::int64_t m_keys = 0;
+    bool m_atResult = false;
     std::int64_t m_resultKeys = 0;
-    bool m_firstKeyIsResult = false;
-    bool m_firstValueSeen = false;
-    bool m_firstValueIsOne = false;
+    bool m_resultIsOne = false;
 };
 
 } // namespace
 
 bool PartnerReplyConfirmsSignIn(std::string_view replyUtf8)
 {
+    // The reader would pass over a byte-order mark, and a zero byte is where the library's
+    // zero-terminated text would end: a reply with either is not the object it seems.
+    const size_t start = replyUtf8.find_first_not_of(" \t\r\n");
+    if (start == std::string_view::npos || replyUtf8[start] != '{' ||
+        replyUtf8.find('\0') != std::string_view::npos)
+        return false;
     CSignInEvents events;
     // Strict: after the object only blanks may follow, so a second object or text is refused.
     const bool whole = Json::sax_parse(replyUtf8.begin(), replyUtf8.end(), &events, Json::input_format_t::json,

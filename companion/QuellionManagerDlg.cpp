@@ -24,9 +24,9 @@ void Tell(const char* text)
 }
 
 // The program's failure text, then why, on a line of its own.
-void TellFailure(const char* text, SignInResult result)
+void TellFailure(const char* text, SignInResult result, const std::string& failure)
 {
-    const std::string reason = SignInFailureReason(result);
+    const std::string reason = SignInFailureReason(result, failure);
     UI().MessageBox(reason.empty() ? std::string(text) : std::string(text) + "\n\n" + reason, {},
                     MessageButtons::Ok, MessageIcon::None);
 }
@@ -264,7 +264,7 @@ void CQuellionManagerDlg::OnLogInSuiteServer()
         SetAppRegistryProtectedString("sDatabasePassword", m_suitePassword);
         Tell("Successfully logged in Quellion");
     } else {
-        TellFailure("Unblae to log in Quellion", login.m_result);
+        TellFailure("Unblae to log in Quellion", login.m_result, login.m_failure);
     }
 }
 
@@ -277,6 +277,6 @@ void CQuellionManagerDlg::OnLogInPartnerServer()
         SetAppRegistryProtectedString("sDatabasePasswordZAV", m_partnerPassword);
         Tell("Successfully logged in ZAV Geophysical database");
     } else {
-        TellFailure("Unblae to log in ZAV Geophysical database", partner.m_result);
+        TellFailure("Unblae to log in ZAV Geophysical database", partner.m_result, partner.m_failure);
     }
 }

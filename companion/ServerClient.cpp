@@ -6,10 +6,12 @@
 #include "companion/ServerLogin.h"
 #include "companion/StatusTimer.h"
 #include "foundation/helpers/Settings.h"
+#include "platform/Encoding.h"
 #include "platform/Format.h"
 #include "platform/Paths.h"
 #include "platform/UserInteraction.h"
 #include "platform/http/HttpClient.h"
+#include "platform/http/HttpFailure.h"
 #include "platform/http/UrlEncode.h"
 
 #include <chrono>
@@ -165,11 +167,16 @@ std::string CServerClient::PostUsageInformation(const std::string& lastName, con
     }
     if (endedCleanly != nullptr)
         *endedCleanly = reply.outcome == CHttpReply::Outcome::Ok;
-    if (reply.outcome != CHttpReply::Outcome::Ok) {
-        const std::string text =
-            reply.errorText.size() > 512 ? reply.errorText.substr(0, 512) : reply.errorText;
+    if (reply.outcome == CHttpReply::Outcome::SendFailed && !reply.timedOut &&
+        reply.certificateProblem.empty()) {
+        const std::string text = MessageSafeText(CutToUtf16Units(reply.errorText, 512));
         UI().MessageBox(Sprintf("Could not connect to Quellion server(%s). \r\n Error : %d\r\n %s",
                                 m_serverUrl.c_str(), reply.errorCode, text.c_str()),
+                        {}, MessageButtons::Ok, MessageIcon::Warning);
+    } else if (reply.outcome != CHttpReply::Outcome::Ok) {
+        // The connection was made, or the server was refused for its certificate: say what came.
+        UI().MessageBox(Sprintf("Quellion server(%s) did not take the usage information.\r\n %s",
+                                m_serverUrl.c_str(), HttpFailureReason(reply).c_str()),
                         {}, MessageButtons::Ok, MessageIcon::Warning);
     }
     return result;

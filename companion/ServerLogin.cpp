@@ -4,6 +4,7 @@
 #include "platform/Format.h"
 #include "platform/UserInteraction.h"
 #include "platform/http/HttpClient.h"
+#include "platform/http/HttpFailure.h"
 #include "platform/http/SignInReply.h"
 #include "platform/http/UrlEncode.h"
 
@@ -23,9 +24,11 @@ int Magic()
 
 } // namespace
 
-std::string SignInFailureReason(SignInResult result)
+std::string SignInFailureReason(SignInResult result, const std::string& failure)
 {
     switch (result) {
+    case SignInResult::Failed:
+        return failure;
     case SignInResult::Refused:
         return "Wrong user name or password.";
     case SignInResult::NoAnswer:
@@ -49,6 +52,7 @@ CServerLogin::CServerLogin()
 
 bool CServerLogin::CheckServerLogin()
 {
+    m_failure.clear();
     m_result = SignInResult::NoUserName;
     if (m_userName.empty())
         return false;
@@ -70,17 +74,25 @@ bool CServerLogin::CheckServerLogin()
     request.requireHttps = true;
     CHttpReply reply;
     UI().RunWhileWaiting("Signing in to the Quellion server...", [&] { reply = HttpPerform(request); });
-    if (reply.outcome == CHttpReply::Outcome::SendFailed && !reply.timedOut) {
+    if (reply.outcome == CHttpReply::Outcome::SendFailed && !reply.timedOut &&
+        reply.certificateProblem.empty()) {
         m_result = SignInResult::NoAnswer;
         UI().MessageBox("Error in sending request. Check internet connection.", {}, MessageButtons::Ok,
                         MessageIcon::None);
         return false;
     }
-    if (reply.outcome != CHttpReply::Outcome::Ok) {
+    if (reply.timedOut) {
         m_result = SignInResult::NoAnswer;
         return false;
     }
-    if (reply.status != 200 || !PasswordReplyConfirmsUser(reply.body, m_userName, m_password, request.body))
+    // A refused certificate, a reply cut short, a redirect or an error page: no answer to the
+    // password, and the user is told what came instead.
+    if (reply.outcome != CHttpReply::Outcome::Ok || reply.status != 200) {
+        m_result = SignInResult::Failed;
+        m_failure = HttpFailureReason(reply);
+        return false;
+    }
+    if (!PasswordReplyConfirmsUser(reply.body, m_userName, m_password, request.body))
         return false;
     m_result = SignInResult::Accepted;
     return true;

@@ -18,13 +18,16 @@ enum class SignInResult {
     Accepted,
     Refused,    // the server answered and did not confirm the user
     NoAnswer,   // nothing came back within the bounds, or the request could not be sent
+    Failed,     // the request ended otherwise (a status other than 200, the certificate refused, a
+                // reply cut off): the client's m_failure says how
     NotSecure,  // the sign-in address is not https: nothing was sent
     NoUserName, // the user name is empty: nothing was sent
     NotTried,   // no request was made (no library); the user has been told
 };
 
-// The line that follows the failure message of a sign-in; empty for Accepted and NotTried.
-std::string SignInFailureReason(SignInResult result);
+// The line that follows the failure message of a sign-in: `failure` (the client's m_failure) for
+// Failed; empty for Accepted and NotTried.
+std::string SignInFailureReason(SignInResult result, const std::string& failure = {});
 
 class CServerLogin
 {
@@ -34,11 +37,13 @@ public:
     // holds "sPasswordURL".
     CServerLogin();
 
-    // True when the server accepted m_userName and m_password; m_result says why not. Only a
-    // request that cannot be sent shows a message ("Error in sending request. Check internet
-    // connection.").
+    // True when the server accepted m_userName and m_password; m_result says why not, and
+    // m_failure, for Failed, what the server answered (HttpFailureReason). Only a request that
+    // cannot be sent for want of a connection shows a message ("Error in sending request. Check
+    // internet connection.").
     bool CheckServerLogin();
     SignInResult m_result = SignInResult::Refused;
+    std::string m_failure;
 
     std::string m_baseUrl;
     std::string m_checkUrl;

@@ -1,13 +1,15 @@
 // Our stand-in for the outside upload library KALVO_DLL, loaded at run time by both programs.
 // Texts in and out are zero-terminated UTF-16. A returned text belongs to the library and stays
 // valid until the next call on the same thread; null means no reply (the request failed, was
-// refused or did not end within its bounds); after an upload, KalvoLastUploadReply tells which.
+// refused or did not end within its bounds); after an upload, KalvoLastUploadReply tells which,
+// after a sign-in or request KalvoLastFailure.
 // Requests go through the platform's HTTP layer, so certificates are always checked. Sign-ins
 // carry a password: they go only to https addresses, are bounded like every short request and
 // keep at most kSignInReplyBytes of reply; only the upload of files has the long bound.
 
 #include "platform/Encoding.h"
 #include "platform/http/HttpClient.h"
+#include "platform/http/HttpFailure.h"
 #include "platform/http/UrlEncode.h"
 
 #include <atomic>
@@ -56,9 +58,19 @@ void Remember(const CHttpReply& reply)
         last.end = 1;
     else
         last.end = 2;
-    // Only a failure's head is ever read back, for its reason.
+    // Only a failure's head is ever read back, for its reason, which shows in a message: nothing
+    // in it may reorder or hide the words around it.
     const bool failed = last.end != 0 || reply.status != 200;
-    last.text = failed && last.end != 2 ? Utf8ToUtf16(CutToUtf16Units(reply.body, kKeptReplyUnits)) : u"";
+    last.text = failed && last.end != 2
+                    ? Utf8ToUtf16(MessageSafeText(CutToUtf16Units(reply.body, kKeptReplyUnits)))
+                    : u"";
+}
+
+// Why the thread's last sign-in or request gave no reply, for KalvoLastFailure.
+std::u16string& LastFailure()
+{
+    thread_local std::u16string failure;
+    return failure;
 }
 
 // The reply as the caller's text, or null when the request did not complete with a status of 200.
@@ -69,6 +81,24 @@ const char16_t* Answer(const CHttpReply& reply)
         return nullptr;
     answer = Utf8ToUtf16(reply.body);
     return answer.c_str();
+}
+
+// A text reply with a zero byte in it has no zero-terminated form: the caller would read it cut
+// short, so it gets none.
+const char16_t* TextAnswer(const CHttpReply& reply)
+{
+    std::string failure = HttpFailureReason(reply);
+    if (failure.empty() && reply.body.find('\0') != std::string::npos)
+        failure = "The server's reply is no text: it holds a zero byte.";
+    LastFailure() = Utf8ToUtf16(failure);
+    return failure.empty() ? Answer(reply) : nullptr;
+}
+
+// As TextAnswer, for the sign-in before a request: null when it failed.
+bool SignedIn(const CHttpReply& signIn)
+{
+    LastFailure() = Utf8ToUtf16(HttpFailureReason(signIn));
+    return LastFailure().empty();
 }
 
 // A binary reply as the caller's text: one byte in each UTF-16 unit, up to the first zero byte,
@@ -133,17 +163,17 @@ KALVO_EXPORT const char16_t* UploadTwoFiles(const char16_t* addressWithQuery, co
 }
 
 // Signs in with a form post of user name and password to the sign-in address; with a request
-// address as well, the reply of that request, posted with the same fields.
+// address as well, the reply of that request, posted with the same fields. A reply with a zero
+// byte in it is none: its text would end there.
 KALVO_EXPORT const char16_t* HttpZAVGet(const char16_t* user, const char16_t* password,
                                         const char16_t* signInUrl, const char16_t* requestUrl)
 {
     const std::string request = Text(requestUrl);
     if (request.empty())
-        return Answer(HttpPerform(SignedInPost(Text(signInUrl), user, password)));
-    CHttpReply signIn = HttpPerform(SignedInPost(Text(signInUrl), user, password));
-    if (signIn.outcome != CHttpReply::Outcome::Ok || signIn.status != 200)
+        return TextAnswer(HttpPerform(SignedInPost(Text(signInUrl), user, password)));
+    if (!SignedIn(HttpPerform(SignedInPost(Text(signInUrl), user, password))))
         return nullptr;
-    return Answer(HttpPerform(SignedInPost(request, user, password, kMaxHttpReplyBytes)));
+    return TextAnswer(HttpPerform(SignedInPost(request, user, password, kMaxHttpReplyBytes)));
 }
 
 // As HttpZAVGet, for a file: the request's reply bytes, one in each unit of the returned text.
@@ -151,12 +181,22 @@ KALVO_EXPORT const char16_t* HttpZAVGetBinary(const char16_t* user, const char16
                                               const char16_t* signInUrl, const char16_t* requestUrl)
 {
     CHttpReply signIn = HttpPerform(SignedInPost(Text(signInUrl), user, password));
-    if (signIn.outcome != CHttpReply::Outcome::Ok || signIn.status != 200)
+    if (!SignedIn(signIn))
         return nullptr;
     const std::string request = Text(requestUrl);
     if (request.empty())
         return BinaryAnswer(signIn);
-    return BinaryAnswer(HttpPerform(SignedInPost(request, user, password, kMaxHttpReplyBytes)));
+    const CHttpReply reply = HttpPerform(SignedInPost(request, user, password, kMaxHttpReplyBytes));
+    LastFailure() = Utf8ToUtf16(HttpFailureReason(reply));
+    return BinaryAnswer(reply);
+}
+
+// Why the last HttpZAVGet or HttpZAVGetBinary of this thread returned null, as one sentence for a
+// message ("The server answered with status 403 (Forbidden)."); empty after a reply. The text
+// stays the library's until the next call on the thread.
+KALVO_EXPORT const char16_t* KalvoLastFailure()
+{
+    return LastFailure().c_str();
 }
 
 // How the last UploadTwoFiles of this thread ended, for a caller that got null and tells the

@@ -108,6 +108,54 @@ bool ReplyOverflowed(CURLcode code, long sent)
     return code == CURLE_OUT_OF_MEMORY && sent > 0;
 }
 
+// The verification failures libcurl reports for a server's certificate.
+bool IsCertificateRefusal(CURLcode code)
+{
+    return code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_ISSUER_ERROR ||
+           code == CURLE_SSL_PINNEDPUBKEYNOTMATCH || code == CURLE_SSL_INVALIDCERTSTATUS;
+}
+
+// The host of an address, for the words of a name mismatch.
+std::string HostOf(const std::string& url)
+{
+    size_t start = url.find("://");
+    start = start == std::string::npos ? 0 : start + 3;
+    size_t end = url.find_first_of("/?#", start);
+    std::string host = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (size_t at = host.rfind('@'); at != std::string::npos)
+        host.erase(0, at + 1);
+    if (!host.empty() && host.front() == '[')
+        return host.substr(0, host.find(']') + 1);
+    return host.substr(0, host.find(':'));
+}
+
+// The chain check's result (OpenSSL's X509_V_ERR_* numbers, which are fixed) in words. libcurl
+// checks the host name itself: a refusal with a good chain is the name.
+std::string CertificateProblem(long verifyResult, const std::string& url, const std::string& curlText)
+{
+    switch (verifyResult) {
+    case 0:
+    case 62: // X509_V_ERR_HOSTNAME_MISMATCH
+    case 64: // X509_V_ERR_IP_ADDRESS_MISMATCH
+        return "it was issued for another server than " + HostOf(url);
+    case 9: // X509_V_ERR_CERT_NOT_YET_VALID
+        return "it is not valid yet";
+    case 10: // X509_V_ERR_CERT_HAS_EXPIRED
+        return "it has expired";
+    case 18: // X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT
+    case 19: // X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN
+        return "it is self-signed, and this computer does not trust it";
+    case 2:  // X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT
+    case 20: // X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY
+    case 21: // X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE
+        return "it was not issued by an authority this computer trusts";
+    case 23: // X509_V_ERR_CERT_REVOKED
+        return "it has been revoked";
+    default:
+        return "it could not be verified (" + curlText + ")";
+    }
+}
+
 struct CurlDeleter {
     void operator()(CURL* c) const { Curl()->easy_cleanup(c); }
 };
@@ -226,6 +274,20 @@ CHttpReply HttpPerform(const CHttpRequest& request)
     }
     reply.errorText = errorBuffer[0] != '\0' ? std::string(errorBuffer) : api->easy_strerror(code);
     reply.timedOut = code == CURLE_OPERATION_TIMEDOUT;
+    if (IsCertificateRefusal(code)) {
+        long verifyResult = -1;
+        api->easy_getinfo(c, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
+        // libcurl checks the name before it records the chain's result, and says so in its text.
+        if (code == CURLE_PEER_FAILED_VERIFICATION &&
+            reply.errorText.find("target host name") != std::string::npos)
+            verifyResult = 62;
+        // A pinned key or a certificate status that fails leaves the chain's result good.
+        if (code != CURLE_PEER_FAILED_VERIFICATION && verifyResult == 0)
+            verifyResult = -1;
+        reply.certificateProblem = CertificateProblem(verifyResult, request.url, reply.errorText);
+        reply.outcome = CHttpReply::Outcome::SendFailed;
+        return reply;
+    }
     if (sink.tooLarge || ReplyOverflowed(code, sent)) {
         reply.outcome = CHttpReply::Outcome::TooLarge;
         reply.errorText = kReplyTooLarge;

@@ -61,6 +61,9 @@ struct CHttpReply {
     int errorCode = 0;     // libcurl's code, 0 when none
     std::string errorText; // libcurl's description of the error
     bool timedOut = false; // the server did not answer within the request's bounds
+    // Why the server's certificate was refused ("it has expired"), empty when it was not; the
+    // outcome is then SendFailed.
+    std::string certificateProblem;
 };
 
 CHttpReply HttpPerform(const CHttpRequest& request);

@@ -28,9 +28,41 @@ bool HoldsWholeWord(std::string_view text, std::string_view word)
     return false;
 }
 
-bool IsHexDigit(char c)
+int HexValue(char c)
 {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// The byte at text[at] of a form-encoded text, "+" a blank and "%" with two hexadecimal digits
+// the byte they give (in either case); `at` moves past what was read.
+char DecodedByte(std::string_view text, size_t& at)
+{
+    const char c = text[at++];
+    if (c == '+')
+        return ' ';
+    if (c == '%' && at + 2 <= text.size()) {
+        const int high = HexValue(text[at]), low = HexValue(text[at + 1]);
+        if (high >= 0 && low >= 0) {
+            at += 2;
+            return static_cast<char>(high * 16 + low);
+        }
+    }
+    return c;
+}
+
+// True when the text from `at`, read as form-encoded, begins with `value`.
+bool DecodesToStartWith(std::string_view text, size_t at, std::string_view value)
+{
+    for (char expected : value)
+        if (at >= text.size() || DecodedByte(text, at) != expected)
+            return false;
+    return true;
 }
 
 // The text in the one form-encoded spelling that UrlEncodeText writes: the digits of every "%"
@@ -41,7 +73,8 @@ std::string CanonicalEncoding(std::string_view text)
     std::string canonical;
     canonical.reserve(text.size());
     for (size_t at = 0; at < text.size(); ++at) {
-        if (text[at] != '%' || at + 2 >= text.size() || !IsHexDigit(text[at + 1]) || !IsHexDigit(text[at + 2])) {
+        if (text[at] != '%' || at + 2 >= text.size() || HexValue(text[at + 1]) < 0 ||
+            HexValue(text[at + 2]) < 0) {
             canonical += text[at];
             continue;
         }
@@ -66,12 +99,16 @@ bool PasswordReplyConfirmsUser(std::string_view reply, const std::string& userNa
 {
     if (userName.empty() || !HoldsWholeWord(reply, userName))
         return false;
-    const std::string field = "password=";
-    if (reply.find(field + password) != std::string_view::npos)
-        return false;
-    // An echo may spell the form otherwise than it was sent: both are compared in one spelling.
-    const std::string echo = CanonicalEncoding(reply);
-    if (!sentBody.empty() && echo.find(CanonicalEncoding(sentBody)) != std::string::npos)
-        return false;
-    return echo.find(CanonicalEncoding(field + UrlEncodeText(password))) == std::string::npos;
+    // The field's value as it was typed, or in any form-encoded spelling of it: every escape,
+    // of a letter too, and "+" decoded before the comparison.
+    constexpr std::string_view field = "password=";
+    for (size_t at = reply.find(field); at != std::string_view::npos; at = reply.find(field, at + 1)) {
+        const size_t value = at + field.size();
+        if (reply.substr(value).starts_with(password) || DecodesToStartWith(reply, value, password))
+            return false;
+    }
+    // An echo of the whole body may spell the form otherwise than it was sent: both are compared
+    // in one spelling.
+    return sentBody.empty() ||
+           CanonicalEncoding(reply).find(CanonicalEncoding(sentBody)) == std::string::npos;
 }

@@ -7,10 +7,9 @@
 
 // True when a status-200 reply of a password check confirms the user: it holds `userName` as a
 // whole word (exact, case-sensitive) and does not echo the request, that is, it holds neither the
-// form body `sentBody` nor its field "password=" followed by the password as typed or
-// form-encoded; the form-encoded texts match whatever the case of each hexadecimal digit of an
-// escape, and with a blank written as "+" or "%20". The
-// password on its own may appear anywhere, since it may be the user name or a word of any reply.
-// An empty name never is confirmed.
+// form body `sentBody` (whatever the case of each hexadecimal digit of an escape, and with a blank
+// written as "+" or "%20") nor a field "password=" whose value begins with the password, as typed
+// or once every "%" escape and "+" of it is decoded. The password on its own may appear anywhere,
+// since it may be the user name or a word of any reply. An empty name never is confirmed.
 bool PasswordReplyConfirmsUser(std::string_view reply, const std::string& userName,
                                const std::string& password, const std::string& sentBody);

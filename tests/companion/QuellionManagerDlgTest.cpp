@@ -9,6 +9,7 @@
 #include "platform/http/HttpClient.h"
 #include "support/FakeHttpServer.h"
 #include "support/ScriptedUserInteraction.h"
+#include "support/TestCertificate.h"
 
 #include <gtest/gtest.h>
 
@@ -211,6 +212,14 @@ TEST_F(ManagerDialog, SuiteSignInStoresOnlyAfterTheServerAccepted)
     EXPECT_EQ(Stored("sDatabaseUsername"), "<absent>");
     EXPECT_EQ(Stored("sDatabasePassword"), "<absent>");
 
+    // An error page names the user too, but is no answer to the password.
+    ui.Clear();
+    server.AnswerNext(500, "<user><user_name>bob</user_name></user>");
+    dialog->OnCommand(CQuellionManagerDlg::kLogInSuite);
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Unblae to log in Quellion\n\nThe server answered with "
+                                                      "status 500 (Internal Server Error)."});
+    EXPECT_EQ(Stored("sDatabaseUsername"), "<absent>");
+
     server.AnswerNext(200, "<user><user_name>bob</user_name></user>");
     dialog->OnCommand(CQuellionManagerDlg::kLogInSuite);
     EXPECT_EQ(ui.Messages().back(), "Successfully logged in Quellion");
@@ -226,9 +235,17 @@ TEST_F(ManagerDialog, PartnerSignInStoresOnlyAfterTheLibraryAccepted)
     ASSERT_NE(library, nullptr);
     auto answer =
         reinterpret_cast<void (*)(const char16_t*, int)>(FindLibraryExport(library, "ScriptedKalvoAnswer"));
+    auto count = reinterpret_cast<int (*)()>(FindLibraryExport(library, "ScriptedKalvoCallCount"));
     auto dialog = Dialog();
-    dialog->m_partnerUser = "zed";
+    // No user name: the library is not called, and the message says why.
+    answer(Utf8ToUtf16("{\"result\":\"1\"}").c_str(), 0);
     dialog->m_partnerPassword = "zpw";
+    dialog->OnCommand(CQuellionManagerDlg::kLogInPartner);
+    EXPECT_EQ(count(), 0);
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{
+                                 "Unblae to log in ZAV Geophysical database\n\nThe user name is empty."});
+    EXPECT_EQ(Stored("sDatabaseUsernameZAV"), "<absent>");
+    dialog->m_partnerUser = "zed";
     // A refusal, and a refusal followed by a confirmation, which no whole reply is.
     for (const char* reply : {"{\"result\":\"0\"}", "{\"error\":\"wrong password\"} {\"result\":\"1\"}"}) {
         ui.Clear();
@@ -285,6 +302,48 @@ TEST_F(ManagerDialog, SignInFailuresSayWhetherTheServerAnsweredOrNothingWasSent)
     EXPECT_EQ(ui.Messages().back(), "Unblae to log in Quellion\n\nThe sign-in address is not a secure "
                                     "(https) address: nothing was sent.");
     EXPECT_EQ(Stored("sDatabaseUsername"), "<absent>");
+}
+
+// Certificates made here: the server's, refused for each reason, and the sign-in's message says
+// which, not that there was no connection.
+TEST_F(ManagerDialog, SuiteSignInToAServerWhoseCertificateIsRefusedSaysWhy)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "dialog-certs-XXXXXX").string();
+    const std::string folder = mkdtemp(pattern.data());
+    const long day = 24 * 3600;
+    const CTestCertificate expired =
+        MakeTestCertificate(folder + "/expired", "127.0.0.1", "IP:127.0.0.1", -2 * day, -day);
+    const CTestCertificate other =
+        MakeTestCertificate(folder + "/other", "other.example", "DNS:other.example", -day, day);
+    const CTestCertificate self =
+        MakeTestCertificate(folder + "/self", "127.0.0.1", "IP:127.0.0.1", -day, day);
+    const struct {
+        const CTestCertificate& served;
+        const CTestCertificate& trusted;
+        const char* why;
+    } cases[] = {
+        {expired, expired, "it has expired."},
+        {other, other, "it was issued for another server than 127.0.0.1."},
+        {self, other, "it is self-signed, and this computer does not trust it."},
+    };
+    auto dialog = Dialog();
+    dialog->m_suiteUser = "bob";
+    dialog->m_suitePassword = "pw";
+    for (const auto& c : cases) {
+        CFakeHttpServer server(c.served.certFile, c.served.keyFile);
+        server.AnswerNext(200, "<user><user_name>bob</user_name></user>");
+        SetHttpExtraTrustFile(c.trusted.certFile);
+        WriteProfileStringValue("sQuellionServer", server.BaseUrl());
+        ui.Clear();
+        dialog->OnCommand(CQuellionManagerDlg::kLogInSuite);
+        EXPECT_EQ(ui.Messages(),
+                  std::vector<std::string>{"Unblae to log in Quellion\n\nThe server's certificate "
+                                           "was refused: " +
+                                           std::string(c.why)});
+        EXPECT_TRUE(server.Requests().empty());
+    }
+    SetHttpExtraTrustFile({});
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(ManagerDialog, AdvancedOptionsAreTakenOnCancelOnlyAndAboutIsReachedThroughThem)

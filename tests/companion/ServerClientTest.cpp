@@ -163,14 +163,17 @@ TEST_F(UsagePost, ATransferThatBreaksAfterTheMarkersIsAFailureAndKeepsTheSendOnc
         const char* what;
         CFakeHttpServer::Answer answer;
         long timeoutMs;
-        int errorCode; // libcurl's
+        const char* reason;
     } cases[] = {
-        {"closed early", {200, markers, false, 100, false}, 20000, 18},
-        {"timed out", {200, markers, false, 100, true}, 1500, 28},
+        {"closed early", {200, markers, false, 100, false}, 20000, "The server's reply was cut off."},
+        {"timed out",
+         {200, markers, false, 100, true},
+         1500,
+         "The server's reply was cut off: it did not come whole in time."},
         {"above the size cap",
          {200, markers + std::string(kMaxHttpReplyBytes, '.'), false, 0, false},
          20000,
-         23},
+         "The server's reply was too large."},
     };
     for (const auto& c : cases) {
         CFakeHttpServer own(true);
@@ -181,10 +184,11 @@ TEST_F(UsagePost, ATransferThatBreaksAfterTheMarkersIsAFailureAndKeepsTheSendOnc
         ui.Clear();
         EXPECT_FALSE(client.SendUsageInformation("QUELLIONMANAGER", true)) << c.what;
         EXPECT_EQ(client.SendOnceFlag(), 1) << c.what;
-        ASSERT_EQ(ui.Messages().size(), 1u) << c.what;
-        const std::string prefix = "Could not connect to Quellion server(" + own.BaseUrl() +
-                                   "/Quellion). \r\n Error : " + std::to_string(c.errorCode) + "\r\n ";
-        EXPECT_EQ(ui.Messages()[0].substr(0, prefix.size()), prefix) << c.what << ": " << ui.Messages()[0];
+        // The connection was made: the message says what came, not that there was none.
+        EXPECT_EQ(ui.Messages(),
+                  std::vector<std::string>{"Quellion server(" + own.BaseUrl() +
+                                           "/Quellion) did not take the usage information.\r\n " + c.reason})
+            << c.what;
         EXPECT_EQ(own.Requests().size(), 1u) << c.what;
     }
 }

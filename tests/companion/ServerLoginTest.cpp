@@ -4,6 +4,7 @@
 #include "platform/http/HttpClient.h"
 #include "support/FakeHttpServer.h"
 #include "support/ScriptedUserInteraction.h"
+#include "support/TestCertificate.h"
 
 #include <gtest/gtest.h>
 
@@ -111,7 +112,6 @@ TEST_F(ServerLogin, AStatus200ReplyNamingTheUserAsAWordAndNotEchoingTheRequestSi
         {"Bob", "pw", 200, "<user><user_name>bob</user_name></user>", false},
         {"bob", "pw", 200, "bobby is signed in", false},
         {"bob", "pw", 200, "user_bob", false},
-        {"bob", "pw", 500, "<user><user_name>bob</user_name></user>", false},
         {"bob", "pw", 200, "", false},
         // Replies that mirror the request sign nobody in, whatever the password.
         {"bob", "wrong", 200, "You sent: username=bob&password=wrong", false},
@@ -203,13 +203,46 @@ TEST_F(ServerLogin, PlainHttpCheckUrlIsRefusedUnsent)
     EXPECT_TRUE(ui.Messages().empty());
 }
 
-TEST_F(ServerLogin, UntrustedCertificateNeverSeesThePassword)
+TEST_F(ServerLogin, UntrustedCertificateNeverSeesThePasswordAndIsSaidSo)
 {
-    SetHttpExtraTrustFile({});
+    // Another certificate is trusted, not the server's own.
+    const std::string folder = std::filesystem::path(server.CertificateFile()).parent_path().string();
+    SetHttpExtraTrustFile(
+        MakeTestCertificate(folder + "/other", "other", "DNS:other.example", -3600, 3600).certFile);
     server.AnswerNext(200, "<user><user_name>bob</user_name></user>");
-    EXPECT_FALSE(Login("bob", "pw").CheckServerLogin());
+    CServerLogin login = Login("bob", "pw");
+    EXPECT_FALSE(login.CheckServerLogin());
     EXPECT_TRUE(server.Requests().empty());
-    EXPECT_EQ(ui.Messages(), std::vector<std::string>{kSendError});
+    EXPECT_EQ(login.m_result, SignInResult::Failed);
+    EXPECT_EQ(
+        SignInFailureReason(login.m_result, login.m_failure),
+        "The server's certificate was refused: it is self-signed, and this computer does not trust it.");
+    EXPECT_TRUE(ui.Messages().empty());
+}
+
+// A server that answers, but not to the password, is no wrong password: the user is told what
+// it answered.
+TEST_F(ServerLogin, AnAnswerOtherThanStatus200SaysWhatCame)
+{
+    const struct {
+        CFakeHttpServer::Answer answer;
+        const char* reason;
+    } cases[] = {
+        {{500, "<user><user_name>bob</user_name></user>"},
+         "The server answered with status 500 (Internal Server Error)."},
+        {{403, "Forbidden"}, "The server answered with status 403 (Forbidden)."},
+        {{301, ""}, "The server answered with status 301 (Moved Permanently)."},
+        {{200, "<user><user_name>bob</user_name>", false, 100}, "The server's reply was cut off."},
+    };
+    for (const auto& c : cases) {
+        server.AnswerNext(c.answer, c.answer.status == 301 ? "Location: https://elsewhere.test/\r\n" : "");
+        CServerLogin login = Login("bob", "pw");
+        EXPECT_FALSE(login.CheckServerLogin());
+        EXPECT_EQ(login.m_result, SignInResult::Failed) << c.reason;
+        EXPECT_EQ(SignInFailureReason(login.m_result, login.m_failure), c.reason);
+    }
+    EXPECT_EQ(server.Requests().size(), std::size(cases));
+    EXPECT_TRUE(ui.Messages().empty());
 }
 
 TEST_F(ServerLogin, UnreachableServerSaysSo)

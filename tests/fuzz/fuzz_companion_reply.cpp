@@ -1,7 +1,7 @@
 // The partner database's sign-in reply: any bytes are decided without a crash, and a reply that
-// confirms is one JSON object whose first key is "result" holding "1" or 1, as a document reader
-// of the same JSON sees it; as the library's UTF-16 text (the bytes taken two to a unit) the
-// decision holds as well.
+// confirms is one JSON object, without a zero byte or a byte-order mark, whose own key "result"
+// holds "1" or 1, as a document reader of the same JSON sees it; as the library's UTF-16 text (the bytes
+// taken two to a unit) the decision holds as well.
 #include "companion/PartnerSignInReply.h"
 #include "platform/Encoding.h"
 
@@ -14,10 +14,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string reply(reinterpret_cast<const char*>(data), size);
     if (PartnerReplyConfirmsSignIn(reply)) {
-        const auto document = nlohmann::ordered_json::parse(reply, nullptr, false);
-        if (!document.is_object() || document.empty() || document.begin().key() != "result")
+        const size_t start = reply.find_first_not_of(" \t\r\n");
+        if (reply.find('\0') != std::string::npos || start == std::string::npos || reply[start] != '{')
             std::abort();
-        const auto& value = document.begin().value();
+        const auto document = nlohmann::ordered_json::parse(reply, nullptr, false);
+        if (!document.is_object() || !document.contains("result"))
+            std::abort();
+        const auto& value = document["result"];
         if (!(value == "1" || (value.is_number_integer() && value == 1)))
             std::abort();
     }

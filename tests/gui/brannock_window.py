@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Brannock's main window under a display, read and driven through AT-SPI and xdotool: the icon,
 the primary-database radio buttons as one group, the rows after switching the primary
-database back and forth, a partner sign-in against a server that never answers (the window keeps
+database back and forth, a partner sign-in without a user name (refused at once, with no
+connection to the server), a partner sign-in against a server that never answers (the window keeps
 answering and says the server did not answer), and Esc in the advanced options (the "Use SSL"
 box keeps the value it was opened with; its "OK" takes the box).
 
@@ -170,6 +171,42 @@ try:
     log_in = named(Atspi.Role.PUSH_BUTTON, "Log in")
     if len(log_in) != 1:
         fail("expected one shown 'Log in' button, found %d" % len(log_in))
+
+    # Without a user name no server is asked: the message says why, and the server sees nothing.
+    click(log_in[0])
+
+    def said_empty_name():
+        return find_all(application(), lambda n: "The user name is empty." in (n.get_name() or ""), [])
+
+    if not wait_for(20, said_empty_name):
+        fail("no message that the user name is empty")
+    if "The server did not answer." in " ".join(n.get_name() for n in said_empty_name()):
+        fail("the message for an empty user name speaks of the server")
+    time.sleep(1.0)
+    if held:
+        fail("the sign-in without a user name reached the server")
+    ok = wait_for(5, lambda: named(Atspi.Role.PUSH_BUTTON, "OK"))
+    if not ok:
+        fail("the empty-name message has no OK button")
+    click(ok[0])
+    if not wait_for(20, lambda: not said_empty_name()):
+        fail("the empty-name message stayed after its OK")
+    time.sleep(0.5)
+
+    # The partner's user name row: the one shown text field on the password's line or above it.
+    password_field = shown_passwords()[0]
+    fields = [n for n in find_all(application(), lambda n: n.get_role() == Atspi.Role.TEXT and showing(n), [])
+              if extents(n)[1] <= extents(password_field)[1]]
+    if not fields:
+        fail("no partner user name field")
+    user_field = max(fields, key=lambda n: extents(n)[1])
+    click(user_field)
+    time.sleep(0.3)
+    subprocess.run(["xdotool", "type", "--delay", "50", "zed"])
+    wait_for(5, lambda: user_field.get_text_iface().get_text(0, -1) == "zed")
+    if user_field.get_text_iface().get_text(0, -1) != "zed":
+        fail("the partner user name field holds %r" % user_field.get_text_iface().get_text(0, -1))
+
     x0, y0, x1, y1 = extents(log_in[0])
     started = time.time()
     subprocess.run(["xdotool", "mousemove", str((x0 + x1) // 2), str((y0 + y1) // 2), "click", "1"])

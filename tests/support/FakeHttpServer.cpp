@@ -94,6 +94,30 @@ std::string RequestBody(const std::string& raw)
 
 CFakeHttpServer::CFakeHttpServer(bool tls) : m_tls(tls)
 {
+    Listen();
+    if (m_tls) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "fakehttps-XXXXXX").string();
+        m_folder = mkdtemp(pattern.data());
+        m_certFile = m_folder + "/server.pem";
+        m_sslContext = MakeContext(m_certFile);
+    }
+    m_thread = std::thread([this] { Run(); });
+}
+
+CFakeHttpServer::CFakeHttpServer(const std::string& certFile, const std::string& keyFile)
+    : m_tls(true), m_certFile(certFile)
+{
+    Listen();
+    SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
+    if (SSL_CTX_use_certificate_file(ctx, certFile.c_str(), SSL_FILETYPE_PEM) != 1 ||
+        SSL_CTX_use_PrivateKey_file(ctx, keyFile.c_str(), SSL_FILETYPE_PEM) != 1)
+        throw std::runtime_error("fake server: cannot read " + certFile);
+    m_sslContext = ctx;
+    m_thread = std::thread([this] { Run(); });
+}
+
+void CFakeHttpServer::Listen()
+{
     // A client that hangs up early must not end the test program with SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
     m_listen = socket(AF_INET, SOCK_STREAM, 0);
@@ -107,13 +131,6 @@ CFakeHttpServer::CFakeHttpServer(bool tls) : m_tls(tls)
     socklen_t size = sizeof address;
     getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &size);
     m_port = ntohs(address.sin_port);
-    if (m_tls) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "fakehttps-XXXXXX").string();
-        m_folder = mkdtemp(pattern.data());
-        m_certFile = m_folder + "/server.pem";
-        m_sslContext = MakeContext(m_certFile);
-    }
-    m_thread = std::thread([this] { Run(); });
 }
 
 CFakeHttpServer::~CFakeHttpServer()

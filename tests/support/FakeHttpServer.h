@@ -31,6 +31,8 @@ public:
     };
 
     explicit CFakeHttpServer(bool tls = false);
+    // TLS with a certificate and key the test made (PEM files); CertificateFile() names the first.
+    CFakeHttpServer(const std::string& certFile, const std::string& keyFile);
     ~CFakeHttpServer();
     CFakeHttpServer(const CFakeHttpServer&) = delete;
     CFakeHttpServer& operator=(const CFakeHttpServer&) = delete;
@@ -47,6 +49,7 @@ public:
     std::vector<std::string> Requests() const;
 
 private:
+    void Listen();
     void Run();
     void Serve(int fd);
 

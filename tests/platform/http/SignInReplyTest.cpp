@@ -97,6 +97,21 @@ TEST(PasswordReply, AnEchoWithAnyCaseOfEachDigitOrABlankAsPercent20SignsNobodyIn
         {"a+b", "ann password=a+b", false},
         {"a+b", "ann password=a%2bb", false},
         {"a+b", "ann password=a%20b", true},
+        // What common encoders write ("~" bare, the rest escaped), an escaped letter, escapes
+        // of every byte: the value read after decoding is the password.
+        {"p\xC3\xA4~/?=;@[x", "ann password=p%C3%A4~%2F%3F%3D%3B%40%5Bx", false},
+        {"p\xC3\xA4~/?=;@[x", "ann password=p%c3%a4%7e%2f%3f%3d%3b%40%5bx&magic=1", false},
+        {"Secret", "ann password=%53ecret", false},
+        {"Secret", "ann password=%53%65%63%72%65%74\"", false},
+        {"Secret", "ann password=S%65cret+and+more", false},
+        // As typed, escapes and all; decoded, a different password.
+        {"a%41", "ann password=a%41", false},
+        {"a%41", "ann password=a%2541", false},
+        {"aA", "ann password=a%41", false},
+        {"Secret", "ann password=%73ecret", true},
+        {"Secret", "ann password=Secre", true},
+        {"Secret", "ann password=%5", true},
+        {"Secret", "ann passwd=%53ecret", true},
     };
     for (const auto& c : cases) {
         const std::string body = "username=ann&password=" + UrlEncodeText(c.password);
