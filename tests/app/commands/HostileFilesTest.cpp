@@ -1,5 +1,5 @@
-// Files no reader should take: a FIFO (which would hold an open for ever), a device without end,
-// and a file far larger than its format can be (made sparse, so it costs no disk). Each reader
+// Files no reader should take: a FIFO (which would hold an open for ever) and a file far larger
+// than its format can be (made sparse, so it costs no disk). Each reader
 // must refuse them with a message and leave what it reads into as it was; under a memory limit
 // it must do so without running out of memory.
 #include "app/VoxtraDoc.h"
@@ -128,7 +128,7 @@ TEST_F(HostileFiles, EveryReaderRefusesAFifoAtOnceWithAMessage)
         EXPECT_FALSE(ui.Messages().empty());
         // These refuse what is no file in their own words.
         const std::string name = r.name;
-        if (name != "binary logs" && name != ".geo" && name != "contour file") {
+        if (name != ".geo") {
             EXPECT_TRUE(Said("\"" + fifo + "\" is not a regular file; it was not read."));
         }
         EXPECT_TRUE(g_dataSetTable.pGridModel->logs.empty());
@@ -293,10 +293,12 @@ TEST_F(HostileFiles, UnderAMemoryLimitEveryReaderEndsWithAMessage)
 {
     if (kSanitized)
         GTEST_SKIP() << "the sanitizer needs more address space than the limit leaves";
-    // A 2 GB file and /dev/zero, each read in a child held to 1.5 GB of address space: the child
+    // A 2 GB file and a FIFO, each read in a child held to 1.5 GB of address space: the child
     // must come back with the reader's refusal, not be ended by an allocation failure.
     const std::string big = Sparse("big.txt", off_t(2) << 30);
-    for (const std::string& path : {big, std::string("/dev/zero")}) {
+    const std::string fifo = folder.File("endless.txt");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {big, fifo}) {
         for (const Reader& r : Readers()) {
             SCOPED_TRACE(std::string(r.name) + " " + path);
             std::fflush(nullptr);
