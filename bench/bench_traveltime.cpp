@@ -180,7 +180,7 @@ void ReadCalculatedTraveltimes(benchmark::State& state)
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
         if (n != kPicks)
-            state.SkipWithError("not every triple was read");
+            state.SkipWithError("not every pick met its triple");
     }
     state.counters["ratio_to_reading_bytes"] = g_readBytesSeconds > 0 ? seconds / g_readBytesSeconds : 0.0;
 }

@@ -20,6 +20,12 @@ COrvandelData3D* CDataSetTable::DataSet(int index)
     return entry.get();
 }
 
+void CDataSetTable::Put(int index, std::unique_ptr<COrvandelData3D> set)
+{
+    if (index >= 0 && index < kMaxDataSets && set)
+        m_dataSets[static_cast<size_t>(index)] = std::move(set);
+}
+
 CGridModel& CDataSetTable::EnsureGridModel()
 {
     if (!pGridModel) {

@@ -29,6 +29,9 @@ public:
     COrvandelData3D* DataSet(int index);
     // The data set at index count, or null when the table is full.
     COrvandelData3D* NextDataSet() { return CanAppend() ? DataSet(count) : nullptr; }
+    // `set` becomes data set `index` (0..kMaxDataSets-1), the one there before destroyed: a load
+    // that replaces the table reads into sets of its own and puts them in only once one was read.
+    void Put(int index, std::unique_ptr<COrvandelData3D> set);
     // The grid model, made on the first call after data set 0: a data set seeds the profile's
     // length unit, which the model reads as it is made, so on a fresh profile both say "m".
     CGridModel& EnsureGridModel();

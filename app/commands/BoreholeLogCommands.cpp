@@ -55,7 +55,6 @@ const CommandEntry kCommands[] = {
 int ImportLogFiles(CVoxtraDoc& doc, const std::vector<std::string>& paths, bool xml)
 {
     CGridModel& m = *g_dataSetTable.pGridModel;
-    g_dataSetTable.count = 0;
     COrvandelData3D* set0 = g_dataSetTable.DataSet(0);
     CGeoReference* g = set0 != nullptr ? set0->geoReference.get() : nullptr;
     int added = 0;
@@ -78,6 +77,10 @@ int ImportLogFiles(CVoxtraDoc& doc, const std::vector<std::string>& paths, bool 
         m.logs.push_back(std::move(log));
         ++added;
     }
+    // The section data sets leave the table for logs that were read, not for files that were not
+    // (each of which has said why).
+    if (added > 0)
+        g_dataSetTable.count = 0;
     UI().Message(Sprintf(xml ? "%d XML files were imported" : "%d files were imported", added));
     if (!m.logs.empty()) {
         m.CreateSoilNameArray(1);
@@ -94,11 +97,7 @@ int ImportLogDataFile(CVoxtraDoc& doc, const std::string& path)
     CGridModel* model = g_dataSetTable.pGridModel;
     if (model == nullptr)
         return 0;
-    std::error_code error; // the path comes from another program: a loop or a bad folder is no file
-    if (!std::filesystem::is_regular_file(path, error)) {
-        UI().Message(Sprintf("The borehole log file \"%s\" cannot be read.", path.c_str()));
-        return 0;
-    }
+    // The path comes from another program: a file that cannot be read has said why.
     const int n = ReadLogDataFile(*model, path);
     if (n <= 0)
         return 0;

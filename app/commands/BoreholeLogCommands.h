@@ -11,7 +11,8 @@
 std::span<const CommandEntry> BoreholeLogCommands();
 
 // The logs of `paths` appended to the model's while it holds fewer than CGridModel::kMaxLogs;
-// a file its reader refuses is skipped. The number added.
+// a file its reader refuses is named, with why, and skipped. The section data sets leave the
+// table only when a log was added. The number added.
 int ImportLogFiles(CVoxtraDoc& doc, const std::vector<std::string>& paths, bool xml);
 
 // The binary log file: replaces the model's logs, shows their number and the borehole marks.

@@ -19,6 +19,7 @@
 #include "platform/UserInteraction.h"
 #include "platform/WriteTarget.h"
 
+#include <cmath>
 #include <string_view>
 #include <vector>
 
@@ -52,6 +53,38 @@ std::vector<double> NumbersOf(std::string_view text)
     }
     return numbers;
 }
+
+// Within -90..90 and -180..180, both finite (NaN compares false).
+bool IsLatitudeLongitude(double latitude, double longitude)
+{
+    return std::fabs(latitude) <= 90.0 && std::fabs(longitude) <= 180.0;
+}
+
+// The pairs of a point file that were left out, named in the count's message: the first few by
+// their place in the file and their numbers, the rest by their number only.
+class COffEarthPairs
+{
+public:
+    void Add(int pair, double first, double second)
+    {
+        if (m_count++ < kNamed)
+            m_named += Sprintf("\npair %d: %.10g %.10g", pair, first, second);
+    }
+    std::string Text(const char* what) const
+    {
+        if (m_count == 0)
+            return {};
+        std::string text = Sprintf("\n%d pairs %s and were not converted:", m_count, what) + m_named;
+        if (m_count > kNamed)
+            text += Sprintf("\nand %d more", m_count - kNamed);
+        return text;
+    }
+
+private:
+    static constexpr int kNamed = 10;
+    int m_count = 0;
+    std::string m_named;
+};
 
 void OnCoordinateChange(CommandContext&)
 {
@@ -100,31 +133,46 @@ void OnCoordinateChangeFile(CommandContext&)
     const std::vector<double> numbers = NumbersOf(text);
     const CGeoTools tools;
     int count = 0;
+    COffEarthPairs offEarth;
     // A file of up to a gigabyte: the bar moves every few thousand points, the window repainting.
     CDlgProgress window;
     const int total = static_cast<int>(numbers.size() / 2);
     const std::string converting = Sprintf("Converting %s", path->c_str());
     for (size_t i = 0; i + 1 < numbers.size(); i += 2) {
+        const int pair = static_cast<int>(i / 2) + 1;
+        const double first = numbers[i], second = numbers[i + 1];
+        bool converted = false;
         if (latLongToUtm) {
-            double easting = 0.0, northing = 0.0;
-            tools.LatLonToUtm(numbers[i + 1], numbers[i], easting, northing, zone);
-            output.Printf("%.3lf %.3lf\n", easting, northing);
-        } else {
+            converted = IsLatitudeLongitude(first, second);
+            if (converted) {
+                double easting = 0.0, northing = 0.0;
+                tools.LatLonToUtm(second, first, easting, northing, zone);
+                output.Printf("%.3lf %.3lf\n", easting, northing);
+            }
+        } else if (std::isfinite(first) && std::isfinite(second)) {
             double latitude = 0.0, longitude = 0.0;
-            tools.UtmToLatLon(numbers[i], numbers[i + 1], zone, longitude, latitude);
-            output.Printf("%.10lf %.10lf\n", latitude, longitude);
+            tools.UtmToLatLon(first, second, zone, longitude, latitude);
+            converted = IsLatitudeLongitude(latitude, longitude);
+            if (converted)
+                output.Printf("%.10lf %.10lf\n", latitude, longitude);
         }
-        ++count;
-        if (count % 4096 == 0 || count == total)
-            window.Follow(converting, count, total);
+        if (converted)
+            ++count;
+        else
+            offEarth.Add(pair, first, second);
+        if (pair % 4096 == 0 || pair == total)
+            window.Follow(converting, pair, total);
     }
     if (!output.Close()) {
         UI().Message(Sprintf("Unable to write %s", why.PathAndReason(outputPath).c_str()));
         return;
     }
-    if (latLongToUtm)
+    // The zone is the last converted point's; with none converted the stored one stays.
+    if (latLongToUtm && count > 0)
         SetAppRegistryInt("iUTMZone", zone);
-    UI().Message(Sprintf("%d locations were converted", count));
+    UI().Message(Sprintf("%d locations were converted", count) +
+                 offEarth.Text(latLongToUtm ? "are not latitudes and longitudes on the Earth"
+                                            : "give no latitude and longitude on the Earth"));
 }
 
 void OnSetCornerLatLong(CommandContext& context)

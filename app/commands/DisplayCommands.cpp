@@ -184,8 +184,7 @@ void OpenContourFile(CommandContext& context)
     FileReadResult why{};
     // A few dozen levels of colour and value: a megabyte is far more than any such file.
     if (!reader.Open(*path, TextDecoding::Raw, size_t(1) << 20, &why)) {
-        if (why == FileReadResult::NotAFile || !TellFileReadProblem(*path, why))
-            UI().Message(Sprintf("The contour file \"%s\" cannot be read.", path->c_str()));
+        TellFileCannotBeRead(*path, why);
         return;
     }
     std::string text, line;

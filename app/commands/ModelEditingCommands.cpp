@@ -131,7 +131,7 @@ int ExtractDataAtPoints(const CGridModel& model, const std::string& inputPath, c
     FileReadResult why{};
     // Read as a stream, line by line: the bound only keeps a runaway file out.
     if (!input.Open(inputPath, TextDecoding::Cp932, size_t(1) << 30, &why)) {
-        TellFileReadProblem(inputPath, why);
+        TellFileCannotBeRead(inputPath, why);
         return -1;
     }
     CTextWriter output;

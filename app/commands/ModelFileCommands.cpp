@@ -186,6 +186,12 @@ void OnOpenTextFormat(CommandContext& context)
                              path->c_str()));
     if (set < 0)
         return;
+    if (set == 0) {
+        UI().Message(Sprintf("The file \"%s\" holds no value of a cell of the model; the model was not "
+                             "changed.",
+                             path->c_str()));
+        return;
+    }
     context.display.m_bRedraw3D = 1;
     context.doc.UpdateAllViews();
 }

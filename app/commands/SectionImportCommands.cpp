@@ -19,9 +19,22 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
 namespace
 {
+
+// The file into `set`; false, with a message naming the file and why, when the reader refused it.
+bool ReadInto(COrvandelData3D& set, const std::string& path)
+{
+    g_currentFolder = GetFolderOfPath(path);
+    set.AllocateAll(2000, 2000, 100);
+    const int read = set.ReadSectionFile(path);
+    // A file that cannot be opened has said why.
+    if (read == COrvandelData::kRefused)
+        UI().Message(Sprintf("The file \"%s\" could not be read as a section file.", path.c_str()));
+    return read >= 0;
+}
 
 // The file into the table's next slot, which it takes only when it was read. Null when the
 // table is full or the reader refused the file (each with a message).
@@ -33,13 +46,7 @@ COrvandelData3D* ReadIntoNextSlot(const std::string& path)
                              CDataSetTable::kMaxDataSets, path.c_str()));
         return nullptr;
     }
-    g_currentFolder = GetFolderOfPath(path);
-    set->AllocateAll(2000, 2000, 100);
-    if (set->ReadSectionFile(path) < 0) {
-        UI().Message(Sprintf("The file \"%s\" could not be read as a section file.", path.c_str()));
-        return nullptr;
-    }
-    return set;
+    return ReadInto(*set, path) ? set : nullptr;
 }
 
 void LoadColorScale(CVoxtraDoc& doc)
@@ -78,11 +85,13 @@ void OnOpen2DTextData(CommandContext&)
         return;
     std::vector<std::array<float, 3>> points;
     const int n = Read2DTextData(*path, points);
-    if (n < 0) {
-        UI().Message(Sprintf("The file \"%s\" cannot be read.", path->c_str()));
+    // A file that cannot be read has said why.
+    if (n < 0)
         return;
-    }
     UI().Message(Sprintf("Number of data = %d", n));
+    // No point, no data set: the one loaded stays.
+    if (n == 0)
+        return;
     CTextWriter trace("2D_data.txt");
     g_dataSetTable.count = 0;
     COrvandelData3D& set = *g_dataSetTable.DataSet(0);
@@ -149,31 +158,37 @@ bool ImportDispersionCurveFile(CVoxtraDoc& doc, const std::string& path)
 int ImportDispersionCurveFiles(CVoxtraDoc& doc, const std::vector<std::string>& paths)
 {
     CGridModel& model = *g_dataSetTable.pGridModel;
-    g_dataSetTable.count = 0;
-    int n = 0;
+    // The files are read aside: the loaded data sets leave the table only for one that was read.
+    std::vector<std::unique_ptr<COrvandelData3D>> read;
     int georeferenced = 0;
     for (size_t f = 0; f < paths.size(); ++f) {
-        if (n == CDataSetTable::kMaxDataSets) {
+        if (read.size() == CDataSetTable::kMaxDataSets) {
             UI().Message(Sprintf("The table of data sets holds %d; the last %d files were not imported.",
                                  CDataSetTable::kMaxDataSets, static_cast<int>(paths.size() - f)));
             break;
         }
-        COrvandelData3D* set = ReadIntoNextSlot(paths[f]);
-        if (set == nullptr)
+        auto set = std::make_unique<COrvandelData3D>();
+        if (!ReadInto(*set, paths[f]))
             continue;
         set->ScaleValues(1000.0f);
         if (set->geoReference && set->geoReference->kind == CGeoReference::CornersAndGrid)
             ++georeferenced;
-        // The slot is taken: the next file reads into the one after it.
-        g_dataSetTable.count = ++n;
+        read.push_back(std::move(set));
     }
+    const int n = static_cast<int>(read.size());
+    if (n == 0) {
+        UI().Message("0 files were imported");
+        return 0;
+    }
+    for (int j = 0; j < n; ++j)
+        g_dataSetTable.Put(j, std::move(read[static_cast<size_t>(j)]));
+    g_dataSetTable.count = n;
     UI().Message(Sprintf("%d files were imported", n));
-    if (n > 0 && georeferenced == n && UI().AskYesNo("Do you want to use global coordinate ?")) {
+    if (georeferenced == n && UI().AskYesNo("Do you want to use global coordinate ?")) {
         for (int j = 0; j < n; ++j)
             g_dataSetTable.DataSet(j)->RotateToGlobalCoordinates(j, g_currentFolder, model.iUnit, 1);
         doc.m_bGeoUtm = 1;
     }
-    g_dataSetTable.count = n;
     doc.WriteSearchAreaFile();
     CTraveltimeData& data = g_traveltimeData;
     data.receivers.clear();

@@ -14,5 +14,6 @@ std::span<const CommandEntry> SectionImportCommands();
 // table is full or the file cannot be read.
 bool ImportDispersionCurveFile(CVoxtraDoc& doc, const std::string& path);
 // The replacing import of `paths`: files the reader refuses are named and skipped, and the table
-// stops at its capacity with a message. The number of data sets loaded.
+// stops at its capacity with a message. The number of data sets loaded; with none read the data
+// sets, the traveltime record and the model's extents stay as they were.
 int ImportDispersionCurveFiles(CVoxtraDoc& doc, const std::vector<std::string>& paths);

@@ -109,10 +109,9 @@ void OnOpenRandomTopography(CommandContext& context)
         return;
     bool truncated = false;
     const int n = ReadRandomTopography(*path, g_traveltimeData, truncated);
-    if (n < 0) {
-        UI().Message(Sprintf("The topography file \"%s\" cannot be read.", path->c_str()));
+    // A file that cannot be read has said why.
+    if (n < 0)
         return;
-    }
     if (truncated)
         UI().Message("Caution. Number of data was larger than dimension size.");
     if (g_dataSetTable.pGridModel != nullptr)

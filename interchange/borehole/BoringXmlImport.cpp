@@ -393,8 +393,7 @@ int ImportBoringXml(const std::string& path, CBoringXmlData& data, int traceNumb
     trace.Close();
 
     if (!readable) {
-        if (!TellFileReadProblem(path, why))
-            UI().Message(kLoadFailed);
+        TellFileCannotBeRead(path, why);
         return 0;
     }
     // The file is read before the DTD is looked for, so that a file at fault says why.

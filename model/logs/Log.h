@@ -61,7 +61,8 @@ public:
     // "LATLON latitude longitude", "ELEVATION elevation"; data lines of 2 fields (depth, value),
     // 3 fields (a soil layer: bottom depth, symbol, name) or 5 and more (value = field 3,
     // depth = minus field 5). Any other line ends the data, as does the 1500th line. False, with
-    // the log unchanged, when the file cannot be read; false when it held no sample and no layer.
+    // the log unchanged and a message saying why, when the file cannot be read or holds no sample
+    // and no layer.
     bool ImportText(const std::string& path);
 
     // The top depth of the last layer whose symbol equals `symbol` (case-sensitive); with mode 1

@@ -28,7 +28,7 @@ int ReadLogDataFile(CGridModel& model, const std::string& path)
     FileReadResult why{};
     // kMaxLogs logs of kMaxSamples samples and kMaxLayers layers are some megabytes.
     if (!file.LoadFile(path, size_t(64) << 20, &why)) {
-        TellFileReadProblem(path, why);
+        TellFileCannotBeRead(path, why);
         return 0;
     }
     if (!file.ReadInt32(count) || count <= 0)

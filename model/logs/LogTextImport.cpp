@@ -70,7 +70,7 @@ bool CLog::ImportText(const std::string& path)
     FileReadResult why{};
     // kMaxSamples and kMaxLayers lines and a few keys.
     if (!file.Open(path, TextDecoding::Cp932, size_t(4) << 20, &why)) {
-        TellFileReadProblem(path, why);
+        TellFileCannotBeRead(path, why);
         return false;
     }
     m_layers.clear();
@@ -107,8 +107,10 @@ bool CLog::ImportText(const std::string& path)
         }
     }
 
-    if (samples.empty() && m_layers.empty())
+    if (samples.empty() && m_layers.empty()) {
+        UI().Message("The file \"" + path + "\" holds no log: no line of a depth and a value, and no layer.");
         return false;
+    }
     // The penetration lengths stay those the table held.
     for (size_t k = 0; k < samples.size() && k < m_samples.size(); ++k)
         samples[k].penetration = m_samples[k].penetration;

@@ -38,9 +38,9 @@ public:
     // initial state and no extra polylines; the view uses (2000, 2000, 100).
     void AllocateAll(int lines, int nodes, int columns);
 
-    // Section text file. 0 after reading; -1 when the file cannot be opened (the data set
-    // unchanged); kRefused when it does not parse or a count exceeds the capacities (the data
-    // set unchanged). g_sectionName is emptied first; the file's name line goes to it and to
+    // Section text file. 0 after reading; -1, with the reason told, when the file cannot be
+    // opened (the data set unchanged); kRefused when it does not parse or a count exceeds the capacities (the
+    // data set unchanged). g_sectionName is emptied first; the file's name line goes to it and to
     // sectionName. A file that ends early keeps what came before its end, each count saying what
     // was read.
     int ReadSectionFile(const std::string& path);

@@ -622,7 +622,7 @@ int COrvandelDataN::ReadSectionFile(const std::string& path)
     // kMaxBorings borings, kMaxNodeLocations nodes and their records per section.
     const FileReadResult why = ReadWholeFileChecked(path, bytes, size_t(256) << 20);
     if (why != FileReadResult::Ok) {
-        TellFileReadProblem(path, why);
+        TellFileCannotBeRead(path, why);
         return -1;
     }
     return ReadSectionBytes(bytes);

@@ -57,8 +57,7 @@ int ReadGriddedTopography(CGridModel& model, float& xOrigin, float& yOrigin,
     FileReadResult why{};
     // At most kMaxGridPositions columns and rows of numbers.
     if (!file.Open(*path, TextDecoding::Raw, size_t(64) << 20, &why)) {
-        if (!TellFileReadProblem(*path, why))
-            UI().Message("The topography file could not be opened.");
+        TellFileCannotBeRead(*path, why);
         return unchanged;
     }
     buffer.Clear();

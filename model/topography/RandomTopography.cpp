@@ -36,7 +36,7 @@ int ReadRandomTopography(const std::string& path, CTraveltimeData& data, bool& t
     // kMaxPoints points of three numbers, with room for a file that goes on past them.
     const FileReadResult why = ReadWholeFileChecked(path, text, size_t(64) << 20);
     if (why != FileReadResult::Ok) {
-        TellFileReadProblem(path, why);
+        TellFileCannotBeRead(path, why);
         return -1;
     }
     std::vector<CSurveyPoint> points;
@@ -65,7 +65,7 @@ int Read2DTextData(const std::string& path, std::vector<std::array<float, 3>>& p
     // kMax2DTextPoints lines, with room for a file that goes on past them.
     const FileReadResult why = ReadWholeFileChecked(path, text, size_t(16) << 20);
     if (why != FileReadResult::Ok) {
-        TellFileReadProblem(path, why);
+        TellFileCannotBeRead(path, why);
         return -1;
     }
     size_t begin = 0;

@@ -11,10 +11,10 @@ class CTraveltimeData;
 
 // Replaces the record's points by the file's, each flagged 1 as a topography point, at most
 // CTraveltimeData::kMaxPoints. The number read, with `truncated` set when the file held more; -1,
-// with the points unchanged, when the file cannot be read.
+// with the points unchanged and the reason told, when the file cannot be read.
 int ReadRandomTopography(const std::string& path, CTraveltimeData& data, bool& truncated);
 
 // The 2D text data file: up to kMax2DTextPoints lines; the first line that does not begin with
-// three numbers ends the list. -1 when the file cannot be read.
+// three numbers ends the list. -1, with the reason told, when the file cannot be read.
 inline constexpr int kMax2DTextPoints = 7000;
 int Read2DTextData(const std::string& path, std::vector<std::array<float, 3>>& points);

@@ -423,8 +423,7 @@ int CTraveltimeData::ReadObsFile(const std::string& path)
     std::string text;
     const FileReadResult why = ReadWholeFileChecked(path, text, kMaxTraveltimeTextBytes);
     if (why != FileReadResult::Ok) {
-        if (!TellFileReadProblem(path, why))
-            UI().Message(Sprintf("The obs file \"%s\" cannot be read.", path.c_str()));
+        TellFileCannotBeRead(path, why);
         return -1;
     }
     CTripleScanner scan(text);
@@ -543,10 +542,12 @@ int CTraveltimeData::ReadCalculatedTraveltimes(const std::string& path, int writ
         chain.lastTime = t.time;
     }
     int matches = 0;
+    int matchedPicks = 0;
     for (CPickRecord& pick : picks) {
         const CPairChains::Chain* chain = chains.Find(PairKey(pick.source, pick.receiver));
         if (chain == nullptr)
             continue;
+        ++matchedPicks;
         if (!comparison.IsOpen()) {
             pick.calculatedTime = chain->lastTime;
             continue;
@@ -561,7 +562,7 @@ int CTraveltimeData::ReadCalculatedTraveltimes(const std::string& path, int writ
     }
     if (comparison.IsOpen())
         comparison.Close();
-    return count;
+    return matchedPicks;
 }
 
 void CTraveltimeData::WriteToFile(CBinaryWriter& file) const

@@ -90,8 +90,8 @@ public:
     int ReadObsFile(const std::string& path);
     // Stores the calculated times of the file in the matching picks (a later triple for the same
     // pair wins) and, with the flag 1, writes "traveltime_comparison.txt" in the working folder.
-    // Shows and returns the number of triples read; -1, with the reason told and nothing changed,
-    // for a file that cannot be read.
+    // Shows the number of triples read and returns the number of picks that met one of them; -1,
+    // with the reason told and nothing changed, for a file that cannot be read.
     int ReadCalculatedTraveltimes(const std::string& path, int writeComparison);
     // The .md3 traveltime block; 12-byte points for versions up to 2. A block that ends before
     // its source count empties the sources, receivers and picks (true). False, with the record

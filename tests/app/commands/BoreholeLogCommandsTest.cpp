@@ -17,8 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -70,8 +72,56 @@ TEST_F(BoreholeLogCommands_, ThreeIntoTwoWithYesGiveFiveAndTheDataSetsLeave)
                   doc, {TextLog("b.txt", "XY 5 5\n"), folder.File("none.txt"), TextLog("c.txt", "")}, false),
               2);
     EXPECT_EQ(m.logs.size(), 5u);
-    EXPECT_EQ(ui.Messages()[0], "2 files were imported");
+    EXPECT_EQ(ui.Messages()[0],
+              "The file \"" + folder.File("none.txt") + "\" cannot be read: No such file or directory.");
+    EXPECT_EQ(ui.Messages()[1], "2 files were imported");
     EXPECT_EQ(m.logs[3]->m_name, "b");
+}
+
+// Files none of which gives a log: the section data sets stay in the table, and each file is named
+// with why; one log read among them and the data sets leave.
+TEST_F(BoreholeLogCommands_, AnImportThatReadsNoLogKeepsTheSectionDataSets)
+{
+    const std::string missing = folder.File("missing.txt"), loop = folder.File("loop.txt"),
+                      fifo = folder.File("pipe.txt"), garbage = folder.File("garbage.txt");
+    ASSERT_EQ(symlink("loop.txt", loop.c_str()), 0);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    WriteBytes(garbage, "@@@@ #### $$$$ %%%%\n\x01\x02\x03\n");
+    const std::vector<std::string> failing = {missing, loop, fifo, garbage};
+    auto cannot = [](const std::string& path, const char* why) {
+        return "The file \"" + path + "\" cannot be read: " + why + ".";
+    };
+    const std::string notAFile = "\"" + fifo + "\" is not a regular file; it was not read.";
+    struct Case {
+        bool xml;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {false,
+         {cannot(missing, "No such file or directory"), cannot(loop, "Too many levels of symbolic links"),
+          notAFile,
+          "The file \"" + garbage + "\" holds no log: no line of a depth and a value, and no layer.",
+          "0 files were imported"}},
+        {true,
+         {cannot(missing, "No such file or directory"), cannot(loop, "Too many levels of symbolic links"),
+          notAFile,
+          "XMLファイルを開けませんでした。\n\n同じフォルダーにdtdファイルがあることを確認してください。",
+          "0 XML files were imported"}},
+    };
+    alarm(30); // a reader that waits on the FIFO ends the run instead of hanging it
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xml ? "XML" : "text");
+        g_dataSetTable.count = 3;
+        ui.Clear();
+        EXPECT_EQ(ImportLogFiles(doc, failing, c.xml), 0);
+        EXPECT_EQ(ui.Messages(), c.messages);
+        EXPECT_EQ(g_dataSetTable.count, 3);
+        EXPECT_TRUE(g_dataSetTable.pGridModel->logs.empty());
+    }
+    alarm(0);
+    std::vector<std::string> oneGood = failing;
+    oneGood.push_back(TextLog("good.txt", "XY 5 5\n"));
+    EXPECT_EQ(ImportLogFiles(doc, oneGood, false), 1);
+    EXPECT_EQ(g_dataSetTable.count, 0);
 }
 
 TEST_F(BoreholeLogCommands_, NoThenCancelLeavesNoLogs)
@@ -184,19 +234,24 @@ TEST_F(BoreholeLogCommands_, ImportLogDataFile_HostilePathsAreAMessageNotAnAbort
     WriteBytes(plain, "x");
     const std::string fifo = folder.File("pipe.bin");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const std::string paths[] = {
-        loop,
-        JoinPath(loop, "logs.bin"),                  // through a loop
-        JoinPath(plain, "logs.bin"),                 // a file used as a folder
-        folder.File(std::string(300, 'n') + ".bin"), // a name too long
-        fifo,
+    struct Case {
+        std::string path;
+        int error; // 0: no regular file
+    } cases[] = {
+        {loop, ELOOP},
+        {JoinPath(loop, "logs.bin"), ELOOP},                         // through a loop
+        {JoinPath(plain, "logs.bin"), ENOTDIR},                      // a file used as a folder
+        {folder.File(std::string(300, 'n') + ".bin"), ENAMETOOLONG}, // a name too long
+        {fifo, 0},
     };
-    for (const std::string& path : paths) {
-        SCOPED_TRACE(path.substr(0, 80));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.substr(0, 80));
         ui.Clear();
-        EXPECT_EQ(ImportLogDataFile(doc, path), 0);
-        ASSERT_EQ(ui.Messages().size(), 1u);
-        EXPECT_EQ(ui.Messages()[0], Sprintf("The borehole log file \"%s\" cannot be read.", path.c_str()));
+        EXPECT_EQ(ImportLogDataFile(doc, c.path), 0);
+        EXPECT_EQ(ui.Messages(),
+                  std::vector<std::string>{
+                      c.error ? "The file \"" + c.path + "\" cannot be read: " + std::strerror(c.error) + "."
+                              : "\"" + c.path + "\" is not a regular file; it was not read."});
         EXPECT_TRUE(g_dataSetTable.pGridModel->logs.empty());
     }
 }

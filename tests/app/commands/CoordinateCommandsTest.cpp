@@ -161,6 +161,79 @@ TEST_F(CoordinateCommands, FileLatLongToUtmReadsPairsAcrossLinesAndStoresTheZone
     }
 }
 
+// Pairs off the Earth or not finite are left out, named after the count and given no zone; the
+// references are gdaltransform's (EPSG:4326 to EPSG:32654 and EPSG:32631): 35.0 N 139.5 E is
+// 363117.124 3874070.933 in zone 54, 48.85 N 2.35 E is 452314.8912 5410984.8876 in zone 31 (the
+// series agrees to a millimetre, so that point is compared as numbers).
+TEST_F(CoordinateCommands, FileLatLongToUtmLeavesOutPairsThatAreNotOnTheEarth)
+{
+    std::string twelveNan;
+    for (int n = 0; n < 12; ++n)
+        twelveNan += "nan nan\n";
+    struct Case {
+        const char* what;
+        std::string input;
+        std::string output;
+        std::string message;
+        int zone;
+    } cases[] = {
+        {"mixed",
+         "91 500\n35.0 139.5\nnan nan\ninf 1\n1e308 1e308\n48.85 2.35\n-inf 0\n0 nan\n-90.5 0\n0 -180.5\n",
+         "363117.124 3874070.933\r\n452314.891 5410984.88#\r\n",
+         "2 locations were converted\n8 pairs are not latitudes and longitudes on the Earth and were not "
+         "converted:\npair 1: 91 500\npair 3: nan nan\npair 4: inf 1\npair 5: 1e+308 1e+308\npair 7: -inf 0\n"
+         "pair 8: 0 nan\npair 9: -90.5 0\npair 10: 0 -180.5",
+         31},
+        {"the last point off the Earth gives no zone", "48.85 2.35\n35.0 139.5\n95 139.5\n",
+         "452314.891 5410984.88#\r\n363117.124 3874070.933\r\n",
+         "2 locations were converted\n1 pairs are not latitudes and longitudes on the Earth and were not "
+         "converted:\npair 3: 95 139.5",
+         54},
+        {"none on the Earth, the first ten named", twelveNan, "",
+         "0 locations were converted\n12 pairs are not latitudes and longitudes on the Earth and were not "
+         "converted:\npair 1: nan nan\npair 2: nan nan\npair 3: nan nan\npair 4: nan nan\npair 5: nan nan\n"
+         "pair 6: nan nan\npair 7: nan nan\npair 8: nan nan\npair 9: nan nan\npair 10: nan nan\nand 2 more",
+         7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetAppRegistryInt("iUTMZone", 7);
+        m_ui.Clear();
+        m_ui.AnswerFileNext(Write("points.txt", c.input).string());
+        m_ui.AnswerNext(IDYES);
+        EntryOf(::CoordinateCommands(), ID_COORDINATE_CHANGE_FILE).run(m_context);
+        // '#' stands for the last digit of the northing in zone 31: 7 or 8.
+        const std::string output = ReadBytes(m_folder / "UTM.txt");
+        ASSERT_EQ(output.size(), c.output.size()) << output;
+        for (size_t n = 0; n < output.size(); ++n)
+            if (c.output[n] == '#')
+                EXPECT_TRUE(output[n] == '7' || output[n] == '8') << output;
+            else
+                EXPECT_EQ(output[n], c.output[n]) << output;
+        ASSERT_FALSE(m_ui.Messages().empty());
+        EXPECT_EQ(m_ui.Messages().back(), c.message);
+        int zone = 0;
+        GetAppRegistryInt("iUTMZone", zone);
+        EXPECT_EQ(zone, c.zone);
+    }
+}
+
+TEST_F(CoordinateCommands, FileUtmToLatLongLeavesOutPairsThatAreNotFinite)
+{
+    SetAppRegistryInt("iUTMZone", 54);
+    m_ui.AnswerFileNext(Write("utm.txt", "nan 3950000\n400000 3950000\n400000 inf\n").string());
+    m_ui.AnswerNext(IDNO);
+    EntryOf(::CoordinateCommands(), ID_COORDINATE_CHANGE_FILE).run(m_context);
+    const std::string text = ReadBytes(m_folder / "latitude_longitude.txt");
+    double latitude = 0.0, longitude = 0.0;
+    ASSERT_EQ(std::sscanf(text.c_str(), "%lf %lf", &latitude, &longitude), 2);
+    EXPECT_NEAR(latitude, 35.6888413722, 1e-8);
+    EXPECT_EQ(text.find('\n'), text.size() - 1); // one line only
+    EXPECT_EQ(m_ui.Messages().back(), "1 locations were converted\n2 pairs give no latitude and longitude on "
+                                      "the Earth and were not converted:\npair 1: nan 3950000\n"
+                                      "pair 3: 400000 inf");
+}
+
 TEST_F(CoordinateCommands, FileUtmToLatLongUsesTheStoredZoneAndKeepsIt)
 {
     SetAppRegistryInt("iUTMZone", 54);

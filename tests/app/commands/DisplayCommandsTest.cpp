@@ -579,8 +579,8 @@ TEST_F(DisplayCommands, OpenContourFileLoadsTheModesScaleAndRedraws)
     } cases[] = {
         {one, {"The contour file \"" + one + damaged}},
         {words, {"The contour file \"" + words + damaged}},
-        {path + ".absent", {"The contour file \"" + path + ".absent\" cannot be read."}},
-        {folder, {"The contour file \"" + folder + "\" cannot be read."}},
+        {path + ".absent", {"The file \"" + path + ".absent\" cannot be read: No such file or directory."}},
+        {folder, {"\"" + folder + "\" is not a regular file; it was not read."}},
         {std::nullopt, {}},
     };
     for (const auto& c : cases) {

@@ -1,5 +1,5 @@
-// Files no reader should take: a FIFO (which would hold an open for ever), a device without end,
-// and a file far larger than its format can be (made sparse, so it costs no disk). Each reader
+// Files no reader should take: a FIFO (which would hold an open for ever) and a file far larger
+// than its format can be (made sparse, so it costs no disk). Each reader
 // must refuse them with a message and leave what it reads into as it was; under a memory limit
 // it must do so without running out of memory.
 #include "app/VoxtraDoc.h"
@@ -128,7 +128,7 @@ TEST_F(HostileFiles, EveryReaderRefusesAFifoAtOnceWithAMessage)
         EXPECT_FALSE(ui.Messages().empty());
         // These refuse what is no file in their own words.
         const std::string name = r.name;
-        if (name != "binary logs" && name != ".geo" && name != "contour file") {
+        if (name != ".geo") {
             EXPECT_TRUE(Said("\"" + fifo + "\" is not a regular file; it was not read."));
         }
         EXPECT_TRUE(g_dataSetTable.pGridModel->logs.empty());
@@ -150,9 +150,11 @@ TEST_F(HostileFiles, EveryReaderRefusesAFileFarLargerThanItsFormatWithAMessage)
     }
 }
 
-// A link loop, a dangling link, a name under a file and a file nobody may read: each command
-// that reads a file says once that it cannot be read and the system's reason, and nothing more.
-TEST_F(HostileFiles, EveryCommandSaysOnceWhyAFileCannotBeOpened)
+// A missing file, a link loop, a dangling link, a name under a file, a FIFO and a file nobody may
+// read: each command that reads a file says once that it cannot be read and why, and after it only
+// what the command says of the files it read (the imports' count). Garbage is said in the
+// reader's own words.
+TEST_F(HostileFiles, EveryCommandSaysOnceWhyAFileCannotBeRead)
 {
     const std::string loop = folder.File("loop.txt"), dangling = folder.File("dangling.txt");
     ASSERT_EQ(symlink("loop.txt", loop.c_str()), 0);
@@ -162,44 +164,141 @@ TEST_F(HostileFiles, EveryCommandSaysOnceWhyAFileCannotBeOpened)
     const std::string locked = folder.File("locked.txt");
     WriteBytes(locked, "1 2 3 4\n");
     ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+    const std::string fifo = folder.File("pipe.txt");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    auto cannot = [](const std::string& path, int error) {
+        return "The file \"" + path + "\" cannot be read: " + std::strerror(error) + ".";
+    };
     struct Case {
         std::string path;
-        int error;
+        std::string said;
     };
-    std::vector<Case> cases = {{loop, ELOOP}, {dangling, ENOENT}, {plain + "/inside.txt", ENOTDIR}};
+    std::vector<Case> cases = {{folder.File("missing.txt"), cannot(folder.File("missing.txt"), ENOENT)},
+                               {loop, cannot(loop, ELOOP)},
+                               {dangling, cannot(dangling, ENOENT)},
+                               {plain + "/inside.txt", cannot(plain + "/inside.txt", ENOTDIR)},
+                               {fifo, "\"" + fifo + "\" is not a regular file; it was not read."}};
     // The superuser reads every file whatever its mode.
     if (geteuid() != 0)
-        cases.push_back({locked, EACCES});
-    const int commands[] = {ID_OPEN_TEXT_FORMAT, ID_EXTRACT_SECTION_FROM_FILE, ID_READ_TRAVELTIME,
-                            ID_OPEN_AFT_FILE};
+        cases.push_back({locked, cannot(locked, EACCES)});
+    struct Command {
+        int id;
+        std::vector<std::string> after; // what the command says after the reader
+    };
+    const Command commands[] = {
+        {ID_OPEN_TEXT_FORMAT, {}},
+        {ID_EXTRACT_SECTION_FROM_FILE, {}},
+        {ID_READ_TRAVELTIME, {}},
+        {ID_READ_TRAVELTIME_AND_COMPARE, {}},
+        {ID_MAKE_ORVANDEL_FILES, {}},
+        {ID_OPEN_AFT_FILE, {}},
+        {ID_READ_AND_SAVE_ORVANDEL_FILE, {}},
+        {ID_EXTRACT_DATA_AT_FILE, {}},
+        {ID_OPEN_OBS_FILE, {}},
+        {ID_OPEN_DISPERSION_CURVE_FILE, {}},
+        {ID_OPEN_DISPERSION_CURVE_FILES, {"0 files were imported"}},
+        {ID_OPEN_2D_TEXT_DATA, {}},
+        {ID_OPEN_RANDOM_TOPOGRAPHY, {}},
+        {ID_OPEN_GRIDDED_TOPOGRAPHY, {}},
+        {ID_OPEN_CONTOUR, {}},
+        {ID_IMPORT_LOG_TEXT, {"0 files were imported"}},
+        {ID_IMPORT_LOG_XML, {"0 XML files were imported"}},
+    };
+    alarm(60); // a reader that waits on the FIFO ends the run instead of hanging it
     for (const Case& c : cases)
-        for (int id : commands) {
-            SCOPED_TRACE(c.path + " " + std::to_string(id));
+        for (const Command& command : commands) {
+            SCOPED_TRACE(c.path + " " + std::to_string(command.id));
             ui.Clear();
             ui.AnswerFileNext(c.path);
-            FindCommand(id)->run(context);
-            EXPECT_EQ(ui.Messages(), std::vector<std::string>{"The file \"" + c.path + "\" cannot be read: " +
-                                                              std::strerror(c.error) + "."});
+            FindCommand(command.id)->run(context);
+            std::vector<std::string> expected{c.said};
+            expected.insert(expected.end(), command.after.begin(), command.after.end());
+            EXPECT_EQ(ui.Messages(), expected);
         }
+    alarm(0);
     // The point-file conversion keeps its own words and adds the file and the reason.
     for (const Case& c : cases) {
+        if (c.path == fifo)
+            continue;
         ui.Clear();
         ui.AnswerFileNext(c.path);
         FindCommand(ID_COORDINATE_CHANGE_FILE)->run(context);
         EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Unable to open the file \"" + c.path +
-                                                          "\": " + std::strerror(c.error) + "."});
+                                                          "\": " + c.said.substr(c.said.rfind(": ") + 2)});
     }
     chmod(locked.c_str(), 0600);
+}
+
+// Files that can be read but hold nothing the command can use: each says so and names the file,
+// and a load that replaces loaded data keeps it.
+TEST_F(HostileFiles, EveryCommandSaysWhatItCouldNotUse)
+{
+    const std::string garbage = folder.File("garbage.txt"), empty = folder.File("empty.txt"),
+                      nan = folder.File("nan.txt");
+    WriteBytes(garbage, "@@@@ #### $$$$ %%%%\n");
+    WriteBytes(empty, "");
+    WriteBytes(nan, "nan nan nan nan\r\nnan nan nan nan\r\n");
+    auto noCell = [](const std::string& path) {
+        return "The file \"" + path + "\" holds no value of a cell of the model; the model was not changed.";
+    };
+    struct Case {
+        int id;
+        std::string path;
+        std::vector<std::string> said;
+    } cases[] = {
+        {ID_OPEN_TEXT_FORMAT, empty, {noCell(empty)}},
+        {ID_OPEN_TEXT_FORMAT, nan, {noCell(nan)}},
+        {ID_OPEN_TEXT_FORMAT, garbage, {noCell(garbage)}},
+        {ID_OPEN_2D_TEXT_DATA, garbage, {"Number of data = 0"}},
+        {ID_OPEN_OBS_FILE,
+         garbage,
+         {"The obs file \"" + garbage + "\" was not read: it ends inside the source table."}},
+        {ID_OPEN_DISPERSION_CURVE_FILE,
+         garbage,
+         {"The file \"" + garbage + "\" could not be read as a section file."}},
+        {ID_OPEN_CONTOUR,
+         garbage,
+         {"The contour file \"" + garbage +
+          "\" holds no colour levels: it needs a level count of at least 2 and as many lines of level, red, "
+          "green and blue."}},
+        {ID_OPEN_GRIDDED_TOPOGRAPHY,
+         garbage,
+         {"The topography file holds no grid of two or more positions; it was not read."}},
+        {ID_IMPORT_LOG_TEXT,
+         garbage,
+         {"The file \"" + garbage + "\" holds no log: no line of a depth and a value, and no layer.",
+          "0 files were imported"}},
+        {ID_IMPORT_LOG_XML,
+         garbage,
+         {"XMLファイルを開けませんでした。\n\n同じフォルダーにdtdファイルがあることを確認してください。",
+          "0 XML files were imported"}},
+    };
+    g_dataSetTable.count = 1;
+    g_dataSetTable.DataSet(0)->AllocateAll(10, 10, 1);
+    g_dataSetTable.DataSet(0)->lines.resize(3);
+    g_dataSetTable.pGridModel->Value(1, 1, 1) = 7.5f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + " " + std::to_string(c.id));
+        ui.Clear();
+        ui.AnswerFileNext(c.path);
+        FindCommand(c.id)->run(context);
+        EXPECT_EQ(ui.Messages(), c.said);
+        EXPECT_EQ(g_dataSetTable.count, 1);
+        EXPECT_EQ(g_dataSetTable.DataSet(0)->LineCount(), 3);
+        EXPECT_EQ(g_dataSetTable.pGridModel->Value(1, 1, 1), 7.5f);
+    }
 }
 
 TEST_F(HostileFiles, UnderAMemoryLimitEveryReaderEndsWithAMessage)
 {
     if (kSanitized)
         GTEST_SKIP() << "the sanitizer needs more address space than the limit leaves";
-    // A 2 GB file and /dev/zero, each read in a child held to 1.5 GB of address space: the child
+    // A 2 GB file and a FIFO, each read in a child held to 1.5 GB of address space: the child
     // must come back with the reader's refusal, not be ended by an allocation failure.
     const std::string big = Sparse("big.txt", off_t(2) << 30);
-    for (const std::string& path : {big, std::string("/dev/zero")}) {
+    const std::string fifo = folder.File("endless.txt");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {big, fifo}) {
         for (const Reader& r : Readers()) {
             SCOPED_TRACE(std::string(r.name) + " " + path);
             std::fflush(nullptr);

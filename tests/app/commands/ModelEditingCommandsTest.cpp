@@ -364,13 +364,15 @@ TEST_F(ModelEditing, ExtractWritesOneLinePerPointInsideTheModel)
     EXPECT_EQ(ui.Messages()[0], "4 data were saved in " + (folder / "points_data.txt").string());
 }
 
-TEST_F(ModelEditing, ExtractEndsSilentlyWithoutAnInputOrAChoice)
+TEST_F(ModelEditing, ExtractEndsSilentlyWithoutAChoiceAndSaysWhyAnInputCannotBeRead)
 {
     Build(1, 1, 1);
     OnExtractDataAtFile(context); // cancelled
+    EXPECT_TRUE(ui.Messages().empty());
     ui.AnswerFileNext((folder / "absent.txt").string());
     OnExtractDataAtFile(context);
-    EXPECT_TRUE(ui.Messages().empty());
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"The file \"" + (folder / "absent.txt").string() +
+                                                      "\" cannot be read: No such file or directory."});
     EXPECT_FALSE(fs::exists(folder / "absent_data.txt"));
 }
 

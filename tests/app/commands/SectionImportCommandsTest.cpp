@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 
@@ -177,6 +180,46 @@ TEST_F(SectionImportCommands_, ThreeFilesTwoGeoreferencedAskNothing)
     EXPECT_EQ(doc.m_bGeoUtm, 0);
     EXPECT_EQ(g_traveltimeData.PointCount(), g_traveltimeData.ReceiverCount());
     EXPECT_FALSE(Enabled(ID_OPEN_DISPERSION_CURVE_FILES));
+}
+
+// Files none of which reads: the loaded data sets, the receivers and the model's extents stay,
+// and each file is named with why; one that reads among them replaces them.
+TEST_F(SectionImportCommands_, AReplacingImportThatReadsNoFileKeepsWhatWasLoaded)
+{
+    const std::string a = File("a.pvs", SiteSet(false)), b = File("b.pvs", SiteSet(true));
+    ASSERT_EQ(ImportDispersionCurveFiles(doc, {a, b}), 2);
+    const COrvandelData3D* first = g_dataSetTable.DataSet(0);
+    const int receivers = g_traveltimeData.ReceiverCount();
+    const float xmax = g_dataSetTable.pGridModel->xmax;
+    ASSERT_GT(receivers, 0);
+    const std::string missing = folder.File("missing.pvs"), loop = folder.File("loop.pvs"),
+                      fifo = folder.File("pipe.pvs"), garbage = File("garbage.pvs", "@@@@ #### $$$$\n");
+    ASSERT_EQ(symlink("loop.pvs", loop.c_str()), 0);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ui.Clear();
+    alarm(30); // a reader that waits on the FIFO ends the run instead of hanging it
+    EXPECT_EQ(ImportDispersionCurveFiles(doc, {missing, loop, fifo, garbage}), 0);
+    alarm(0);
+    EXPECT_EQ(ui.Messages(),
+              (std::vector<std::string>{
+                  "The file \"" + missing + "\" cannot be read: No such file or directory.",
+                  "The file \"" + loop + "\" cannot be read: Too many levels of symbolic links.",
+                  "\"" + fifo + "\" is not a regular file; it was not read.",
+                  "The file \"" + garbage + "\" could not be read as a section file.",
+                  "0 files were imported",
+              }));
+    EXPECT_EQ(g_dataSetTable.count, 2);
+    EXPECT_EQ(g_dataSetTable.DataSet(0), first);
+    EXPECT_EQ(first->LineCount(), 2);
+    ASSERT_NE(g_dataSetTable.DataSet(1)->geoReference, nullptr);
+    EXPECT_EQ(g_traveltimeData.ReceiverCount(), receivers);
+    EXPECT_EQ(g_dataSetTable.pGridModel->xmax, xmax);
+
+    ui.Clear();
+    EXPECT_EQ(ImportDispersionCurveFiles(doc, {missing, b}), 1);
+    EXPECT_EQ(ui.Messages()[1], "1 files were imported");
+    EXPECT_EQ(g_dataSetTable.count, 1);
+    EXPECT_NE(g_dataSetTable.DataSet(0)->geoReference, nullptr); // b's
 }
 
 TEST_F(SectionImportCommands_, AllGeoreferencedWithYesTurnsGlobalAndARefusedFileIsNamed)

@@ -75,6 +75,39 @@ TEST_F(TraveltimeCommands_, SaveThenOpenObsFile_RestoresTheRecordWithSourcesSnap
     EXPECT_EQ(g_traveltimeData.picks[1].receiver, 0);
 }
 
+// One pick (1, 1) from an obs file of two sources and two receivers, then calculated times:
+// the compatible count is of the picks that met a triple, not of the triples read.
+TEST_F(TraveltimeCommands_, CalculatedTimes_TheCompatibleCountIsOfThePicksMet)
+{
+    WriteBytes(folder.File("obs.dat"), "2 \n1 0 0 5 \n2 10 0 5 \n2 \n1 0 0 6 \n2 5 0 7 \n1 1 0.5 \n");
+    WriteBytes(folder.File("none.txt"), "1 2 0.1\n2 1 0.2\n2 2 0.3\n");
+    WriteBytes(folder.File("twice.txt"), "1 1 0.1\n2 1 0.2\n1 1 0.3\n");
+    struct Case {
+        int command;
+        const char* file;
+        int compatible;
+    } cases[] = {
+        {ID_READ_TRAVELTIME, "none.txt", 0},
+        {ID_READ_TRAVELTIME_AND_COMPARE, "none.txt", 0},
+        {ID_MAKE_ORVANDEL_FILES, "none.txt", 0},
+        {ID_READ_TRAVELTIME, "twice.txt", 1},
+        {ID_READ_TRAVELTIME_AND_COMPARE, "twice.txt", 1}, // two comparison lines, one pick
+        {ID_MAKE_ORVANDEL_FILES, "twice.txt", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.command) + " " + c.file);
+        ui.AnswerFileNext(folder.File("obs.dat"));
+        Run(ID_OPEN_OBS_FILE);
+        ASSERT_EQ(g_traveltimeData.PickCount(), 1);
+        ui.Clear();
+        ui.AnswerFileNext(folder.File(c.file));
+        Run(c.command);
+        ASSERT_GE(ui.Messages().size(), 2u);
+        EXPECT_EQ(ui.Messages()[0], "# of calculated traveltime = 3");
+        EXPECT_EQ(ui.Messages()[1], "# of compatible traveltimes = " + std::to_string(c.compatible));
+    }
+}
+
 TEST_F(TraveltimeCommands_, ClearAllTraveltimeData_KeepsPointsAndLinesAndTheRulesFollow)
 {
     EXPECT_FALSE(Enabled(ID_SAVE_OBS_FILE));

@@ -262,7 +262,9 @@ TEST_F(BoringXmlImportTest, RefusedFilesShowTheMessageAndGiveNothing)
     m_ui.Clear();
     CBoringXmlData absent;
     EXPECT_EQ(ImportBoringXml((m_folder / "absent.xml").string(), absent, 3), 0);
-    EXPECT_EQ(m_ui.Messages(), std::vector<std::string>{kLoadFailed});
+    // A file that is not there says so, not that the document is at fault.
+    EXPECT_EQ(m_ui.Messages(), std::vector<std::string>{"The file \"" + (m_folder / "absent.xml").string() +
+                                                        "\" cannot be read: No such file or directory."});
     EXPECT_TRUE(std::filesystem::exists(m_folder / "data" / "OpenXMLFile_3.txt"));
 }
 

@@ -218,9 +218,11 @@ TEST_F(GridModelLogsTest, ReadLogDataFileReadsAtMostFiftyAndRefusesDamage)
     m_ui.Clear();
     EXPECT_EQ(ReadLogDataFile(m, fileOf(0, 0, "none.bin")), 0);
     EXPECT_EQ(ReadLogDataFile(m, fileOf(-3, 0, "negative.bin")), 0);
+    EXPECT_TRUE(m_ui.Messages().empty());
     EXPECT_EQ(ReadLogDataFile(m, (m_folder / "absent.bin").string()), 0);
     EXPECT_EQ(m.logs.size(), 50u);
-    EXPECT_TRUE(m_ui.Messages().empty());
+    EXPECT_EQ(m_ui.Messages(), std::vector<std::string>{"The file \"" + (m_folder / "absent.bin").string() +
+                                                        "\" cannot be read: No such file or directory."});
 }
 
 TEST_F(GridModelLogsTest, AnEmptyOrDegenerateGridPlacesNoLogAndReadsNoCell)

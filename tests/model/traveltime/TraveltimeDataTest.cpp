@@ -251,7 +251,8 @@ TEST(ReadCalculatedTraveltimes, LastTripleWinsAndEachMatchGivesAComparisonLine)
     CTraveltimeData data = SmallSurvey();
     // Pairs 1-based; 9 9 matches no pick; the last triple has no line end.
     WriteBytes(folder.File("calc.txt"), "1 1 0.5\r\n2 3 0.7\n 1 1\t0.6\n9 9 1.0\n1 3 0.8");
-    EXPECT_EQ(data.ReadCalculatedTraveltimes(folder.File("calc.txt"), 1), 5);
+    // Three of the four picks meet a triple; the count shown is of the triples.
+    EXPECT_EQ(data.ReadCalculatedTraveltimes(folder.File("calc.txt"), 1), 3);
     EXPECT_FLOAT_EQ(data.picks[0].calculatedTime, 0.6f);
     EXPECT_FLOAT_EQ(data.picks[1].calculatedTime, 0.8f);
     EXPECT_EQ(data.picks[2].calculatedTime, -1.0f);
@@ -270,12 +271,14 @@ TEST(ReadCalculatedTraveltimes, ReadsAtMostSourcesTimesReceiversTriplesAndStopsA
     CScriptedUserInteraction ui;
     CTraveltimeData data = SmallSurvey(); // 2 x 3 = 6 triples at most
     WriteBytes(folder.File("many.txt"), "1 1 1\n1 1 2\n1 1 3\n1 1 4\n1 1 5\n1 1 6\n1 1 7\n");
-    EXPECT_EQ(data.ReadCalculatedTraveltimes(folder.File("many.txt"), 0), 6);
+    EXPECT_EQ(data.ReadCalculatedTraveltimes(folder.File("many.txt"), 0), 1); // six triples, one pick
+    EXPECT_EQ(ui.Messages().back(), "# of calculated traveltime = 6");
     EXPECT_FLOAT_EQ(data.picks[0].calculatedTime, 6.0f);
     EXPECT_FALSE(std::filesystem::exists(folder.File("traveltime_comparison.txt")));
 
     WriteBytes(folder.File("broken.txt"), "1 1 1.5\n2 2 x\n1 3 9\n");
     EXPECT_EQ(data.ReadCalculatedTraveltimes(folder.File("broken.txt"), 0), 1);
+    EXPECT_EQ(ui.Messages().back(), "# of calculated traveltime = 1");
     // A missing file tells why, once, and no count.
     const size_t told = ui.Messages().size();
     EXPECT_EQ(data.ReadCalculatedTraveltimes(folder.File("missing.txt"), 0), -1);
@@ -315,17 +318,23 @@ TEST(ReadCalculatedTraveltimes, MatchesAsAScanOfEveryPickAgainstEveryTripleWould
     WriteBytes(folder.File("calc.txt"), text);
     CTraveltimeData oracle = data;
     std::string lines;
-    int matches = 0;
-    for (CPickRecord& pick : oracle.picks)
+    int matches = 0, matchedPicks = 0;
+    for (CPickRecord& pick : oracle.picks) {
+        bool met = false;
         for (const Triple& t : triples)
             if (t.s - 1 == pick.source && t.r - 1 == pick.receiver) {
+                met = true;
                 pick.calculatedTime = t.t;
                 char line[128];
                 std::snprintf(line, sizeof line, "%d %d %d %f %f \r\n", matches++, pick.source, pick.receiver,
                               t.t, pick.observedTime);
                 lines += line;
             }
-    ASSERT_EQ(data.ReadCalculatedTraveltimes(folder.File("calc.txt"), 1), 25);
+        matchedPicks += met ? 1 : 0;
+    }
+    ASSERT_GT(matchedPicks, 0);
+    ASSERT_LT(matchedPicks, 60);
+    ASSERT_EQ(data.ReadCalculatedTraveltimes(folder.File("calc.txt"), 1), matchedPicks);
     for (size_t n = 0; n < data.picks.size(); ++n)
         EXPECT_EQ(data.picks[n].calculatedTime, oracle.picks[n].calculatedTime) << n;
     EXPECT_EQ(ReadBytes(folder.File("traveltime_comparison.txt")), lines);
