@@ -19,7 +19,7 @@ namespace
 
 constexpr size_t kMaxHeldBytes = size_t(16) << 20;
 
-// The document as it streams by: the root (whatever its name), its first "header" built as DOM
+// The document as it streams by: the root "site", its first "header" built as DOM
 // nodes for the metadata readers, and its first "model_3d" handed to the cube reader.
 class CStandardXmlReader : public IXmlStreamHandler
 {
