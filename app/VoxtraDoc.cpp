@@ -168,7 +168,8 @@ bool CVoxtraDoc::OpenFile(const std::string& path)
 std::optional<std::string> CVoxtraDoc::Save(const std::string& currentPath)
 {
     std::string path = currentPath;
-    if (path.empty() || GetModelFileKind(path) != 1) {
+    // A model that came from another file is never written over this one unasked.
+    if (path.empty() || GetModelFileKind(path) != 1 || path != m_modelFile) {
         // "Save 3D grid model (.md3)" is the menu's form of this save.
         FileDialogRequest request = CommandFileDialog(ID_SAVE_MD3, "All Files (*.*)|*");
         if (!currentPath.empty()) {
@@ -183,7 +184,15 @@ std::optional<std::string> CVoxtraDoc::Save(const std::string& currentPath)
     }
     if (!SaveFile(path))
         return std::nullopt;
+    m_modelFile = path;
     return path;
+}
+
+void CVoxtraDoc::ModelReadFrom(const std::string& path)
+{
+    m_modelFile = path;
+    if (m_showModelFile)
+        m_showModelFile(path);
 }
 
 bool CVoxtraDoc::WriteModelFile(const std::string& path)
@@ -274,6 +283,14 @@ bool CVoxtraDoc::LoadModelFile(const std::string& path)
 {
     float nullValue = -1.0e8f;
     GetProfileFloat("DEFAULT_VALUE", nullValue);
+    const int cells = ReadModelFile(path, nullValue);
+    if (cells > 0)
+        UpdateAllViews();
+    return cells >= 0;
+}
+
+int CVoxtraDoc::ReadModelFile(const std::string& path, float threshold)
+{
     CBinaryReader file;
     COrvandelData3D* first = g_dataSetTable.DataSet(0);
     // A file refused for what it is was told by the loader; the open model stays.
@@ -282,17 +299,22 @@ bool CVoxtraDoc::LoadModelFile(const std::string& path)
     if (loaded < 0)
         UI().Message(Sprintf("Failed to open document.\n%s: %s", path.c_str(), FileReadReason(path, why).c_str()));
     if (loaded <= 0)
-        return false;
+        return -1;
     const int version =
-        Model().ReadMd3(file, g_traveltimeData, *m_pMapDrawing, *first, Camera(), *m_pBedrock, nullValue);
+        Model().ReadMd3(file, g_traveltimeData, *m_pMapDrawing, *first, Camera(), *m_pBedrock, threshold);
     // A refused or damaged file changed nothing and must not become the document: the old model
     // stays what is shown and saved.
-    if (version == 0)
-        return false;
+    if (version == CGridModel::kMd3Refused)
+        return -1;
+    return ModelReplacedFrom(version, path);
+}
+
+int CVoxtraDoc::ModelReplacedFrom(int version, const std::string& path)
+{
     AfterLoad();
-    if (SetUpLoadedModel(version, path) > 0)
-        UpdateAllViews();
-    return true;
+    const int cells = SetUpLoadedModel(version, path);
+    ModelReadFrom(path);
+    return cells;
 }
 
 void CVoxtraDoc::ApplyUnitSettings()

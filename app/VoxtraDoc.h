@@ -75,9 +75,10 @@ public:
     // becomes the document's path; false leaves the path where it was, so a later Save never
     // writes over a file that could not be read.
     bool OpenFile(const std::string& path);
-    // File Save: the document's path when it names a model file, else the Save As dialog (path
-    // empty means no path). The path written, or nothing when cancelled or failed (a failure is
-    // reported and the old file kept).
+    // File Save: the document's path when it names a model file and the shown model was read
+    // from or saved to it (ModelFile), else the Save As dialog (path empty means no path). The
+    // path written, which the shown model then comes from, or nothing when cancelled or failed
+    // (a failure is reported and the old file kept).
     std::optional<std::string> Save(const std::string& currentPath);
     // Writes the model file through a temporary file; shows "3D geophysical model file was saved
     // !" on success and a failure message otherwise.
@@ -88,8 +89,27 @@ public:
     // The .geo road: reads the file into m_pGeoData and appends its sections as data sets.
     // True when the file was read.
     bool LoadGeoFile(const std::string& path);
-    // The .md3 road: reads the model and sets the program up for it. True when it was read.
+    // The .md3 road of File Open: ReadModelFile with the profile's "DEFAULT_VALUE". True when
+    // the model was read.
     bool LoadModelFile(const std::string& path);
+    // The one .md3 reading of File Open and "Open 3D grid model (.md3)": reads the model,
+    // flags the cells below `threshold` and sets the program up for it (SetUpLoadedModel), the
+    // file becoming the one the model came from. The cell count; -1 when the file was refused
+    // or could not be read, said why, with the model and the document as they were.
+    int ReadModelFile(const std::string& path, float threshold);
+
+    // The file the shown model was read from or saved to by File Open or Save; empty while it
+    // came from none.
+    const std::string& ModelFile() const { return m_modelFile; }
+    // Values read from `path` replaced the shown model's: Save asks for a name unless the
+    // document's path is that file, and the title names it.
+    void ModelReadFrom(const std::string& path);
+    // A whole model read from `path` (of file version `version`; 0 for a file without one)
+    // replaced the shown one: the cached pictures dropped, SetUpLoadedModel, ModelReadFrom.
+    // The cell count.
+    int ModelReplacedFrom(int version, const std::string& path);
+    // Shows the name of the file the model came from as the title; the wx layer installs it.
+    void SetShowModelFile(std::function<void(const std::string&)> show) { m_showModelFile = std::move(show); }
 
     void ApplyUnitSettings();
     // Appends a data set for each of the first `sections` sections of m_pGeoData after the
@@ -147,6 +167,8 @@ private:
     CCamera3D m_ownCamera;
     unsigned m_loadCount = 0;
     std::function<void()> m_updateAllViews;
+    std::string m_modelFile;
+    std::function<void(const std::string&)> m_showModelFile;
 };
 
 // Reads the bedrock parameters as the document starts them: profile "DepthToBeAveraged" (30.0)

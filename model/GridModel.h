@@ -153,14 +153,16 @@ public:
     // view state, the first section data set's georeference and site labels, the camera and the
     // bedrock parameters. WriteMd3 writes the current version from the writer's position and fills
     // blockOffsets; 0, with nothing written, when a table exceeds what the file may hold.
-    // ReadMd3 returns the file's version (-1 without a header), or 0 when the file is newer than
-    // this program or refused as damaged (with a message); a refused file changes nothing.
+    // ReadMd3 returns the file's version (-1 without a header, else 0 to kMd3Version), or
+    // kMd3Refused when the file is newer than this program or refused as damaged (with a
+    // message); a refused file changes nothing. Version 0 is a layout of its own, no refusal.
     // The .md3 version decides the rest: the header's magic text is "STROVIK3D %03d" of it, and
     // Md3RecordVersion gives the stream version of the log and metadata records inside a file of
     // each version, from the table kMd3RecordVersions: a stored file keeps the record version it
     // was written with for good. A change of a record (kRecordVersion raised) so needs a new file
     // version and a row of its own; the current file version must give kRecordVersion.
     static constexpr int kMd3Version = 11;
+    static constexpr int kMd3Refused = -2;
     static constexpr char kMd3Magic[] = "STROVIK3D 011";
     struct Md3RecordVersionRow {
         int firstFileVersion; // the row holds from this file version up to the next row's

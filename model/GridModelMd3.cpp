@@ -515,7 +515,7 @@ int CGridModel::ReadMd3(CBinaryReader& file, CTraveltimeData& data, CMapDrawing&
     auto refuse = [&](const std::string& why) {
         file.Seek(start);
         UI().Message("The 3D model file cannot be read.\n" + why);
-        return 0;
+        return kMd3Refused;
     };
 
     Md3Staging s;
@@ -526,7 +526,7 @@ int CGridModel::ReadMd3(CBinaryReader& file, CTraveltimeData& data, CMapDrawing&
         UI().Message(
             Sprintf("File version (%d) is newer than progam.\nUnable to import the file\n", s.version) +
             "Download newer Quellion from " + kSuiteWebAddress);
-        return 0;
+        return kMd3Refused;
     }
     if (s.version < -1)
         return refuse("The file's version is not a valid number.");

@@ -13,11 +13,8 @@
 #include "interchange/standardxml/StandardXmlModel.h"
 #include "model/DataSetTable.h"
 #include "model/GridModel.h"
-#include "model/GridModelMd3.h"
 #include "model/section/OrvandelData3D.h"
-#include "model/traveltime/TraveltimeData.h"
 #include "platform/AtomicFile.h"
-#include "platform/BinaryStream.h"
 #include "platform/Format.h"
 #include "platform/UserInteraction.h"
 #include "platform/WriteTarget.h"
@@ -99,15 +96,11 @@ bool WriteNoHeaderFile(const CGridModel& model, const std::string& path)
     return WriteFileAtomically(path, bytes);
 }
 
-void AfterModelLoad(CommandContext& context, int version, const std::string& path)
+void AfterModelLoad(CommandContext& context, int cells)
 {
-    CGridModel& model = Model();
-    const int cells = context.doc.SetUpLoadedModel(version, path);
     // The slice of the previous model may lie beyond the new one.
-    context.display.m_nSlice = model.slicePlan;
-    context.display.KeepSliceWithin(model.NZ);
-    if (context.doc.m_pScene)
-        context.doc.m_pScene->ClearImageCache();
+    context.display.m_nSlice = Model().slicePlan;
+    context.display.KeepSliceWithin(Model().NZ);
     context.display.m_bRedraw3D = 1;
     if (cells > 0)
         context.doc.UpdateAllViews();
@@ -118,19 +111,10 @@ void OnOpenGridModel(CommandContext& context)
     const std::optional<std::string> path = AskOpen(ID_OPEN_GRID_MODEL, "*.md3", kMd3Filter);
     if (!path)
         return;
-    COrvandelData3D* first = g_dataSetTable.DataSet(0);
-    CBinaryReader file;
-    // A file refused for what it is was told by the loader; the open model stays.
-    FileReadResult why = FileReadResult::Ok;
-    const int loaded = first ? LoadMd3File(*path, file, why) : -1;
-    if (loaded < 0)
-        UI().Message(Sprintf("Failed to open document.\n%s: %s", path->c_str(), FileReadReason(*path, why).c_str()));
-    if (loaded <= 0)
-        return;
-    CVoxtraDoc& doc = context.doc;
-    const int version = Model().ReadMd3(file, g_traveltimeData, *doc.m_pMapDrawing, *first, doc.Camera(),
-                                        *doc.m_pBedrock, context.display.m_fNullValue);
-    AfterModelLoad(context, version, *path);
+    // The document's own reading: a refused file was told and changed nothing.
+    const int cells = context.doc.ReadModelFile(*path, context.display.m_fNullValue);
+    if (cells >= 0)
+        AfterModelLoad(context, cells);
 }
 
 void OnSaveGridModel(CommandContext& context)
@@ -147,10 +131,11 @@ void OnOpenGridModelXml(CommandContext& context)
     const std::optional<std::string> path = AskOpen(ID_OPEN_GRID_MODEL_XML, "*.xml", kXmlFilter);
     if (!path)
         return;
-    // A refused file was reported by the reader and left the model as it was.
+    // A refused file was reported by the reader and left the model and the document as they were.
     const int result = OpenModelFromStandardXml(*path, context.doc.m_pInformation.get(), Model(),
                                                 context.display.m_fNullValue);
-    AfterModelLoad(context, result, *path);
+    if (result >= 0)
+        AfterModelLoad(context, context.doc.ModelReplacedFrom(result, *path));
 }
 
 void OnSaveGridModelXml(CommandContext& context)
@@ -192,6 +177,7 @@ void OnOpenTextFormat(CommandContext& context)
                              path->c_str()));
         return;
     }
+    context.doc.ModelReadFrom(*path);
     context.display.m_bRedraw3D = 1;
     context.doc.UpdateAllViews();
 }

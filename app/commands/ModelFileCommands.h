@@ -1,6 +1,7 @@
 // The File menu's model files: the .md3 model file, the standard XML model file, the plain text
 // model file, the AVS UCD file, the headerless "velocity.dat", and the display threshold. None of
-// them changes the document's path, title or recent files.
+// them changes the document's path or recent files; an open names its file in the title and
+// makes Save ask for a name (CVoxtraDoc::ModelReadFrom).
 #pragma once
 
 #include "app/commands/CommandRegistry.h"
@@ -23,10 +24,9 @@ extern const char* const kUcdNeedsGeoReference;
 // one write. False when the file could not be written whole.
 bool WriteNoHeaderFile(const CGridModel& model, const std::string& path);
 
-// After a model was read, whether or not the file was taken: the document's set-up, the view's
-// slice on the model's stored level, the cached 3D pictures dropped, and a repaint when the
-// model has cells.
-void AfterModelLoad(CommandContext& context, int version, const std::string& path);
+// After the document took a model read from a file (`cells` its cell count): the view's slice on
+// the model's stored level, a fresh 3D picture, and a repaint when the model has cells.
+void AfterModelLoad(CommandContext& context, int cells);
 
 void OnOpenGridModel(CommandContext& context);
 void OnSaveGridModel(CommandContext& context);

@@ -144,6 +144,8 @@ void OpenAftFile(CommandContext& context)
     if (cells < 0)
         return;
     UI().Message(Sprintf("Number of cells = %d", cells));
+    if (cells > 0)
+        context.doc.ModelReadFrom(*path);
     // The file sizes the grid: the plan's level may lie beyond it.
     context.doc.m_iMode2D = 0;
     context.display.KeepSliceWithin(g_dataSetTable.pGridModel->NZ);

@@ -38,6 +38,8 @@ public:
     // The geometry the profile keeps: the frame's top-left corner and the window's size within
     // the window manager's frame.
     WindowRect StoredGeometry() const;
+    // "<name> - Strovik3D", the document's title included.
+    void ShowDocumentTitle(const std::string& path);
 
 private:
     void RestoreGeometry(const WindowRect& rect);
@@ -47,8 +49,6 @@ private:
     void BuildMenuBar();
     void FillMenus();
     void RefreshRecentFiles();
-    // "<name> - Strovik3D", the document's title included.
-    void ShowDocumentTitle(const std::string& path);
 
     void OnCommand(wxCommandEvent& event);
     void OnUpdateUI(wxUpdateUIEvent& event);

@@ -122,6 +122,7 @@ bool CVoxtraApp::OnInit()
         if (wxDocument* doc = frame->Document())
             doc->UpdateAllViews();
     });
+    m_document->SetShowModelFile([frame](const std::string& path) { frame->ShowDocumentTitle(path); });
 
     if (!manager->CreateDocument(wxEmptyString, wxDOC_NEW))
         return false;

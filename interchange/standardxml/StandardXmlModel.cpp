@@ -4,6 +4,7 @@
 #include "interchange/standardxml/SiteAndDataInformationXml.h"
 #include "interchange/standardxml/StandardXMLTag3D.h"
 #include "model/GridModel.h"
+#include "platform/AtomicFile.h"
 #include "platform/UserInteraction.h"
 #include "platform/xml/XmlDocument.h"
 #include "platform/xml/XmlElement.h"
@@ -11,12 +12,14 @@
 #include "platform/xml/XmlStreamReader.h"
 #include "survey/metadata/SiteAndDataInformation.h"
 
-#include <filesystem>
+#include <unistd.h>
 
 namespace
 {
 
-// The document as it streams by: the root (whatever its name), its first "header" built as DOM
+constexpr size_t kMaxHeldBytes = size_t(16) << 20;
+
+// The document as it streams by: the root "site", its first "header" built as DOM
 // nodes for the metadata readers, and its first "model_3d" handed to the cube reader.
 class CStandardXmlReader : public IXmlStreamHandler
 {
@@ -28,8 +31,14 @@ public:
 
     XmlStreamChoice StartElement(std::string_view name, int depth, pugi::xml_node& buildInto) override
     {
-        if (depth == 0)
-            return XmlStreamChoice::Enter;
+        // Every document of the suite has the root "site": another root shows a file of another
+        // kind, which is read no further.
+        if (depth == 0) {
+            if (name == m_tags.m_site)
+                return XmlStreamChoice::Enter;
+            m_otherRoot = name;
+            return XmlStreamChoice::Stop;
+        }
         if (depth == 1) {
             if (name == m_tags.m_header && !m_header.first_child()) {
                 buildInto = m_header;
@@ -61,6 +70,11 @@ public:
             m_cube.OtherNode(depth - 2);
     }
 
+    // A header or a cube field holds a few words; the cells go by one at a time.
+    size_t MaxHeldBytes() const override { return kMaxHeldBytes; }
+
+    // The root's name when it was not "site"; empty otherwise.
+    const std::string& OtherRoot() const { return m_otherRoot; }
     bool SawModel3d() const { return m_sawModel3d; }
     CGridModelXmlReader& Cube() { return m_cube; }
     // The built "header" element; empty when the document has none.
@@ -70,6 +84,7 @@ private:
     const CStandardXMLTag3D& m_tags;
     CGridModelXmlReader m_cube;
     pugi::xml_document m_header;
+    std::string m_otherRoot;
     bool m_sawModel3d = false;
     bool m_inModel3d = false;
 };
@@ -106,14 +121,24 @@ int OpenModelFromStandardXml(const std::string& path, CSiteAndDataInformation* b
                              float threshold)
 {
     CStandardXMLTag3D tags;
-    std::error_code error;
-    const uintmax_t fileBytes = std::filesystem::file_size(path, error);
-    CStandardXmlReader reader(tags, error ? 0 : static_cast<uint64_t>(fileBytes));
+    // A file that cannot be opened says the system's reason.
+    FileReadResult why = FileReadResult::Ok;
+    size_t fileBytes = 0;
+    const int fd = OpenRegularFile(path, why, &fileBytes);
+    if (fd < 0) {
+        TellFileCannotBeRead(path, why);
+        return -1;
+    }
+    close(fd);
+    CStandardXmlReader reader(tags, static_cast<uint64_t>(fileBytes));
     std::string problem;
     // The whole file is read before anything changes; the header, which cannot fail, follows
     // only a cube that was taken, so a refused file changes nothing.
     if (!XmlReadStream(path, reader, problem)) {
         // the parser's reason stands
+    } else if (!reader.OtherRoot().empty()) {
+        problem = "it is not a 3D model document: its root element is \"" + reader.OtherRoot() +
+                  "\", not \"" + tags.m_site + "\"";
     } else if (!reader.SawModel3d()) {
         problem = "it holds no \"" + tags.m_model_3d + "\" element";
     } else if (reader.Cube().Install(model, threshold, problem) >= 0) {

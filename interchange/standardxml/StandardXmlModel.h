@@ -20,8 +20,10 @@ int SaveModelToStandardXml(const std::string& path, const CSiteAndDataInformatio
                            const CGridModel* model);
 
 // Reads the header into `block` (when given) and the cube into `model`, then classifies the
-// cells against `threshold`: 0. The file is read in one pass, never whole in memory. A file that
-// does not load (not well-formed, or not valid in its encoding), holds no cube, lacks a cube
+// cells against `threshold`: 0. The file is read in one pass, never whole in memory: no more than
+// 16 MB of text or header is held at once, and a root other than "site" ends the reading at once.
+// A file that cannot be opened (told with the system's reason), does not load (not well-formed,
+// not valid in its encoding, too much held), has another root, holds no cube, lacks a cube
 // element, has a number that does not read or a cell count other than the declared size changes
 // nothing and gives -1 after a message to the user. The format identifier is not checked.
 int OpenModelFromStandardXml(const std::string& path, CSiteAndDataInformation* block, CGridModel& model,

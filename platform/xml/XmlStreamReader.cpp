@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Encoding.h"
+#include "platform/Format.h"
 #include "platform/xml/XmlEncoding.h"
 
 #include <libxml/parser.h>
@@ -12,12 +13,21 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <stdexcept>
 #include <vector>
 
 namespace
 {
 
 constexpr size_t kPiece = size_t(1) << 20;
+// What a built node and attribute cost beyond their texts, as the DOM keeps them.
+constexpr size_t kNodeBytes = 64;
+constexpr size_t kAttributeBytes = 40;
+
+// More held than the handler allows; its text is the reason told.
+struct CHeldTooMuch : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 class CStreamParse
 {
@@ -48,21 +58,43 @@ public:
     xmlParserCtxtPtr context = nullptr;
     std::string problem; // a failure of the handler's side (memory) or an undefined entity
     XmlReadFault fault = XmlReadFault::Other;
+    bool stopped = false; // by the handler
 
 private:
     static CStreamParse& Of(void* user) { return *static_cast<CStreamParse*>(user); }
 
-    // The callbacks run inside C code: nothing may be thrown through it.
+    // The callbacks run inside C code: nothing may be thrown through it. The reason told is in
+    // words, never the name of an exception.
     template <typename F> static void Guard(void* user, F f)
     {
         CStreamParse& self = Of(user);
         try {
             f(self);
-        } catch (const std::exception& e) {
-            if (self.problem.empty())
-                self.problem = e.what();
-            xmlStopParser(self.context);
+        } catch (const std::bad_alloc&) {
+            self.Fail("there is not enough memory to read it");
+        } catch (const CHeldTooMuch& e) {
+            self.Fail(e.what());
+        } catch (const std::exception&) {
+            self.Fail("it cannot be read");
         }
+    }
+    void Fail(const std::string& why)
+    {
+        if (problem.empty())
+            problem = why;
+        xmlStopParser(context);
+    }
+
+    // What the reading holds for the handler grows by `bytes`.
+    void Hold(size_t bytes)
+    {
+        m_held += bytes;
+        const size_t most = m_handler.MaxHeldBytes();
+        if (m_held > most)
+            throw CHeldTooMuch(
+                "it holds a text or element of more than " +
+                (most >= (size_t(1) << 20) ? Sprintf("%zu MB", most >> 20) : Sprintf("%zu bytes", most)) +
+                ", larger than a file of its kind has");
     }
 
     static void StartElement(void* user, const xmlChar* local, const xmlChar* prefix, const xmlChar*,
@@ -80,8 +112,10 @@ private:
     static void Characters(void* user, const xmlChar* text, int length)
     {
         Guard(user, [&](CStreamParse& self) {
-            if (self.m_skipDepth < 0)
+            if (self.m_skipDepth < 0 && !self.stopped) {
+                self.Hold(static_cast<size_t>(length));
                 self.m_text.append(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
+            }
         });
     }
     static void Cdata(void* user, const xmlChar* text, int length)
@@ -130,12 +164,17 @@ private:
     {
         FlushText();
         ++m_depth;
-        if (m_skipDepth >= 0)
+        if (m_skipDepth >= 0 || stopped)
             return;
         QualifiedName(prefix, local);
         if (m_buildDepth < 0) {
             pugi::xml_node into;
             XmlStreamChoice choice = m_handler.StartElement(m_name, m_depth, into);
+            if (choice == XmlStreamChoice::Stop) {
+                stopped = true;
+                xmlStopParser(context);
+                return;
+            }
             if (choice == XmlStreamChoice::Skip)
                 m_skipDepth = m_depth;
             if (choice != XmlStreamChoice::Build)
@@ -143,6 +182,7 @@ private:
             m_buildDepth = m_depth;
             m_built = into;
         }
+        Hold(kNodeBytes + m_name.size());
         m_built = m_built.append_child(m_name.c_str());
         if (!m_built)
             throw std::bad_alloc();
@@ -179,6 +219,7 @@ private:
 
     void Attribute(const std::string& name, const char* value)
     {
+        Hold(kAttributeBytes + name.size() + std::strlen(value));
         if (!m_built.append_attribute(name.c_str()).set_value(value))
             throw std::bad_alloc();
     }
@@ -187,6 +228,8 @@ private:
     {
         FlushText();
         const int depth = m_depth--;
+        if (stopped)
+            return;
         if (m_skipDepth >= 0) {
             if (depth == m_skipDepth)
                 m_skipDepth = -1;
@@ -204,9 +247,10 @@ private:
     void Other(pugi::xml_node_type type, std::string_view value, const char* name = nullptr)
     {
         FlushText();
-        if (m_skipDepth >= 0 || m_depth < 0)
+        if (m_skipDepth >= 0 || m_depth < 0 || stopped)
             return;
         if (m_buildDepth >= 0) {
+            Hold(kNodeBytes + value.size() + (name ? std::strlen(name) : 0));
             pugi::xml_node node = m_built.append_child(type);
             if (!node || (name && !node.set_name(name)) || !node.set_value(value.data(), value.size()))
                 throw std::bad_alloc();
@@ -222,15 +266,21 @@ private:
         if (m_text.empty())
             return;
         const bool blank = m_text.find_first_not_of(" \t\r\n") == std::string::npos;
+        // Built text stays held with its node; other text is given up once handed on.
+        bool built = false;
         if (!blank && m_depth >= 0 && m_skipDepth < 0) {
             if (m_buildDepth >= 0) {
+                Hold(kNodeBytes);
                 pugi::xml_node node = m_built.append_child(pugi::node_pcdata);
                 if (!node || !node.set_value(m_text.data(), m_text.size()))
                     throw std::bad_alloc();
+                built = true;
             } else {
                 m_handler.Text(m_text, m_depth);
             }
         }
+        if (!built)
+            m_held -= m_text.size();
         m_text.clear();
     }
 
@@ -238,6 +288,7 @@ private:
     int m_depth = -1;      // of the innermost open element
     int m_skipDepth = -1;  // of the element being skipped
     int m_buildDepth = -1; // of the element being built
+    size_t m_held = 0;     // gathered text and built nodes
     pugi::xml_node m_built;
     std::string m_name;
     std::string m_text;
@@ -337,8 +388,11 @@ bool XmlReadStream(const std::string& path, IXmlStreamHandler& handler, std::str
             }
             bytes = converted;
         }
-        if (xmlParseChunk(context.get(), bytes.data(), static_cast<int>(bytes.size()), last ? 1 : 0) != 0 ||
-            !parse.problem.empty()) {
+        const int parsed =
+            xmlParseChunk(context.get(), bytes.data(), static_cast<int>(bytes.size()), last ? 1 : 0);
+        if (parse.stopped && parse.problem.empty())
+            return true;
+        if (parsed != 0 || !parse.problem.empty()) {
             ok = false;
             break;
         }

@@ -15,6 +15,8 @@
 
 #include <pugixml.hpp>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,6 +24,7 @@ enum class XmlStreamChoice {
     Enter, // its content is heard
     Skip,  // nothing more of it is heard, not even its end
     Build, // it is appended to the handler's node with all its content; nothing more is heard
+    Stop,  // nothing more of the file is read: the reading ends there as a whole one
 };
 
 class IXmlStreamHandler
@@ -37,6 +40,9 @@ public:
     virtual void Text(std::string_view text, int depth) = 0;
     // A comment or processing instruction directly inside an entered element of that depth.
     virtual void OtherNode(int depth) = 0;
+    // The most the reading may hold for the handler at once: the text being gathered and the
+    // nodes built. A file that needs more is refused as soon as it does.
+    virtual size_t MaxHeldBytes() const { return SIZE_MAX; }
 };
 
 // Why a reading failed, for callers whose message depends on it.
@@ -48,8 +54,8 @@ enum class XmlReadFault {
     Other,           // not well-formed, or out of memory
 };
 
-// True when the whole file was read and is well-formed; otherwise false, with the reason in
-// `problem` (and its kind in `fault`). The handler's choices do not change what is checked: a
-// skipped element is parsed too.
+// True when the whole file was read and is well-formed, or the handler stopped the reading
+// before anything amiss was met; otherwise false, with the reason in `problem` (and its kind in
+// `fault`). Skip does not change what is checked: a skipped element is parsed too.
 bool XmlReadStream(const std::string& path, IXmlStreamHandler& handler, std::string& problem,
                    XmlReadFault* fault = nullptr);

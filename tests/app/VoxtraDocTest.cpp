@@ -276,6 +276,49 @@ TEST_F(Document, OpenModel_AFileThatGivesNoModelIsRefusedFromItsHead)
     }
 }
 
+// A version-0 file ("STROVIK3D 000": no document value, the cells as slownesses, six extents, no
+// colour levels) is a model like any other: it replaces the model, becomes the file the model
+// came from, and Save then writes that file, never the one opened before.
+TEST_F(Document, OpenModel_AVersionZeroFileIsAModelAndBecomesTheModelsFile)
+{
+    FillModel();
+    const std::string old = folder.File("old.md3");
+    ui.AnswerFileNext(old);
+    ASSERT_TRUE(doc->Save(""));
+    const std::string oldBytes = ReadBytes(old);
+
+    std::string magic = "STROVIK3D 000";
+    magic.resize(128, '\0');
+    CByteBuilder zero;
+    zero.Append(magic);
+    zero.I32(2).I32(1).I32(2).F32(5.0f);                     // NX NY NZ and the cell size
+    zero.I32(2).I32(1).I32(2).F32(5.0f).F32(5.0f).F32(5.0f); // the model size, DX DY DZ
+    zero.F32(0.5f).F32(0.25f).F32(0.125f).F32(0.0625f);      // slownesses, depth fastest
+    zero.I32(0).I32(0).I32(0).I32(0);                        // no sources, receivers, picks, points
+    zero.I32(0);                                             // no topography
+    zero.F32(0).F32(0).F32(-10).F32(10).F32(5).F32(0);       // x, y minima; z minimum; maxima
+    const std::string path = folder.File("zero.md3");
+    WriteBytes(path, zero.Bytes());
+
+    ui.Clear();
+    ASSERT_TRUE(doc->OpenFile(path));
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Number of cells = 4"});
+    EXPECT_EQ(Model().NX, 2);
+    EXPECT_EQ(Model().NZ, 2);
+    EXPECT_FLOAT_EQ(Model().Value(0, 0, 0), 2.0f);
+    EXPECT_FLOAT_EQ(Model().Value(0, 0, 1), 4.0f);
+    EXPECT_FLOAT_EQ(Model().Value(1, 0, 0), 8.0f);
+    EXPECT_FLOAT_EQ(Model().Value(1, 0, 1), 16.0f);
+    EXPECT_FLOAT_EQ(Model().zmin, -10.0f);
+    EXPECT_EQ(doc->ModelFile(), path);
+
+    ui.Clear();
+    EXPECT_FALSE(doc->Save(old));
+    ASSERT_EQ(ui.Records().size(), 1u);
+    EXPECT_EQ(ui.Records()[0].kind, CScriptedUserInteraction::Record::Kind::FileSave);
+    EXPECT_EQ(ReadBytes(old), oldBytes);
+}
+
 TEST_F(Document, OpenFile_NeitherModelNorGeoReadsNothing)
 {
     WriteBytes(folder.File("notes.txt"), "text");
@@ -283,7 +326,7 @@ TEST_F(Document, OpenFile_NeitherModelNorGeoReadsNothing)
     EXPECT_TRUE(ui.Records().empty());
 }
 
-TEST_F(Document, Save_AskesForANameUnlessThePathIsAModelFile)
+TEST_F(Document, Save_AsksForANameUnlessThePathIsTheModelsOwnFile)
 {
     FillModel();
     // After a .geo file: Save As, with the chosen file written.
@@ -295,13 +338,40 @@ TEST_F(Document, Save_AskesForANameUnlessThePathIsAModelFile)
     EXPECT_EQ(ui.Records()[0].kind, CScriptedUserInteraction::Record::Kind::FileSave);
     EXPECT_TRUE(fs::exists(folder.File("chosen.md3")));
     EXPECT_FALSE(fs::exists(folder.File("survey.geo")));
+    EXPECT_EQ(doc->ModelFile(), folder.File("chosen.md3"));
 
-    // A model path: written at once.
+    // The model's own file: written at once.
     ui.Clear();
-    written = doc->Save(folder.File("model.md3"));
+    written = doc->Save(folder.File("chosen.md3"));
     ASSERT_TRUE(written);
     EXPECT_EQ(ui.Messages(), std::vector<std::string>{"3D geophysical model file was saved !"});
-    EXPECT_EQ(ReadBytes(folder.File("model.md3")).substr(0, 13), CGridModel::kMd3Magic);
+    EXPECT_EQ(ReadBytes(folder.File("chosen.md3")).substr(0, 13), CGridModel::kMd3Magic);
+
+    // Another model file, or the model's own after a command read the model from another, is
+    // asked about: Cancel writes nothing and says nothing.
+    WriteBytes(folder.File("other.md3"), "other");
+    const std::string chosenBytes = ReadBytes(folder.File("chosen.md3"));
+    std::vector<std::string> shown;
+    doc->SetShowModelFile([&](const std::string& path) { shown.push_back(path); });
+    const struct {
+        const char* save;
+        const char* cameFrom; // by a command; none: the model stays chosen.md3's
+        std::string bytes;
+    } cases[] = {{"other.md3", nullptr, "other"}, {"chosen.md3", "other.md3", chosenBytes}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.save);
+        if (c.cameFrom) {
+            doc->ModelReadFrom(folder.File(c.cameFrom));
+            EXPECT_EQ(shown, std::vector<std::string>{folder.File(c.cameFrom)});
+            EXPECT_EQ(doc->ModelFile(), folder.File(c.cameFrom));
+        }
+        ui.Clear();
+        EXPECT_FALSE(doc->Save(folder.File(c.save)));
+        ASSERT_EQ(ui.Records().size(), 1u);
+        EXPECT_EQ(ui.Records()[0].kind, CScriptedUserInteraction::Record::Kind::FileSave);
+        EXPECT_EQ(ReadBytes(folder.File(c.save)), c.bytes);
+    }
+    doc->SetShowModelFile({});
 
     // No path and Cancel: nothing written, nothing said.
     ui.Clear();
@@ -313,7 +383,13 @@ TEST_F(Document, Save_AskesForANameUnlessThePathIsAModelFile)
 TEST_F(Document, Save_AFailedWriteIsReportedAndNotCalledSaved)
 {
     FillModel();
-    const std::string path = folder.File("no/such/folder/model.md3");
+    // The model's own file, whose folder is gone by the time of the save.
+    fs::create_directories(folder.File("gone"));
+    const std::string path = folder.File("gone/model.md3");
+    ASSERT_TRUE(doc->SaveFile(path));
+    ASSERT_TRUE(doc->OpenFile(path));
+    fs::remove_all(folder.File("gone"));
+    ui.Clear();
     EXPECT_FALSE(doc->Save(path));
     ASSERT_EQ(ui.Messages().size(), 1u);
     EXPECT_EQ(ui.Messages()[0].find("3D geophysical model file was saved"), std::string::npos);

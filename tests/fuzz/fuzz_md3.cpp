@@ -52,9 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     CBinaryReader file(std::string(reinterpret_cast<const char*>(data), size));
     const int version = model.ReadMd3(file, record, map, dataSet, camera, bedrock, 0.0f);
-    const bool refused = version == 0 && !ui.Messages().empty() &&
+    const bool refused = version == CGridModel::kMd3Refused && !ui.Messages().empty() &&
                          ui.Messages().back().find("cannot be read") != std::string::npos;
-    if (refused || (version == 0 && !ui.Messages().empty() &&
+    if (refused || (version == CGridModel::kMd3Refused && !ui.Messages().empty() &&
                     ui.Messages().back().find("newer than") != std::string::npos)) {
         if (model.NX != 2 || model.Value(1, 0, 0) != 7.0f || model.propertyName != "before" ||
             record.SourceCount() != 1 || map.Scale != 33.0f || camera.zoom != 3.0f ||

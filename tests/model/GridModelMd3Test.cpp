@@ -578,7 +578,7 @@ TEST(GridModelMd3, ANewerVersionIsRefusedWithTheMessageAndChangesNothing)
     bytes[12] = '2'; // "STROVIK3D 012"
     Md3World r;
     r.model.Allocate(2, 2, 2);
-    EXPECT_EQ(r.Read(bytes), 0);
+    EXPECT_EQ(r.Read(bytes), CGridModel::kMd3Refused);
     EXPECT_EQ(r.model.NX, 2);
     EXPECT_EQ(r.data.SourceCount(), 0);
     ASSERT_EQ(ui.Messages().size(), 1u);
@@ -629,7 +629,7 @@ TEST(GridModelMd3, ReadMd3_RefusesATruncatedFileAtEveryOffsetAndChangesNothing)
     for (size_t size = 0; size < bytes.size(); ++size) {
         SCOPED_TRACE(size);
         ui.Clear();
-        ASSERT_EQ(r.Read(bytes.substr(0, size)), 0);
+        ASSERT_EQ(r.Read(bytes.substr(0, size)), CGridModel::kMd3Refused);
         ASSERT_EQ(r.model.NX, 2);
         ASSERT_EQ(r.model.Value(1, 1, 1), 42.0f);
         ASSERT_EQ(r.model.propertyName, "before");
@@ -692,7 +692,7 @@ TEST(GridModelMd3, ReadMd3_RefusesHostileCountsWithoutTouchingTheModel)
         r.dataSet.AllocateAll(10, 10, 4); // labels exist: 11 lines at most
         r.model.Allocate(2, 2, 2);
         r.model.Value(0, 0, 0) = 42.0f;
-        EXPECT_EQ(r.Read(c.file), 0);
+        EXPECT_EQ(r.Read(c.file), CGridModel::kMd3Refused);
         EXPECT_EQ(r.model.NX, 2);
         EXPECT_EQ(r.model.Value(0, 0, 0), 42.0f);
         EXPECT_EQ(r.data.SourceCount(), 0);
@@ -974,7 +974,7 @@ TEST(GridModelMd3, ReadMd3_RefusesAGeometryNoModelCanHaveAndSaysWhy)
         r.model.DX = 7.0f;
         r.model.xmin = 3.0f;
         r.model.propertyName = "kept";
-        EXPECT_EQ(r.Read(c.file), 0);
+        EXPECT_EQ(r.Read(c.file), CGridModel::kMd3Refused);
         EXPECT_EQ(ui.Messages(), std::vector<std::string>{std::string("The 3D model file cannot be read.\n"
                                                                       "The file is damaged: ") +
                                                           c.reason + "."});
@@ -1027,7 +1027,7 @@ TEST(GridModelMd3, OpeningAModelLeavesTheSettingsStoreByteForByte)
         {"a model with its metadata", withMetadata, 11},
         {"a model without metadata", GoldenFile(), 11},
         {"a model whose metadata cannot be read", OldFile(10).substr(0, OldFile(10).size() - 3), 10},
-        {"a refused file", withMetadata.substr(0, 300), 0},
+        {"a refused file", withMetadata.substr(0, 300), CGridModel::kMd3Refused},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,5 +1,6 @@
 #include "app/commands/ModelFileCommands.h"
 #include "app/commands/PictureExportCommands.h"
+#include "app/commands/TraveltimeCommands.h"
 
 #include "app/CountingScene.h"
 #include "app/ProgramDocument.h"
@@ -12,6 +13,7 @@
 #include "foundation/helpers/Settings.h"
 #include "geo/georef/GeoCornerPoint.h"
 #include "geo/georef/GeoReference.h"
+#include "interchange/standardxml/StandardXmlModel.h"
 #include "model/DataSetTable.h"
 #include "model/GridModel.h"
 #include "model/GridModelMd3.h"
@@ -306,10 +308,10 @@ TEST_F(ModelFileCommands, NewerOrMissingModelFileLeavesTheModel)
     OnOpenGridModel(context);
     EXPECT_EQ(Model().NX, 3);
     EXPECT_EQ(Model().Value(2, 0, 0), 3.0f);
-    // The reader's refusal, then the set-up's cell count of the unchanged model.
-    ASSERT_GE(ui.Messages().size(), 2u);
-    EXPECT_EQ(ui.Messages().back(), "Number of cells = 3");
-    EXPECT_EQ(ProgramDocument().m_iMode2D, PlanSlice);
+    // The reader's refusal alone: nothing of the set-up runs over the model that stays.
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Messages()[0].rfind("File version (99) is newer than progam.", 0), 0u);
+    EXPECT_EQ(ProgramDocument().m_iMode2D, LayerBoundaryMap);
 
     ui.Clear();
     ui.AnswerFileNext(Path("absent.md3"));
@@ -329,6 +331,72 @@ TEST_F(ModelFileCommands, NewerOrMissingModelFileLeavesTheModel)
     EXPECT_EQ(ui.Messages(), std::vector<std::string>{"The 3D model file cannot be read.\nIt has no head and gives "
                                                       "no cells (0 x 0 x 0): it holds no model."});
     EXPECT_EQ(ProgramDocument().m_iMode2D, LayerBoundaryMap);
+}
+
+// Every command that reads the model from another file makes that file the one the model came
+// from: the title names it, and Save asks for a name instead of writing the model over the file
+// the document was opened from. A refused file changes neither the model nor its file, and
+// nothing of the set-up follows its message.
+TEST_F(ModelFileCommands, AModelReadFromAnotherFileIsNeverSavedOverTheDocumentsFile)
+{
+    CVoxtraDoc& doc = ProgramDocument();
+    MakeModel(2, 2, 2);
+    ASSERT_TRUE(doc.SaveFile(Path("b.md3")));
+    ASSERT_EQ(SaveModelToStandardXml(Path("b.xml"), nullptr, &Model()), 1);
+    MakeModel(3, 2, 2);
+    ASSERT_TRUE(doc.SaveFile(Path("a.md3")));
+    const std::string aBytes = ReadBytes(folder / "a.md3");
+    // Cell (0, 0, 0) of the 3 x 2 x 2 model: centre (100.5, 200.5, 49.5).
+    WriteBytes(folder / "b.txt", "100.5 200.5 49.5 7.0\n");
+    std::string aft; // the record (1, 1, 1) = 100
+    for (int32_t v : {1, 1, 1, 0x42c80000})
+        aft.append(reinterpret_cast<const char*>(&v), 4);
+    WriteBytes(folder / "b.aft", aft);
+    WriteBytes(folder / "osm.xml", "<osm><node/></osm>");
+    std::string newer = ReadBytes(folder / "b.md3");
+    newer.replace(10, 3, "099");
+    WriteBytes(folder / "newer.md3", newer);
+
+    std::vector<std::string> shown;
+    doc.SetShowModelFile([&](const std::string& path) { shown.push_back(path); });
+    const struct {
+        std::span<const CommandEntry> table;
+        int command;
+        const char* file;
+        bool taken;
+    } cases[] = {
+        {::ModelFileCommands(), ID_OPEN_GRID_MODEL, "b.md3", true},
+        {::ModelFileCommands(), ID_OPEN_GRID_MODEL_XML, "b.xml", true},
+        {::ModelFileCommands(), ID_OPEN_TEXT_FORMAT, "b.txt", true},
+        {TraveltimeCommands(), ID_OPEN_AFT_FILE, "b.aft", true},
+        {::ModelFileCommands(), ID_OPEN_GRID_MODEL, "newer.md3", false},
+        {::ModelFileCommands(), ID_OPEN_GRID_MODEL_XML, "osm.xml", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(doc.OpenFile(Path("a.md3")));
+        shown.clear();
+        ui.Clear();
+        ui.AnswerFileNext(Path(c.file));
+        EntryOf(c.table, c.command).run(context);
+        if (c.taken) {
+            EXPECT_EQ(doc.ModelFile(), Path(c.file));
+            EXPECT_EQ(shown, std::vector<std::string>{Path(c.file)});
+        } else {
+            EXPECT_EQ(doc.ModelFile(), Path("a.md3"));
+            EXPECT_TRUE(shown.empty());
+            EXPECT_EQ(Model().NX, 3);
+            EXPECT_EQ(ui.Messages().size(), 1u) << ui.Messages().back();
+        }
+        ui.Clear();
+        const std::optional<std::string> written = doc.Save(Path("a.md3"));
+        EXPECT_EQ(written.has_value(), !c.taken);
+        EXPECT_EQ(ui.Records().front().kind == CScriptedUserInteraction::Record::Kind::FileSave, c.taken);
+        if (c.taken) {
+            EXPECT_EQ(ReadBytes(folder / "a.md3"), aBytes);
+        }
+    }
+    doc.SetShowModelFile({});
 }
 
 TEST_F(ModelFileCommands, XmlSaveThatFailsShowsNoSuccess)

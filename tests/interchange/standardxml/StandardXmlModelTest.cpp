@@ -399,6 +399,52 @@ TEST(StandardXmlModel, RefusedDocumentLeavesTheModelAsItWas)
     }
 }
 
+// A file that is not a model is refused at the first sign of it, and what the reading holds
+// at once stays bounded whatever the file's size: a text or header of more than 16 MB ends it.
+TEST(StandardXmlModel, AFileThatIsNoModelIsRefusedAsSoonAsItShowsIt)
+{
+    std::string longText(17u << 20, 'a');
+    std::string manyProjects;
+    while (manyProjects.size() < (17u << 20))
+        manyProjects += "<investigation><project>p</project></investigation>\n";
+    const std::string held =
+        "it holds a text or element of more than 16 MB, larger than a file of its kind has";
+    const struct {
+        const char* what;
+        std::string document; // none: no file at all
+        std::string reason;
+    } cases[] = {
+        // Nothing past the root is read: the broken end tag is never met.
+        {"another root", "<?xml version=\"1.0\"?>\n<osm version=\"0.6\"><node id=\"1\"/></way>",
+         "it is not a 3D model document: its root element is \"osm\", not \"site\""},
+        {"a long text in the root", "<site>" + longText + "</site>", held},
+        {"a long header", "<site><header>" + manyProjects + "</header></site>", held},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CScriptedUserInteraction ui;
+        CGridModel model, before;
+        MakeModel(model, 2, 2, 2);
+        MakeModel(before, 2, 2, 2);
+        const std::string path = TempPath("not-a-model.xml");
+        WriteBytes(path, c.document);
+        EXPECT_EQ(OpenModelFromStandardXml(path, nullptr, model, 0.0f), -1);
+        ExpectSameModel(before, model);
+        EXPECT_EQ(ui.Messages(), std::vector<std::string>{"The 3D model XML file \"" + path +
+                                                          "\" was not read: " + c.reason + "."});
+    }
+}
+
+TEST(StandardXmlModel, AFileThatCannotBeOpenedSaysTheSystemsReason)
+{
+    CScriptedUserInteraction ui;
+    CGridModel model;
+    const std::string path = TempPath("no-such-folder/model.xml");
+    EXPECT_EQ(OpenModelFromStandardXml(path, nullptr, model, 0.0f), -1);
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"The file \"" + path +
+                                                      "\" cannot be read: No such file or directory."});
+}
+
 TEST(StandardXmlModel, RefusesAGeometryNoModelCanHaveAndASizeBeyondInt32)
 {
     // A 1 x 1 x 2 cube whose sizes and extents the case replaces one at a time.
