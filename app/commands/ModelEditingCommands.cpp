@@ -20,6 +20,7 @@
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 #include "platform/UserInteraction.h"
+#include "platform/WriteTarget.h"
 
 #include <algorithm>
 #include <cmath>
@@ -136,7 +137,7 @@ int ExtractDataAtPoints(const CGridModel& model, const std::string& inputPath, c
     }
     CTextWriter output;
     if (!output.Open(outputPath))
-        return -1;
+        return kExtractOutputFailed;
     int count = 0;
     std::string line;
     std::vector<std::string> fields;
@@ -160,7 +161,7 @@ int ExtractDataAtPoints(const CGridModel& model, const std::string& inputPath, c
         ++count;
     }
     if (!output.Close())
-        return -1;
+        return kExtractOutputFailed;
     return count;
 }
 
@@ -318,9 +319,12 @@ void OnExtractDataAtFile(CommandContext&)
     if (!input)
         return;
     const std::string output = InsertSuffixBeforeExtension(*input, "_data");
+    CWriteProblemNote why;
     const int count = ExtractDataAtPoints(*model, *input, output);
     if (count >= 0)
         UI().Message(Sprintf("%d data were saved in %s", count, output.c_str()));
+    else if (count == kExtractOutputFailed)
+        UI().Message(Sprintf("Unable to save %s", why.PathAndReason(output).c_str()));
 }
 
 std::span<const CommandEntry> ModelEditingCommands()

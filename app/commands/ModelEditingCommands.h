@@ -30,7 +30,8 @@ bool ModifyCellsToAvs30(CGridModel& model, float threshold);
 // v" and, for a line of four or more fields, its fourth field, one line each. Lines longer than
 // 1023 characters, of fewer than three fields or whose first three fields are not numbers, and
 // points outside the model, are left out. The number of lines written, -1 when the input cannot
-// be read (the reason told) or the output not created.
+// be read (the reason told), kExtractOutputFailed when the output cannot be written.
+constexpr int kExtractOutputFailed = -2;
 int ExtractDataAtPoints(const CGridModel& model, const std::string& inputPath, const std::string& outputPath);
 
 // The 3D scene's mode switch, which the document's scene link does not carry: the program

@@ -263,7 +263,7 @@ TEST_F(HostileFiles, EveryCommandSaysWhatItCouldNotUse)
           "green and blue."}},
         {ID_OPEN_GRIDDED_TOPOGRAPHY,
          garbage,
-         {"The topography file holds no grid of two or more positions; it was not read."}},
+         {"The topography file \"" + garbage + "\" holds no grid of two or more positions; it was not read."}},
         {ID_IMPORT_LOG_TEXT,
          garbage,
          {"The file \"" + garbage + "\" holds no log: no line of a depth and a value, and no layer.",

@@ -376,6 +376,21 @@ TEST_F(ModelEditing, ExtractEndsSilentlyWithoutAChoiceAndSaysWhyAnInputCannotBeR
     EXPECT_FALSE(fs::exists(folder / "absent_data.txt"));
 }
 
+TEST_F(ModelEditing, ExtractSaysWhyItsOutputCannotBeWritten)
+{
+    Build(1, 1, 1);
+    const fs::path input = folder / "points.txt";
+    std::ofstream(input, std::ios::binary) << "5 5 5\n";
+    // A folder where the output would go: nothing can be saved there.
+    fs::create_directory(folder / "points_data.txt");
+    ui.AnswerFileNext(input.string());
+    OnExtractDataAtFile(context);
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Messages()[0].rfind("Unable to save " + (folder / "points_data.txt").string() + ": ", 0), 0u)
+        << ui.Messages()[0];
+    EXPECT_TRUE(fs::is_directory(folder / "points_data.txt"));
+}
+
 TEST_F(ModelEditing, UpdateRulesFollowTheGrid)
 {
     struct Case {
