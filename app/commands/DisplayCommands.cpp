@@ -149,14 +149,36 @@ CColorScale& CurrentScale(CommandContext& context)
     return Map(context).ScaleOfMode(context.doc.m_iMode2D, CommandModel().bShowElevationForBedrock != 0);
 }
 
+// What the dialog proposes: the range the scale was last spread over while it follows the model;
+// otherwise its levels as a contour setup would give them again, the first level, the one below
+// the top and the step between them (a preset's or a model file's levels, or a setup of an
+// earlier run, keep no range of their own).
+struct ContourRange {
+    float minimum, maximum, interval;
+};
+ContourRange ContourRangeInUse(const CColorScale& scale)
+{
+    const ContourRange spread{scale.minimum, scale.maximum, scale.step};
+    const int n = scale.LevelCount();
+    if (scale.FollowsModel() || n < 2)
+        return spread;
+    const float minimum = scale.levelValues[0], maximum = scale.levelValues[static_cast<size_t>(n - 2)];
+    const float interval =
+        n > 2 ? (maximum - minimum) / static_cast<float>(n - 2) : scale.levelValues[1] - scale.levelValues[0];
+    if (!(interval > 0.0f) || !std::isfinite(interval))
+        return spread;
+    return {minimum, maximum, interval};
+}
+
 void SetUpContour(CommandContext& context)
 {
     CColorScale& scale = CurrentScale(context);
     const CMapDrawing& map = Map(context);
     CDlgContour dialog;
-    dialog.minimum = scale.minimum;
-    dialog.maximum = scale.maximum;
-    dialog.interval = scale.step;
+    const ContourRange proposed = ContourRangeInUse(scale);
+    dialog.minimum = proposed.minimum;
+    dialog.maximum = proposed.maximum;
+    dialog.interval = proposed.interval;
     dialog.unitMinimum = dialog.unitMaximum = dialog.unitInterval = map.Unit;
     dialog.invertScale = GetProfileInt("General", "bInvertScale", 0);
     if (dialog.DoModal() != IDOK)
