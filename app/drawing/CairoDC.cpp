@@ -1,6 +1,5 @@
 #include "app/drawing/CairoDC.h"
 
-#include <cairo-pdf.h>
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
@@ -14,8 +13,7 @@
 namespace
 {
 
-constexpr double kUnitsPerPoint = 254.0 / 72.0; // 0.1 mm per PDF point
-constexpr double kDefaultCellPixels = 16.0;     // the system font's cell when a font gives no height
+constexpr double kDefaultCellPixels = 16.0; // the system font's cell when a font gives no height
 constexpr const char* kDefaultFace = "DejaVu Sans";
 
 void Normalise(double& a, double& b)
@@ -135,13 +133,6 @@ CCairoDC CCairoDC::Image(int width, int height, double unitsPerPixel)
                        height);
 }
 
-CCairoDC CCairoDC::Pdf(const std::string& path, double widthMm, double heightMm)
-{
-    const double widthPt = widthMm * 72.0 / 25.4, heightPt = heightMm * 72.0 / 25.4;
-    return OverSurface(cairo_pdf_surface_create(path.c_str(), widthPt, heightPt), kUnitsPerPoint,
-                       static_cast<int>(std::lround(widthPt)), static_cast<int>(std::lround(heightPt)));
-}
-
 CCairoDC CCairoDC::Recording(int width, int height, double unitsPerPixel)
 {
     if (width <= 0 || height <= 0)
@@ -168,20 +159,6 @@ uint32_t CCairoDC::Pixel(int x, int y) const
     uint32_t pixel;
     std::memcpy(&pixel, row + 4 * static_cast<size_t>(x), sizeof pixel);
     return pixel;
-}
-
-void CCairoDC::ShowPage()
-{
-    if (m_cr)
-        cairo_show_page(m_cr);
-}
-
-void CCairoDC::Finish()
-{
-    if (m_surface) {
-        cairo_surface_flush(m_surface);
-        cairo_surface_finish(m_surface);
-    }
 }
 
 namespace
