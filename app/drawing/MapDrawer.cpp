@@ -115,12 +115,7 @@ void CMapDrawer::DrawColorLegend(CQuellionDC& dc, const CGridModel& model, int m
     const int ox = m_map.originX, oy = m_map.originY;
     const int H = static_cast<int>(frameHeight);
     const int b = static_cast<int>(static_cast<float>(H) / static_cast<float>(n));
-    // Bands thinner than the labels' rule allows still get labels that keep apart.
-    const int labelStep = std::max(b < 10   ? 8
-                                   : b < 20 ? 4
-                                   : b < 40 ? 2
-                                            : 1,
-                                   CTextScale::LabelStride(b, std::abs(ts.LabelFont(35).height)));
+    const int labelStep = b < 10 ? 8 : b < 20 ? 4 : b < 40 ? 2 : 1;
     const int L = static_cast<int>(frameWidth) + 70 + ox;
     const int R = static_cast<int>(frameWidth) + 110 + ox;
     const CFont oldFont = dc.SelectObject(ts.LabelFont(35));
@@ -128,16 +123,23 @@ void CMapDrawer::DrawColorLegend(CQuellionDC& dc, const CGridModel& model, int m
     // without one and the bar is outlined once.
     const bool thinBands = b < 10;
     const CGdiObject oldPen = thinBands ? dc.SelectStockObject(NULL_PEN) : CGdiObject{};
-    // The labels stand on every labelStep-th boundary from the bottom; the top boundary takes the
-    // place of the last of them, so that a thinned legend still tells how far the values reach
-    // (unless the one label there is room for is the bottom's).
+    // The labels stand on every labelStep-th band from the bottom and on the top one below the
+    // last band, which tells how far the values reach. Where two would overlap, the bottom's and
+    // the top's stay and one of the others gives way, the upper one of two neighbours.
     const int top = n - 2;
-    const int last = top > 0 ? top / labelStep * labelStep : 0;
-    auto labelled = [&](int i) {
-        if (i == top)
-            return i == last || last > 0;
-        return i < top && i % labelStep == 0 && (i < last || i == 0);
-    };
+    const int apart = CTextScale::LabelStride(b, std::abs(ts.LabelFont(35).height));
+    std::vector<bool> labelled(static_cast<size_t>(n), false);
+    if (top >= 0) {
+        labelled[0] = true;
+        const bool topShown = top >= apart;
+        if (topShown)
+            labelled[static_cast<size_t>(top)] = true;
+        for (int i = labelStep, below = 0; topShown && i < top; i += labelStep)
+            if (i - below >= apart && top - i >= apart) {
+                labelled[static_cast<size_t>(i)] = true;
+                below = i;
+            }
+    }
     for (int i = 0; i < n; ++i) {
         const float w = scale.levelValues[i] - 0.000001f;
         const int lower = i * b - oy - H, upper = (i + 1) * b - oy - H;
@@ -145,7 +147,7 @@ void CMapDrawer::DrawColorLegend(CQuellionDC& dc, const CGridModel& model, int m
             dc.SelectObject(CBrush{BS_SOLID, RGB(scale.red[i], scale.green[i], scale.blue[i])});
         dc.Rectangle(L, lower, R, upper);
         dc.SelectObject(oldBrush);
-        if (labelled(i)) {
+        if (labelled[static_cast<size_t>(i)]) {
             dc.TextOut(R + 10, (lower + upper) / 2 + 35, Sprintf("%.2f", w));
             maxX = std::max(maxX, R + 100);
         }
