@@ -64,6 +64,8 @@ void CCairoDC::Release()
     m_fontCache.reset();
     m_stamps.reset();
     if (m_cr) {
+        for (; m_clips > 0; --m_clips)
+            cairo_restore(m_cr);
         if (!m_surface)
             cairo_restore(m_cr); // a caller's context goes back as it was given
         cairo_destroy(m_cr);
@@ -95,6 +97,7 @@ CCairoDC& CCairoDC::operator=(CCairoDC&& other) noexcept
         m_bkMode = other.m_bkMode;
         m_polyFillMode = other.m_polyFillMode;
         m_position = other.m_position;
+        m_clips = std::exchange(other.m_clips, 0);
         m_fontCache = std::move(other.m_fontCache);
         m_stamps = std::move(other.m_stamps);
     }
@@ -182,6 +185,28 @@ void CCairoDC::LogicalToDevice(int x, int y, double& dx, double& dy) const
     // mapping's matrix product written out: its zero terms add nothing.
     dx = RoundHalfAway(x * (1.0 / m_unitsPerPixel));
     dy = RoundHalfAway(y * (-1.0 / m_unitsPerPixel));
+}
+
+void CCairoDC::BeginClip(const CRect& rect)
+{
+    if (!m_cr)
+        return;
+    double ax, ay, bx, by;
+    LogicalToDevice(rect.left, rect.top, ax, ay);
+    LogicalToDevice(rect.right, rect.bottom, bx, by);
+    cairo_save(m_cr);
+    cairo_new_path(m_cr);
+    cairo_rectangle(m_cr, std::min(ax, bx), std::min(ay, by), std::abs(bx - ax), std::abs(by - ay));
+    cairo_clip(m_cr);
+    ++m_clips;
+}
+
+void CCairoDC::EndClip()
+{
+    if (!m_cr || m_clips == 0)
+        return;
+    cairo_restore(m_cr);
+    --m_clips;
 }
 
 void CCairoDC::SetSourceColor(COLORREF color, cairo_t* cr) const
@@ -339,7 +364,7 @@ int CCairoDC::Ellipse(int x1, int y1, int x2, int y2)
     }
     const int left = static_cast<int>(ax) - stamp->pad, top = static_cast<int>(ay) - stamp->pad;
     const int size = width + 2 * stamp->pad, tall = height + 2 * stamp->pad;
-    if (m_surface && cairo_surface_get_type(m_surface) == CAIRO_SURFACE_TYPE_IMAGE &&
+    if (m_clips == 0 && m_surface && cairo_surface_get_type(m_surface) == CAIRO_SURFACE_TYPE_IMAGE &&
         cairo_image_surface_get_format(m_surface) == CAIRO_FORMAT_ARGB32) {
         // Our own image: the stamp's pixels are either untouched or opaque, so copying the opaque
         // ones is what painting it over the image gives.

@@ -50,6 +50,11 @@ public:
     // 0xAARRGGBB of the image pixel at device (x, y); 0 outside the image or for other surfaces.
     uint32_t Pixel(int x, int y) const;
 
+    // Until the matching EndClip, draws only inside the logical rectangle (and inside any clip
+    // begun before it).
+    void BeginClip(const CRect& rect);
+    void EndClip();
+
     // The device pixel position of a logical point, rounded to whole pixels as every fill and
     // line rounds it.
     void LogicalToDevice(int x, int y, double& dx, double& dy) const;
@@ -116,6 +121,8 @@ private:
     int m_bkMode = OPAQUE;
     int m_polyFillMode = ALTERNATE;
     CPoint m_position;
+    // Clips begun and not ended; the stamps are copied straight into an image only without one.
+    int m_clips = 0;
     std::unique_ptr<FontCache> m_fontCache;
     std::unique_ptr<StampCache> m_stamps;
 };

@@ -50,6 +50,28 @@ void DefaultAxis(float& minimum, float& maximum, float& interval, int32_t& tickC
         ++tickCount;
 }
 
+// Clips a cairo drawing to a rectangle while it lives; other back ends draw everything.
+class FrameClip
+{
+public:
+    FrameClip(CQuellionDC& dc, bool wanted, const CRect& rect)
+        : m_dc(wanted ? dynamic_cast<CCairoDC*>(&dc) : nullptr)
+    {
+        if (m_dc)
+            m_dc->BeginClip(rect);
+    }
+    ~FrameClip()
+    {
+        if (m_dc)
+            m_dc->EndClip();
+    }
+    FrameClip(const FrameClip&) = delete;
+    FrameClip& operator=(const FrameClip&) = delete;
+
+private:
+    CCairoDC* m_dc;
+};
+
 } // namespace
 
 CColorScale& CMapDrawer::GetColorScale(int mode, int columns, int rows, CGridModel& model, float threshold)
@@ -431,6 +453,9 @@ std::string CMapDrawer::DrawMap(CQuellionDC& dc, CGridModel& model, const CTrave
             DrawCellGridLines(dc, dh, dv, columns, rows, ox, oy, offH, offV, m, u, v);
     }
 
+    // The axis frame's width and height.
+    const double W = u * (double(axes.axis[0].maximum) - axes.axis[0].minimum);
+    const double H = v * (double(axes.axis[1].maximum) - axes.axis[1].minimum);
     if (section) {
         if (trace.IsOpen())
             trace.Printf("nLog=%d\n", static_cast<int>(model.logs.size()));
@@ -454,26 +479,34 @@ std::string CMapDrawer::DrawMap(CQuellionDC& dc, CGridModel& model, const CTrave
             DrawBoreholeLogs(dc, ox, oy, log, position, depthOfTop, axes.axis[1].interval, u, v);
         }
     } else {
-        if (m.ShowLine == 1)
-            data.DrawLineGeometry(dc, model, mode, ox, oy, u, v, offH, offV);
-        if (!data.points.empty() && m.bShowPosition == 1)
-            data.DrawPointMarks(dc, model, mode, ox, oy, u, v, offH, offV);
-        if (m.ShowGeometry == 1)
-            data.DrawRayPaths(dc, model, mode, ox, oy, u, v, offH, offV);
-        if (m.ShowSourceAndReceiver == 1)
-            data.DrawSourcesAndReceivers(dc, model, mode, ox, oy, u, v, offH, offV);
-        if (m.ShowBorehole == 1)
-            DrawBedrockComparison(dc, model, mode, ox, oy, u, v, offH, offV,
-                                  cellScale ? *cellScale
-                                            : GetColorScale(mode, model.NX, model.NY, model, -1.0e8f));
+        // Marks beyond a frame narrower than the survey (a topography gridded over a smaller area)
+        // would stand on the titles: they are cut at the frame. The waypoints are the user's own
+        // picks and stand where they were picked.
+        const bool cut = mode != -2 && !forExport;
+        const CRect frame{ox, -oy, ox + static_cast<int>(W), -oy - static_cast<int>(H)};
+        {
+            const FrameClip clip(dc, cut, frame);
+            if (m.ShowLine == 1)
+                data.DrawLineGeometry(dc, model, mode, ox, oy, u, v, offH, offV);
+            if (!data.points.empty() && m.bShowPosition == 1)
+                data.DrawPointMarks(dc, model, mode, ox, oy, u, v, offH, offV);
+            if (m.ShowGeometry == 1)
+                data.DrawRayPaths(dc, model, mode, ox, oy, u, v, offH, offV);
+            if (m.ShowSourceAndReceiver == 1)
+                data.DrawSourcesAndReceivers(dc, model, mode, ox, oy, u, v, offH, offV);
+            if (m.ShowBorehole == 1)
+                DrawBedrockComparison(dc, model, mode, ox, oy, u, v, offH, offV,
+                                      cellScale ? *cellScale
+                                                : GetColorScale(mode, model.NX, model.NY, model, -1.0e8f));
+        }
         if (model.waypointCount > 0)
             DrawWaypointPath(dc, mode, model, m.originX, m.originY, u, v, offH, offV);
-        if (m.ShowStationName == 1 && firstDataSet)
+        if (m.ShowStationName == 1 && firstDataSet) {
+            const FrameClip clip(dc, cut, frame);
             DrawStationNames(dc, model, *firstDataSet, mode, m.originX, m.originY, u, v, offH, offV);
+        }
     }
 
-    const double W = u * (double(axes.axis[0].maximum) - axes.axis[0].minimum);
-    const double H = v * (double(axes.axis[1].maximum) - axes.axis[1].minimum);
     int maxX = 0, maxY = 0;
     if (!forExport) {
         const CGeoReference* geo = !section && firstDataSet ? firstDataSet->geoReference.get() : nullptr;

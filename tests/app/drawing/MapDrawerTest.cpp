@@ -802,6 +802,41 @@ TEST(DrawMap, RenderedLogColumnOnASectionAndWaypointDotsOnAPlan)
     EXPECT_NE(plan.Pixel(335, 305), 0xFF0AC81Eu); // no log column on a plan
 }
 
+// A topography gridded over a smaller area than the survey leaves boreholes beyond the frame:
+// their marks are cut at its edge and never reach the titles above it. A waypoint is the user's
+// own pick and stands where it was picked.
+TEST(DrawMap, BoreholeMarksBeyondThePlansFrameAreCutAtIt)
+{
+    Fixture f;
+    f.map.bShowGrid = 0;
+    f.map.bShowText = 0;
+    f.map.ShowBorehole = 1;
+    // Inside; 200 m north of the plan's top edge; 5 m north of it, across the edge.
+    for (double y : {150.0, 500.0, 305.0}) {
+        auto log = std::make_unique<CLog>();
+        log->m_x = 150, log->m_y = y, log->m_elevation = 100.0;
+        f.model.logs.push_back(std::move(log));
+    }
+    f.model.waypointCount = 1;
+    f.model.waypointX[0] = 450, f.model.waypointY[0] = 500;
+    CCairoDC plan = CCairoDC::Image(1000, 800, 1.0);
+    f.Draw(plan, 0);
+    EXPECT_EQ(plan.Pixel(650, 100), 0xFFFFFF00u); // the waypoint's yellow, 50 m east and 200 m north
+    // Any ink in the box of pixels around (x, y), 16 pixels either way.
+    auto inked = [&](int x, int y, int top, int bottom) {
+        for (int py = y + top; py <= y + bottom; ++py)
+            for (int px = x - 16; px <= x + 16; ++px)
+                if ((plan.Pixel(px, py) >> 24) != 0)
+                    return true;
+        return false;
+    };
+    // The marks' centres lie at (200 + 150, 300 + 300 - y); the frame's top edge at 300.
+    EXPECT_TRUE(inked(350, 450, -16, 16));
+    EXPECT_FALSE(inked(350, 100, -16, 16));
+    EXPECT_FALSE(inked(350, 295, -16, -6)); // the half above the edge
+    EXPECT_TRUE(inked(350, 295, 8, 16));    // the half inside
+}
+
 // The stations are in the model frame, as the lines and the topography points: a source 150 m
 // east and 100 m north of the origin lands 200 units above the plan's foot, on the page.
 TEST(DrawMap, SourcesAndReceiversAreDrawnWhereThePlansOtherMarksAre)
