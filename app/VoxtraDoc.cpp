@@ -2,6 +2,7 @@
 
 #include "app/CommandFileDialog.h"
 #include "app/CommandTable.h"
+#include "app/TheGridModel.h"
 #include "app/dialogs/DlgAcquisitionAndAnalysis.h"
 #include "app/dialogs/DlgAxis.h"
 #include "app/dialogs/DlgInvestigationInformation.h"
@@ -49,11 +50,6 @@ bool IsGeographic(const CLocation& location)
 {
     return location.m_latitude >= -90.0 && location.m_latitude <= 90.0 && location.m_longitude >= -180.0 &&
            location.m_longitude <= 180.0;
-}
-
-CGridModel& Model()
-{
-    return *g_dataSetTable.pGridModel;
 }
 
 } // namespace
@@ -211,7 +207,7 @@ bool CVoxtraDoc::LoadGeoFile(const std::string& path)
 {
     m_nGeoSections = 0;
     m_pGeoData->m_sectionCount = 0;
-    CGridModel& model = Model();
+    CGridModel& model = TheGridModel();
 
     std::vector<float> xMaximum(100), xMinimum(100), zMaximum(100), zMinimum(100);
     bool read = false;
@@ -283,8 +279,8 @@ bool CVoxtraDoc::LoadModelFile(const std::string& path)
         UI().Message(Sprintf("Failed to open document.\n%s: %s", path.c_str(), FileReadReason(path, why).c_str()));
     if (loaded <= 0)
         return false;
-    const int version =
-        Model().ReadMd3(file, g_traveltimeData, *m_pMapDrawing, *first, Camera(), *m_pBedrock, nullValue);
+    const int version = TheGridModel().ReadMd3(file, g_traveltimeData, *m_pMapDrawing, *first, Camera(),
+                                               *m_pBedrock, nullValue);
     // A refused or damaged file changed nothing and must not become the document: the old model
     // stays what is shown and saved.
     if (version == 0)
@@ -297,7 +293,7 @@ bool CVoxtraDoc::LoadModelFile(const std::string& path)
 
 void CVoxtraDoc::ApplyUnitSettings()
 {
-    CGridModel& model = Model();
+    CGridModel& model = TheGridModel();
     model.lengthUnit = LengthUnitName(model.iUnit);
     if (model.propertyUnit.find("sec") != std::string::npos)
         model.propertyUnit = model.lengthUnit + "/sec";
@@ -392,7 +388,7 @@ void CVoxtraDoc::ConvertSectionsToDataSets(int sections)
 
 int CVoxtraDoc::WriteSearchAreaFile()
 {
-    CGridModel& model = Model();
+    CGridModel& model = TheGridModel();
     const int count = std::clamp(g_dataSetTable.count, 0, CDataSetTable::kMaxDataSets);
     CTextWriter trace;
     const bool tracing = trace.Open(JoinPath(g_currentFolder, "SearchArea.txt"));
@@ -475,7 +471,7 @@ int CVoxtraDoc::WriteSearchAreaFile()
 
 int CVoxtraDoc::SetUpLoadedModel(int version, const std::string& path)
 {
-    CGridModel& model = Model();
+    CGridModel& model = TheGridModel();
     g_currentFolder = GetFolderOfPath(path);
     if (version >= 1)
         ApplyUnitSettings();
@@ -509,7 +505,7 @@ int CVoxtraDoc::SetUpLoadedModel(int version, const std::string& path)
 
 bool CVoxtraDoc::EditAxisSettings()
 {
-    CGridModel& model = Model();
+    CGridModel& model = TheGridModel();
     CAxisSetting pair;
     m_pMapDrawing->GetAxisSetting(m_iMode2D, pair);
     CDlgAxis dialog;
@@ -582,7 +578,7 @@ bool CVoxtraDoc::LocateStrovikProgram()
 
 bool CVoxtraDoc::EditInvestigationInformation()
 {
-    CGridModel& model = Model();
+    CGridModel& model = TheGridModel();
     if (!model.metadata)
         model.metadata = std::make_unique<CSiteAndDataInformation>();
     CInvestigationInformation& info = model.metadata->m_investigation;
@@ -597,7 +593,7 @@ bool CVoxtraDoc::EditInvestigationInformation()
 
 bool CVoxtraDoc::EditAcquisitionInformation()
 {
-    CGridModel& model = Model();
+    CGridModel& model = TheGridModel();
     if (!model.metadata)
         model.metadata = std::make_unique<CSiteAndDataInformation>();
     CSurveyInformation& survey = model.metadata->m_survey;
