@@ -2,6 +2,7 @@
 
 #include "app/CommandFileDialog.h"
 #include "app/CommandTable.h"
+#include "app/TheGridModel.h"
 #include "app/dialogs/DlgAcquisitionAndAnalysis.h"
 #include "app/dialogs/DlgAxis.h"
 #include "app/dialogs/DlgInvestigationInformation.h"
@@ -49,11 +50,6 @@ bool IsGeographic(const CLocation& location)
 {
     return location.m_latitude >= -90.0 && location.m_latitude <= 90.0 && location.m_longitude >= -180.0 &&
            location.m_longitude <= 180.0;
-}
-
-CGridModel& Model()
-{
-    return *g_dataSetTable.pGridModel;
 }
 
 } // namespace
@@ -220,7 +216,7 @@ bool CVoxtraDoc::LoadGeoFile(const std::string& path)
 {
     m_nGeoSections = 0;
     m_pGeoData->m_sectionCount = 0;
-    CGridModel& model = Model();
+    CGridModel& model = TheGridModel();
 
     std::vector<float> xMaximum(100), xMinimum(100), zMaximum(100), zMinimum(100);
     bool read = false;
@@ -301,7 +297,7 @@ int CVoxtraDoc::ReadModelFile(const std::string& path, float threshold)
     if (loaded <= 0)
         return -1;
     const int version =
-        Model().ReadMd3(file, g_traveltimeData, *m_pMapDrawing, *first, Camera(), *m_pBedrock, threshold);
+        TheGridModel().ReadMd3(file, g_traveltimeData, *m_pMapDrawing, *first, Camera(), *m_pBedrock, threshold);
     // A refused or damaged file changed nothing and must not become the document: the old model
     // stays what is shown and saved.
     if (version == CGridModel::kMd3Refused)
@@ -319,7 +315,7 @@ int CVoxtraDoc::ModelReplacedFrom(int version, const std::string& path)
 
 void CVoxtraDoc::ApplyUnitSettings()
 {
-    CGridModel& model = Model();
+    CGridModel& model = TheGridModel();
     model.lengthUnit = LengthUnitName(model.iUnit);
     if (model.propertyUnit.find("sec") != std::string::npos)
         model.propertyUnit = model.lengthUnit + "/sec";
@@ -414,7 +410,7 @@ void CVoxtraDoc::ConvertSectionsToDataSets(int sections)
 
 int CVoxtraDoc::WriteSearchAreaFile()
 {
-    CGridModel& model = Model();
+    CGridModel& model = TheGridModel();
     const int count = std::clamp(g_dataSetTable.count, 0, CDataSetTable::kMaxDataSets);
     CTextWriter trace;
     const bool tracing = trace.Open(JoinPath(g_currentFolder, "SearchArea.txt"));
@@ -497,7 +493,7 @@ int CVoxtraDoc::WriteSearchAreaFile()
 
 int CVoxtraDoc::SetUpLoadedModel(int version, const std::string& path)
 {
-    CGridModel& model = Model();
+    CGridModel& model = TheGridModel();
     g_currentFolder = GetFolderOfPath(path);
     if (version >= 1)
         ApplyUnitSettings();
@@ -531,7 +527,7 @@ int CVoxtraDoc::SetUpLoadedModel(int version, const std::string& path)
 
 bool CVoxtraDoc::EditAxisSettings()
 {
-    CGridModel& model = Model();
+    CGridModel& model = TheGridModel();
     CAxisSetting pair;
     m_pMapDrawing->GetAxisSetting(m_iMode2D, pair);
     CDlgAxis dialog;
@@ -604,7 +600,7 @@ bool CVoxtraDoc::LocateStrovikProgram()
 
 bool CVoxtraDoc::EditInvestigationInformation()
 {
-    CGridModel& model = Model();
+    CGridModel& model = TheGridModel();
     if (!model.metadata)
         model.metadata = std::make_unique<CSiteAndDataInformation>();
     CInvestigationInformation& info = model.metadata->m_investigation;
@@ -619,7 +615,7 @@ bool CVoxtraDoc::EditInvestigationInformation()
 
 bool CVoxtraDoc::EditAcquisitionInformation()
 {
-    CGridModel& model = Model();
+    CGridModel& model = TheGridModel();
     if (!model.metadata)
         model.metadata = std::make_unique<CSiteAndDataInformation>();
     CSurveyInformation& survey = model.metadata->m_survey;

@@ -3,13 +3,14 @@
 #include "app/CommandWork.h"
 #include "app/RecentFiles.h"
 #include "app/StartUp.h"
+#include "app/TheGridModel.h"
 #include "app/VoxtraDoc.h"
 #include "app/dialogs/DlgProgress.h"
 #include "app/drawing/TextScale.h"
-#include "foundation/helpers/Globals.h"
-#include "foundation/helpers/Settings.h"
 #include "foundation/contracts/BedrockParameters.h"
 #include "foundation/contracts/MapDrawing.h"
+#include "foundation/helpers/Globals.h"
+#include "foundation/helpers/Settings.h"
 #include "geo/georef/GeoReference.h"
 #include "interchange/geofile/StrovikData.h"
 #include "model/DataSetTable.h"
@@ -51,11 +52,6 @@ CNoWindow g_noWindow;
 IViewParts g_noParts;
 
 CVoxtraView* g_theView = nullptr;
-
-CGridModel& Model()
-{
-    return *g_dataSetTable.pGridModel;
-}
 
 // The hand-over block as the sibling program left it, an all-zero one when there is none, or
 // nothing (the block exists but cannot be used).
@@ -107,7 +103,7 @@ CVoxtraView::CVoxtraView(CVoxtraDoc& document)
     g_dataSetTable.count = 0;
     g_dataSetTable.EnsureGridModel();
     GetProfileFloat("DEFAULT_VALUE", m_display.m_fNullValue);
-    Model().LoadSettings();
+    TheGridModel().LoadSettings();
     m_display.m_pDrawnAxes = std::make_unique<CDrawnAxes>();
     m_display.m_pSliceData = std::make_unique<CStrovikData>();
     m_display.m_pSliceData->Allocate(7000, 501, 10);
@@ -209,7 +205,7 @@ void CVoxtraView::RunFirstPaintImport()
         colourScale = true;
     }
     if (colourScale)
-        m_parts->LoadStandardColorScale(Model().iUnit);
+        m_parts->LoadStandardColorScale(TheGridModel().iUnit);
     g_geometryMode = 0;
 }
 
@@ -225,7 +221,7 @@ void CVoxtraView::DrawModel(CQuellionDC& dc, int forExport)
     if (m_display.m_b3D == 1) {
         Draw3D(dc, forExport);
     } else {
-        const CGridModel& model = Model();
+        const CGridModel& model = TheGridModel();
         int mode = 0;
         float nullValue = -1.0e8f;
         bool draw = true;
@@ -378,7 +374,7 @@ void CVoxtraView::OnKeyDown(int key)
         if (m_bRotating == 1)
             StopRotation();
         if (m_display.m_bPickingWaypoints == 1)
-            Model().waypointCount = 0;
+            TheGridModel().waypointCount = 0;
         m_display.m_bPickingWaypoints = 0;
         m_window->Invalidate();
         break;
@@ -409,7 +405,7 @@ void CVoxtraView::OnMouseMove(CPoint point)
     m_window->SetStatusPane(1, Sprintf("%.1f", x));
     m_window->SetStatusPane(2, Sprintf("%.1f", y));
     double latitude = -1000.0, longitude = -1000.0;
-    if (m_parts->LocalXYToLatLong(x, y, Model().iUnit, latitude, longitude) == 1) {
+    if (m_parts->LocalXYToLatLong(x, y, TheGridModel().iUnit, latitude, longitude) == 1) {
         m_window->SetStatusPane(3, Sprintf("%.6f", latitude));
         m_window->SetStatusPane(4, Sprintf("%.6f", longitude));
     }
@@ -420,7 +416,7 @@ void CVoxtraView::OnLButtonDown(CPoint point)
     float x = 0.0f, y = 0.0f;
     if (m_display.m_bPickingWaypoints != 1 || !PlanMode() || !ModelPointAt(point, x, y))
         return;
-    CGridModel& model = Model();
+    CGridModel& model = TheGridModel();
     // The lists are full: the click adds nothing.
     if (model.waypointCount < 0 || model.waypointCount >= CGridModel::kMaxWaypoints)
         return;

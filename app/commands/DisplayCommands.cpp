@@ -1,6 +1,7 @@
 #include "app/commands/DisplayCommands.h"
 
 #include "app/CommandFileDialog.h"
+#include "app/TheGridModel.h"
 #include "app/ViewDisplayState.h"
 #include "app/VoxtraDoc.h"
 #include "app/commands/NavigationCommands.h"
@@ -8,9 +9,9 @@
 #include "app/dialogs/DlgFloatInput.h"
 #include "app/dialogs/DlgScale.h"
 #include "app/drawing/Scene3D.h"
-#include "foundation/helpers/Settings.h"
 #include "foundation/contracts/ColorScale.h"
 #include "foundation/contracts/MapDrawing.h"
+#include "foundation/helpers/Settings.h"
 #include "model/GridModel.h"
 #include "model/traveltime/TraveltimeData.h"
 #include "platform/AtomicFile.h"
@@ -61,7 +62,7 @@ void SetMode2D(CommandContext& context, int mode)
     context.doc.m_iMode2D = mode;
     if (mode == BelowSurfaceSlice)
         context.display.m_nSlice =
-            std::clamp(context.display.m_nSlice, 0, std::max(CommandModel().NZ - 1, 0));
+            std::clamp(context.display.m_nSlice, 0, std::max(TheGridModel().NZ - 1, 0));
     Repaint(context);
 }
 
@@ -125,7 +126,7 @@ void RunSwitch(CommandContext& context, const SwitchRow& row)
 
 CommandState SwitchState(const CommandContext& context, const SwitchRow& row)
 {
-    const bool enabled = !row.enabled || row.enabled(CommandModel(), g_traveltimeData);
+    const bool enabled = !row.enabled || row.enabled(TheGridModel(), g_traveltimeData);
     return {enabled, Map(context).*row.value == 1};
 }
 
@@ -146,7 +147,28 @@ CommandState ColorModeState(const CommandContext& context, int mode)
 // The colour scale that the current 2D mode shows.
 CColorScale& CurrentScale(CommandContext& context)
 {
-    return Map(context).ScaleOfMode(context.doc.m_iMode2D, CommandModel().bShowElevationForBedrock != 0);
+    return Map(context).ScaleOfMode(context.doc.m_iMode2D, TheGridModel().bShowElevationForBedrock != 0);
+}
+
+// What the dialog proposes: the range the scale was last spread over while it follows the model;
+// otherwise its levels as a contour setup would give them again, the first level, the one below
+// the top and the step between them (a preset's or a model file's levels, or a setup of an
+// earlier run, keep no range of their own).
+struct ContourRange {
+    float minimum, maximum, interval;
+};
+ContourRange ContourRangeInUse(const CColorScale& scale)
+{
+    const ContourRange spread{scale.minimum, scale.maximum, scale.step};
+    const int n = scale.LevelCount();
+    if (scale.FollowsModel() || n < 2)
+        return spread;
+    const float minimum = scale.levelValues[0], maximum = scale.levelValues[static_cast<size_t>(n - 2)];
+    const float interval =
+        n > 2 ? (maximum - minimum) / static_cast<float>(n - 2) : scale.levelValues[1] - scale.levelValues[0];
+    if (!(interval > 0.0f) || !std::isfinite(interval))
+        return spread;
+    return {minimum, maximum, interval};
 }
 
 void SetUpContour(CommandContext& context)
@@ -154,9 +176,10 @@ void SetUpContour(CommandContext& context)
     CColorScale& scale = CurrentScale(context);
     const CMapDrawing& map = Map(context);
     CDlgContour dialog;
-    dialog.minimum = scale.minimum;
-    dialog.maximum = scale.maximum;
-    dialog.interval = scale.step;
+    const ContourRange proposed = ContourRangeInUse(scale);
+    dialog.minimum = proposed.minimum;
+    dialog.maximum = proposed.maximum;
+    dialog.interval = proposed.interval;
     dialog.unitMinimum = dialog.unitMaximum = dialog.unitInterval = map.Unit;
     dialog.invertScale = GetProfileInt("General", "bInvertScale", 0);
     if (dialog.DoModal() != IDOK)
@@ -221,7 +244,7 @@ void SetUpScale(CommandContext& context)
 
 void SetUpMaximumDistance(CommandContext& context)
 {
-    CGridModel& model = CommandModel();
+    CGridModel& model = TheGridModel();
     CDlgFloatInput dialog;
     dialog.prompt = "Enter maximum distance";
     dialog.value = model.MaximumDistance;
@@ -238,7 +261,7 @@ void SetUpMaximumDistance(CommandContext& context)
 
 void SetUnit(CommandContext& context, int unit)
 {
-    CommandModel().iUnit = unit;
+    TheGridModel().iUnit = unit;
     context.doc.ApplyUnitSettings();
     // The axis settings the 3D pictures are drawn from changed units.
     Redraw3D(context);
@@ -274,42 +297,42 @@ const std::vector<CommandEntry>& Table()
             // Mode 0 draws the stored Z index: a Y or X index kept from a section may lie beyond NZ.
             {ID_VELOCITY_MODEL,
              [](CommandContext& c) {
-                 c.display.m_nSlice = CommandModel().slicePlan;
+                 c.display.m_nSlice = TheGridModel().slicePlan;
                  SetMode2D(c, PlanSlice);
              },
              ItemKind::Check,
              [](const CommandContext& c) {
                  const int mode = c.doc.m_iMode2D;
-                 return CommandState{GridFilled(CommandModel()), mode >= 0 && mode <= 2};
+                 return CommandState{GridFilled(TheGridModel()), mode >= 0 && mode <= 2};
              }},
             {ID_TOPOGRAPHY, [](CommandContext& c) { SetMode2D(c, SurfaceElevationMap); }, ItemKind::Check,
              [](const CommandContext& c) {
-                 return CommandState{PlanPresent(CommandModel()), c.doc.m_iMode2D == SurfaceElevationMap};
+                 return CommandState{PlanPresent(TheGridModel()), c.doc.m_iMode2D == SurfaceElevationMap};
              }},
             {ID_EQUI_DEPTH, [](CommandContext& c) { SetMode2D(c, BelowSurfaceSlice); }, ItemKind::Check,
              [](const CommandContext& c) {
-                 return CommandState{GridFilled(CommandModel()), c.doc.m_iMode2D == BelowSurfaceSlice};
+                 return CommandState{GridFilled(TheGridModel()), c.doc.m_iMode2D == BelowSurfaceSlice};
              }},
             {ID_BEDROCK, [](CommandContext& c) { SetMode2D(c, LayerBoundaryMap); }, ItemKind::Check,
              [](const CommandContext& c) {
-                 const CGridModel& m = CommandModel();
+                 const CGridModel& m = TheGridModel();
                  const bool current = c.doc.m_iMode2D == LayerBoundaryMap;
                  return CommandState{m.MapFits(m.boundaryMap) && !current, current};
              }},
             {ID_AVS, [](CommandContext& c) { SetMode2D(c, AverageValueMap); }, ItemKind::Check,
              [](const CommandContext& c) {
-                 const CGridModel& m = CommandModel();
+                 const CGridModel& m = TheGridModel();
                  const bool current = c.doc.m_iMode2D == AverageValueMap;
                  return CommandState{m.MapFits(m.averageMap) && !current, current};
              }},
             {ID_SHOW_RELIABILITY,
              [](CommandContext& c) {
-                 Toggle(CommandModel().reliabilityInUse);
+                 Toggle(TheGridModel().reliabilityInUse);
                  Repaint(c);
              },
              ItemKind::Check,
              [](const CommandContext&) {
-                 const CGridModel& m = CommandModel();
+                 const CGridModel& m = TheGridModel();
                  return CommandState{m.hasReliability == 1, m.reliabilityInUse == 1};
              }},
             {ID_FLAT_CELLS, [](CommandContext& c) { SetColorMode(c, 0); }, ItemKind::Radio,
@@ -322,23 +345,23 @@ const std::vector<CommandEntry>& Table()
             {ID_OPEN_CONTOUR, OpenContourFile, {}},
             {ID_STANDARD_CONTOUR,
              [](CommandContext& c) {
-                 Map(c).LoadStandardColorScale(CommandModel().iUnit);
+                 Map(c).LoadStandardColorScale(TheGridModel().iUnit);
                  Redraw3D(c);
                  Repaint(c);
              },
              {}},
             {ID_SCALE, SetUpScale, {}},
             {ID_MAXIMUM_DISTANCE, SetUpMaximumDistance, {}},
-            {ID_MODEL_ORIGIN, [](CommandContext&) { CommandModel().EditModelOrigin(); },
-             [](const CommandContext&) { return OnUpdateGridPresent(&CommandModel()); }},
+            {ID_MODEL_ORIGIN, [](CommandContext&) { TheGridModel().EditModelOrigin(); },
+             [](const CommandContext&) { return OnUpdateGridPresent(&TheGridModel()); }},
             {ID_METRES, [](CommandContext& c) { SetUnit(c, 0); }, ItemKind::Radio,
              [](const CommandContext&) {
-                 const bool metres = CommandModel().iUnit == 0;
+                 const bool metres = TheGridModel().iUnit == 0;
                  return CommandState{!metres, metres};
              }},
             {ID_FEET, [](CommandContext& c) { SetUnit(c, 1); }, ItemKind::Radio,
              [](const CommandContext&) {
-                 const bool feet = CommandModel().iUnit == 1;
+                 const bool feet = TheGridModel().iUnit == 1;
                  return CommandState{!feet, feet};
              }},
             {ID_SHOW_AXIS_NUMBER, [](CommandContext& c) { ToggleSceneOption(c, &CScene3D::bShowAxisNumber); },

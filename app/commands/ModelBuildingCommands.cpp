@@ -1,5 +1,6 @@
 #include "app/commands/ModelBuildingCommands.h"
 
+#include "app/TheGridModel.h"
 #include "app/ViewDisplayState.h"
 #include "app/VoxtraDoc.h"
 #include "app/commands/ModelFileCommands.h"
@@ -18,11 +19,6 @@
 namespace
 {
 
-CGridModel& Model()
-{
-    return *g_dataSetTable.pGridModel;
-}
-
 ModelBuilders& Builders()
 {
     static ModelBuilders builders;
@@ -34,8 +30,8 @@ ModelBuilders& Builders()
 // legend names what the cells hold, from the stored settings.
 void Repaint(CommandContext& context)
 {
-    Model().SavePropertySettings();
-    context.display.KeepSliceWithin(Model().NZ);
+    TheGridModel().SavePropertySettings();
+    context.display.KeepSliceWithin(TheGridModel().NZ);
     context.display.m_bRedraw3D = 1;
     if (context.doc.m_pScene)
         context.doc.m_pScene->ClearImageCache();
@@ -47,7 +43,7 @@ void RunModelStatus(CommandContext& context, void (CGridModel::*create)(int))
     CDlgModelStatus dialog;
     dialog.status = 0;
     if (dialog.DoModal() == IDOK)
-        (Model().*create)(dialog.status);
+        (TheGridModel().*create)(dialog.status);
     Repaint(context);
 }
 
@@ -60,7 +56,7 @@ void SetModelBuilders(ModelBuilders builders)
 
 void OnCreateModel(CommandContext& context)
 {
-    CGridModel& model = Model();
+    CGridModel& model = TheGridModel();
     g_traveltimeData.SnapSourceElevations();
     if (g_dataSetTable.count <= 0) {
         if (Builders().gradientStartModel)
@@ -113,7 +109,7 @@ void OnCreateModel(CommandContext& context)
 
 void OnInterpolation(CommandContext&)
 {
-    CGridModel& model = Model();
+    CGridModel& model = TheGridModel();
     CDlgInterpolation dialog;
     dialog.parameter1 = model.Iterpolation_pm1;
     dialog.parameter2 = model.Iterpolation_pm2;
@@ -128,7 +124,7 @@ void OnInterpolation(CommandContext&)
 
 void OnSmallModel(CommandContext& context)
 {
-    CGridModel& model = Model();
+    CGridModel& model = TheGridModel();
     // Allocate drops the maps of the old lateral size, so nothing of the old grid is read.
     model.Allocate(20, 20, 20);
     model.DX = model.DY = model.DZ = 1.0f;
@@ -141,19 +137,19 @@ void OnSmallModel(CommandContext& context)
 
 void OnRefractionModel(CommandContext& context)
 {
-    Model().GenerateRefractionModel();
+    TheGridModel().GenerateRefractionModel();
     Repaint(context);
 }
 
 void OnGenerate(CommandContext& context)
 {
-    Model().GenerateTestRefractionModel();
+    TheGridModel().GenerateTestRefractionModel();
     Repaint(context);
 }
 
 void OnRefractionModelSimpleLarge(CommandContext& context)
 {
-    Model().CreateSimpleRefractionModelLarge();
+    TheGridModel().CreateSimpleRefractionModelLarge();
     Repaint(context);
 }
 

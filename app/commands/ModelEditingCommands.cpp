@@ -1,6 +1,7 @@
 #include "app/commands/ModelEditingCommands.h"
 
 #include "app/CommandFileDialog.h"
+#include "app/TheGridModel.h"
 #include "app/ViewDisplayState.h"
 #include "app/VoxtraDoc.h"
 #include "app/commands/ModelFileCommands.h"
@@ -59,11 +60,6 @@ template <typename Combine> bool SmoothInPlace(CGridModel& model, float threshol
                 cell = combine(values, n);
             }
     return true;
-}
-
-CGridModel* Model()
-{
-    return g_dataSetTable.pGridModel;
 }
 
 void Repaint(CommandContext& context)
@@ -172,33 +168,31 @@ void SetSceneModeSwitch(std::function<void(int mode)> setMode)
 
 void OnMedianFilter(CommandContext& context)
 {
-    if (CGridModel* model = Model(); model && MedianFilterCells(*model, context.display.m_fNullValue))
+    if (MedianFilterCells(TheGridModel(), context.display.m_fNullValue))
         Repaint(context);
 }
 
 void OnMovingAverage(CommandContext& context)
 {
-    if (CGridModel* model = Model(); model && MovingAverageCells(*model, context.display.m_fNullValue))
+    if (MovingAverageCells(TheGridModel(), context.display.m_fNullValue))
         Repaint(context);
 }
 
 void OnIncreasingWithDepth(CommandContext& context)
 {
-    if (CGridModel* model = Model(); model && IncreaseCellsWithDepth(*model))
+    if (IncreaseCellsWithDepth(TheGridModel()))
         Repaint(context);
 }
 
 void OnModifyToAvs30(CommandContext& context)
 {
-    if (CGridModel* model = Model(); model && ModifyCellsToAvs30(*model, context.display.m_fNullValue))
+    if (ModifyCellsToAvs30(TheGridModel(), context.display.m_fNullValue))
         Repaint(context);
 }
 
 void OnCalculateAverageValue(CommandContext& context)
 {
-    CGridModel* model = Model();
-    if (!model)
-        return;
+    CGridModel* model = &TheGridModel();
     CBedrockParameters& bedrock = Bedrock(context.doc);
     CDlgFloatInput dialog;
     dialog.value = bedrock.DepthToBeAveraged;
@@ -217,9 +211,7 @@ void OnCalculateAverageValue(CommandContext& context)
 
 void OnGetLayerBoundary(CommandContext& context)
 {
-    CGridModel* model = Model();
-    if (!model)
-        return;
+    CGridModel* model = &TheGridModel();
     CVoxtraDoc& doc = context.doc;
     CBedrockParameters& bedrock = Bedrock(doc);
     bedrock.fBedrockVelocityMax = std::max(bedrock.fBedrockVelocityMax, bedrock.fBedrockVelocity);
@@ -310,9 +302,7 @@ void OnGetLayerBoundary(CommandContext& context)
 
 void OnExtractDataAtFile(CommandContext&)
 {
-    const CGridModel* model = Model();
-    if (!model)
-        return;
+    const CGridModel* model = &TheGridModel();
     // The file is read, so the dialog is an open one: no question about replacing what is picked.
     const std::optional<std::string> input =
         UI().FileOpen(CommandFileDialog(ID_EXTRACT_DATA_AT_FILE, "Text X Y elevation file (*.*)|*.*", "*.*"));
@@ -330,7 +320,7 @@ void OnExtractDataAtFile(CommandContext&)
 std::span<const CommandEntry> ModelEditingCommands()
 {
     auto rule = [](bool (*predicate)(const CGridModel*)) {
-        return [predicate](const CommandContext&) { return predicate(Model()); };
+        return [predicate](const CommandContext&) { return predicate(&TheGridModel()); };
     };
     static const CommandEntry entries[] = {
         {ID_MEDIAN_FILTER, OnMedianFilter, rule(OnUpdateGridCommands)},

@@ -2,6 +2,7 @@
 
 #include "app/CommandFileDialog.h"
 #include "app/CommandTable.h"
+#include "app/TheGridModel.h"
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
 #include "app/dialogs/DlgFloatInput.h"
@@ -26,11 +27,6 @@
 
 namespace
 {
-
-CGridModel& Model()
-{
-    return *g_dataSetTable.pGridModel;
-}
 
 std::optional<std::string> AskOpen(int command, const char* name, const char* filter)
 {
@@ -99,8 +95,8 @@ bool WriteNoHeaderFile(const CGridModel& model, const std::string& path)
 void AfterModelLoad(CommandContext& context, int cells)
 {
     // The slice of the previous model may lie beyond the new one.
-    context.display.m_nSlice = Model().slicePlan;
-    context.display.KeepSliceWithin(Model().NZ);
+    context.display.m_nSlice = TheGridModel().slicePlan;
+    context.display.KeepSliceWithin(TheGridModel().NZ);
     context.display.m_bRedraw3D = 1;
     if (cells > 0)
         context.doc.UpdateAllViews();
@@ -132,7 +128,7 @@ void OnOpenGridModelXml(CommandContext& context)
     if (!path)
         return;
     // A refused file was reported by the reader and left the model and the document as they were.
-    const int result = OpenModelFromStandardXml(*path, context.doc.m_pInformation.get(), Model(),
+    const int result = OpenModelFromStandardXml(*path, context.doc.m_pInformation.get(), TheGridModel(),
                                                 context.display.m_fNullValue);
     if (result >= 0)
         AfterModelLoad(context, context.doc.ModelReplacedFrom(result, *path));
@@ -144,7 +140,7 @@ void OnSaveGridModelXml(CommandContext& context)
     if (!path || !ConfirmOverwrite(*path))
         return;
     // A failure was reported by the writer.
-    if (SaveModelToStandardXml(*path, context.doc.m_pInformation.get(), &Model()) == 1)
+    if (SaveModelToStandardXml(*path, context.doc.m_pInformation.get(), &TheGridModel()) == 1)
         UI().Message("3D velocity model was saved as XML file!");
 }
 
@@ -155,7 +151,7 @@ void OnSaveTextFormat(CommandContext&)
         return;
     CDlgProgress window;
     CWriteProblemNote why;
-    if (Model().ExportText(*path, FollowSaving(window, *path)) != 1)
+    if (TheGridModel().ExportText(*path, FollowSaving(window, *path)) != 1)
         UI().Message(Sprintf("The text file could not be written:\n%s", why.PathAndReason(*path).c_str()));
 }
 
@@ -164,7 +160,7 @@ void OnOpenTextFormat(CommandContext& context)
     const std::optional<std::string> path = AskOpen(ID_OPEN_TEXT_FORMAT, "*.txt", kTextFilter);
     if (!path)
         return;
-    const int set = Model().ImportText(*path);
+    const int set = TheGridModel().ImportText(*path);
     if (set == -2)
         UI().Message(Sprintf("The text file ends inside a line: it is incomplete, and the model was not "
                              "changed.\n%s",
@@ -196,7 +192,7 @@ void OnSaveModelUcd(CommandContext&)
         UI().Message("Unable to save UCD file.");
         return;
     }
-    CGridModel& model = Model();
+    CGridModel& model = TheGridModel();
     if (!model.geoReference)
         model.geoReference = std::make_unique<CGeoReference>();
     CGeoReference& reference = *model.geoReference;
@@ -227,7 +223,7 @@ void OnSaveModelUcd(CommandContext&)
 
 void OnSaveNoHeaderFile(CommandContext&)
 {
-    const CGridModel& model = Model();
+    const CGridModel& model = TheGridModel();
     CWriteProblemNote why;
     if (!WriteNoHeaderFile(model, "velocity.dat")) {
         UI().Message(why.Appended("Unable to save velocity.dat."));

@@ -1,5 +1,6 @@
 #include "app/commands/NavigationCommands.h"
 
+#include "app/TheGridModel.h"
 #include "app/ViewDisplayState.h"
 #include "app/VoxtraDoc.h"
 #include "app/drawing/Scene3D.h"
@@ -61,7 +62,7 @@ bool IsPlane(int mode)
 
 void StepSlice(CommandContext& context, int step)
 {
-    CGridModel& model = CommandModel();
+    CGridModel& model = TheGridModel();
     const int mode = context.doc.m_iMode2D;
     const int start = StoredSlice(model, mode);
     // Beyond the planes nothing is stored; the index is only kept from going below 0.
@@ -74,7 +75,7 @@ void StepSlice(CommandContext& context, int step)
 void ChoosePlane(CommandContext& context, int mode)
 {
     context.doc.m_iMode2D = mode;
-    context.display.m_nSlice = StoredSlice(CommandModel(), mode);
+    context.display.m_nSlice = StoredSlice(TheGridModel(), mode);
     // Cross sections show the chosen plane in 3D; every other 3D mode gives way to the map.
     if (ThreeDMode() != kCrossSections)
         context.display.m_b3D = 0;
@@ -149,7 +150,7 @@ void Toggle3D(CommandContext& context)
     CViewDisplayState& display = context.display;
     if (display.m_b3D == 1) {
         display.m_b3D = 0;
-    } else if (GridFilled(CommandModel())) {
+    } else if (GridFilled(TheGridModel())) {
         display.m_b3D = 1;
         SetThreeDMode(kCube);
     } else if (HasDataSet()) {
@@ -185,17 +186,17 @@ const CommandEntry kNavigationCommands[] = {
     {ID_ZOOM_OUT, ZoomOut, {}},
     {ID_PLANE_Z, [](CommandContext& c) { ChoosePlane(c, PlanSlice); }, ItemKind::Check,
      [](const CommandContext& c) {
-         const CGridModel& m = CommandModel();
+         const CGridModel& m = TheGridModel();
          return PlaneState(c, PlanSlice, m.NX, m.NY);
      }},
     {ID_PLANE_Y, [](CommandContext& c) { ChoosePlane(c, XZSection); }, ItemKind::Check,
      [](const CommandContext& c) {
-         const CGridModel& m = CommandModel();
+         const CGridModel& m = TheGridModel();
          return PlaneState(c, XZSection, m.NX, m.NZ);
      }},
     {ID_PLANE_X, [](CommandContext& c) { ChoosePlane(c, YZSection); }, ItemKind::Check,
      [](const CommandContext& c) {
-         const CGridModel& m = CommandModel();
+         const CGridModel& m = TheGridModel();
          return PlaneState(c, YZSection, m.NY, m.NZ);
      }},
     {ID_HORIZONTAL_ON, [](CommandContext& c) { StepHorizontal(c, 1); },
@@ -208,12 +209,12 @@ const CommandEntry kNavigationCommands[] = {
      [](const CommandContext& c) { return c.display.m_b3D == 1; }},
     {ID_3D, Toggle3D, ItemKind::Check,
      [](const CommandContext& c) {
-         return CommandState{GridFilled(CommandModel()) || HasDataSet(), c.display.m_b3D == 1};
+         return CommandState{GridFilled(TheGridModel()) || HasDataSet(), c.display.m_b3D == 1};
      }},
     {ID_3D_CUBE, [](CommandContext& c) { SetMode3D(c, kCube); }, ItemKind::Radio,
-     [](const CommandContext& c) { return Mode3DState(c, kCube, GridFilled(CommandModel())); }},
+     [](const CommandContext& c) { return Mode3DState(c, kCube, GridFilled(TheGridModel())); }},
     {ID_3D_CROSS_SECTIONS, [](CommandContext& c) { SetMode3D(c, kCrossSections); }, ItemKind::Radio,
-     [](const CommandContext& c) { return Mode3DState(c, kCrossSections, GridFilled(CommandModel())); }},
+     [](const CommandContext& c) { return Mode3DState(c, kCrossSections, GridFilled(TheGridModel())); }},
     {ID_3D_RAW_SECTIONS, [](CommandContext& c) { SetMode3D(c, kRawSections); }, ItemKind::Radio,
      [](const CommandContext& c) { return Mode3DState(c, kRawSections, HasDataSet()); }},
     {ID_3D_TOPOGRAPHY,
@@ -223,7 +224,7 @@ const CommandEntry kNavigationCommands[] = {
      },
      ItemKind::Radio,
      [](const CommandContext& c) {
-         const CGridModel& m = CommandModel();
+         const CGridModel& m = TheGridModel();
          return Mode3DState(c, kTopography, m.NX > 0 && m.NY > 0);
      }},
     // The 3D picture ranges and titles its colour scale by the 2D mode, as Topography does.
@@ -234,7 +235,7 @@ const CommandEntry kNavigationCommands[] = {
      },
      ItemKind::Radio,
      [](const CommandContext& c) {
-         const CGridModel& m = CommandModel();
+         const CGridModel& m = TheGridModel();
          return Mode3DState(c, kLayerBoundary, m.MapFits(m.boundaryMap));
      }},
 };
@@ -249,11 +250,6 @@ void SetCommandScene(CScene3D* scene)
 CScene3D* CommandScene()
 {
     return g_commandScene;
-}
-
-CGridModel& CommandModel()
-{
-    return *g_dataSetTable.pGridModel;
 }
 
 void Redraw3D(CommandContext& context)

@@ -9,14 +9,11 @@
 
 #include <span>
 
-class CGridModel;
 class CScene3D;
 
 void SetCommandScene(CScene3D* scene);
 CScene3D* CommandScene();
 
-// The grid model of the data-set table (the view makes it).
-CGridModel& CommandModel();
 // The 3D picture is rendered anew: the redraw flag and an empty picture cache.
 void Redraw3D(CommandContext& context);
 // The next paint draws the new state.

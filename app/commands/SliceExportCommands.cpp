@@ -209,10 +209,8 @@ std::span<const CommandEntry> SliceExportCommands()
     static const CommandEntry entries[] = {
         {ID_SAVE_SLICE_TEXT, OnSaveSliceText, gridRule},
         {ID_SAVE_SLICE_SNAPSHOT, OnSaveSliceSnapshot, gridRule},
-        {ID_SAVE_SLICE_UCD, OnSaveSliceUcd,
-         [](const CommandContext&) {
-             return OnUpdateGridCommands(g_dataSetTable.pGridModel) && OnUpdateUcdExports();
-         }},
+        // Enabled without a georeference too: its work says what is missing.
+        {ID_SAVE_SLICE_UCD, OnSaveSliceUcd, gridRule},
     };
     return entries;
 }

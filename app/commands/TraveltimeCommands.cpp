@@ -1,6 +1,7 @@
 #include "app/commands/TraveltimeCommands.h"
 
 #include "app/CommandFileDialog.h"
+#include "app/TheGridModel.h"
 #include "app/ViewDisplayState.h"
 #include "app/VoxtraDoc.h"
 #include "app/dialogs/DlgLineNumber.h"
@@ -30,11 +31,6 @@ std::optional<std::string> AskSave(int command, const char* description)
     return UI().FileSave(CommandFileDialog(command, std::string(description) + "|*.*", "*.*"));
 }
 
-const CGridModel* Model()
-{
-    return g_dataSetTable.pGridModel;
-}
-
 bool UpdateSaveObsFile(const CommandContext&)
 {
     const CTraveltimeData& d = g_traveltimeData;
@@ -54,8 +50,8 @@ bool UpdateReadTraveltimeAndCompare(const CommandContext&)
 
 bool UpdateModelCells(const CommandContext&)
 {
-    const CGridModel* m = Model();
-    return m != nullptr && m->NX >= 1 && m->NY >= 1 && m->NZ >= 1;
+    const CGridModel& m = TheGridModel();
+    return m.NX >= 1 && m.NY >= 1 && m.NZ >= 1;
 }
 
 void SaveObsFile(CommandContext&)
@@ -137,9 +133,9 @@ void MakeOrvandelFilesCommand(CommandContext& context)
 void OpenAftFile(CommandContext& context)
 {
     const auto path = AskOpen(ID_OPEN_AFT_FILE, "aft file (*.*)");
-    if (!path || Model() == nullptr)
+    if (!path)
         return;
-    const int cells = g_dataSetTable.pGridModel->ReadAftFile(*path);
+    const int cells = TheGridModel().ReadAftFile(*path);
     // A file that could not be read has said why and changed nothing.
     if (cells < 0)
         return;

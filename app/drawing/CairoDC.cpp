@@ -1,6 +1,5 @@
 #include "app/drawing/CairoDC.h"
 
-#include <cairo-pdf.h>
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
@@ -14,8 +13,7 @@
 namespace
 {
 
-constexpr double kUnitsPerPoint = 254.0 / 72.0; // 0.1 mm per PDF point
-constexpr double kDefaultCellPixels = 16.0;     // the system font's cell when a font gives no height
+constexpr double kDefaultCellPixels = 16.0; // the system font's cell when a font gives no height
 constexpr const char* kDefaultFace = "DejaVu Sans";
 
 void Normalise(double& a, double& b)
@@ -66,6 +64,8 @@ void CCairoDC::Release()
     m_fontCache.reset();
     m_stamps.reset();
     if (m_cr) {
+        for (; m_clips > 0; --m_clips)
+            cairo_restore(m_cr);
         if (!m_surface)
             cairo_restore(m_cr); // a caller's context goes back as it was given
         cairo_destroy(m_cr);
@@ -97,6 +97,7 @@ CCairoDC& CCairoDC::operator=(CCairoDC&& other) noexcept
         m_bkMode = other.m_bkMode;
         m_polyFillMode = other.m_polyFillMode;
         m_position = other.m_position;
+        m_clips = std::exchange(other.m_clips, 0);
         m_fontCache = std::move(other.m_fontCache);
         m_stamps = std::move(other.m_stamps);
     }
@@ -135,13 +136,6 @@ CCairoDC CCairoDC::Image(int width, int height, double unitsPerPixel)
                        height);
 }
 
-CCairoDC CCairoDC::Pdf(const std::string& path, double widthMm, double heightMm)
-{
-    const double widthPt = widthMm * 72.0 / 25.4, heightPt = heightMm * 72.0 / 25.4;
-    return OverSurface(cairo_pdf_surface_create(path.c_str(), widthPt, heightPt), kUnitsPerPoint,
-                       static_cast<int>(std::lround(widthPt)), static_cast<int>(std::lround(heightPt)));
-}
-
 CCairoDC CCairoDC::Recording(int width, int height, double unitsPerPixel)
 {
     if (width <= 0 || height <= 0)
@@ -170,20 +164,6 @@ uint32_t CCairoDC::Pixel(int x, int y) const
     return pixel;
 }
 
-void CCairoDC::ShowPage()
-{
-    if (m_cr)
-        cairo_show_page(m_cr);
-}
-
-void CCairoDC::Finish()
-{
-    if (m_surface) {
-        cairo_surface_flush(m_surface);
-        cairo_surface_finish(m_surface);
-    }
-}
-
 namespace
 {
 
@@ -205,6 +185,28 @@ void CCairoDC::LogicalToDevice(int x, int y, double& dx, double& dy) const
     // mapping's matrix product written out: its zero terms add nothing.
     dx = RoundHalfAway(x * (1.0 / m_unitsPerPixel));
     dy = RoundHalfAway(y * (-1.0 / m_unitsPerPixel));
+}
+
+void CCairoDC::BeginClip(const CRect& rect)
+{
+    if (!m_cr)
+        return;
+    double ax, ay, bx, by;
+    LogicalToDevice(rect.left, rect.top, ax, ay);
+    LogicalToDevice(rect.right, rect.bottom, bx, by);
+    cairo_save(m_cr);
+    cairo_new_path(m_cr);
+    cairo_rectangle(m_cr, std::min(ax, bx), std::min(ay, by), std::abs(bx - ax), std::abs(by - ay));
+    cairo_clip(m_cr);
+    ++m_clips;
+}
+
+void CCairoDC::EndClip()
+{
+    if (!m_cr || m_clips == 0)
+        return;
+    cairo_restore(m_cr);
+    --m_clips;
 }
 
 void CCairoDC::SetSourceColor(COLORREF color, cairo_t* cr) const
@@ -362,7 +364,7 @@ int CCairoDC::Ellipse(int x1, int y1, int x2, int y2)
     }
     const int left = static_cast<int>(ax) - stamp->pad, top = static_cast<int>(ay) - stamp->pad;
     const int size = width + 2 * stamp->pad, tall = height + 2 * stamp->pad;
-    if (m_surface && cairo_surface_get_type(m_surface) == CAIRO_SURFACE_TYPE_IMAGE &&
+    if (m_clips == 0 && m_surface && cairo_surface_get_type(m_surface) == CAIRO_SURFACE_TYPE_IMAGE &&
         cairo_image_surface_get_format(m_surface) == CAIRO_FORMAT_ARGB32) {
         // Our own image: the stamp's pixels are either untouched or opaque, so copying the opaque
         // ones is what painting it over the image gives.

@@ -1,6 +1,6 @@
 // The cairo + pango back end of the drawing-context interface: one class over a cairo context
-// serves the window and the printer (a context someone else owns), images (ARGB32), PDF printouts
-// and the clipboard picture (a recording; app/drawing/ImageFiles.h writes pictures out as files).
+// serves the window and the printer (a context someone else owns), images (ARGB32) and the
+// clipboard picture (a recording; app/drawing/ImageFiles.h writes pictures out as files).
 // Logical units map to device pixels by a cairo matrix: `unitsPerPixel` logical units per pixel,
 // x to the right and y upwards, the logical origin at the device's top-left corner (so everything
 // below it has negative y). One unit per pixel with y up is the KML images' mapping.
@@ -34,16 +34,13 @@ public:
     // An ARGB32 image of width by height pixels, all transparent black until drawn on; no device
     // when the size is not positive or the image cannot be made.
     static CCairoDC Image(int width, int height, double unitsPerPixel);
-    // A PDF printout of pages widthMm by heightMm; 0.1 mm per logical unit. No device when the
-    // file cannot be made.
-    static CCairoDC Pdf(const std::string& path, double widthMm, double heightMm);
     // A picture that keeps the drawing as vector operations, width by height pixels in size, for
     // the clipboard.
     static CCairoDC Recording(int width, int height, double unitsPerPixel);
 
     bool HasDevice() const { return m_cr != nullptr; }
     cairo_t* Cairo() const { return m_cr; }
-    // The surface this object made (image, PDF or recording); null over a caller's context.
+    // The surface this object made (image or recording); null over a caller's context.
     cairo_surface_t* Surface() const { return m_surface; }
     // Over an image in memory (CCairoDC::Image), not a page or a recording.
     bool IsImage() const;
@@ -53,10 +50,10 @@ public:
     // 0xAARRGGBB of the image pixel at device (x, y); 0 outside the image or for other surfaces.
     uint32_t Pixel(int x, int y) const;
 
-    // Ends the current printout page and starts the next one.
-    void ShowPage();
-    // Finishes the printout or picture: the PDF file is complete afterwards.
-    void Finish();
+    // Until the matching EndClip, draws only inside the logical rectangle (and inside any clip
+    // begun before it).
+    void BeginClip(const CRect& rect);
+    void EndClip();
 
     // The device pixel position of a logical point, rounded to whole pixels as every fill and
     // line rounds it.
@@ -124,6 +121,8 @@ private:
     int m_bkMode = OPAQUE;
     int m_polyFillMode = ALTERNATE;
     CPoint m_position;
+    // Clips begun and not ended; the stamps are copied straight into an image only without one.
+    int m_clips = 0;
     std::unique_ptr<FontCache> m_fontCache;
     std::unique_ptr<StampCache> m_stamps;
 };

@@ -1,7 +1,6 @@
 #include "app/drawing/ImageFiles.h"
 
 #include "app/drawing/CairoDC.h"
-#include "platform/AtomicFile.h"
 
 #include <cairo-svg.h>
 #include <cairo.h>
@@ -361,12 +360,6 @@ std::string SvgBytes(const CCairoDC& picture)
     if (!ok)
         bytes.clear();
     return bytes;
-}
-
-bool WritePngFile(const CCairoDC& picture, const std::string& path)
-{
-    const std::string bytes = PngBytes(picture);
-    return !bytes.empty() && WriteFileAtomically(path, bytes);
 }
 
 std::optional<ImageFileFormat> ImageFileFormatOf(const std::string& path)

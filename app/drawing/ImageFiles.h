@@ -12,8 +12,6 @@ class CCairoDC;
 // The picture of the device size; empty when there is none or it cannot be encoded.
 std::string PngBytes(const CCairoDC& picture);
 std::string SvgBytes(const CCairoDC& picture);
-// Written whole through the atomic saver; false when it cannot be encoded or written.
-bool WritePngFile(const CCairoDC& picture, const std::string& path);
 
 enum class ImageFileFormat { Png, Jpeg, Bmp, Gif };
 

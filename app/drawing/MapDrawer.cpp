@@ -50,6 +50,28 @@ void DefaultAxis(float& minimum, float& maximum, float& interval, int32_t& tickC
         ++tickCount;
 }
 
+// Clips a cairo drawing to a rectangle while it lives; other back ends draw everything.
+class FrameClip
+{
+public:
+    FrameClip(CQuellionDC& dc, bool wanted, const CRect& rect)
+        : m_dc(wanted ? dynamic_cast<CCairoDC*>(&dc) : nullptr)
+    {
+        if (m_dc)
+            m_dc->BeginClip(rect);
+    }
+    ~FrameClip()
+    {
+        if (m_dc)
+            m_dc->EndClip();
+    }
+    FrameClip(const FrameClip&) = delete;
+    FrameClip& operator=(const FrameClip&) = delete;
+
+private:
+    CCairoDC* m_dc;
+};
+
 } // namespace
 
 CColorScale& CMapDrawer::GetColorScale(int mode, int columns, int rows, CGridModel& model, float threshold)
@@ -115,12 +137,7 @@ void CMapDrawer::DrawColorLegend(CQuellionDC& dc, const CGridModel& model, int m
     const int ox = m_map.originX, oy = m_map.originY;
     const int H = static_cast<int>(frameHeight);
     const int b = static_cast<int>(static_cast<float>(H) / static_cast<float>(n));
-    // Bands thinner than the labels' rule allows still get labels that keep apart.
-    const int labelStep = std::max(b < 10   ? 8
-                                   : b < 20 ? 4
-                                   : b < 40 ? 2
-                                            : 1,
-                                   CTextScale::LabelStride(b, std::abs(ts.LabelFont(35).height)));
+    const int labelStep = b < 10 ? 8 : b < 20 ? 4 : b < 40 ? 2 : 1;
     const int L = static_cast<int>(frameWidth) + 70 + ox;
     const int R = static_cast<int>(frameWidth) + 110 + ox;
     const CFont oldFont = dc.SelectObject(ts.LabelFont(35));
@@ -128,16 +145,23 @@ void CMapDrawer::DrawColorLegend(CQuellionDC& dc, const CGridModel& model, int m
     // without one and the bar is outlined once.
     const bool thinBands = b < 10;
     const CGdiObject oldPen = thinBands ? dc.SelectStockObject(NULL_PEN) : CGdiObject{};
-    // The labels stand on every labelStep-th boundary from the bottom; the top boundary takes the
-    // place of the last of them, so that a thinned legend still tells how far the values reach
-    // (unless the one label there is room for is the bottom's).
+    // The labels stand on every labelStep-th band from the bottom and on the top one below the
+    // last band, which tells how far the values reach. Where two would overlap, the bottom's and
+    // the top's stay and one of the others gives way, the upper one of two neighbours.
     const int top = n - 2;
-    const int last = top > 0 ? top / labelStep * labelStep : 0;
-    auto labelled = [&](int i) {
-        if (i == top)
-            return i == last || last > 0;
-        return i < top && i % labelStep == 0 && (i < last || i == 0);
-    };
+    const int apart = CTextScale::LabelStride(b, std::abs(ts.LabelFont(35).height));
+    std::vector<bool> labelled(static_cast<size_t>(n), false);
+    if (top >= 0) {
+        labelled[0] = true;
+        const bool topShown = top >= apart;
+        if (topShown)
+            labelled[static_cast<size_t>(top)] = true;
+        for (int i = labelStep, below = 0; topShown && i < top; i += labelStep)
+            if (i - below >= apart && top - i >= apart) {
+                labelled[static_cast<size_t>(i)] = true;
+                below = i;
+            }
+    }
     for (int i = 0; i < n; ++i) {
         const float w = scale.levelValues[i] - 0.000001f;
         const int lower = i * b - oy - H, upper = (i + 1) * b - oy - H;
@@ -145,7 +169,7 @@ void CMapDrawer::DrawColorLegend(CQuellionDC& dc, const CGridModel& model, int m
             dc.SelectObject(CBrush{BS_SOLID, RGB(scale.red[i], scale.green[i], scale.blue[i])});
         dc.Rectangle(L, lower, R, upper);
         dc.SelectObject(oldBrush);
-        if (labelled(i)) {
+        if (labelled[static_cast<size_t>(i)]) {
             dc.TextOut(R + 10, (lower + upper) / 2 + 35, Sprintf("%.2f", w));
             maxX = std::max(maxX, R + 100);
         }
@@ -429,6 +453,9 @@ std::string CMapDrawer::DrawMap(CQuellionDC& dc, CGridModel& model, const CTrave
             DrawCellGridLines(dc, dh, dv, columns, rows, ox, oy, offH, offV, m, u, v);
     }
 
+    // The axis frame's width and height.
+    const double W = u * (double(axes.axis[0].maximum) - axes.axis[0].minimum);
+    const double H = v * (double(axes.axis[1].maximum) - axes.axis[1].minimum);
     if (section) {
         if (trace.IsOpen())
             trace.Printf("nLog=%d\n", static_cast<int>(model.logs.size()));
@@ -452,26 +479,34 @@ std::string CMapDrawer::DrawMap(CQuellionDC& dc, CGridModel& model, const CTrave
             DrawBoreholeLogs(dc, ox, oy, log, position, depthOfTop, axes.axis[1].interval, u, v);
         }
     } else {
-        if (m.ShowLine == 1)
-            data.DrawLineGeometry(dc, model, mode, ox, oy, u, v, offH, offV);
-        if (!data.points.empty() && m.bShowPosition == 1)
-            data.DrawPointMarks(dc, model, mode, ox, oy, u, v, offH, offV);
-        if (m.ShowGeometry == 1)
-            data.DrawRayPaths(dc, model, mode, ox, oy, u, v, offH, offV);
-        if (m.ShowSourceAndReceiver == 1)
-            data.DrawSourcesAndReceivers(dc, model, mode, ox, oy, u, v, offH, offV);
-        if (m.ShowBorehole == 1)
-            DrawBedrockComparison(dc, model, mode, ox, oy, u, v, offH, offV,
-                                  cellScale ? *cellScale
-                                            : GetColorScale(mode, model.NX, model.NY, model, -1.0e8f));
+        // Marks beyond a frame narrower than the survey (a topography gridded over a smaller area)
+        // would stand on the titles: they are cut at the frame. The waypoints are the user's own
+        // picks and stand where they were picked.
+        const bool cut = mode != -2 && !forExport;
+        const CRect frame{ox, -oy, ox + static_cast<int>(W), -oy - static_cast<int>(H)};
+        {
+            const FrameClip clip(dc, cut, frame);
+            if (m.ShowLine == 1)
+                data.DrawLineGeometry(dc, model, mode, ox, oy, u, v, offH, offV);
+            if (!data.points.empty() && m.bShowPosition == 1)
+                data.DrawPointMarks(dc, model, mode, ox, oy, u, v, offH, offV);
+            if (m.ShowGeometry == 1)
+                data.DrawRayPaths(dc, model, mode, ox, oy, u, v, offH, offV);
+            if (m.ShowSourceAndReceiver == 1)
+                data.DrawSourcesAndReceivers(dc, model, mode, ox, oy, u, v, offH, offV);
+            if (m.ShowBorehole == 1)
+                DrawBedrockComparison(dc, model, mode, ox, oy, u, v, offH, offV,
+                                      cellScale ? *cellScale
+                                                : GetColorScale(mode, model.NX, model.NY, model, -1.0e8f));
+        }
         if (model.waypointCount > 0)
             DrawWaypointPath(dc, mode, model, m.originX, m.originY, u, v, offH, offV);
-        if (m.ShowStationName == 1 && firstDataSet)
+        if (m.ShowStationName == 1 && firstDataSet) {
+            const FrameClip clip(dc, cut, frame);
             DrawStationNames(dc, model, *firstDataSet, mode, m.originX, m.originY, u, v, offH, offV);
+        }
     }
 
-    const double W = u * (double(axes.axis[0].maximum) - axes.axis[0].minimum);
-    const double H = v * (double(axes.axis[1].maximum) - axes.axis[1].minimum);
     int maxX = 0, maxY = 0;
     if (!forExport) {
         const CGeoReference* geo = !section && firstDataSet ? firstDataSet->geoReference.get() : nullptr;

@@ -197,22 +197,6 @@ void CSection::SetCell(int i, int k, float value)
     m_cells[static_cast<size_t>(i) * m_cellRows + k] = value;
 }
 
-float CSection::ColumnPosition(int i) const
-{
-    if (i < 0 || static_cast<size_t>(i) >= m_columnPositions.size())
-        return 0.0f;
-    return m_columnPositions[i];
-}
-
-void CSection::SetColumnPosition(int i, float value)
-{
-    if (i < 0 || i > m_gridColumnCapacity)
-        return;
-    if (static_cast<size_t>(i) >= m_columnPositions.size())
-        m_columnPositions.resize(static_cast<size_t>(i) + 1, 0.0f);
-    m_columnPositions[i] = value;
-}
-
 void CSection::Store(CArchive& archive, int nx, int nz)
 {
     SetGridSize(nx, nz);

@@ -106,8 +106,6 @@ public:
     void SetGridSize(int nx, int nz);
     float Cell(int i, int k) const;
     void SetCell(int i, int k, float value);
-    float ColumnPosition(int i) const;
-    void SetColumnPosition(int i, float value);
 
     int32_t m_blockVersion = kVersion;
     int32_t m_lengthUnitCode = 0;

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -18,7 +21,8 @@ struct Expected {
     const char* text;
 };
 
-// The main menu's commands in menu order, as the product's tables give them.
+// The product's own menu commands in their order, with their places and texts. The menu may hold
+// further rows between them.
 const Expected kMenuCommands[] = {
     {"&File", ID_FILE_OPEN, "&Open Strovik file (.geo) or 3D grid model (.md3)...\tCtrl+O"},
     {"&File", ID_OPEN_GRID_MODEL, "Open 3D grid model (.md3)"},
@@ -127,23 +131,44 @@ const Expected kMenuCommands[] = {
     {"&Help", ID_APP_ABOUT, "&About Strovik3D..."},
 };
 
-std::vector<MenuRow> CommandRows()
+size_t RowOf(int id)
 {
-    std::vector<MenuRow> rows;
-    for (const MenuRow& row : MainMenu())
-        if (row.id != 0)
-            rows.push_back(row);
-    return rows;
+    const auto menu = MainMenu();
+    for (size_t i = 0; i < menu.size(); ++i)
+        if (menu[i].id == id)
+            return i;
+    return menu.size();
 }
 
-TEST(CommandTable, MainMenu_EveryCommandIdTextAndPlaceInOrder)
+bool InMenu(std::string_view path, std::string_view menu)
 {
-    const std::vector<MenuRow> rows = CommandRows();
-    ASSERT_EQ(rows.size(), std::size(kMenuCommands));
-    for (size_t i = 0; i < rows.size(); ++i) {
-        EXPECT_EQ(rows[i].path, kMenuCommands[i].path) << i;
-        EXPECT_EQ(rows[i].id, kMenuCommands[i].id) << i;
-        EXPECT_EQ(rows[i].text, kMenuCommands[i].text) << i;
+    return path == menu || (path.size() > menu.size() + 3 && path.substr(0, menu.size()) == menu &&
+                            path.substr(menu.size(), 3) == " > ");
+}
+
+// One row a command: two rows of one id would run and tick as one.
+TEST(CommandTable, MainMenu_EachCommandHasOneRow)
+{
+    std::map<int, int> rows;
+    for (const MenuRow& row : MainMenu())
+        if (row.id != 0)
+            ++rows[row.id];
+    for (const auto& [id, count] : rows)
+        EXPECT_EQ(count, 1) << "command " << id;
+}
+
+TEST(CommandTable, MainMenu_TheProductsCommandsKeepTheirPlaceTextAndOrder)
+{
+    std::optional<size_t> previous;
+    for (const Expected& e : kMenuCommands) {
+        const size_t i = RowOf(e.id);
+        ASSERT_LT(i, MainMenu().size()) << "command " << e.id << " has no row";
+        EXPECT_EQ(MainMenu()[i].path, e.path) << e.id;
+        EXPECT_EQ(MainMenu()[i].text, e.text) << e.id;
+        if (previous) {
+            EXPECT_GT(i, *previous) << e.id << " stands out of order";
+        }
+        previous = i;
     }
 }
 
@@ -190,35 +215,44 @@ TEST(CommandTable, MainMenu_SeparatorsStandWhereTheMenuHasThem)
         {"Option", 0, "Option > Utilities"},
     };
     const auto menu = MainMenu();
-    // Each separator, named by what stands before it in its own menu.
-    std::set<std::string> found;
+    auto separatorBetween = [&](std::string_view path, size_t from, size_t to) {
+        for (size_t i = from + 1; i < to; ++i)
+            if (menu[i].id == 0 && menu[i].path == path)
+                return true;
+        return false;
+    };
+    // Each of the product's separators stands after its row or submenu, before the next of the
+    // product's rows in that menu; rows added since may stand beside it.
+    for (const After& a : expected) {
+        SCOPED_TRACE(a.id ? std::to_string(a.id) : std::string(a.submenu));
+        size_t last = menu.size();
+        for (size_t i = 0; i < menu.size(); ++i)
+            if (a.id ? menu[i].id == a.id : InMenu(menu[i].path, a.submenu))
+                last = i;
+        ASSERT_LT(last, menu.size());
+        size_t next = menu.size();
+        for (const Expected& e : kMenuCommands) {
+            const size_t i = RowOf(e.id);
+            if (i > last && i < next && InMenu(e.path, a.menu))
+                next = i;
+        }
+        EXPECT_TRUE(separatorBetween(a.menu, last, next));
+    }
+    // No menu begins or ends with a separator or shows two together.
     for (size_t i = 0; i < menu.size(); ++i) {
         if (menu[i].id != 0)
             continue;
-        ASSERT_GT(i, 0u);
-        const std::string path(menu[i].path);
-        // The last row before it that lies in this menu or one of its submenus.
-        size_t j = i;
-        std::string before;
-        while (j-- > 0) {
-            const std::string p(menu[j].path);
-            if (p == path) {
-                before = path + "|" + std::to_string(menu[j].id);
-                break;
-            }
-            if (p.rfind(path + " > ", 0) == 0) {
-                const size_t end = p.find(" > ", path.size() + 3);
-                before = path + "|" + p.substr(0, end);
-                break;
-            }
-        }
-        ASSERT_FALSE(before.empty()) << i;
-        EXPECT_TRUE(found.insert(before).second) << before;
+        const std::string_view path = menu[i].path;
+        bool before = false;
+        for (size_t j = 0; j < i; ++j)
+            before = before || InMenu(menu[j].path, path);
+        EXPECT_TRUE(before) << path << " begins with a separator";
+        size_t k = i + 1;
+        while (k < menu.size() && !InMenu(menu[k].path, path))
+            ++k;
+        ASSERT_LT(k, menu.size()) << path << " ends with a separator";
+        EXPECT_FALSE(menu[k].id == 0 && menu[k].path == path) << path << " shows two separators together";
     }
-    std::set<std::string> wanted;
-    for (const After& a : expected)
-        wanted.insert(std::string(a.menu) + "|" + (a.id ? std::to_string(a.id) : std::string(a.submenu)));
-    EXPECT_EQ(found, wanted);
 }
 
 TEST(CommandTable, MainToolbar_ButtonsLeftToRight)
@@ -282,7 +316,9 @@ TEST(CommandTable, ToolbarOnlyCommandsHaveNoMenuEntry)
         EXPECT_EQ(menuIds.count(id), 0u) << id;
 }
 
-TEST(CommandTable, MainAccelerators_KeysAndCommands)
+// The product's keys are all there, each key means one command, and that command has its entry;
+// the table may hold further keys.
+TEST(CommandTable, MainAccelerators_KeysAreUniqueAndBound)
 {
     struct Row {
         int modifiers;
@@ -291,7 +327,7 @@ TEST(CommandTable, MainAccelerators_KeysAndCommands)
         int id;
     };
     const int C = Accelerator::kCtrl, S = Accelerator::kShift, A = Accelerator::kAlt;
-    const Row expected[] = {
+    const Row products[] = {
         {C, Key::Letter, 'N', ID_FILE_NEW},
         {C, Key::Letter, 'O', ID_FILE_OPEN},
         {C, Key::Letter, 'S', ID_FILE_SAVE},
@@ -310,19 +346,21 @@ TEST(CommandTable, MainAccelerators_KeysAndCommands)
         {0, Key::F6, 0, ID_NEXT_PANE},
         {S, Key::F6, 0, ID_PREV_PANE},
     };
-    const auto table = MainAccelerators();
-    ASSERT_EQ(table.size(), std::size(expected));
-    std::set<int> commands;
-    for (size_t i = 0; i < table.size(); ++i) {
-        EXPECT_EQ(table[i].modifiers, expected[i].modifiers) << i;
-        EXPECT_EQ(table[i].key, expected[i].key) << i;
-        EXPECT_EQ(table[i].letter, expected[i].letter) << i;
-        EXPECT_EQ(table[i].id, expected[i].id) << i;
-        commands.insert(table[i].id);
+    using Keys = std::tuple<int, Key, char>;
+    std::map<Keys, int> commandOf;
+    for (const Accelerator& a : MainAccelerators()) {
+        const Keys keys{a.modifiers, a.key, a.key == Key::Letter ? a.letter : '\0'};
+        EXPECT_TRUE(commandOf.emplace(keys, a.id).second)
+            << "keys " << a.modifiers << "+" << static_cast<int>(a.key) << a.letter << " mean two commands";
+        EXPECT_NE(FindCommand(a.id), nullptr) << "command " << a.id << " has a key and no entry";
         // Ctrl+I is menu text only.
-        EXPECT_FALSE(table[i].key == Key::Letter && table[i].letter == 'I');
+        EXPECT_FALSE(a.key == Key::Letter && a.letter == 'I');
     }
-    EXPECT_EQ(commands.size(), 13u); // the table's 13 rows
+    for (const Row& r : products) {
+        const auto it = commandOf.find(Keys{r.modifiers, r.key, r.letter});
+        ASSERT_NE(it, commandOf.end()) << "command " << r.id;
+        EXPECT_EQ(it->second, r.id);
+    }
 }
 
 TEST(CommandTable, StatusBar_FivePanesInOrder)

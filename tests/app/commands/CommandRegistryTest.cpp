@@ -100,11 +100,13 @@ TEST(CommandRegistry, TheFrameBindsEveryRowButtonAndKeyAndANewCommandsRow)
         EXPECT_TRUE(binds(bound, a.id)) << a.id;
     EXPECT_FALSE(binds(bound, 0));
 
+    // Past the program's own ids, below the toolkit's.
     int nextFree = 0;
     for (int id : RowAndButtonIds())
         if (id < ID_FILE_NEW)
             nextFree = std::max(nextFree, id + 1);
-    ASSERT_EQ(nextFree, ID_SAVE_DXF + 1);
+    ASSERT_LT(nextFree, ID_FILE_NEW);
+    ASSERT_EQ(FindCommand(nextFree), nullptr);
     std::vector<MenuRow> menu(MainMenu().begin(), MainMenu().end());
     menu.push_back({"&File", nextFree, "Save current slice to a new format"});
     EXPECT_FALSE(binds(bound, nextFree));

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -475,6 +476,51 @@ TEST_F(DisplayCommands, AModelFileWithoutStoredLevelsGetsAScaleOverItsOwnValues)
     EXPECT_FLOAT_EQ(proposedMinimum, 40.0f);
     EXPECT_FLOAT_EQ(proposedMaximum, 760.0f);
     EXPECT_EQ(scale.levelsFixed, 0);
+}
+
+// Levels that came from a preset or a model file keep no range of their own: the dialog proposes
+// them as a setup would give them back, the first level, the one below the top and the step.
+TEST_F(DisplayCommands, SetupContourProposesTheLevelsInUse)
+{
+    SetGrid(4, 3, 2);
+    model().Allocate(4, 3, 2);
+    model().modelNX = 4, model().modelNY = 3, model().modelNZ = 2;
+    model().DX = model().DY = model().DZ = 1.0f;
+    model().xmax = 4, model().ymax = 3, model().zmax = 0, model().zmin = -2;
+    CColorScale& scale = doc.m_pMapDrawing->colorScale;
+    const auto proposal = [&] {
+        std::vector<float> shown;
+        std::string unit;
+        ui.AnswerDialogNext([&](CDialogRecord& r) {
+            const auto& d = static_cast<CDlgContour&>(r).edits;
+            shown = {d.minimum, d.maximum, d.interval};
+            unit = d.unitMaximum;
+            return IDCANCEL;
+        });
+        Run(ID_SETUP_CONTOUR);
+        EXPECT_EQ(unit, "m");
+        return shown;
+    };
+
+    // The metre preset: 40 to 760 m/s over 27 steps below its top level.
+    Run(ID_STANDARD_CONTOUR);
+    EXPECT_EQ(proposal(), (std::vector<float>{40.0f, 760.0f, 720.0f / 27.0f}));
+
+    // Levels 10, 20, 40 and a top level, stored in a model file and read in a fresh scale.
+    ASSERT_TRUE(scale.Allocate(4));
+    scale.levelValues = {10.0f, 20.0f, 40.0f, 1.0e8f};
+    scale.coloursSet = 1;
+    const std::string path = WriteFile("levels.md3", "");
+    ASSERT_TRUE(doc.WriteModelFile(path));
+    scale = CColorScale::Default();
+    ASSERT_TRUE(doc.OpenFile(path));
+    ASSERT_EQ(scale.n, 4);
+    EXPECT_EQ(proposal(), (std::vector<float>{10.0f, 40.0f, 15.0f}));
+
+    // A scale spread over the model's values proposes that spread.
+    scale = CColorScale::Default();
+    ASSERT_TRUE(scale.SetRange(200.0f, 500.0f, 30));
+    EXPECT_EQ(proposal(), (std::vector<float>{200.0f, 500.0f, 10.0f}));
 }
 
 TEST_F(DisplayCommands, SetupContourPicksTheScaleOfTheModeAndRefusesWhatItCannotHold)

@@ -342,18 +342,17 @@ TEST_F(SliceCommands, SliceUcdAsksForTheCoordinatesOnlyInThePlaneRectangularArea
     EXPECT_FALSE(fs::exists(path));
 }
 
-TEST_F(SliceCommands, UpdateRulesNeedALateralGridAndTheUcdFileAGeoreference)
+// The UCD row stands enabled without a georeference too: its work tells what is missing.
+TEST_F(SliceCommands, UpdateRulesNeedALateralGridOnly)
 {
     for (const bool georeferenced : {false, true}) {
         if (georeferenced)
             GiveDataSetCorners(35.0, 139.0);
         for (const int n : {0, 1}) {
             Model().Allocate(n, 1, 0);
-            for (const CommandEntry& entry : SliceExportCommands()) {
-                const bool needsReference = entry.id == ID_SAVE_SLICE_UCD;
-                EXPECT_EQ(StateOf(entry, context).enabled, n == 1 && (georeferenced || !needsReference))
+            for (const CommandEntry& entry : SliceExportCommands())
+                EXPECT_EQ(StateOf(entry, context).enabled, n == 1)
                     << entry.id << " georeferenced " << georeferenced;
-            }
         }
     }
 }

@@ -1,9 +1,7 @@
 #include "app/drawing/CairoDC.h"
 #include "app/drawing/ImageFiles.h"
-#include "app/drawing/SampleDrawing.h"
 #include "app/drawing/WhiteImage.h"
 
-#include "support/FileBytes.h"
 #include "support/RecordingDC.h"
 
 #include <cairo.h>
@@ -12,9 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 namespace
@@ -276,29 +272,6 @@ TEST(CairoDC, OverACallersContextDrawsThereAndLeavesItsStateAlone)
     EXPECT_EQ(pixel, kRed);
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
-}
-
-TEST(CairoDC, PrintoutPassesPdfinfo)
-{
-    const auto folder = std::filesystem::path(std::getenv("QUELLION_HOME")) / "cairo-pdf";
-    std::filesystem::create_directories(folder);
-    const auto path = folder / "print.pdf";
-    {
-        CCairoDC printer = CCairoDC::Pdf(path.string(), 210.0, 297.0);
-        ASSERT_TRUE(printer.HasDevice());
-        DrawSample(printer);
-        printer.ShowPage();
-        DrawSample(printer);
-        printer.Finish();
-    }
-    const std::string command =
-        "pdfinfo '" + path.string() + "' > '" + (folder / "info.txt").string() + "' 2>&1";
-    if (std::system("command -v pdfinfo > /dev/null") != 0)
-        GTEST_SKIP() << "pdfinfo is not installed";
-    ASSERT_EQ(std::system(command.c_str()), 0) << ReadBytes(folder / "info.txt");
-    const std::string info = ReadBytes(folder / "info.txt");
-    EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
-    EXPECT_NE(info.find("595.276 x 841.89 pts (A4)"), std::string::npos) << info;
 }
 
 // Small ellipses come from a stamp; each must cover the pixels that filling and stroking its

@@ -3,6 +3,7 @@
 #include "app/drawing/CairoDC.h"
 #include "app/drawing/ImageFiles.h"
 #include "platform/Paths.h"
+#include "support/FileBytes.h"
 #include "support/RecordingDC.h"
 
 #include <cairo.h>
@@ -329,7 +330,7 @@ TEST(CellPainter, RenderedTwoCellsShowTheirBandsContoursAndNoHole)
         p.DrawQuadCell(dc, cell);
     }
     const std::filesystem::path png = std::filesystem::path(HomeFolder()) / "two-cells.png";
-    ASSERT_TRUE(WritePngFile(dc, png.string()));
+    WriteBytes(png, PngBytes(dc));
     PngPixels image(png.string());
     ASSERT_TRUE(image.Ok());
 

@@ -388,21 +388,38 @@ TEST(MapDrawerLegend, ThirtySixLevelsInA300UnitFrameLabelEveryEighthBandAndTheTo
     EXPECT_EQ(texts[texts.size() - 2].text, "Depth");
 }
 
-// A 100 m plan at 1:10,000 is 100 units high: 36 bands of 2 units, far too thin for a label
-// each eighth band. The labels keep apart whatever the frame.
-TEST(MapDrawerLegend, LabelsNeverOverlapInAShortFrame)
+// The labelled bands, worked out by hand: every eighth band below 10 units a band (every fourth
+// below 20, every second below 40, else each), and the top one below the last band; labels 35
+// units high keep 4 units apart (a band distance of ceil(39 / band height)), the bottom's and the
+// top's stay and an upper neighbour gives way. At 1:10,000 a plan of 100 m is 100 units high.
+TEST(MapDrawerLegend, LabelsOnEveryStepthBandAndTheTopWhereTheyDoNotOverlap)
 {
     const struct {
+        int levels;
         double height;
-        size_t labels;
-    } cases[] = {{100.0, 2}, {10.0, 1}, {0.0, 1}, {300.0, 5}, {1440.0, 35}};
+        std::vector<int> bands;
+    } cases[] = {
+        {36, 300.0, {0, 8, 16, 24, 34}},                // bands of 8: 32 is too close to the top
+        {35, 300.0, {0, 8, 16, 24, 33}},                // bands of 8
+        {36, 200.0, {0, 8, 16, 24, 34}},                // bands of 5, labels 8 bands apart at least
+        {36, 150.0, {0, 16, 34}},                       // bands of 4: 10 bands apart, 8 and 24 give way
+        {36, 120.0, {0, 16, 34}},                       // bands of 3: 13 apart
+        {36, 100.0, {0, 34}},                           // bands of 2: 20 apart
+        {36, 10.0, {0}},                                // bands of 0: one label
+        {36, 0.0, {0}},                                 //
+        {36, 400.0, {0, 4, 8, 12, 16, 20, 24, 28, 34}}, // bands of 11, every fourth, 4 apart
+        {36, 720.0, {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30, 32, 34}},
+        {36, 1440.0, {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17,
+                      18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34}},
+        {2, 300.0, {0}}, // the one band below the last is the bottom and the top
+        {1, 300.0, {}},  // the last band carries no label
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.height);
+        SCOPED_TRACE(::testing::Message() << c.levels << " levels in " << c.height);
         CGridModel model;
         CMapDrawing map;
-        map.LoadStandardColorScale(0);
-        CColorScale scale(36);
-        scale.SetRange(100.0f, 460.0f, 36);
+        CColorScale scale(c.levels);
+        scale.SetRange(100.0f, 100.0f + 10.0f * c.levels, c.levels); // level i at 100 + 10 i
         CRecordingDC dc;
         int maxX = 0;
         CMapDrawer(map).DrawColorLegend(dc, model, 0, 100.0, c.height, maxX, scale);
@@ -411,16 +428,17 @@ TEST(MapDrawerLegend, LabelsNeverOverlapInAShortFrame)
         LegendCalls(dc, bands, texts);
         ASSERT_GE(texts.size(), 2u);
         texts.resize(texts.size() - 2); // the title and the unit
-        EXPECT_EQ(texts.size(), c.labels);
-        EXPECT_EQ(texts[0].text, "100.00");
-        // Where there is room for two labels or more, the top boundary is one of them.
-        if (c.labels > 1) {
-            EXPECT_EQ(texts.back().text, Sprintf("%.2f", scale.levelValues[34] - 0.000001f));
-        }
+        std::vector<std::string> expected;
+        for (int i : c.bands)
+            expected.push_back(Sprintf("%.2f", 100.0 + 10.0 * i));
+        std::vector<std::string> labels;
+        for (const auto& t : texts)
+            labels.push_back(t.text);
+        EXPECT_EQ(labels, expected);
         for (size_t i = 1; i < texts.size(); ++i) {
             // Cells of 35 units from each point downwards, bottom label first.
             const int gap = texts[i].args[1] - 35 - texts[i - 1].args[1];
-            EXPECT_GE(gap, 0) << texts[i - 1].text << " and " << texts[i].text;
+            EXPECT_GE(gap, 4) << texts[i - 1].text << " and " << texts[i].text;
         }
     }
 }
@@ -782,6 +800,41 @@ TEST(DrawMap, RenderedLogColumnOnASectionAndWaypointDotsOnAPlan)
     f.Draw(plan, 0);
     EXPECT_EQ(plan.Pixel(350, 450), 0xFFFFFF00u);
     EXPECT_NE(plan.Pixel(335, 305), 0xFF0AC81Eu); // no log column on a plan
+}
+
+// A topography gridded over a smaller area than the survey leaves boreholes beyond the frame:
+// their marks are cut at its edge and never reach the titles above it. A waypoint is the user's
+// own pick and stands where it was picked.
+TEST(DrawMap, BoreholeMarksBeyondThePlansFrameAreCutAtIt)
+{
+    Fixture f;
+    f.map.bShowGrid = 0;
+    f.map.bShowText = 0;
+    f.map.ShowBorehole = 1;
+    // Inside; 200 m north of the plan's top edge; 5 m north of it, across the edge.
+    for (double y : {150.0, 500.0, 305.0}) {
+        auto log = std::make_unique<CLog>();
+        log->m_x = 150, log->m_y = y, log->m_elevation = 100.0;
+        f.model.logs.push_back(std::move(log));
+    }
+    f.model.waypointCount = 1;
+    f.model.waypointX[0] = 450, f.model.waypointY[0] = 500;
+    CCairoDC plan = CCairoDC::Image(1000, 800, 1.0);
+    f.Draw(plan, 0);
+    EXPECT_EQ(plan.Pixel(650, 100), 0xFFFFFF00u); // the waypoint's yellow, 50 m east and 200 m north
+    // Any ink in the box of pixels around (x, y), 16 pixels either way.
+    auto inked = [&](int x, int y, int top, int bottom) {
+        for (int py = y + top; py <= y + bottom; ++py)
+            for (int px = x - 16; px <= x + 16; ++px)
+                if ((plan.Pixel(px, py) >> 24) != 0)
+                    return true;
+        return false;
+    };
+    // The marks' centres lie at (200 + 150, 300 + 300 - y); the frame's top edge at 300.
+    EXPECT_TRUE(inked(350, 450, -16, 16));
+    EXPECT_FALSE(inked(350, 100, -16, 16));
+    EXPECT_FALSE(inked(350, 295, -16, -6)); // the half above the edge
+    EXPECT_TRUE(inked(350, 295, 8, 16));    // the half inside
 }
 
 // The stations are in the model frame, as the lines and the topography points: a source 150 m

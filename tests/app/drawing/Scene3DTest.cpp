@@ -4,10 +4,11 @@
 #include "app/drawing/CellPainter.h"
 #include "app/drawing/ImageFiles.h"
 #include "app/drawing/SceneFixture.h"
+#include "foundation/contracts/AxisSetting3D.h"
 #include "foundation/helpers/Language.h"
 #include "foundation/helpers/Settings.h"
-#include "foundation/contracts/AxisSetting3D.h"
 #include "model/section/OrvandelData3D.h"
+#include "support/FileBytes.h"
 #include "support/RecordingDC.h"
 
 #include <gtest/gtest.h>
@@ -435,7 +436,7 @@ TEST_F(Scene3DModel, TwoLayerCubePngShowsTheTopLayerFromAboveAndTheBottomFromBel
         int x = 0, y = 0;
         scene.DrawModel(image, &scale, 0.0f, x, y);
         const std::string path = "cube.png";
-        ASSERT_TRUE(WritePngFile(image, path));
+        WriteBytes(path, PngBytes(image));
 
         cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
         ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);

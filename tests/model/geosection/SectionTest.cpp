@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <initializer_list>
 #include <tuple>
 
 using namespace geosection_bytes;
@@ -20,8 +22,8 @@ namespace
 // The bytes before the block in the file, so the index must hold absolute positions.
 constexpr size_t kLead = 12;
 
-// A section with a value in every stored field: a two-node mesh without polygons, a 2 x 1 grid,
-// one node, one flag and no logs.
+// A section with a value in every stored field but the column positions, which only a file gives
+// (they stay 0): a two-node mesh without polygons, a 2 x 1 grid, one node, one flag and no logs.
 void Fill(CSection& s)
 {
     FixRecords(s);
@@ -49,9 +51,6 @@ void Fill(CSection& s)
     s.m_utmZone = 54;
     s.m_extraValue = 6;
     s.SetGridSize(2, 1);
-    s.SetColumnPosition(0, 0.0f);
-    s.SetColumnPosition(1, 1.0f);
-    s.SetColumnPosition(2, 2.0f);
     s.m_valueC = 11;
     s.m_valueD = 12;
     s.SetCell(0, 0, 0.25f);
@@ -71,8 +70,8 @@ void Fill(CSection& s)
     s.m_logSpare = 18;
 }
 
-// Fill()'s block at version 31, written after kLead bytes, by hand.
-std::string Block31()
+// Fill()'s block at version 31, written after kLead bytes, by hand, with these column positions.
+std::string Block31(std::array<float, 3> positions = {0.0f, 1.0f, 2.0f})
 {
     CByteBuilder b;
     b.Append(std::string(kLead, 'x'));
@@ -100,7 +99,8 @@ std::string Block31()
     AppendLocation(b, node);
     b.F32(2.5f);
     b.I32(0).I32(54).I32(6);
-    b.I32(2).I32(1).F32(0).F32(1).F32(2).I32(11).I32(12).F32(0.25f).F32(0.75f);
+    b.I32(2).I32(1).F32(positions[0]).F32(positions[1]).F32(positions[2]);
+    b.I32(11).I32(12).F32(0.25f).F32(0.75f);
     b.I32(0).I32(1).I32(2).I32(3).I32(4).I32(5).I32(6).I32(13).I32(14).F32(15.0f);
     b.I32(16).I32(1).I32(1).I32(2).I32(3).I32(4);
     const size_t metadataAt = b.Size();
@@ -120,6 +120,16 @@ std::string Block31()
     return bytes;
 }
 
+// The grid's start in a block: nx, nz and the column positions.
+std::string GridHead(int nx, int nz, std::initializer_list<float> positions)
+{
+    CByteBuilder b;
+    b.I32(nx).I32(nz);
+    for (float p : positions)
+        b.F32(p);
+    return b.Bytes();
+}
+
 std::string Stored(CSection& s, int nx, int nz)
 {
     CBinaryWriter out;
@@ -135,7 +145,7 @@ TEST(Section, Store_WritesTheBlockWithAbsolutePositionsInItsIndex)
 {
     CSection s;
     Fill(s);
-    EXPECT_EQ(Stored(s, 2, 1), Block31());
+    EXPECT_EQ(Stored(s, 2, 1), Block31({0.0f, 0.0f, 0.0f}));
 }
 
 TEST(Section, Load_ReadsTheBlockBackToTheSameBytes)
@@ -343,8 +353,10 @@ TEST(Section, Load_VersionGates)
         EXPECT_EQ(s.m_nx, r.nx);
         if (r.nx == 2) {
             EXPECT_FLOAT_EQ(s.Cell(1, 0), 0.75f);
-            EXPECT_FLOAT_EQ(s.ColumnPosition(1), 1.0f);
-            EXPECT_FLOAT_EQ(s.ColumnPosition(2), r.v > 6 ? 2.0f : 0.0f);
+            // Written back at the current version: nx, nz and the positions read (the last one
+            // only from version 7 on).
+            EXPECT_NE(Stored(s, 2, 1).find(GridHead(2, 1, {0.0f, 1.0f, r.v > 6 ? 2.0f : 0.0f})),
+                      std::string::npos);
         }
         EXPECT_EQ(s.m_valueC, r.valueC);
         EXPECT_EQ(s.m_lengthUnitCode, r.unitCode);
@@ -385,7 +397,7 @@ TEST(Section, Load_GridBeyondTheCapacityKeepsTheCapacityAndReadsOnFromItsPlace)
     EXPECT_TRUE(in.AtEnd());
     EXPECT_EQ(s.m_nx, 4);
     EXPECT_EQ(s.m_nz, 3);
-    EXPECT_FLOAT_EQ(s.ColumnPosition(4), 4.0f);
+    EXPECT_NE(Stored(s, 4, 3).find(GridHead(4, 3, {0.0f, 1.0f, 2.0f, 3.0f, 4.0f})), std::string::npos);
     EXPECT_FLOAT_EQ(s.Cell(3, 2), 0.25f + 1.5f + 2.0f);
     EXPECT_EQ(s.m_valueE, 13);
     EXPECT_EQ(s.m_logSpare, 18);

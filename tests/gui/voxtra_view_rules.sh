@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Starts the real program on a model without a georeference, 150 m square, and reads through the
+# accessibility bus and screenshots: the slice's UCD row standing enabled, the colour legend's
+# labels at 1:10,000 and what Setup contour proposes after the standard contour.
+#   voxtra_view_rules.sh <voxtra> <make_md3_fixture>
+set -euo pipefail
+voxtra=$1
+make_fixture=$2
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/helpers.sh"
+
+if ! command -v Xvfb >/dev/null && [ -z "${DISPLAY:-}" ]; then
+  echo "no display; run under xvfb-run"
+  exit 77
+fi
+own_session_bus "$@"
+
+voxtra_scratch
+fail_log="$work/out.txt"
+unset NO_AT_BRIDGE
+export HOME="$work"
+
+if command -v Xvfb >/dev/null; then
+  own_screen 1280x1024
+fi
+model="$work/model.md3"
+"$make_fixture" "$model" 30 30 10
+
+launcher=$(accessibility_bus_launcher) || fail "no at-spi-bus-launcher"
+start_accessibility_bus "$launcher" || fail "the accessibility bus did not start: $(cat "$work/bus.txt")"
+
+cd "$work"
+"$voxtra" "$model" >"$work/out.txt" 2>&1 &
+pid=$!
+box=$(wait_window '^Strovik3D$' 60) || fail "no message after reading the model: $(cat "$work/out.txt")"
+press "$box" Return
+main=$(wait_window '^model\.md3 - Strovik3D$' 60) || fail "the main window did not show the model file"
+
+status=0
+timeout 200 /usr/bin/python3 "$here/voxtra_view_rules.py" "$pid" "$main" "$work" || status=$?
+if [ -n "${VOXTRA_SCREENSHOT_DIR:-}" ] && [ -f "$work/shot.xwd" ]; then
+  cp "$work/shot.xwd" "$VOXTRA_SCREENSHOT_DIR/voxtra-view-rules.xwd"
+fi
+[ "$status" -eq 0 ] ||
+  fail "the rules, the legend and the contour dialog (above)$(kill -0 "$pid" 2>/dev/null || echo "; the program has ended")"
+echo "voxtra's UCD row, legend labels and contour dialog showed what they should"
