@@ -26,6 +26,8 @@ namespace
 
 const char* const kGeneral = "General";
 const char* const kSendError = "Error in sending request. Check internet connection.";
+// The longest header line the HTTP library holds: a longer one ends the reply as too large.
+constexpr size_t kHttpHeaderLineBytes = 100u << 10;
 
 // Characters as the suite counts them: UTF-16 units of the decoded reply.
 int CharacterCount(const std::string& text)
@@ -127,33 +129,62 @@ using HttpRequestFn = const char16_t* (*)(const char16_t*);
 using UploadTwoFilesFn = const char16_t* (*)(const char16_t*, const char16_t*, const char16_t*);
 using LastUploadReplyFn = const char16_t* (*)(int*, int*);
 
-// How much of a server's reason a message shows.
+// How much of a server's text a message shows: of a refusal its reason, of an upload's reply
+// its head.
 constexpr size_t kReasonCharacters = 200;
+constexpr size_t kReplyLines = 8;
+constexpr size_t kReplyCharacters = 1000;
 
-// The first line of a server's reason that holds more than blanks, cut to kReasonCharacters
-// characters, with every control character (C0, DEL, C1) taken out: a reply can neither forge
-// lines of a message nor fill it.
-std::string FirstLineOfReason(std::string_view text)
+// Characters a server's text never brings into a message: control characters (C0, DEL, C1)
+// and the direction formats, which could forge lines or turn the text around.
+bool HiddenInMessages(char32_t c)
 {
-    std::string line;
-    size_t characters = 0;
-    for (size_t i = 0; i < text.size() && characters < kReasonCharacters;) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
+           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+// The first `maxLines` lines of a server's text that hold more than blanks, at most
+// `maxCharacters` characters in all, without the characters HiddenInMessages names, each line
+// without its outer blanks: a reply can neither forge a message nor fill it. `cut` tells whether
+// anything shown would have followed.
+std::string HeadOfServerText(std::string_view text, size_t maxLines, size_t maxCharacters, bool& cut)
+{
+    std::string head, line;
+    size_t lines = 0, characters = 0;
+    cut = false;
+    auto endLine = [&] {
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        if (line.empty())
+            return;
+        head += (lines++ > 0 ? "\n" : "") + line;
+        line.clear();
+    };
+    for (size_t i = 0; i < text.size();) {
         const size_t start = i;
         char32_t c = 0;
         const bool wellFormed = NextUtf8CodePoint(text, i, c);
         if (c == U'\n' || c == U'\r') {
-            if (!line.empty())
-                break;
-            continue; // lines of blanks before the reason
-        }
-        if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c == U' ' && line.empty()))
+            endLine();
             continue;
+        }
+        if (HiddenInMessages(c) || (c == U' ' && line.empty()))
+            continue;
+        if (lines == maxLines || characters == maxCharacters) {
+            cut = true;
+            break;
+        }
         line += wellFormed ? std::string(text.substr(start, i - start)) : std::string("\xEF\xBF\xBD");
         ++characters;
     }
-    while (!line.empty() && line.back() == ' ')
-        line.pop_back();
-    return line;
+    endLine();
+    return head;
+}
+
+std::string FirstLineOfReason(std::string_view text)
+{
+    bool cut = false;
+    return HeadOfServerText(text, 1, kReasonCharacters, cut);
 }
 
 // Why an upload that brought no reply text failed, as far as the library can tell.
@@ -209,12 +240,21 @@ int PostFormAndReadUntil(const std::string& address, const std::string& body, co
         UI().MessageBox(kSendError, {}, MessageButtons::Ok, MessageIcon::None);
         return 0;
     }
+    if (answer.outcome == CHttpReply::Outcome::TooLarge) {
+        // Refused whole, whatever its status: the reply's first part is no list.
+        const std::string bound =
+            answer.body.size() >= kMaxHttpReplyBytes
+                ? Sprintf("more than %zu MiB", kMaxHttpReplyBytes >> 20)
+                : Sprintf("a header line of more than %zu KiB", kHttpHeaderLineBytes >> 10);
+        UI().MessageBox(
+            Sprintf("The database server's reply was too large: %s. Nothing was read.", bound.c_str()), {},
+            MessageButtons::Ok, MessageIcon::Warning);
+        return 0;
+    }
     if (answer.status == 0) {
         // Nothing to read: the server closed, or the transfer broke, before any status line.
-        UI().MessageBox(answer.outcome == CHttpReply::Outcome::TooLarge
-                            ? "The database server's reply was too large; nothing was read."
-                            : "The database server closed the connection before it answered. Check internet "
-                              "connection and try again.",
+        UI().MessageBox("The database server closed the connection before it answered. Check internet "
+                        "connection and try again.",
                         {}, MessageButtons::Ok, MessageIcon::Warning);
         return 0;
     }
@@ -252,6 +292,12 @@ int CGeophysicalDatabase::ParseUsers(const std::string& reply)
         return -1;
     m_userCount = static_cast<int32_t>(m_users.size());
     return m_userCount;
+}
+
+void CGeophysicalDatabase::DeleteUsers()
+{
+    m_users.clear();
+    m_userCount = 0;
 }
 
 int CGeophysicalDatabase::FetchProjects(int userDatabaseId)
@@ -382,7 +428,10 @@ int CGeophysicalDatabase::UploadModel(const std::string& modelPath, const std::s
         return 0;
     }
     const std::string reply = Utf16ToUtf8(replyUnits);
-    UI().MessageBox(reply, {}, MessageButtons::Ok, MessageIcon::None);
+    // The head of a reply that may run to megabytes: the box fits the screen and opens at once.
+    bool cut = false;
+    const std::string shown = HeadOfServerText(reply, kReplyLines, kReplyCharacters, cut);
+    UI().MessageBox(cut ? shown + "\n..." : shown, {}, MessageButtons::Ok, MessageIcon::None);
     CTextWriter trace;
     if (trace.Open("temp.txt", TextEncoding::Utf8)) {
         trace.Printf("%s\n", reply.c_str());

@@ -36,6 +36,8 @@ public:
     int FetchUsers();
     // The user count, or -1 (list unchanged) when the reply is not a user list.
     int ParseUsers(const std::string& reply);
+    // Empties the user list; the selected user then names none.
+    void DeleteUsers();
     // The project count; 0 (list unchanged) when the reply is not a project list.
     int FetchProjects(int userDatabaseId);
     // The project count, or -1 (list unchanged) when the reply is not a project list.

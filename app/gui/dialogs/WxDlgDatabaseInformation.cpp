@@ -13,9 +13,9 @@ int ShowDatabaseInformation(wxWindow* parent, CDialogRecord& record)
     // The rows stand further apart than in the template: this toolkit's drop-downs are taller.
     d.AddGroup("Database selection", 7, 7, 225, 64, D::IDC_SELECTION_GROUP);
     d.AddStatic("User name", 15, 23, 55, 8, D::IDC_USER_LABEL);
-    d.AddCombo(D::IDC_USER, 75, 21, 150, 12);
+    d.AddFilterCombo(D::IDC_USER, 75, 21, 150, 12);
     d.AddStatic("Project name", 15, 47, 55, 8, D::IDC_PROJECT_LABEL);
-    d.AddCombo(D::IDC_PROJECT, 75, 45, 150, 12);
+    d.AddFilterCombo(D::IDC_PROJECT, 75, 45, 150, 12);
     d.AddCheck(D::IDC_OPEN_TO_PUBLIC, "Open to public", 15, 78, 100, 10);
     d.AddButton(IDOK, "OK", 245, 7, 50, 14, true);
     d.AddButton(IDCANCEL, "Cancel", 245, 25, 50, 14);

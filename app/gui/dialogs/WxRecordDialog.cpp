@@ -1,5 +1,7 @@
 #include "app/gui/dialogs/WxRecordDialog.h"
 
+#include "app/gui/dialogs/WxFilterCombo.h"
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -95,15 +97,24 @@ void CWxRecordDialog::AddRadio(int id, const char* text, int x, int y, int w, in
 
 void CWxRecordDialog::AddCombo(int id, int x, int y, int w, int h)
 {
+    m_controls[id] = FitDropDown(new wxChoice(this, id, Dlu(x, y), DluSize(w, h)), x, y, w, h);
+}
+
+void CWxRecordDialog::AddFilterCombo(int id, int x, int y, int w, int h)
+{
+    m_controls[id] = FitDropDown(new CWxFilterCombo(this, id, Dlu(x, y), DluSize(w, h)), x, y, w, h);
+}
+
+wxWindow* CWxRecordDialog::FitDropDown(wxWindow* c, int x, int y, int w, int h)
+{
     // The layouts give a drop-down the height its closed box had where they were drawn; this
     // toolkit's box needs more for its text and frame: it takes that, centred on the same row.
     const wxPoint at = Dlu(x, y);
     const wxSize given = DluSize(w, h);
-    auto* c = new wxChoice(this, id, at, given);
     const int needed = c->GetBestSize().y;
     if (needed > given.y)
         c->SetSize(at.x, at.y - (needed - given.y) / 2, given.x, needed);
-    m_controls[id] = c;
+    return c;
 }
 
 void CWxRecordDialog::AddGroup(const char* text, int x, int y, int w, int h, int id)
@@ -156,6 +167,8 @@ int CWxRecordDialog::GetIndex(int id) const
         return -1;
     if (auto* check = dynamic_cast<wxCheckBox*>(it->second))
         return check->GetValue() ? 1 : 0;
+    if (auto* filter = dynamic_cast<CWxFilterCombo*>(it->second))
+        return filter->GetChosen();
     if (auto* choice = dynamic_cast<wxChoice*>(it->second))
         return choice->GetSelection();
     return -1;
@@ -174,6 +187,8 @@ void CWxRecordDialog::SetIndex(int id, int index)
         return;
     if (auto* check = dynamic_cast<wxCheckBox*>(it->second))
         check->SetValue(index != 0);
+    else if (auto* filter = dynamic_cast<CWxFilterCombo*>(it->second))
+        filter->SetChosen(index);
     else if (auto* choice = dynamic_cast<wxChoice*>(it->second))
         choice->SetSelection(index >= 0 && index < static_cast<int>(choice->GetCount()) ? index
                                                                                         : wxNOT_FOUND);
@@ -184,6 +199,10 @@ void CWxRecordDialog::RefreshEntries()
     if (!entries)
         return;
     for (auto& [id, window] : m_controls) {
+        if (auto* filter = dynamic_cast<CWxFilterCombo*>(window)) {
+            filter->SetEntries(entries(id));
+            continue;
+        }
         auto* choice = dynamic_cast<wxChoice*>(window);
         if (choice == nullptr)
             continue;

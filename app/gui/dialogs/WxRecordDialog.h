@@ -42,6 +42,8 @@ public:
     // `first` starts a radio group, whose index is exchanged under the first button's id.
     void AddRadio(int id, const char* text, int x, int y, int w, int h, bool first);
     void AddCombo(int id, int x, int y, int w, int h);
+    // A drop-down of a list that may be long, which the user can type into to narrow.
+    void AddFilterCombo(int id, int x, int y, int w, int h);
     void AddGroup(const char* text, int x, int y, int w, int h, int id = wxID_ANY);
     void AddButton(int id, const char* text, int x, int y, int w, int h, bool isDefault = false);
 
@@ -80,6 +82,7 @@ public:
 private:
     wxPoint Dlu(int x, int y) const;
     wxSize DluSize(int w, int h) const;
+    wxWindow* FitDropDown(wxWindow* c, int x, int y, int w, int h);
     void OnButton(int id);
     void RunCommand(int id);
     CDialogExchange Flow();

@@ -249,6 +249,26 @@ TEST_F(Database, UserListServerThatClosesBeforeAnsweringOrAnswersNothingSaysWhy)
     EXPECT_EQ(server.Requests().size(), 2u);
 }
 
+TEST_F(Database, UserListRefusedAsTooLargeSaysSoWithTheBound)
+{
+    // A header line beyond the HTTP library's hold, and a body beyond the reply bound.
+    CFakeHttpServer::Answer users{200, kTwoUsers, false};
+    server.AnswerNext(users, "X-Long: " + std::string(300'000, 'h') + "\r\n");
+    std::string huge = "<users>";
+    const std::string one = "<user><user_id>1</user_id><user_name>a</user_name></user>";
+    while (huge.size() <= (64u << 20))
+        huge += one;
+    server.AnswerNext(200, huge + "</users>");
+    EXPECT_EQ(db->FetchUsers(), 0);
+    EXPECT_EQ(db->FetchUsers(), 0);
+    EXPECT_EQ(ui.Messages(),
+              (std::vector<std::string>{
+                  "The database server's reply was too large: a header line of more than 100 KiB. Nothing "
+                  "was read.",
+                  "The database server's reply was too large: more than 64 MiB. Nothing was read."}));
+    EXPECT_EQ(db->m_userCount, 0);
+}
+
 TEST(GeophysicalDatabaseOffline, RequestsThatCannotBeSentSaySo)
 {
     int port = 0;
@@ -455,6 +475,38 @@ TEST_F(Upload, SendsTheStatusRequestThenBothFilesWithTheQuery)
     EXPECT_EQ(ReadBytes(folder / "temp.txt"), "registered \xE6\x97\xA5\r\n");
 }
 
+TEST_F(Upload, ShowsAShortCleanHeadOfTheReplyWhateverItsSize)
+{
+    std::string rows, rowsHead;
+    for (int i = 1; i <= 10000; ++i)
+        rows += "row " + std::to_string(i) + "\r\n";
+    for (int i = 1; i <= 8; ++i)
+        rowsHead += "row " + std::to_string(i) + "\n";
+    const struct {
+        std::string reply;
+        std::string shown;
+    } cases[] = {
+        {rows, rowsHead + "..."},
+        // Blank lines, control and direction-format characters never reach the box.
+        {"\r\n\r\n  ok\x1b[0m \t\r\n\r\n\xE2\x80\xAE"
+         "done\xE2\x81\xA6!\xE2\x80\x8F\xD8\x9C\r\n",
+         "ok[0m\ndone!"},
+        {std::string(5000, 'x'), std::string(1000, 'x') + "\n..."},
+        {"a\nb\nc\nd\ne\nf\ng\nh\n\n  \r\n", "a\nb\nc\nd\ne\nf\ng\nh"},
+        {"a\nb\nc\nd\ne\nf\ng\nh\n\ni", "a\nb\nc\nd\ne\nf\ng\nh\n..."},
+    };
+    for (const auto& c : cases) {
+        ui.Clear();
+        server.AnswerNext(200, "up");
+        server.AnswerNext(200, c.reply);
+        EXPECT_EQ(db->UploadModel(model, "s", "a", "SW3D", header, 1),
+                  static_cast<int>(Utf8ToUtf16(c.reply).size()));
+        ASSERT_EQ(ui.Messages().size(), 1u);
+        // Compared whole; printed, should it differ, only as far as a right one could reach.
+        EXPECT_EQ(ui.Messages()[0].substr(0, 2000), c.shown);
+    }
+}
+
 TEST_F(Upload, LocalModeGoesToTheTestServerAndNamesAreEncodedAsUtf8)
 {
     WriteProfileString("General", "sGeophysicalDatabaseTestServer", server.BaseUrl());
@@ -511,9 +563,12 @@ TEST_F(Upload, RefusedCutOffOrUnansweredUploadSaysWhichWithTheServersReason)
         {{403, "\r\n  \r\n\x1b[31mNo\x07 \xC2\x85room\t\x7F\xFF left  \nnext"},
          refused + "(status 403): [31mNo room\xEF\xBF\xBD left"},
         {{403, longReason + "\n"}, refused + "(status 403): " + longReason.substr(0, 200)},
-        {{403, "\xE6\x97\xA5" + std::string(250, 'x')}, refused + "(status 403): \xE6\x97\xA5" + std::string(199, 'x')},
+        {{403, "\xE6\x97\xA5" + std::string(250, 'x')},
+         refused + "(status 403): \xE6\x97\xA5" + std::string(199, 'x')},
+        {{403, "\xE2\x80\xAEgnp.exe\xE2\x80\xAC refused"}, refused + "(status 403): gnp.exe refused"},
         {{413, ""}, refused + "(status 413)."},
-        {closes, "The model was not uploaded: the transfer was cut off before the server's reply was complete."},
+        {closes,
+         "The model was not uploaded: the transfer was cut off before the server's reply was complete."},
         {cut, "The model was not uploaded: the transfer was cut off before the server's reply was complete."},
     };
     for (const auto& c : cases) {
@@ -534,6 +589,24 @@ TEST_F(Upload, RefusedCutOffOrUnansweredUploadSaysWhichWithTheServersReason)
     }
     EXPECT_EQ(db->UploadModel(model, "s", "a", "SW3D", header, 1), 0);
     EXPECT_EQ(ui.Messages(), std::vector<std::string>{"The model was not uploaded: the server gave no reply."});
+}
+
+TEST_F(Upload, DeleteUsersEmptiesTheListWithoutARequestAndTheUploadThenSendsNothing)
+{
+    ASSERT_EQ(db->m_users.size(), 1u);
+    db->DeleteUsers();
+    EXPECT_TRUE(db->m_users.empty());
+    EXPECT_EQ(db->m_userCount, 0);
+    EXPECT_EQ(db->UploadModel(model, "s", "a", "SW3D", header, 1), 0);
+    EXPECT_EQ(ui.Messages(),
+              std::vector<std::string>{"Choose a database user and a project before uploading."});
+    EXPECT_TRUE(server.Requests().empty());
+    // Harmless on an empty list; the next user list fills it again.
+    db->DeleteUsers();
+    server.AnswerNext(200, kTwoUsers);
+    EXPECT_GT(db->FetchUsers(), 0);
+    EXPECT_EQ(db->m_userCount, 2);
+    EXPECT_EQ(db->m_users.size(), 2u);
 }
 
 TEST_F(Upload, MissingLibraryTellsTheUserAndSendsNothing)

@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# The upload command of the real program against a fake database server on loopback that lists
+# 20,000 users and 20,000 projects and answers the upload with 10,000 lines: the database dialog
+# opens, its lists drop down, typing narrows the user list to the right names, the chosen user and
+# project reach the upload, and the reply box shows the reply's head and fits the screen.
+#   voxtra_database_lists.sh <voxtra> <make_md3_fixture> <fake_database_server>
+# The program trusts the server's own certificate through a mount namespace of its own, in which
+# that certificate stands in for the system's list; without user namespaces the test is skipped.
+set -euo pipefail
+voxtra=$1
+make_fixture=$2
+fake_server=$3
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/helpers.sh"
+
+if [ -z "${DISPLAY:-}" ]; then
+  echo "no display; run under xvfb-run"
+  exit 77
+fi
+for tool in xdotool xwininfo xdpyinfo bc unshare dbus-run-session; do
+  command -v "$tool" >/dev/null || { echo "no $tool"; exit 77; }
+done
+own_session_bus "$@"
+
+voxtra_scratch
+unset NO_AT_BRIDGE
+export HOME="$work/home" XDG_RUNTIME_DIR="$work/run" XDG_CACHE_HOME="$work/home/.cache"
+export XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+ca=/etc/ssl/certs/ca-certificates.crt
+: >"$work/probe"
+if [ ! -f "$ca" ] || ! unshare -c -m --keep-caps sh -c "mount --bind '$work/probe' '$work/probe'" 2>/dev/null; then
+  echo "no user and mount namespaces here"
+  exit 77
+fi
+
+model="$work/model.md3"
+"$make_fixture" "$model" 20 20 1
+data="$work/data"
+server="$work/server"
+mkdir -p "$data" "$server"
+/usr/bin/python3 - "$data" <<'PY'
+import os, sys
+d = sys.argv[1]
+def put(name, text):
+    with open(os.path.join(d, name), "w", newline="") as f:
+        f.write(text)
+put("signin", "<user><user_id>1</user_id><user_name>ann</user_name></user>")
+put("users", "<?xml version=\"1.0\"?><users>" + "".join(
+    "<user><user_id>%d</user_id><user_name>Surveyor %d</user_name></user>" % (i, i) for i in range(1, 20001))
+    + "</users>")
+put("projects", "<projects>" + "".join(
+    "<project><project_id>%d</project_id><project_name>Project %d</project_name></project>" % (i, i)
+    for i in range(1, 20001)) + "</projects>")
+put("status", "ok")
+# Each line turned around by a direction override, which the box must not show.
+put("reply", "".join("<p>Registered row %05d: model stored under project 7 \u202eevil\u202c</p>\r\n" % i
+                     for i in range(1, 10001)))
+PY
+"$fake_server" "$server" "$data/signin" "$data/users" "$data/projects" "$data/projects" "$data/status" \
+  "$data/reply" >"$work/server.txt" 2>&1 &
+at_exit "stop_job $!"
+wait_for 10 test -s "$server/port" || fail "the fake server did not start: $(cat "$work/server.txt")"
+port=$(cat "$server/port")
+
+# Voxtra's profile names the fake server.
+config="$QUELLION_HOME/config/quellion"
+mkdir -p "$config"
+chmod 700 "$QUELLION_HOME/config"
+/usr/bin/python3 - "$config/settings.db" "$port" <<'PY'
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+db.executescript(
+    "CREATE TABLE IF NOT EXISTS keys(path TEXT NOT NULL COLLATE NOCASE PRIMARY KEY) WITHOUT ROWID;"
+    "CREATE TABLE IF NOT EXISTS vals(key TEXT NOT NULL COLLATE NOCASE, name TEXT NOT NULL COLLATE NOCASE,"
+    " type INTEGER NOT NULL, data, PRIMARY KEY(key, name));")
+general = "Software\\Quellion Applications\\Strovik3D\\General"
+for path in ("Software", "Software\\Quellion Applications", "Software\\Quellion Applications\\Strovik3D", general):
+    db.execute("INSERT OR IGNORE INTO keys(path) VALUES(?)", (path,))
+db.execute("INSERT OR REPLACE INTO vals VALUES(?, ?, 1, ?)",
+           (general, "sGeophysicalDatabaseServer", "https://127.0.0.1:" + sys.argv[2]))
+db.commit()
+PY
+chmod 600 "$config/settings.db"
+
+launcher=$(accessibility_bus_launcher) || fail "no at-spi-bus-launcher"
+start_accessibility_bus "$launcher" || true
+
+cd "$work"
+fail_log="$work/out.txt"
+# shellcheck disable=SC2016
+unshare -c -m --keep-caps sh -c 'mount --bind "$1" "$2" && exec "$3" "$4"' sh "$server/server.pem" "$ca" \
+  "$voxtra" "$model" >"$work/out.txt" 2>&1 &
+pid=$!
+box=$(wait_window '^Strovik3D$' 20) || fail "no message after reading the model"
+press "$box" Return
+wait_window '^model\.md3 - Strovik3D$' 20 >/dev/null || fail "the main window did not show the model file"
+
+# One step of the accessibility script, a fresh process each.
+drive() {
+  timeout 120 /usr/bin/python3 -u "$here/voxtra_database_lists.py" "$pid" "$server" "$@" ||
+    fail "the step '$*' did not hold"
+}
+# The upload row is enabled once the window has taken in the model: run again until the sign-in
+# comes.
+for try in 1 2 3 4 5 6; do
+  drive row >/dev/null
+  sign_in=$(wait_window '^Username and password$' 10) && break
+done
+[ -n "${sign_in:-}" ] || fail "no sign-in dialog"
+started=$(date +%s.%N)
+drive sign-in >/dev/null
+dialog=$(wait_window '^Database information$' 120) || fail "no database dialog after the sign-in"
+echo "the database dialog opened $(echo "$(date +%s.%N) - $started" | bc) s after the sign-in"
+
+drive lists
+xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 20 "project 1234"
+xdotool key --clearmodifiers Return
+drive chosen >/dev/null
+
+for name in "Investigation information" "Acquisition and analysis"; do
+  w=$(wait_window "^$name\$" 30) || fail "no dialog '$name'"
+  drive ok "$name" >/dev/null
+  wait_gone "^$name\$" "$w" || fail "the dialog '$name' stayed"
+done
+question=$(wait_window '^Strovik3D$' 30) || fail "no question before the upload"
+started=$(date +%s.%N)
+drive yes >/dev/null
+# The reply's box, once the accessibility script finds the reply in it.
+for ((i = 0; i < 120; i++)); do
+  timeout 60 /usr/bin/python3 "$here/voxtra_database_lists.py" "$pid" "$server" reply >"$work/reply.txt" 2>&1 &&
+    break
+  sleep 1
+done
+grep -qx done "$work/reply.txt" || fail "no box with the server's reply: $(cat "$work/reply.txt")"
+echo "the reply box showed $(echo "$(date +%s.%N) - $started" | bc) s after the upload began"
+reply=$(wait_window '^Strovik3D$' 10) || fail "no reply box window"
+screen=$(xdpyinfo | awk '/dimensions:/ { split($2, s, "x"); print s[2] }')
+height=$(xwininfo -id "$reply" | awk '/Height:/ { print $2 }')
+echo "the reply box is $height px tall on a screen of $screen px"
+[ "$height" -le "$screen" ] || fail "the reply box is $height px tall"
+if [ -n "${VOXTRA_SCREENSHOT_DIR:-}" ]; then
+  xwd -silent -id "$reply" -out "$VOXTRA_SCREENSHOT_DIR/voxtra-upload-reply.xwd"
+fi
+grep -q '^POST /GeophysicalDatabase/registration_md3.php?.*&user_id=1999&project_id=1234&' \
+  "$server/request-lines" || fail "the upload went out as: $(tail -n 1 "$server/request-lines")"
+press "$reply" Return
+echo "the database dialog took 20,000 users and projects, narrowed to a typed name, and the reply box fits"
