@@ -10,6 +10,7 @@
 #include "platform/TextFile.h"
 #include "platform/UserInteraction.h"
 #include "platform/http/HttpClient.h"
+#include "platform/http/HttpFailure.h"
 #include "platform/http/SignInReply.h"
 #include "platform/http/UrlEncode.h"
 #include "platform/xml/XmlDocument.h"
@@ -78,6 +79,30 @@ void ShowConnectionException(const CHttpReply& reply)
                     {}, MessageButtons::Ok, MessageIcon::Warning);
 }
 
+// A request that went out to no reply: a refused certificate is named with its reason, any other
+// failure keeps the client's own words.
+void ShowSendFailed(const CHttpReply& reply)
+{
+    if (!reply.certificateProblem.empty())
+        UI().MessageBox(HttpFailureReason(reply), {}, MessageButtons::Ok, MessageIcon::Warning);
+    else
+        UI().MessageBox(kSendError, {}, MessageButtons::Ok, MessageIcon::None);
+}
+
+// A reply refused whole as too large, whatever its status, with the bound it passed; true when it
+// was one and was told.
+bool ToldTooLarge(const CHttpReply& answer)
+{
+    if (answer.outcome != CHttpReply::Outcome::TooLarge)
+        return false;
+    const std::string bound = answer.body.size() >= kMaxHttpReplyBytes
+                                  ? Sprintf("more than %zu MiB", kMaxHttpReplyBytes >> 20)
+                                  : Sprintf("a header line of more than %zu KiB", kHttpHeaderLineBytes >> 10);
+    UI().MessageBox(Sprintf("The database server's reply was too large: %s. Nothing was read.", bound.c_str()),
+                    {}, MessageButtons::Ok, MessageIcon::Warning);
+    return true;
+}
+
 // The entries named `item` of the reply's root, each with its id and name; false when the reply
 // does not parse, its root is not `root` (when given) or an entry lacks either child.
 template <class T>
@@ -135,16 +160,8 @@ constexpr size_t kReasonCharacters = 200;
 constexpr size_t kReplyLines = 8;
 constexpr size_t kReplyCharacters = 1000;
 
-// Characters a server's text never brings into a message: control characters (C0, DEL, C1)
-// and the direction formats, which could forge lines or turn the text around.
-bool HiddenInMessages(char32_t c)
-{
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
-           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
-}
-
 // The first `maxLines` lines of a server's text that hold more than blanks, at most
-// `maxCharacters` characters in all, without the characters HiddenInMessages names, each line
+// `maxCharacters` characters in all, without the characters a message never shows, each line
 // without its outer blanks: a reply can neither forge a message nor fill it. `cut` tells whether
 // anything shown would have followed.
 std::string HeadOfServerText(std::string_view text, size_t maxLines, size_t maxCharacters, bool& cut)
@@ -237,20 +254,12 @@ int PostFormAndReadUntil(const std::string& address, const std::string& body, co
     if (ToldNotSentOrNoAnswer(answer, address))
         return 0;
     if (answer.outcome == CHttpReply::Outcome::SendFailed) {
-        UI().MessageBox(kSendError, {}, MessageButtons::Ok, MessageIcon::None);
+        ShowSendFailed(answer);
         return 0;
     }
-    if (answer.outcome == CHttpReply::Outcome::TooLarge) {
-        // Refused whole, whatever its status: the reply's first part is no list.
-        const std::string bound =
-            answer.body.size() >= kMaxHttpReplyBytes
-                ? Sprintf("more than %zu MiB", kMaxHttpReplyBytes >> 20)
-                : Sprintf("a header line of more than %zu KiB", kHttpHeaderLineBytes >> 10);
-        UI().MessageBox(
-            Sprintf("The database server's reply was too large: %s. Nothing was read.", bound.c_str()), {},
-            MessageButtons::Ok, MessageIcon::Warning);
+    // Refused whole, whatever its status: the reply's first part is no list.
+    if (ToldTooLarge(answer))
         return 0;
-    }
     if (answer.status == 0) {
         // Nothing to read: the server closed, or the transfer broke, before any status line.
         UI().MessageBox("The database server closed the connection before it answered. Check internet "
@@ -307,9 +316,11 @@ int CGeophysicalDatabase::FetchProjects(int userDatabaseId)
     if (ToldNotSentOrNoAnswer(answer, m_projectsAddress))
         return 0;
     if (answer.outcome == CHttpReply::Outcome::SendFailed) {
-        UI().MessageBox(kSendError, {}, MessageButtons::Ok, MessageIcon::None);
+        ShowSendFailed(answer);
         return 0;
     }
+    if (ToldTooLarge(answer))
+        return 0;
     if (answer.outcome != CHttpReply::Outcome::Ok)
         ShowConnectionException(answer);
     // What arrived is parsed like a complete reply.
@@ -341,15 +352,20 @@ int CGeophysicalDatabase::CheckPassword()
     if (ToldNotSentOrNoAnswer(answer, m_passwordCheckAddress))
         return 0;
     if (answer.outcome == CHttpReply::Outcome::SendFailed) {
-        UI().MessageBox(kSendError, {}, MessageButtons::Ok, MessageIcon::None);
+        ShowSendFailed(answer);
         return 0;
     }
     if (answer.outcome != CHttpReply::Outcome::Ok) {
         ShowConnectionException(answer);
         return 0;
     }
+    if (answer.status != 200) {
+        // Not an answer about the user: a server error, a refusal of the request or a redirect.
+        UI().MessageBox(HttpFailureReason(answer), {}, MessageButtons::Ok, MessageIcon::Warning);
+        return 0;
+    }
     m_lastCheck = CheckResult::Refused;
-    if (answer.status != 200 || !PasswordReplyConfirmsUser(answer.body, m_userName, m_password, body))
+    if (!PasswordReplyConfirmsUser(answer.body, m_userName, m_password, body))
         return 0;
     m_lastCheck = CheckResult::Accepted;
     return 1;

@@ -38,7 +38,9 @@ const char* StatusPhrase(int status)
     }
 }
 
-bool IsHiddenOrReordering(char32_t c)
+} // namespace
+
+bool HiddenInMessages(char32_t c)
 {
     if (c == '\n')
         return false;
@@ -47,8 +49,6 @@ bool IsHiddenOrReordering(char32_t c)
     return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
            (c >= 0x2066 && c <= 0x2069);
 }
-
-} // namespace
 
 std::string MessageSafeText(std::string_view text)
 {
@@ -59,7 +59,7 @@ std::string MessageSafeText(std::string_view text)
         char32_t c = 0;
         if (!NextUtf8CodePoint(text, i, c))
             out += "\xEF\xBF\xBD";
-        else if (!IsHiddenOrReordering(c))
+        else if (!HiddenInMessages(c))
             out.append(text.substr(start, i - start));
     }
     return out;

@@ -14,6 +14,11 @@
 // the server answered other than 200. Empty for a whole reply of status 200.
 std::string HttpFailureReason(const CHttpReply& reply);
 
+// The characters that text from outside never brings into a message: control characters other
+// than the line feed, and the bidirectional formats, which could forge lines or turn the text
+// around.
+bool HiddenInMessages(char32_t c);
+
 // Text from outside made fit for a message: invalid UTF-8 becomes U+FFFD, and the characters
 // that reorder or hide the text around them (bidirectional formatting) and control characters
 // other than line ends are left out.

@@ -261,12 +261,17 @@ TEST_F(Database, UserListRefusedAsTooLargeSaysSoWithTheBound)
     server.AnswerNext(200, huge + "</users>");
     EXPECT_EQ(db->FetchUsers(), 0);
     EXPECT_EQ(db->FetchUsers(), 0);
+    // The project list is refused in the same words.
+    server.AnswerNext(users, "X-Long: " + std::string(300'000, 'h') + "\r\n");
+    EXPECT_EQ(db->FetchProjects(1), 0);
+    const std::string header =
+        "The database server's reply was too large: a header line of more than 100 KiB. Nothing was read.";
     EXPECT_EQ(ui.Messages(),
               (std::vector<std::string>{
-                  "The database server's reply was too large: a header line of more than 100 KiB. Nothing "
-                  "was read.",
-                  "The database server's reply was too large: more than 64 MiB. Nothing was read."}));
+                  header, "The database server's reply was too large: more than 64 MiB. Nothing was read.",
+                  header}));
     EXPECT_EQ(db->m_userCount, 0);
+    EXPECT_EQ(db->m_projectCount, 0);
 }
 
 TEST(GeophysicalDatabaseOffline, RequestsThatCannotBeSentSaySo)
@@ -343,8 +348,6 @@ TEST_F(Database, PasswordCheckAcceptsStatus200NamingTheUserAsAWordWithoutEchoing
         {200, "Welcome bob", 1},
         {200, "<users><user><user_name>bob</user_name></user></users>", 1},
         {200, "{\"user\":\"bob\"}", 1},
-        {500, "<user><user_name>bob</user_name></user>", 0},
-        {404, "no page for bob", 0},
         {200, "<user><user_name>Bob</user_name></user>", 0},
         {200, "<user><user_name>bobby</user_name></user>", 0},
         {200, "<user><user_name>2bob</user_name></user>", 0},
@@ -369,6 +372,29 @@ TEST_F(Database, PasswordCheckAcceptsStatus200NamingTheUserAsAWordWithoutEchoing
     EXPECT_EQ(Request(0),
               FormPostBytes(server, "/password_check.php", "username=bob&password=p%3Aw%3D1%262"));
     EXPECT_TRUE(ui.Messages().empty());
+}
+
+// A server that answers, but not about the user, is no refusal of the user: the user is told what
+// it answered, and no second message follows about authority.
+TEST_F(Database, PasswordCheckAnsweredOtherThanStatus200SaysWhatCame)
+{
+    const struct {
+        int status;
+        const char* message;
+    } cases[] = {
+        {500, "The server answered with status 500 (Internal Server Error)."},
+        {403, "The server answered with status 403 (Forbidden)."},
+        {301, "The server answered with status 301 (Moved Permanently)."},
+    };
+    db->m_userName = "bob";
+    db->m_password = "pw";
+    for (const auto& c : cases) {
+        ui.Clear();
+        server.AnswerNext(c.status, "<user><user_name>bob</user_name></user>");
+        EXPECT_EQ(db->CheckPassword(), 0);
+        EXPECT_EQ(db->m_lastCheck, CGeophysicalDatabase::CheckResult::Failed) << c.status;
+        EXPECT_EQ(ui.Messages(), std::vector<std::string>{c.message});
+    }
 }
 
 TEST_F(Database, EmptyUserNameIsNeverAcceptedAndNotSent)
@@ -400,8 +426,9 @@ TEST_F(UntrustedDatabase, ServerWhoseCertificateIsNotTrustedNeverSeesThePassword
     server.AnswerNext(200, "<user><user_name>bob</user_name></user>");
     EXPECT_EQ(db->CheckPassword(), 0);
     EXPECT_TRUE(server.Requests().empty());
-    EXPECT_EQ(ui.Messages(),
-              std::vector<std::string>{"Error in sending request. Check internet connection."});
+    // The refusal is named, not taken for a broken connection.
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"The server's certificate was refused: it is self-signed, "
+                                                      "and this computer does not trust it."});
 }
 
 namespace
