@@ -423,7 +423,10 @@ int CVoxtraDoc::WriteSearchAreaFile()
             ymin = head.startY;
             ymax = head.endY;
         }
-        float zmin = 0, zmax = 0;
+        // The elevations come only from data sets whose ranges were computed: a range never
+        // computed still holds its start values, minimum above maximum.
+        float zmin = model.zmin, zmax = model.zmax;
+        bool ranged = false;
         for (int d = 0; d < count; ++d) {
             COrvandelData3D& set = *g_dataSetTable.DataSet(d);
             if (tracing)
@@ -452,13 +455,11 @@ int CVoxtraDoc::WriteSearchAreaFile()
             const bool grid = set.gridColumnCount > 0;
             const float low = grid ? set.gridElevationMinimum : set.nodeElevationMinimum;
             const float high = grid ? set.gridElevationMaximum : set.nodeElevationMaximum;
-            if (d == 0) {
-                zmin = low;
-                zmax = high;
-            } else {
-                zmin = std::min(zmin, low);
-                zmax = std::max(zmax, high);
-            }
+            if (!(low <= high))
+                continue;
+            zmin = ranged ? std::min(zmin, low) : low;
+            zmax = ranged ? std::max(zmax, high) : high;
+            ranged = true;
         }
         model.xmin = xmin;
         model.xmax = xmax;

@@ -4,13 +4,14 @@
 #include "app/ViewDisplayState.h"
 #include "app/VoxtraDoc.h"
 #include "app/commands/NavigationCommands.h"
+#include "app/commands/TopographyCommands.h"
 #include "app/dialogs/DlgContour.h"
 #include "app/dialogs/DlgFloatInput.h"
 #include "app/dialogs/DlgScale.h"
 #include "app/drawing/Scene3D.h"
-#include "foundation/helpers/Settings.h"
 #include "foundation/contracts/ColorScale.h"
 #include "foundation/contracts/MapDrawing.h"
+#include "foundation/helpers/Settings.h"
 #include "model/GridModel.h"
 #include "model/traveltime/TraveltimeData.h"
 #include "platform/AtomicFile.h"
@@ -330,7 +331,14 @@ const std::vector<CommandEntry>& Table()
              {}},
             {ID_SCALE, SetUpScale, {}},
             {ID_MAXIMUM_DISTANCE, SetUpMaximumDistance, {}},
-            {ID_MODEL_ORIGIN, [](CommandContext&) { CommandModel().EditModelOrigin(); },
+            {ID_MODEL_ORIGIN,
+             [](CommandContext& c) {
+                 // The grid and what is drawn over it moved: the next paint shows them.
+                 if (EditModelOrigin(c.doc)) {
+                     Redraw3D(c);
+                     Repaint(c);
+                 }
+             },
              [](const CommandContext&) { return OnUpdateGridPresent(&CommandModel()); }},
             {ID_METRES, [](CommandContext& c) { SetUnit(c, 0); }, ItemKind::Radio,
              [](const CommandContext&) {

@@ -43,21 +43,27 @@ void OnCreateTopography(CommandContext& context)
 {
     CTraveltimeData& data = g_traveltimeData;
     // The points without a flag are the last build's receivers, dropped for this build's: kept
-    // when the build runs out of memory.
+    // when the build is cancelled, refused or runs out of memory.
     std::vector<CSurveyPoint> points;
     data.RecountFlaggedPoints();
     if (data.flaggedPointCount == 0)
         points.swap(data.points);
-    try {
-        if (CreateTopography(context.doc) == 1)
-            context.doc.UpdateAllViews();
-    } catch (...) {
+    auto putBack = [&] {
         if (!points.empty()) {
             data.points.swap(points);
             data.RecountFlaggedPoints();
         }
+    };
+    try {
+        if (CreateTopography(context.doc) == 1) {
+            context.doc.UpdateAllViews();
+            return;
+        }
+    } catch (...) {
+        putBack();
         throw;
     }
+    putBack();
 }
 
 void OnOpenGriddedTopography(CommandContext& context)
@@ -88,15 +94,10 @@ void OnOpenGriddedTopography(CommandContext& context)
     const float before[4] = {model->xmin, model->ymin, model->xmax, model->ymax};
     ReadGriddedTopography(*model, model->xmin, model->ymin, progress, buffer);
     window.DestroyWindow();
-    // A grid of another origin or extent: what is drawn over the model in its frame moves with
-    // the origin, the boreholes find their columns again and the axes span the new grid.
+    // A grid of another origin or extent: what is drawn over it follows.
     if (model->xmin != before[0] || model->ymin != before[1] || model->xmax != before[2] ||
-        model->ymax != before[3]) {
-        g_traveltimeData.FollowOrigin(before[0], before[1], model->xmin, model->ymin);
-        if (!model->logs.empty())
-            model->SetLogLocation();
-        SetAxes(context.doc, *model);
-    }
+        model->ymax != before[3])
+        FollowModelOrigin(context.doc, before[0], before[1]);
     context.doc.UpdateAllViews();
 }
 
@@ -160,10 +161,14 @@ int CreateTopography(CVoxtraDoc& doc)
         return 0;
     CGridModel& m = *pModel;
     const CGeoTools tools(m.iUnit);
-    // A build that runs out of memory leaves the model as it was: the area proposed below (the
-    // search area's first) is put back then, and the georeference and the document change only
-    // once the build is done.
-    const float before[4] = {m.xmin, m.xmax, m.ymin, m.ymax};
+    // A build that is cancelled, refused or runs out of memory leaves the model as it was: the
+    // extent proposed below (the search area's) is put back then, and the georeferences and the
+    // document change only once the build is done.
+    const float before[6] = {m.xmin, m.xmax, m.ymin, m.ymax, m.zmin, m.zmax};
+    auto putBack = [&m, &before] {
+        m.xmin = before[0], m.xmax = before[1], m.ymin = before[2], m.ymax = before[3];
+        m.zmin = before[4], m.zmax = before[5];
+    };
     doc.WriteSearchAreaFile();
     CTextWriter trace(JoinPath(g_currentFolder, "CreateTopography.txt"));
 
@@ -191,14 +196,16 @@ int CreateTopography(CVoxtraDoc& doc)
             m.ymin = std::min(m.ymin, line.secondCoordinate);
             m.ymax = std::max(m.ymax, line.secondCoordinate);
         }
-        if (g != nullptr) {
-            if (const auto& corner = g->corners[CGeoReference::BottomLeft]) {
-                double e = 0, n = 0;
-                tools.LatLonToUtm(corner->longitude, corner->latitude, e, n, g->zone);
-            }
-            if (g->HasValidCorners())
-                georeferenced = [&doc] { doc.m_bGeoUtm = 1; };
-        }
+        if (g != nullptr)
+            georeferenced = [g, &doc, &tools] {
+                // The conversion gives data set 0 its zone.
+                if (const auto& corner = g->corners[CGeoReference::BottomLeft]) {
+                    double e = 0, n = 0;
+                    tools.LatLonToUtm(corner->longitude, corner->latitude, e, n, g->zone);
+                }
+                if (g->HasValidCorners())
+                    doc.m_bGeoUtm = 1;
+            };
     }
 
     // The gridding of many points takes a while: a window follows it, closed before any message.
@@ -208,12 +215,14 @@ int CreateTopography(CVoxtraDoc& doc)
         built = m.CreateTopographyOr2DData(
             [&window](int done, int total) { window.Follow("Creating topography", done, total); });
     } catch (...) {
-        m.xmin = before[0], m.xmax = before[1], m.ymin = before[2], m.ymax = before[3];
+        putBack();
         throw;
     }
     window.DestroyWindow();
-    if (built == 0)
+    if (built == 0) {
+        putBack();
         return 0;
+    }
     georeferenced();
 
     if (doc.m_bGeoUtm == 1) {
@@ -251,6 +260,25 @@ int CreateTopography(CVoxtraDoc& doc)
         m.SetLogLocation();
     trace.Close();
     return 1;
+}
+
+void FollowModelOrigin(CVoxtraDoc& doc, float fromX, float fromY)
+{
+    CGridModel& m = *g_dataSetTable.pGridModel;
+    g_traveltimeData.FollowOrigin(fromX, fromY, m.xmin, m.ymin);
+    if (!m.logs.empty())
+        m.SetLogLocation();
+    SetAxes(doc, m);
+}
+
+bool EditModelOrigin(CVoxtraDoc& doc)
+{
+    CGridModel& m = *g_dataSetTable.pGridModel;
+    const float fromX = m.xmin, fromY = m.ymin;
+    if (m.EditModelOrigin() != 1)
+        return false;
+    FollowModelOrigin(doc, fromX, fromY);
+    return true;
 }
 
 std::span<const CommandEntry> TopographyCommands()
