@@ -189,7 +189,12 @@ public:
     // larger than the machine's memory is asked about first; memory running out on the way
     // throws std::bad_alloc with the model and the record as they were. `progress` steps over
     // the grids it makes, from (0, total) once the dialogs have closed.
-    int CreateTopographyOr2DData(const StepProgress& progress = {});
+    // `area`, when given, is the area the dialog proposes (x min, x max, y min, y max), else
+    // the model's own.
+    struct PlanArea {
+        float xmin, xmax, ymin, ymax;
+    };
+    int CreateTopographyOr2DData(const StepProgress& progress = {}, const PlanArea* area = nullptr);
     // Appends one receiver per grid column (2D section) or per line (site set) with its
     // surface elevation; false when the record's receivers are full (what fitted is kept).
     bool PickElevationAlongLine(COrvandelData3D& dataSet, CTraveltimeData& data);
@@ -369,7 +374,8 @@ public:
     float surfaceMinimum = 0, surfaceMaximum = 0;
 
 private:
-    int BuildTopographyOr2DData(const StepProgress& progress); // CreateTopographyOr2DData without its undo
+    // CreateTopographyOr2DData without its undo
+    int BuildTopographyOr2DData(const StepProgress& progress, const PlanArea* proposal);
     // CreateVelocityModel once the size is chosen: the cells, top indices and samples built aside
     // and taken when every level is done (std::bad_alloc before that, with nothing changed).
     int BuildVelocityModel(const Progress& progress, const CDlgModelSize& size, int column,

@@ -161,9 +161,10 @@ int CreateTopography(CVoxtraDoc& doc)
         return 0;
     CGridModel& m = *pModel;
     const CGeoTools tools(m.iUnit);
-    // A build that is cancelled, refused or runs out of memory leaves the model as it was: the
-    // extent proposed below (the search area's) is put back then, and the georeferences and the
-    // document change only once the build is done.
+    // The model keeps its extent while the user chooses the area: the views painted meanwhile
+    // show it, and a build that is cancelled, refused or runs out of memory leaves it as it was.
+    // The search area's extent (widened below) is the dialog's proposal, and its depth range the
+    // model's once the build is done; the georeferences and the document change only then too.
     const float before[6] = {m.xmin, m.xmax, m.ymin, m.ymax, m.zmin, m.zmax};
     auto putBack = [&m, &before] {
         m.xmin = before[0], m.xmax = before[1], m.ymin = before[2], m.ymax = before[3];
@@ -208,21 +209,19 @@ int CreateTopography(CVoxtraDoc& doc)
             };
     }
 
+    const CGridModel::PlanArea proposal{m.xmin, m.xmax, m.ymin, m.ymax};
+    const float searchZ[2] = {m.zmin, m.zmax};
+    putBack();
+
     // The gridding of many points takes a while: a window follows it, closed before any message.
     CDlgProgress window;
-    int built = 0;
-    try {
-        built = m.CreateTopographyOr2DData(
-            [&window](int done, int total) { window.Follow("Creating topography", done, total); });
-    } catch (...) {
-        putBack();
-        throw;
-    }
+    const int built = m.CreateTopographyOr2DData(
+        [&window](int done, int total) { window.Follow("Creating topography", done, total); }, &proposal);
     window.DestroyWindow();
-    if (built == 0) {
-        putBack();
+    if (built == 0)
         return 0;
-    }
+    m.zmin = searchZ[0];
+    m.zmax = searchZ[1];
     georeferenced();
 
     if (doc.m_bGeoUtm == 1) {

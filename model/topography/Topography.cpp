@@ -148,13 +148,13 @@ bool CGridModel::PickElevationAlongLine(COrvandelData3D& dataSet, CTraveltimeDat
     return true;
 }
 
-int CGridModel::CreateTopographyOr2DData(const StepProgress& progress)
+int CGridModel::CreateTopographyOr2DData(const StepProgress& progress, const PlanArea* area)
 {
     CTopographyUndo undo(*this, g_traveltimeData);
     try {
         // A build that is cancelled or refused leaves the model as it found it, as one that runs
         // out of memory does.
-        const int built = BuildTopographyOr2DData(progress);
+        const int built = BuildTopographyOr2DData(progress, area);
         if (built == 0)
             undo.Restore();
         return built;
@@ -167,7 +167,7 @@ int CGridModel::CreateTopographyOr2DData(const StepProgress& progress)
     }
 }
 
-int CGridModel::BuildTopographyOr2DData(const StepProgress& progress)
+int CGridModel::BuildTopographyOr2DData(const StepProgress& progress, const PlanArea* proposal)
 {
     CTraveltimeData& data = g_traveltimeData;
     CDataSetTable& table = g_dataSetTable;
@@ -176,10 +176,11 @@ int CGridModel::BuildTopographyOr2DData(const StepProgress& progress)
 
     CDlgXYOrigin area;
     area.fullArea = 1;
-    area.xMin = xmin;
-    area.yMin = ymin;
-    area.xMax = xmax;
-    area.yMax = ymax;
+    const PlanArea proposed = proposal != nullptr ? *proposal : PlanArea{xmin, xmax, ymin, ymax};
+    area.xMin = proposed.xmin;
+    area.yMin = proposed.ymin;
+    area.xMax = proposed.xmax;
+    area.yMax = proposed.ymax;
     area.unitXMin = area.unitXMax = area.unitYMin = area.unitYMax = area.unitMaxElevation = lengthUnit;
     area.rule = [z0 = zmin, z1 = zmax](const CDlgXYOrigin::Fields& typed) {
         return AreaProblem(typed, z0, z1);

@@ -552,14 +552,20 @@ TEST_F(TopographyCommands_, CreateTopography_CancelInTheModelSizeLeavesTheOpenMo
               g_dataSetTable.DataSet(0)->gridElevationMaximum);
     doc.m_iMode2D = PlanSlice;
     ui.AnswerDialogNext([](CDialogRecord& r) {
-        // The area proposed is the soundings' extent, taken as it is.
+        // The area proposed is the soundings' extent, taken as it is; meanwhile the model, which
+        // the views paint behind the dialog, keeps its own.
         const auto& area = dynamic_cast<CDlgXYOrigin&>(r);
         EXPECT_EQ(area.xMin, 10.0);
         EXPECT_EQ(area.xMax, 90.0);
+        const CGridModel& open = *g_dataSetTable.pGridModel;
+        EXPECT_EQ(open.xmin, 0.0f);
+        EXPECT_EQ(open.xmax, 20.0f);
+        EXPECT_EQ(open.zmax, 0.0f);
         return IDOK;
     });
     ui.AnswerDialogNext([](CDialogRecord& r) {
         EXPECT_EQ(r.TemplateId(), CDlgModelSize::IDD);
+        EXPECT_EQ(g_dataSetTable.pGridModel->zmin, -10.0f);
         return IDCANCEL;
     });
     Run(ID_CREATE_TOPOGRAPHY);
