@@ -17,6 +17,7 @@
 #include "interchange/database/GeophysicalDatabase.h"
 #include "interchange/geofile/StrovikData.h"
 #include "model/DataSetTable.h"
+#include "model/GridGeometry.h"
 #include "model/GridModel.h"
 #include "model/GridModelMd3.h"
 #include "model/geosection/Section.h"
@@ -390,9 +391,12 @@ void CVoxtraDoc::ConvertSectionsToDataSets(int sections)
     }
 }
 
-int CVoxtraDoc::WriteSearchAreaFile()
+int CVoxtraDoc::WriteSearchAreaFile(CGridGeometry* into)
 {
     CGridModel& model = Model();
+    CGridGeometry area;
+    area.xmin = model.xmin, area.xmax = model.xmax, area.ymin = model.ymin, area.ymax = model.ymax;
+    area.zmin = model.zmin, area.zmax = model.zmax;
     const int count = std::clamp(g_dataSetTable.count, 0, CDataSetTable::kMaxDataSets);
     CTextWriter trace;
     const bool tracing = trace.Open(JoinPath(g_currentFolder, "SearchArea.txt"));
@@ -425,7 +429,7 @@ int CVoxtraDoc::WriteSearchAreaFile()
         }
         // The elevations come only from data sets whose ranges were computed: a range never
         // computed still holds its start values, minimum above maximum.
-        float zmin = model.zmin, zmax = model.zmax;
+        float zmin = area.zmin, zmax = area.zmax;
         bool ranged = false;
         for (int d = 0; d < count; ++d) {
             COrvandelData3D& set = *g_dataSetTable.DataSet(d);
@@ -461,16 +465,22 @@ int CVoxtraDoc::WriteSearchAreaFile()
             zmax = ranged ? std::max(zmax, high) : high;
             ranged = true;
         }
-        model.xmin = xmin;
-        model.xmax = xmax;
-        model.ymin = ymin;
-        model.ymax = ymax;
-        model.zmin = zmin;
-        model.zmax = zmax;
+        area.xmin = xmin;
+        area.xmax = xmax;
+        area.ymin = ymin;
+        area.ymax = ymax;
+        area.zmin = zmin;
+        area.zmax = zmax;
+    }
+    if (into != nullptr) {
+        *into = area;
+    } else {
+        model.xmin = area.xmin, model.xmax = area.xmax, model.ymin = area.ymin, model.ymax = area.ymax;
+        model.zmin = area.zmin, model.zmax = area.zmax;
     }
     if (tracing)
         trace.Close();
-    UI().Message(Sprintf("X %f %f \nY %f %f ", model.xmin, model.xmax, model.ymin, model.ymax));
+    UI().Message(Sprintf("X %f %f \nY %f %f ", area.xmin, area.xmax, area.ymin, area.ymax));
     return soundings;
 }
 

@@ -10,6 +10,7 @@
 #include "geo/coordinates/GeoTools.h"
 #include "geo/georef/GeoReference.h"
 #include "model/DataSetTable.h"
+#include "model/GridGeometry.h"
 #include "model/GridModel.h"
 #include "model/section/OrvandelData3D.h"
 #include "model/topography/ImportedGrids.h"
@@ -161,41 +162,39 @@ int CreateTopography(CVoxtraDoc& doc)
         return 0;
     CGridModel& m = *pModel;
     const CGeoTools tools(m.iUnit);
-    // The model keeps its extent while the user chooses the area: the views painted meanwhile
-    // show it, and a build that is cancelled, refused or runs out of memory leaves it as it was.
-    // The search area's extent (widened below) is the dialog's proposal, and its depth range the
-    // model's once the build is done; the georeferences and the document change only then too.
-    const float before[6] = {m.xmin, m.xmax, m.ymin, m.ymax, m.zmin, m.zmax};
-    auto putBack = [&m, &before] {
-        m.xmin = before[0], m.xmax = before[1], m.ymin = before[2], m.ymax = before[3];
-        m.zmin = before[4], m.zmax = before[5];
-    };
-    doc.WriteSearchAreaFile();
+    // The model keeps its extent while the user is asked: the views painted meanwhile show it,
+    // and a build that is cancelled, refused or runs out of memory leaves it as it was. The
+    // search area's extent, widened below, is the area dialog's proposal, and its depth range
+    // the model's once the build is done; the georeferences and the document change only then.
+    CGridGeometry search;
+    doc.WriteSearchAreaFile(&search);
     CTextWriter trace(JoinPath(g_currentFolder, "CreateTopography.txt"));
 
     std::function<void()> georeferenced = [] {};
     COrvandelData3D* set0 = g_dataSetTable.count > 0 ? g_dataSetTable.DataSet(0) : nullptr;
     CGeoReference* g = set0 != nullptr ? set0->geoReference.get() : nullptr;
+    CGridModel::PlanArea proposal{search.xmin, search.xmax, search.ymin, search.ymax};
     if (g != nullptr && g->kind == CGeoReference::CornersAndGrid) {
         if (doc.m_bGeoUtm == 0) {
-            m.xmin = std::min(m.xmin, static_cast<float>(g->originX));
-            m.xmax = std::max(m.xmax, static_cast<float>(g->originX + g->NX * double(g->cellSizeX)));
-            m.ymin = std::min(m.ymin, static_cast<float>(g->originY));
-            m.ymax = std::max(m.ymax, static_cast<float>(g->originY + g->NY * double(g->cellSizeY)));
+            proposal.xmin = std::min(proposal.xmin, static_cast<float>(g->originX));
+            proposal.xmax =
+                std::max(proposal.xmax, static_cast<float>(g->originX + g->NX * double(g->cellSizeX)));
+            proposal.ymin = std::min(proposal.ymin, static_cast<float>(g->originY));
+            proposal.ymax =
+                std::max(proposal.ymax, static_cast<float>(g->originY + g->NY * double(g->cellSizeY)));
         }
-        georeferenced = [g, &m, x0 = m.xmin, x1 = m.xmax, y0 = m.ymin, y1 = m.ymax] {
+        georeferenced = [g, &m, p = proposal] {
             if (g->HasValidCorners())
                 g->CornersToUtm(m.iUnit);
-            g->SetCornerModelPoints(x0, x1, y0, y1, m.iUnit);
+            g->SetCornerModelPoints(p.xmin, p.xmax, p.ymin, p.ymax, m.iUnit);
         };
     } else if (set0 != nullptr && set0->dimension == 3 && set0->LineCount() > 0) {
-        m.xmin = m.ymin = 1.0e30f;
-        m.xmax = m.ymax = -1.0e30f;
+        proposal = {1.0e30f, -1.0e30f, 1.0e30f, -1.0e30f};
         for (const auto& line : set0->lines) {
-            m.xmin = std::min(m.xmin, line.position);
-            m.xmax = std::max(m.xmax, line.position);
-            m.ymin = std::min(m.ymin, line.secondCoordinate);
-            m.ymax = std::max(m.ymax, line.secondCoordinate);
+            proposal.xmin = std::min(proposal.xmin, line.position);
+            proposal.xmax = std::max(proposal.xmax, line.position);
+            proposal.ymin = std::min(proposal.ymin, line.secondCoordinate);
+            proposal.ymax = std::max(proposal.ymax, line.secondCoordinate);
         }
         if (g != nullptr)
             georeferenced = [g, &doc, &tools] {
@@ -209,10 +208,6 @@ int CreateTopography(CVoxtraDoc& doc)
             };
     }
 
-    const CGridModel::PlanArea proposal{m.xmin, m.xmax, m.ymin, m.ymax};
-    const float searchZ[2] = {m.zmin, m.zmax};
-    putBack();
-
     // The gridding of many points takes a while: a window follows it, closed before any message.
     CDlgProgress window;
     const int built = m.CreateTopographyOr2DData(
@@ -220,8 +215,8 @@ int CreateTopography(CVoxtraDoc& doc)
     window.DestroyWindow();
     if (built == 0)
         return 0;
-    m.zmin = searchZ[0];
-    m.zmax = searchZ[1];
+    m.zmin = search.zmin;
+    m.zmax = search.zmax;
     georeferenced();
 
     if (doc.m_bGeoUtm == 1) {

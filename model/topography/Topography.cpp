@@ -187,11 +187,12 @@ int CGridModel::BuildTopographyOr2DData(const StepProgress& progress, const Plan
     };
     if (area.DoModal() != IDOK)
         return 0;
-    xmin = static_cast<float>(area.xMin);
-    ymin = static_cast<float>(area.yMin);
-    xmax = static_cast<float>(area.xMax);
-    ymax = static_cast<float>(area.yMax);
-    const double width = static_cast<double>(xmax) - xmin, height = static_cast<double>(ymax) - ymin;
+    // The model takes the area only with its grid: while the cell sizes are asked for, the views
+    // painted behind the dialog show the model as it is.
+    const PlanArea chosen{static_cast<float>(area.xMin), static_cast<float>(area.xMax),
+                          static_cast<float>(area.yMin), static_cast<float>(area.yMax)};
+    const double width = static_cast<double>(chosen.xmax) - chosen.xmin,
+                 height = static_cast<double>(chosen.ymax) - chosen.ymin;
 
     // The proposal; the model's own cell sizes change only with the grid they belong to.
     float dx = CellSizeHOrg, dy = CellSizeHOrg;
@@ -248,6 +249,10 @@ int CGridModel::BuildTopographyOr2DData(const StepProgress& progress, const Plan
     if (!ConfirmGridMemory(cells, kGridderBytesPerNode + 4 * sizeof(float) + 2 * sizeof(double)))
         return 0;
 
+    xmin = chosen.xmin;
+    xmax = chosen.xmax;
+    ymin = chosen.ymin;
+    ymax = chosen.ymax;
     DX = size.DX;
     DY = size.DY;
     cellSize = std::min(DX, DY);

@@ -327,12 +327,13 @@ if run_row("File", "Create topography or 2D data"):
             press(size, "Cancel")
             check(wait_for(10, lambda: gone(size)), "Model size did not close")
     time.sleep(1)
-    # The parts the dialogs uncovered are painted with the cells out of place (a fault of the
-    # view's partial repaint, met after any dialog): a redraw of the whole view first.
-    for _ in range(2):
-        run_row("View", "Show grid line")
-        time.sleep(1)
-    check(settled("topography-cancelled") == after, "the cancelled Create topography changed the picture")
+    # No repaint follows a cancel: what the dialogs uncovered was painted while they were open.
+    # Those partial paints may leave a seam of a grid line's length (a few dozen pixels).
+    cancelled = settled("topography-cancelled")
+    changed = sum(p != q for r1, r2 in zip(cancelled, after) for p, q in zip(r1, r2))
+    print(f"{changed} pixels differ from the picture before Create topography", flush=True)
+    check(title(cancelled) == title(after) and footprint(cancelled)[1:] == footprint(after)[1:] and
+          changed <= 200, f"the cancelled Create topography changed the picture ({changed} pixels)")
     check(origin_shown() == (0.0, 0.0), "the cancelled Create topography moved the model's origin")
 
 # ---- The origin: -1e308 refused as typed; (1000, 5000) keeps the cells in the frame. ----

@@ -540,6 +540,24 @@ void OpenedModel(CGridModel& m)
 // With a model open and soundings loaded whose elevation ranges were never computed (their
 // start values +-10,000), Create topography taken to its second dialog and cancelled there:
 // the extent and depth range the search area proposed go, and nothing else changed either.
+namespace
+{
+
+// Records the model's x minimum and z maximum at each message: the views paint behind it.
+class CModelAtMessage : public CScriptedUserInteraction
+{
+public:
+    int MessageBox(const std::string& text, const std::string& caption, MessageButtons buttons,
+                   MessageIcon icon, MessageDefault defaultButton = MessageDefault::First) override
+    {
+        seen.emplace_back(g_dataSetTable.pGridModel->xmin, g_dataSetTable.pGridModel->zmax);
+        return CScriptedUserInteraction::MessageBox(text, caption, buttons, icon, defaultButton);
+    }
+    std::vector<std::pair<float, float>> seen;
+};
+
+} // namespace
+
 TEST_F(TopographyCommands_, CreateTopography_CancelInTheModelSizeLeavesTheOpenModelAsItWas)
 {
     CGridModel& m = *g_dataSetTable.pGridModel;
@@ -551,7 +569,9 @@ TEST_F(TopographyCommands_, CreateTopography_CancelInTheModelSizeLeavesTheOpenMo
     ASSERT_GT(g_dataSetTable.DataSet(0)->gridElevationMinimum,
               g_dataSetTable.DataSet(0)->gridElevationMaximum);
     doc.m_iMode2D = PlanSlice;
-    ui.AnswerDialogNext([](CDialogRecord& r) {
+    // The answers go to the double on top, which sees the model at each message.
+    CModelAtMessage asking;
+    asking.AnswerDialogNext([](CDialogRecord& r) {
         // The area proposed is the soundings' extent, taken as it is; meanwhile the model, which
         // the views paint behind the dialog, keeps its own.
         const auto& area = dynamic_cast<CDlgXYOrigin&>(r);
@@ -563,14 +583,20 @@ TEST_F(TopographyCommands_, CreateTopography_CancelInTheModelSizeLeavesTheOpenMo
         EXPECT_EQ(open.zmax, 0.0f);
         return IDOK;
     });
-    ui.AnswerDialogNext([](CDialogRecord& r) {
+    asking.AnswerDialogNext([](CDialogRecord& r) {
         EXPECT_EQ(r.TemplateId(), CDlgModelSize::IDD);
+        EXPECT_EQ(g_dataSetTable.pGridModel->xmin, 0.0f);
+        EXPECT_EQ(g_dataSetTable.pGridModel->ymax, 15.0f);
         EXPECT_EQ(g_dataSetTable.pGridModel->zmin, -10.0f);
         return IDCANCEL;
     });
     Run(ID_CREATE_TOPOGRAPHY);
-    ASSERT_EQ(ui.Records().back().kind, CScriptedUserInteraction::Record::Kind::Dialog);
-    EXPECT_EQ(ui.Records().back().text, "Model size");
+    ASSERT_EQ(asking.Records().back().kind, CScriptedUserInteraction::Record::Kind::Dialog);
+    EXPECT_EQ(asking.Records().back().text, "Model size");
+    // The search area's message shows the soundings' extent over the model's own.
+    ASSERT_FALSE(asking.Messages().empty());
+    EXPECT_EQ(asking.Messages()[0], "X 10.000000 90.000000 \nY 25.000000 80.000000 ");
+    EXPECT_EQ(asking.seen, (std::vector<std::pair<float, float>>(asking.Messages().size(), {0.0f, 0.0f})));
     EXPECT_EQ(m.xmin, 0.0f);
     EXPECT_EQ(m.xmax, 20.0f);
     EXPECT_EQ(m.ymin, 0.0f);
