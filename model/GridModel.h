@@ -184,13 +184,12 @@ public:
     // Topography and model area (model/topography). Each talks to the user through UI().
     // The area and lateral grid from two dialogs and the surface gridded from the record's
     // points and the data sets of g_dataSetTable; 1 built, 0 cancelled or refused, with the
-    // model and the record as they were. The area dialog refuses, before it closes, an area no
-    // model can have. A grid
-    // larger than the machine's memory is asked about first; memory running out on the way
-    // throws std::bad_alloc with the model and the record as they were. `progress` steps over
-    // the grids it makes, from (0, total) once the dialogs have closed.
-    // `area`, when given, is the area the dialog proposes (x min, x max, y min, y max), else
-    // the model's own.
+    // model and the record as they were. The area dialog proposes `area` when given, else the
+    // model's extent, and refuses, before it closes, an area no model can have; the model takes
+    // the area only with its new grid. A grid larger than the machine's memory is asked about
+    // first; memory running out on the way throws std::bad_alloc with the model and the record
+    // as they were. `progress` steps over the grids it makes, from (0, total) once the dialogs
+    // have closed.
     struct PlanArea {
         float xmin, xmax, ymin, ymax;
     };
