@@ -18,6 +18,7 @@
 #include "interchange/database/GeophysicalDatabase.h"
 #include "interchange/geofile/StrovikData.h"
 #include "model/DataSetTable.h"
+#include "model/GridGeometry.h"
 #include "model/GridModel.h"
 #include "model/GridModelMd3.h"
 #include "model/geosection/Section.h"
@@ -408,9 +409,12 @@ void CVoxtraDoc::ConvertSectionsToDataSets(int sections)
     }
 }
 
-int CVoxtraDoc::WriteSearchAreaFile()
+int CVoxtraDoc::WriteSearchAreaFile(CGridGeometry* into)
 {
     CGridModel& model = TheGridModel();
+    CGridGeometry area;
+    area.xmin = model.xmin, area.xmax = model.xmax, area.ymin = model.ymin, area.ymax = model.ymax;
+    area.zmin = model.zmin, area.zmax = model.zmax;
     const int count = std::clamp(g_dataSetTable.count, 0, CDataSetTable::kMaxDataSets);
     CTextWriter trace;
     const bool tracing = trace.Open(JoinPath(g_currentFolder, "SearchArea.txt"));
@@ -441,7 +445,10 @@ int CVoxtraDoc::WriteSearchAreaFile()
             ymin = head.startY;
             ymax = head.endY;
         }
-        float zmin = 0, zmax = 0;
+        // The elevations come only from data sets whose ranges were computed: a range never
+        // computed still holds its start values, minimum above maximum.
+        float zmin = area.zmin, zmax = area.zmax;
+        bool ranged = false;
         for (int d = 0; d < count; ++d) {
             COrvandelData3D& set = *g_dataSetTable.DataSet(d);
             if (tracing)
@@ -470,24 +477,28 @@ int CVoxtraDoc::WriteSearchAreaFile()
             const bool grid = set.gridColumnCount > 0;
             const float low = grid ? set.gridElevationMinimum : set.nodeElevationMinimum;
             const float high = grid ? set.gridElevationMaximum : set.nodeElevationMaximum;
-            if (d == 0) {
-                zmin = low;
-                zmax = high;
-            } else {
-                zmin = std::min(zmin, low);
-                zmax = std::max(zmax, high);
-            }
+            if (!(low <= high))
+                continue;
+            zmin = ranged ? std::min(zmin, low) : low;
+            zmax = ranged ? std::max(zmax, high) : high;
+            ranged = true;
         }
-        model.xmin = xmin;
-        model.xmax = xmax;
-        model.ymin = ymin;
-        model.ymax = ymax;
-        model.zmin = zmin;
-        model.zmax = zmax;
+        area.xmin = xmin;
+        area.xmax = xmax;
+        area.ymin = ymin;
+        area.ymax = ymax;
+        area.zmin = zmin;
+        area.zmax = zmax;
+    }
+    if (into != nullptr) {
+        *into = area;
+    } else {
+        model.xmin = area.xmin, model.xmax = area.xmax, model.ymin = area.ymin, model.ymax = area.ymax;
+        model.zmin = area.zmin, model.zmax = area.zmax;
     }
     if (tracing)
         trace.Close();
-    UI().Message(Sprintf("X %f %f \nY %f %f ", model.xmin, model.xmax, model.ymin, model.ymax));
+    UI().Message(Sprintf("X %f %f \nY %f %f ", area.xmin, area.xmax, area.ymin, area.ymax));
     return soundings;
 }
 

@@ -27,6 +27,7 @@ class CGeophysicalDatabase;
 class COptionalPointList;
 class CGeoReference;
 class CGridModel;
+struct CGridGeometry;
 class CSiteAndDataInformation;
 class CStrovikData;
 
@@ -116,8 +117,9 @@ public:
     // table's count (the caller raises the count).
     void ConvertSectionsToDataSets(int sections);
     // Recomputes the model's extent from every data set, traces to "SearchArea.txt" in the
-    // current data folder, shows the extent; the number of 3D soundings counted.
-    int WriteSearchAreaFile();
+    // current data folder, shows the extent; the number of 3D soundings counted. Given `into`,
+    // the extent goes there (the model's own without a data set) and the model keeps its own.
+    int WriteSearchAreaFile(CGridGeometry* into = nullptr);
     // After a model was read (also by Open .md3 and Open .xml): NX*NY*NZ.
     int SetUpLoadedModel(int version, const std::string& path);
 

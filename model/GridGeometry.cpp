@@ -3,21 +3,30 @@
 #include "platform/Format.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
 
-std::string MeasureProblem(const char* what, const char* name, float value)
+// Judged as the float the model keeps, told as given.
+std::string MeasureProblem(const char* what, const char* name, double given)
 {
-    if (std::isnan(value))
+    if (std::isnan(given))
         return Sprintf("the %s %s is not a number", what, name);
-    if (!(std::fabs(value) <= kMaxGridMeasure))
-        return Sprintf("the %s %s (%g) is beyond %g", what, name, static_cast<double>(value),
+    // Beyond the float range the value has no float to become.
+    const bool fits = std::fabs(given) <= static_cast<double>(std::numeric_limits<float>::max());
+    if (!fits || !(std::fabs(static_cast<float>(given)) <= kMaxGridMeasure))
+        return Sprintf("the %s %s (%g) is beyond %g", what, name, given,
                        static_cast<double>(kMaxGridMeasure));
     return {};
 }
 
 } // namespace
+
+std::string CoordinateProblem(const char* name, double value)
+{
+    return MeasureProblem("coordinate", name, value);
+}
 
 std::string GridGeometryProblem(const CGridGeometry& g)
 {
@@ -40,7 +49,7 @@ std::string GridGeometryProblem(const CGridGeometry& g)
     } extent[] = {{"x min", g.xmin}, {"y min", g.ymin}, {"z min", g.zmin},
                   {"x max", g.xmax}, {"y max", g.ymax}, {"z max", g.zmax}};
     for (const auto& e : extent)
-        if (std::string problem = MeasureProblem("coordinate", e.name, e.value); !problem.empty())
+        if (std::string problem = CoordinateProblem(e.name, e.value); !problem.empty())
             return problem;
     return {};
 }

@@ -22,6 +22,10 @@ struct CGridGeometry {
 // cells need a positive size".
 std::string GridGeometryProblem(const CGridGeometry& geometry);
 
+// Empty when a coordinate given in double (as typed) becomes a float the rule above keeps, else
+// why not, naming the value as given: "the coordinate x min (-1e+308) is beyond 1e+12".
+std::string CoordinateProblem(const char* name, double value);
+
 // The cells a grid that is built here has across `extent` at cells of `size`, truncate(extent /
 // size + 0.5), into `count` (0 when the size gives none); empty unless that is more than
 // kMaxCellsAcross, else why the grid is too large, naming the axis: "there are 100000 cells

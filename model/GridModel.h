@@ -185,15 +185,23 @@ public:
 
     // Topography and model area (model/topography). Each talks to the user through UI().
     // The area and lateral grid from two dialogs and the surface gridded from the record's
-    // points and the data sets of g_dataSetTable; 1 built, 0 cancelled or refused. A grid
-    // larger than the machine's memory is asked about first; memory running out on the way
-    // throws std::bad_alloc with the model and the record as they were. `progress` steps over
-    // the grids it makes, from (0, total) once the dialogs have closed.
-    int CreateTopographyOr2DData(const StepProgress& progress = {});
+    // points and the data sets of g_dataSetTable; 1 built, 0 cancelled or refused, with the
+    // model and the record as they were. The area dialog proposes `area` when given, else the
+    // model's extent, and refuses, before it closes, an area no model can have; the model takes
+    // the area only with its new grid. A grid larger than the machine's memory is asked about
+    // first; memory running out on the way throws std::bad_alloc with the model and the record
+    // as they were. `progress` steps over the grids it makes, from (0, total) once the dialogs
+    // have closed.
+    struct PlanArea {
+        float xmin, xmax, ymin, ymax;
+    };
+    int CreateTopographyOr2DData(const StepProgress& progress = {}, const PlanArea* area = nullptr);
     // Appends one receiver per grid column (2D section) or per line (site set) with its
     // surface elevation; false when the record's receivers are full (what fitted is kept).
     bool PickElevationAlongLine(COrvandelData3D& dataSet, CTraveltimeData& data);
-    // "Min. and max. area" with the origin only; 1 after OK, 0 after Cancel.
+    // "Min. and max. area" with the origin only; 1 after OK, 0 after Cancel. The whole extent
+    // moves with the origin (the far edges by as much); the dialog refuses, before it closes, an
+    // origin that would put an edge beyond the model files' rule.
     int EditModelOrigin();
     // Cell values of a whole model from an aft file (16-byte records: 1-based i, j, k and the
     // value); a model without cells is first sized by the largest indices (at most 10,000,000
@@ -211,14 +219,16 @@ public:
         std::function<void(int finished, int total)> levels;
     };
     // "Create model" for at least one data set of g_dataSetTable; 1 built, 0 cancelled or
-    // refused.
+    // refused. Sections without a place in the plan are left out, and named.
     int CreateVelocityModel(const Progress& progress, float threshold, int depthsDiffer, float maxDepth);
-    // Appends the points of one data set for the level `depth` below the top; false when
-    // `points` would grow beyond `capacity` (nothing appended then).
+    // Appends the points of one data set for the level `depth` below the top (none for a section
+    // without a place in the plan); false when `points` would grow beyond `capacity` (nothing
+    // appended then).
     bool SampleDataSetAtDepth(const COrvandelData3D& dataSet, float depth, float dz,
                               std::vector<CSurveyPoint>& points, size_t capacity, float threshold,
                               int depthsDiffer, float maxDepth) const;
-    // The velocity-gradient start model (km/s) below the surface; 0 without a lateral grid.
+    // The velocity-gradient start model (km/s) below the surface; 0, with the model unchanged
+    // and the reason told, without a lateral grid or when the surface's relief gives no level.
     int CreateGradientStartModel();
     // Raises the cell of every source and receiver to at least `minimum`, tracing to
     // "CheckModel.txt" in the working folder; the number of cells changed. The cell is picked by
@@ -365,7 +375,8 @@ public:
     float surfaceMinimum = 0, surfaceMaximum = 0;
 
 private:
-    int BuildTopographyOr2DData(const StepProgress& progress); // CreateTopographyOr2DData without its undo
+    // CreateTopographyOr2DData without its undo
+    int BuildTopographyOr2DData(const StepProgress& progress, const PlanArea* proposal);
     // CreateVelocityModel once the size is chosen: the cells, top indices and samples built aside
     // and taken when every level is done (std::bad_alloc before that, with nothing changed).
     int BuildVelocityModel(const Progress& progress, const CDlgModelSize& size, int column,

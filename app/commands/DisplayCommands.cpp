@@ -5,6 +5,7 @@
 #include "app/ViewDisplayState.h"
 #include "app/VoxtraDoc.h"
 #include "app/commands/NavigationCommands.h"
+#include "app/commands/TopographyCommands.h"
 #include "app/dialogs/DlgContour.h"
 #include "app/dialogs/DlgFloatInput.h"
 #include "app/dialogs/DlgScale.h"
@@ -352,7 +353,14 @@ const std::vector<CommandEntry>& Table()
              {}},
             {ID_SCALE, SetUpScale, {}},
             {ID_MAXIMUM_DISTANCE, SetUpMaximumDistance, {}},
-            {ID_MODEL_ORIGIN, [](CommandContext&) { TheGridModel().EditModelOrigin(); },
+            {ID_MODEL_ORIGIN,
+             [](CommandContext& c) {
+                 // The grid and what is drawn over it moved: the next paint shows them.
+                 if (EditModelOrigin(c.doc)) {
+                     Redraw3D(c);
+                     Repaint(c);
+                 }
+             },
              [](const CommandContext&) { return OnUpdateGridPresent(&TheGridModel()); }},
             {ID_METRES, [](CommandContext& c) { SetUnit(c, 0); }, ItemKind::Radio,
              [](const CommandContext&) {

@@ -143,8 +143,14 @@ bool ImportDispersionCurveFile(CVoxtraDoc& doc, const std::string& path)
     UI().Message(Sprintf("# of models = %d # of layers = %d Dimension = %d", set->LineCount(),
                          set->layerCount, set->dimension));
     if (set->dimension == 2) {
-        model.EditModelOrigin();
-        g_traveltimeData.CollectTraveltimeGeometry(*set, model.xmin, model.ymin);
+        EditModelOrigin(doc);
+        // A section whose shots cannot be placed has no place in the plan either: as the
+        // geometry step says, it is not added.
+        if (g_traveltimeData.CollectTraveltimeGeometry(*set, model.xmin, model.ymin) == 0) {
+            --g_dataSetTable.count;
+            doc.UpdateAllViews();
+            return false;
+        }
     } else if (set->dimension == 3) {
         for (int i = 0; i < set->LineCount(); ++i)
             set->lines[static_cast<size_t>(i)].secondCoordinate = set->SiteLabelAt(i).m_y;

@@ -11,7 +11,7 @@
 std::span<const CommandEntry> SectionImportCommands();
 
 // The appending import after its file dialog. False, with a message and no slot taken, when the
-// table is full or the file cannot be read.
+// table is full, the file cannot be read or it is a section whose survey line cannot be placed.
 bool ImportDispersionCurveFile(CVoxtraDoc& doc, const std::string& path);
 // The replacing import of `paths`: files the reader refuses are named and skipped, and the table
 // stops at its capacity with a message. The number of data sets loaded; with none read the data

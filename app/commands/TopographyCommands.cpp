@@ -10,6 +10,7 @@
 #include "geo/coordinates/GeoTools.h"
 #include "geo/georef/GeoReference.h"
 #include "model/DataSetTable.h"
+#include "model/GridGeometry.h"
 #include "model/GridModel.h"
 #include "model/section/OrvandelData3D.h"
 #include "model/topography/ImportedGrids.h"
@@ -43,21 +44,27 @@ void OnCreateTopography(CommandContext& context)
 {
     CTraveltimeData& data = g_traveltimeData;
     // The points without a flag are the last build's receivers, dropped for this build's: kept
-    // when the build runs out of memory.
+    // when the build is cancelled, refused or runs out of memory.
     std::vector<CSurveyPoint> points;
     data.RecountFlaggedPoints();
     if (data.flaggedPointCount == 0)
         points.swap(data.points);
-    try {
-        if (CreateTopography(context.doc) == 1)
-            context.doc.UpdateAllViews();
-    } catch (...) {
+    auto putBack = [&] {
         if (!points.empty()) {
             data.points.swap(points);
             data.RecountFlaggedPoints();
         }
+    };
+    try {
+        if (CreateTopography(context.doc) == 1) {
+            context.doc.UpdateAllViews();
+            return;
+        }
+    } catch (...) {
+        putBack();
         throw;
     }
+    putBack();
 }
 
 void OnOpenGriddedTopography(CommandContext& context)
@@ -88,15 +95,10 @@ void OnOpenGriddedTopography(CommandContext& context)
     const float before[4] = {model->xmin, model->ymin, model->xmax, model->ymax};
     ReadGriddedTopography(*model, model->xmin, model->ymin, progress, buffer);
     window.DestroyWindow();
-    // A grid of another origin or extent: what is drawn over the model in its frame moves with
-    // the origin, the boreholes find their columns again and the axes span the new grid.
+    // A grid of another origin or extent: what is drawn over it follows.
     if (model->xmin != before[0] || model->ymin != before[1] || model->xmax != before[2] ||
-        model->ymax != before[3]) {
-        g_traveltimeData.FollowOrigin(before[0], before[1], model->xmin, model->ymin);
-        if (!model->logs.empty())
-            model->SetLogLocation();
-        SetAxes(context.doc, *model);
-    }
+        model->ymax != before[3])
+        FollowModelOrigin(context.doc, before[0], before[1]);
     context.doc.UpdateAllViews();
 }
 
@@ -159,60 +161,61 @@ int CreateTopography(CVoxtraDoc& doc)
         return 0;
     CGridModel& m = *pModel;
     const CGeoTools tools(m.iUnit);
-    // A build that runs out of memory leaves the model as it was: the area proposed below (the
-    // search area's first) is put back then, and the georeference and the document change only
-    // once the build is done.
-    const float before[4] = {m.xmin, m.xmax, m.ymin, m.ymax};
-    doc.WriteSearchAreaFile();
+    // The model keeps its extent while the user is asked: the views painted meanwhile show it,
+    // and a build that is cancelled, refused or runs out of memory leaves it as it was. The
+    // search area's extent, widened below, is the area dialog's proposal, and its depth range
+    // the model's once the build is done; the georeferences and the document change only then.
+    CGridGeometry search;
+    doc.WriteSearchAreaFile(&search);
     CTextWriter trace(JoinPath(g_currentFolder, "CreateTopography.txt"));
 
     std::function<void()> georeferenced = [] {};
     COrvandelData3D* set0 = g_dataSetTable.count > 0 ? g_dataSetTable.DataSet(0) : nullptr;
     CGeoReference* g = set0 != nullptr ? set0->geoReference.get() : nullptr;
+    CGridModel::PlanArea proposal{search.xmin, search.xmax, search.ymin, search.ymax};
     if (g != nullptr && g->kind == CGeoReference::CornersAndGrid) {
         if (doc.m_bGeoUtm == 0) {
-            m.xmin = std::min(m.xmin, static_cast<float>(g->originX));
-            m.xmax = std::max(m.xmax, static_cast<float>(g->originX + g->NX * double(g->cellSizeX)));
-            m.ymin = std::min(m.ymin, static_cast<float>(g->originY));
-            m.ymax = std::max(m.ymax, static_cast<float>(g->originY + g->NY * double(g->cellSizeY)));
+            proposal.xmin = std::min(proposal.xmin, static_cast<float>(g->originX));
+            proposal.xmax =
+                std::max(proposal.xmax, static_cast<float>(g->originX + g->NX * double(g->cellSizeX)));
+            proposal.ymin = std::min(proposal.ymin, static_cast<float>(g->originY));
+            proposal.ymax =
+                std::max(proposal.ymax, static_cast<float>(g->originY + g->NY * double(g->cellSizeY)));
         }
-        georeferenced = [g, &m, x0 = m.xmin, x1 = m.xmax, y0 = m.ymin, y1 = m.ymax] {
+        georeferenced = [g, &m, p = proposal] {
             if (g->HasValidCorners())
                 g->CornersToUtm(m.iUnit);
-            g->SetCornerModelPoints(x0, x1, y0, y1, m.iUnit);
+            g->SetCornerModelPoints(p.xmin, p.xmax, p.ymin, p.ymax, m.iUnit);
         };
     } else if (set0 != nullptr && set0->dimension == 3 && set0->LineCount() > 0) {
-        m.xmin = m.ymin = 1.0e30f;
-        m.xmax = m.ymax = -1.0e30f;
+        proposal = {1.0e30f, -1.0e30f, 1.0e30f, -1.0e30f};
         for (const auto& line : set0->lines) {
-            m.xmin = std::min(m.xmin, line.position);
-            m.xmax = std::max(m.xmax, line.position);
-            m.ymin = std::min(m.ymin, line.secondCoordinate);
-            m.ymax = std::max(m.ymax, line.secondCoordinate);
+            proposal.xmin = std::min(proposal.xmin, line.position);
+            proposal.xmax = std::max(proposal.xmax, line.position);
+            proposal.ymin = std::min(proposal.ymin, line.secondCoordinate);
+            proposal.ymax = std::max(proposal.ymax, line.secondCoordinate);
         }
-        if (g != nullptr) {
-            if (const auto& corner = g->corners[CGeoReference::BottomLeft]) {
-                double e = 0, n = 0;
-                tools.LatLonToUtm(corner->longitude, corner->latitude, e, n, g->zone);
-            }
-            if (g->HasValidCorners())
-                georeferenced = [&doc] { doc.m_bGeoUtm = 1; };
-        }
+        if (g != nullptr)
+            georeferenced = [g, &doc, &tools] {
+                // The conversion gives data set 0 its zone.
+                if (const auto& corner = g->corners[CGeoReference::BottomLeft]) {
+                    double e = 0, n = 0;
+                    tools.LatLonToUtm(corner->longitude, corner->latitude, e, n, g->zone);
+                }
+                if (g->HasValidCorners())
+                    doc.m_bGeoUtm = 1;
+            };
     }
 
     // The gridding of many points takes a while: a window follows it, closed before any message.
     CDlgProgress window;
-    int built = 0;
-    try {
-        built = m.CreateTopographyOr2DData(
-            [&window](int done, int total) { window.Follow("Creating topography", done, total); });
-    } catch (...) {
-        m.xmin = before[0], m.xmax = before[1], m.ymin = before[2], m.ymax = before[3];
-        throw;
-    }
+    const int built = m.CreateTopographyOr2DData(
+        [&window](int done, int total) { window.Follow("Creating topography", done, total); }, &proposal);
     window.DestroyWindow();
     if (built == 0)
         return 0;
+    m.zmin = search.zmin;
+    m.zmax = search.zmax;
     georeferenced();
 
     if (doc.m_bGeoUtm == 1) {
@@ -250,6 +253,25 @@ int CreateTopography(CVoxtraDoc& doc)
         m.SetLogLocation();
     trace.Close();
     return 1;
+}
+
+void FollowModelOrigin(CVoxtraDoc& doc, float fromX, float fromY)
+{
+    CGridModel& m = *g_dataSetTable.pGridModel;
+    g_traveltimeData.FollowOrigin(fromX, fromY, m.xmin, m.ymin);
+    if (!m.logs.empty())
+        m.SetLogLocation();
+    SetAxes(doc, m);
+}
+
+bool EditModelOrigin(CVoxtraDoc& doc)
+{
+    CGridModel& m = *g_dataSetTable.pGridModel;
+    const float fromX = m.xmin, fromY = m.ymin;
+    if (m.EditModelOrigin() != 1)
+        return false;
+    FollowModelOrigin(doc, fromX, fromY);
+    return true;
 }
 
 std::span<const CommandEntry> TopographyCommands()

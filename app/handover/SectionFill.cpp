@@ -10,15 +10,16 @@
 #include <algorithm>
 #include <cmath>
 
-bool SectionFitsBuffer(const CStrovikData& buffer, int columns, int rows)
+bool SectionFitsBuffer(const CStrovikData& buffer, double columns, int rows)
 {
     if (columns < 1 || rows < 1) {
         UI().Message("The section has no cell to hand over to Strovik.");
         return false;
     }
-    if (columns > buffer.ColumnCapacity() || rows > buffer.RowCapacity()) {
-        UI().Message(Sprintf("The section of %d x %d cells is larger than Strovik's %d x %d cells.", columns,
-                             rows, buffer.ColumnCapacity(), buffer.RowCapacity()));
+    if (!(columns <= buffer.ColumnCapacity()) || rows > buffer.RowCapacity()) {
+        const std::string across = std::isfinite(columns) ? Sprintf("%.0f", columns) : "too many";
+        UI().Message(Sprintf("The section of %s x %d cells is larger than Strovik's %d x %d cells.",
+                             across.c_str(), rows, buffer.ColumnCapacity(), buffer.RowCapacity()));
         return false;
     }
     return true;

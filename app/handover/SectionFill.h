@@ -70,8 +70,9 @@ struct CSectionLook {
     std::string title;
 };
 
-// False, with the message, when the section does not fit the buffer or has no cell.
-bool SectionFitsBuffer(const CStrovikData& buffer, int columns, int rows);
+// False, with the message, when the section does not fit the buffer or has no cell; the column
+// count may be one no int holds.
+bool SectionFitsBuffer(const CStrovikData& buffer, double columns, int rows);
 
 // Resets the buffer to one section and stores the sampled grid and the look; the node column and
 // row past the last cell extend by one column step and one row step. False (with the message)

@@ -262,10 +262,14 @@ bool ExtractWaypointSection(CWaypointExtraction& in)
 
     const std::vector<double> D = WaypointDistances(n, X, Y);
     const double columns = std::trunc(D[n - 1] / cell) + 1.0;
-    const int points = columns < 2e9 ? static_cast<int>(columns) : 2000000000;
-    UI().Message(Sprintf("Number of points to be extraced= %d", points));
-    if (!SectionFitsBuffer(in.buffer, points, model.NZ))
+    // The count as it is, however large; one that is no number at all is too many to say.
+    if (std::isfinite(columns))
+        UI().Message(Sprintf("Number of points to be extraced= %.0f", columns));
+    else
+        UI().Message("Number of points to be extraced= too many to count");
+    if (!SectionFitsBuffer(in.buffer, columns, model.NZ))
         return false;
+    const int points = static_cast<int>(columns);
     const CWaypointSamples samples = SampleWaypointPath(model, n, X, Y, D, cell, points);
 
     const bool started = !in.handOver || in.handOver([&](const std::string& path) {

@@ -14,6 +14,11 @@ bool CDlgXYOrigin::Validate(std::string& problem)
         problem = "The maximum X and Y of the area must be larger than its minimum X and Y.";
         return false;
     }
+    if (rule) {
+        problem = rule(edits);
+        if (!problem.empty())
+            return false;
+    }
     xMin = edits.xMin;
     yMin = edits.yMin;
     xMax = edits.xMax;

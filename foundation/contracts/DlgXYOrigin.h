@@ -9,6 +9,7 @@
 #include "platform/UserInteraction.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class CDlgXYOrigin : public CDialogRecord
@@ -39,8 +40,8 @@ public:
 
     // Copies the members into the edits.
     void OnInitDialog() override;
-    // With the full-area flag, refuses a maximum not above its minimum; otherwise moves the
-    // edits to the members.
+    // With the full-area flag, refuses a maximum not above its minimum; then refuses what the
+    // opener's rule finds wrong with the edits as typed; otherwise moves the edits to the members.
     bool Validate(std::string& problem) override;
 
     bool IsReadOnly(int controlId) const;
@@ -59,4 +60,7 @@ public:
     std::string unitMaxElevation = "m";
 
     Fields edits;
+    // The opener's rule on the values typed: empty when it can take them, else why not (the
+    // whole message). Empty: no rule.
+    std::function<std::string(const Fields&)> rule;
 };

@@ -56,6 +56,16 @@ int64_t LevelPointBound(CDataSetTable& table, int count)
     return n;
 }
 
+// A section whose columns the plan cannot place (a survey line of no length) is never sampled:
+// its points would all stand at one place.
+bool HasPlanPlace(COrvandelData3D& set)
+{
+    if (set.dimension == 3)
+        return true;
+    set.ComputeColumnXY(0);
+    return set.columnsPlaced == 1;
+}
+
 bool HasLateralGrid(CGridModel& model)
 {
     return model.NX >= 1 && model.NY >= 1 && model.MapFits(model.surfaceMap) && model.cellSize > 0.0f &&
@@ -94,8 +104,8 @@ bool PenetrationDepthRange(CDataSetTable& table, int count, float& minimum, floa
     bool any = false;
     float lo = 0.0f, hi = 0.0f, largest = 0.0f;
     for (int s = 0; s < count; ++s) {
-        const COrvandelData3D* set = table.DataSet(s);
-        if (set == nullptr || set->layerCount < 1)
+        COrvandelData3D* set = table.DataSet(s);
+        if (set == nullptr || set->layerCount < 1 || !HasPlanPlace(*set))
             continue;
         for (int c = 0; c < set->valueColumnCount; ++c) {
             // A column the table does not hold has no depth, not one of 0.
@@ -189,6 +199,8 @@ bool SampleAtDepth(const COrvandelData3D& set, const LevelFrame& frame, float de
         return true;
     }
 
+    if (set.columnsPlaced != 1)
+        return true;
     for (int c = 0; c < set.gridColumnCount; ++c) {
         const size_t a = static_cast<size_t>(c), b = a + 1;
         CSurveyPoint p;
@@ -243,6 +255,31 @@ int CGridModel::CreateVelocityModel(const Progress& progress, float threshold, i
         return 0;
     }
     COrvandelData3D* first = table.DataSet(0);
+
+    std::string unplaced;
+    int placed = 0;
+    for (int s = 0; s < setCount; ++s) {
+        if (HasPlanPlace(*table.DataSet(s)))
+            ++placed;
+        else
+            unplaced += (unplaced.empty() ? "" : ", ") + std::to_string(s + 1);
+    }
+    if (const int left = setCount - placed; left > 0) {
+        const std::string why =
+            left == 1
+                ? Sprintf("The section of data set %s has no place in the plan: its survey line gives its "
+                          "columns no position.",
+                          unplaced.c_str())
+                : Sprintf("The sections of data sets %s have no place in the plan: their survey lines give "
+                          "their columns no position.",
+                          unplaced.c_str());
+        if (placed == 0) {
+            UI().Message(why + " The model was not created.");
+            return 0;
+        }
+        UI().Message(why +
+                     (left == 1 ? " It is left out of the model." : " They are left out of the model."));
+    }
 
     int soundings = 0;
     for (int s = 0; s < setCount; ++s)
@@ -491,7 +528,15 @@ int CGridModel::CreateGradientStartModel()
     }
     float lowest, highest;
     GetSurfaceElevationRange(lowest, highest);
-    const int nz = std::max(0, TruncateToInt((static_cast<double>(highest) - lowest) * 1.2 / cellSize));
+    const double depth = (static_cast<double>(highest) - lowest) * 1.2;
+    const int nz = std::max(0, TruncateToInt(depth / cellSize));
+    if (nz < 1) {
+        UI().Message(
+            Sprintf("The start model reaches 1.2 times the surface's relief below it, %g %s, less than "
+                    "one cell of %g %s: there is nothing to build. The model was not changed.",
+                    depth, lengthUnit.c_str(), static_cast<double>(cellSize), lengthUnit.c_str()));
+        return 0;
+    }
     Allocate(NX, NY, nz); // first: running out of memory there leaves the model as it was
     DX = DY = DZ = cellSize;
     modelNX = NX;

@@ -12,8 +12,9 @@ void AccumulateOverlap(float layerTop, double& sum, double& weight, float layerB
 
 // Over the first value-column-count grid columns of the first `count` data sets, the smallest
 // and largest first-node elevation minus node elevation at index layer count - 1; both the
-// largest when they differ only by the elevations' float rounding. False, with the outputs
-// unchanged, when there is no such column.
+// largest when they differ only by the elevations' float rounding; sections without a place in
+// the plan, which are not sampled, take no part. False, with the outputs unchanged, when there is
+// no such column.
 bool PenetrationDepthRange(CDataSetTable& table, int count, float& minimum, float& maximum);
 
 // For tests of a build that runs out of memory: called before a "Create model" build makes its

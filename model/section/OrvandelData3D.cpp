@@ -1,6 +1,7 @@
 #include "model/section/OrvandelData3D.h"
 
 #include <algorithm>
+#include <cmath>
 
 const CRefractionSection g_refractionSection;
 
@@ -21,6 +22,7 @@ int COrvandelData3D::ComputeColumnXY(int /*dataSetIndex*/)
     const int columns = std::max(gridColumnCount, 0) + 1;
     columnPlanX.assign(static_cast<size_t>(columns), 0.0f);
     columnPlanY.assign(static_cast<size_t>(columns), 0.0f);
+    columnsPlaced = 1;
     for (int i = 0; i < columns; ++i) {
         const double d = gridNodeX.Get(i, 0);
         double d0 = startDistance, x0 = startX, y0 = startY;
@@ -48,8 +50,11 @@ int COrvandelData3D::ComputeColumnXY(int /*dataSetIndex*/)
         // A stretch of no length (line ends never set, two locations at one distance) would
         // divide by zero; its start point is the answer.
         const double t = d1 != d0 ? (d - d0) / (d1 - d0) : 0.0;
-        columnPlanX[static_cast<size_t>(i)] = static_cast<float>(x0 + t * (x1 - x0));
-        columnPlanY[static_cast<size_t>(i)] = static_cast<float>(y0 + t * (y1 - y0));
+        const float x = static_cast<float>(x0 + t * (x1 - x0)), y = static_cast<float>(y0 + t * (y1 - y0));
+        columnPlanX[static_cast<size_t>(i)] = x;
+        columnPlanY[static_cast<size_t>(i)] = y;
+        if (!(d1 != d0) || !std::isfinite(x) || !std::isfinite(y))
+            columnsPlaced = 0;
     }
     columnXYComputed = 1;
     return 1;

@@ -39,6 +39,9 @@ public:
     std::vector<float> columnPlanX; // per grid column, by ComputeColumnXY
     std::vector<float> columnPlanY;
     int32_t columnXYComputed = 0;
+    // By ComputeColumnXY: 1 when every column lay on a stretch of some length and got a finite
+    // place, 0 when some column has no place in the plan (it was put at its stretch's start).
+    int32_t columnsPlaced = 0;
 };
 
 // The section that the refraction-section commands fill, reached as g_refractionSection->... It

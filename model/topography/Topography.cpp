@@ -16,6 +16,7 @@
 #include "platform/UserInteraction.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <iterator>
 #include <new>
 #include <stdexcept>
@@ -33,18 +34,28 @@ int CellsAcross(double extent, float cell)
     return count;
 }
 
-// Why the area from the area dialog is none a model can have, as the model files' rule says;
-// empty when it is one.
-std::string AreaProblem(const CDlgXYOrigin& area, float zmin, float zmax)
+// Why no model can have the plan extents given, as typed, by the model files' rule; empty when
+// one can. The names say what each value is.
+std::string ExtentProblem(std::initializer_list<std::pair<const char*, double>> given)
 {
-    CGridGeometry g;
-    g.xmin = static_cast<float>(area.xMin);
-    g.ymin = static_cast<float>(area.yMin);
-    g.xmax = static_cast<float>(area.xMax);
-    g.ymax = static_cast<float>(area.yMax);
-    g.zmin = zmin;
-    g.zmax = zmax;
-    return GridGeometryProblem(g);
+    for (const auto& [name, value] : given)
+        if (std::string problem = CoordinateProblem(name, value); !problem.empty())
+            return problem;
+    return {};
+}
+
+// The area dialog's rule: the four values as typed, with the model's depth range.
+std::string AreaProblem(const CDlgXYOrigin::Fields& area, float zmin, float zmax)
+{
+    std::string problem = ExtentProblem(
+        {{"x min", area.xMin}, {"y min", area.yMin}, {"x max", area.xMax}, {"y max", area.yMax}});
+    if (problem.empty()) {
+        CGridGeometry g;
+        g.zmin = zmin;
+        g.zmax = zmax;
+        problem = GridGeometryProblem(g);
+    }
+    return problem.empty() ? problem : "No model can have this area: " + problem + ".";
 }
 
 // Receivers PickElevationAlongLine makes for a data set.
@@ -137,11 +148,16 @@ bool CGridModel::PickElevationAlongLine(COrvandelData3D& dataSet, CTraveltimeDat
     return true;
 }
 
-int CGridModel::CreateTopographyOr2DData(const StepProgress& progress)
+int CGridModel::CreateTopographyOr2DData(const StepProgress& progress, const PlanArea* area)
 {
     CTopographyUndo undo(*this, g_traveltimeData);
     try {
-        return BuildTopographyOr2DData(progress);
+        // A build that is cancelled or refused leaves the model as it found it, as one that runs
+        // out of memory does.
+        const int built = BuildTopographyOr2DData(progress, area);
+        if (built == 0)
+            undo.Restore();
+        return built;
     } catch (const std::bad_alloc&) {
         undo.Restore();
         throw;
@@ -151,7 +167,7 @@ int CGridModel::CreateTopographyOr2DData(const StepProgress& progress)
     }
 }
 
-int CGridModel::BuildTopographyOr2DData(const StepProgress& progress)
+int CGridModel::BuildTopographyOr2DData(const StepProgress& progress, const PlanArea* proposal)
 {
     CTraveltimeData& data = g_traveltimeData;
     CDataSetTable& table = g_dataSetTable;
@@ -160,26 +176,23 @@ int CGridModel::BuildTopographyOr2DData(const StepProgress& progress)
 
     CDlgXYOrigin area;
     area.fullArea = 1;
-    area.xMin = xmin;
-    area.yMin = ymin;
-    area.xMax = xmax;
-    area.yMax = ymax;
+    const PlanArea proposed = proposal != nullptr ? *proposal : PlanArea{xmin, xmax, ymin, ymax};
+    area.xMin = proposed.xmin;
+    area.yMin = proposed.ymin;
+    area.xMax = proposed.xmax;
+    area.yMax = proposed.ymax;
     area.unitXMin = area.unitXMax = area.unitYMin = area.unitYMax = area.unitMaxElevation = lengthUnit;
+    area.rule = [z0 = zmin, z1 = zmax](const CDlgXYOrigin::Fields& typed) {
+        return AreaProblem(typed, z0, z1);
+    };
     if (area.DoModal() != IDOK)
         return 0;
-    if (!(area.xMax > area.xMin) || !(area.yMax > area.yMin)) {
-        UI().Message("The maximum X and Y of the area must be larger than its minimum X and Y.");
-        return 0;
-    }
-    if (const std::string problem = AreaProblem(area, zmin, zmax); !problem.empty()) {
-        UI().Message("No model can have this area: " + problem + ".");
-        return 0;
-    }
-    xmin = static_cast<float>(area.xMin);
-    ymin = static_cast<float>(area.yMin);
-    xmax = static_cast<float>(area.xMax);
-    ymax = static_cast<float>(area.yMax);
-    const double width = static_cast<double>(xmax) - xmin, height = static_cast<double>(ymax) - ymin;
+    // The model takes the area only with its grid: while the cell sizes are asked for, the views
+    // painted behind the dialog show the model as it is.
+    const PlanArea chosen{static_cast<float>(area.xMin), static_cast<float>(area.xMax),
+                          static_cast<float>(area.yMin), static_cast<float>(area.yMax)};
+    const double width = static_cast<double>(chosen.xmax) - chosen.xmin,
+                 height = static_cast<double>(chosen.ymax) - chosen.ymin;
 
     // The proposal; the model's own cell sizes change only with the grid they belong to.
     float dx = CellSizeHOrg, dy = CellSizeHOrg;
@@ -236,6 +249,10 @@ int CGridModel::BuildTopographyOr2DData(const StepProgress& progress)
     if (!ConfirmGridMemory(cells, kGridderBytesPerNode + 4 * sizeof(float) + 2 * sizeof(double)))
         return 0;
 
+    xmin = chosen.xmin;
+    xmax = chosen.xmax;
+    ymin = chosen.ymin;
+    ymax = chosen.ymax;
     DX = size.DX;
     DY = size.DY;
     cellSize = std::min(DX, DY);
@@ -353,15 +370,21 @@ int CGridModel::EditModelOrigin()
     origin.maxElevation = highest;
     origin.unitXMin = origin.unitXMax = origin.unitYMin = origin.unitYMax = origin.unitMaxElevation =
         lengthUnit;
+    // The whole extent moves with its origin: the far edges must stay in the rule too.
+    const double width = static_cast<double>(xmax) - xmin, height = static_cast<double>(ymax) - ymin;
+    const std::string farX = Sprintf("x max at X + %g", width), farY = Sprintf("y max at Y + %g", height);
+    origin.rule = [&](const CDlgXYOrigin::Fields& typed) {
+        const std::string problem = ExtentProblem({{"x min", typed.xMin},
+                                                   {"y min", typed.yMin},
+                                                   {farX.c_str(), typed.xMin + width},
+                                                   {farY.c_str(), typed.yMin + height}});
+        return problem.empty() ? problem : "No model can have this origin: " + problem + ".";
+    };
     if (origin.DoModal() != IDOK)
         return 0;
-    origin.xMax = xmax;
-    origin.yMax = ymax;
-    if (const std::string problem = AreaProblem(origin, zmin, zmax); !problem.empty()) {
-        UI().Message("No model can have this area: " + problem + ".");
-        return 0;
-    }
     xmin = static_cast<float>(origin.xMin);
     ymin = static_cast<float>(origin.yMin);
+    xmax = static_cast<float>(origin.xMin + width);
+    ymax = static_cast<float>(origin.yMin + height);
     return 1;
 }

@@ -48,6 +48,7 @@ protected:
             g_dataSetTable.DataSet(s)->gridNodeElevation.Release();
             g_dataSetTable.DataSet(s)->layerCount = 0;
             g_dataSetTable.DataSet(s)->valueColumnCount = 0;
+            g_dataSetTable.DataSet(s)->dimension = 2;
         }
         g_dataSetTable.count = 0;
     }
@@ -66,10 +67,12 @@ protected:
         std::fill(m.Values(), m.Values() + m.CellCount(), value);
         m.Value(0, 0, 0) = kMissingValue;
     }
-    // A data set whose columns reach the depths given (top 100, boundary layer L - 1 below it).
+    // A set of soundings whose columns reach the depths given (top 100, boundary layer L - 1
+    // below it).
     static void DataSet(int index, int layers, std::vector<float> depths)
     {
         COrvandelData3D& set = *g_dataSetTable.DataSet(index);
+        set.dimension = 3;
         set.layerCount = layers;
         set.valueColumnCount = int(depths.size());
         set.gridNodeElevation.Assign(int(depths.size()), std::max(layers, 1));
@@ -103,6 +106,27 @@ TEST_F(ModelBuildingCommands, WithoutDataSetsTheGradientModelIsBuiltWithoutAskin
     EXPECT_TRUE(calls.empty());
     EXPECT_TRUE(ui.Records().empty());
     ExpectDisplayReset();
+}
+
+// A model opened over a flat surface, no data set: the start model would have no level, so
+// nothing is built, the user is told so and the opened cells stay.
+TEST_F(ModelBuildingCommands, OverAFlatSurfaceWithoutDataSetsTheOpenedCellsStay)
+{
+    SetModelBuilders({});
+    Lateral(4, 3, 5, 2.0f);
+    CGridModel& m = Model();
+    m.cellSize = 1.0f;
+    m.lengthUnit = "m";
+    m.surfaceMap.Allocate(4, 3, 7.0f);
+    m.surfaceRangeCached = 0;
+    OnCreateModel(context);
+    EXPECT_EQ(ui.Messages(),
+              std::vector<std::string>{"The start model reaches 1.2 times the surface's relief "
+                                       "below it, 0 m, less than one cell of 1 m: there is nothing "
+                                       "to build. The model was not changed."});
+    ASSERT_EQ(m.NZ, 5);
+    EXPECT_EQ(m.Value(3, 2, 4), 2.0f);
+    m.surfaceMap.Release();
 }
 
 TEST_F(ModelBuildingCommands, PenetrationDepthsDecideTheMessageAndTheFlag)

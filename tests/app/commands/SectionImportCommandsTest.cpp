@@ -106,7 +106,10 @@ protected:
     }
 };
 
-TEST_F(SectionImportCommands_, OneSection_AsksTheOriginAndAppendsItsGeometry)
+// A section file carries no plan ends of its line: after the origin, the geometry step refuses
+// the section (with its message, rather than placing the shots at NaN), and as it says the
+// section is not added, so nothing can sample it at the model's corner.
+TEST_F(SectionImportCommands_, OneSection_AsksTheOriginAndIsNotAddedWhenItsLineCannotBePlaced)
 {
     const std::string path = SectionFile("line.pvs");
     int origins = 0;
@@ -120,13 +123,13 @@ TEST_F(SectionImportCommands_, OneSection_AsksTheOriginAndAppendsItsGeometry)
     });
     EntryOf(SectionImportCommands(), ID_OPEN_DISPERSION_CURVE_FILE).run(context);
     EXPECT_EQ(origins, 1);
-    EXPECT_EQ(g_dataSetTable.count, 1);
     EXPECT_EQ(ui.Messages()[0], "# of models = 1 # of layers = 0 Dimension = 2");
-    // A section file carries no plan ends of its line, so the geometry step refuses it (with
-    // its message) rather than placing the shots at NaN.
     ASSERT_EQ(ui.Messages().size(), 2u);
     EXPECT_NE(ui.Messages()[1].find("same start and end distance"), std::string::npos);
+    EXPECT_NE(ui.Messages()[1].find("The section was not added."), std::string::npos);
+    EXPECT_EQ(g_dataSetTable.count, 0);
     EXPECT_EQ(g_traveltimeData.SourceCount(), 0);
+    EXPECT_EQ(g_dataSetTable.pGridModel->xmin, 100.0f);
     EXPECT_EQ(repaints, 1);
 }
 

@@ -3,6 +3,7 @@
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
 #include "app/commands/CommandEntries.h"
+#include "app/commands/DisplayCommands.h"
 #include "app/commands/FreshDocumentFixture.h"
 #include "app/dialogs/DlgFloatInput.h"
 #include "app/dialogs/DlgProgress.h"
@@ -138,10 +139,11 @@ TEST_F(TopographyCommands_, CreateTopography_UpdateRuleAndPointsWithoutFlagAreDr
     EXPECT_FALSE(Enabled(ID_CREATE_TOPOGRAPHY));
     g_traveltimeData.points = {{1, 1, 1, 0}, {2, 2, 2, 0}};
     EXPECT_TRUE(Enabled(ID_CREATE_TOPOGRAPHY));
-    // The builder's first dialog cancelled: nothing is built, no repaint.
+    // The builder's first dialog cancelled: nothing is built, no repaint, the points stay.
     ui.AnswerDialogNext([](CDialogRecord&) { return IDCANCEL; });
     Run(ID_CREATE_TOPOGRAPHY);
-    EXPECT_EQ(g_traveltimeData.PointCount(), 0);
+    ASSERT_EQ(g_traveltimeData.PointCount(), 2);
+    EXPECT_EQ(g_traveltimeData.points[1].z, 2.0f);
     EXPECT_EQ(repaints, 0);
 }
 
@@ -496,4 +498,202 @@ TEST_F(TopographyCommands_, CreateTopography_ABuildThatRunsOutOfMemoryLeavesTheM
     float dx = 0.0f;
     GetProfileFloat("CellSizeX", dx);
     EXPECT_EQ(dx, 50.0f); // the next proposal is the last built grid's
+}
+
+namespace
+{
+
+// The start values of ranges never computed, as a section file leaves them.
+void Unranged(COrvandelData3D& set)
+{
+    set.gridElevationMinimum = set.nodeElevationMinimum = 10000.0f;
+    set.gridElevationMaximum = -10000.0f;
+    set.nodeElevationMaximum = 0.0f;
+}
+
+// A model as a file opens it: 4 x 3 x 2 cells of 5 m over 0..20 x 0..15, its depth range -10..0,
+// a receiver and a point in its frame and a borehole at (12, 7).
+void OpenedModel(CGridModel& m)
+{
+    m.Allocate(4, 3, 2);
+    m.modelNX = 4, m.modelNY = 3, m.modelNZ = 2;
+    m.DX = m.DY = m.DZ = m.cellSize = 5.0f;
+    m.xmin = 0.0f, m.xmax = 20.0f, m.ymin = 0.0f, m.ymax = 15.0f, m.zmin = -10.0f, m.zmax = 0.0f;
+    m.surfaceMap.Allocate(4, 3, 0.0f);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 2; ++k)
+                m.Value(i, j, k) = 300.0f + 10.0f * k;
+    g_traveltimeData.receivers = {{10.0f, 5.0f, 0.0f, 0}};
+    g_traveltimeData.points = {{10.0f, 5.0f, 0.0f, 1}};
+    g_traveltimeData.RecountFlaggedPoints();
+    g_traveltimeData.framedPointCount = 1;
+    auto log = std::make_unique<CLog>();
+    log->m_x = 12.0;
+    log->m_y = 7.0;
+    m.logs.push_back(std::move(log));
+    m.SetLogLocation();
+}
+
+} // namespace
+
+// With a model open and soundings loaded whose elevation ranges were never computed (their
+// start values +-10,000), Create topography taken to its second dialog and cancelled there:
+// the extent and depth range the search area proposed go, and nothing else changed either.
+namespace
+{
+
+// Records the model's x minimum and z maximum at each message: the views paint behind it.
+class CModelAtMessage : public CScriptedUserInteraction
+{
+public:
+    int MessageBox(const std::string& text, const std::string& caption, MessageButtons buttons,
+                   MessageIcon icon, MessageDefault defaultButton = MessageDefault::First) override
+    {
+        seen.emplace_back(g_dataSetTable.pGridModel->xmin, g_dataSetTable.pGridModel->zmax);
+        return CScriptedUserInteraction::MessageBox(text, caption, buttons, icon, defaultButton);
+    }
+    std::vector<std::pair<float, float>> seen;
+};
+
+} // namespace
+
+TEST_F(TopographyCommands_, CreateTopography_CancelInTheModelSizeLeavesTheOpenModelAsItWas)
+{
+    CGridModel& m = *g_dataSetTable.pGridModel;
+    OpenedModel(m);
+    CMapDrawer(*doc.m_pMapDrawing).SetDefaultAxisRanges(m);
+    const CAxisSetting3D axes = doc.m_pMapDrawing->axisSetting;
+    TwoSoundings(*g_dataSetTable.DataSet(0));
+    Unranged(*g_dataSetTable.DataSet(0));
+    ASSERT_GT(g_dataSetTable.DataSet(0)->gridElevationMinimum,
+              g_dataSetTable.DataSet(0)->gridElevationMaximum);
+    doc.m_iMode2D = PlanSlice;
+    // The answers go to the double on top, which sees the model at each message.
+    CModelAtMessage asking;
+    asking.AnswerDialogNext([](CDialogRecord& r) {
+        // The area proposed is the soundings' extent, taken as it is; meanwhile the model, which
+        // the views paint behind the dialog, keeps its own.
+        const auto& area = dynamic_cast<CDlgXYOrigin&>(r);
+        EXPECT_EQ(area.xMin, 10.0);
+        EXPECT_EQ(area.xMax, 90.0);
+        const CGridModel& open = *g_dataSetTable.pGridModel;
+        EXPECT_EQ(open.xmin, 0.0f);
+        EXPECT_EQ(open.xmax, 20.0f);
+        EXPECT_EQ(open.zmax, 0.0f);
+        return IDOK;
+    });
+    asking.AnswerDialogNext([](CDialogRecord& r) {
+        EXPECT_EQ(r.TemplateId(), CDlgModelSize::IDD);
+        EXPECT_EQ(g_dataSetTable.pGridModel->xmin, 0.0f);
+        EXPECT_EQ(g_dataSetTable.pGridModel->ymax, 15.0f);
+        EXPECT_EQ(g_dataSetTable.pGridModel->zmin, -10.0f);
+        return IDCANCEL;
+    });
+    Run(ID_CREATE_TOPOGRAPHY);
+    ASSERT_EQ(asking.Records().back().kind, CScriptedUserInteraction::Record::Kind::Dialog);
+    EXPECT_EQ(asking.Records().back().text, "Model size");
+    // The search area's message shows the soundings' extent over the model's own.
+    ASSERT_FALSE(asking.Messages().empty());
+    EXPECT_EQ(asking.Messages()[0], "X 10.000000 90.000000 \nY 25.000000 80.000000 ");
+    EXPECT_EQ(asking.seen, (std::vector<std::pair<float, float>>(asking.Messages().size(), {0.0f, 0.0f})));
+    EXPECT_EQ(m.xmin, 0.0f);
+    EXPECT_EQ(m.xmax, 20.0f);
+    EXPECT_EQ(m.ymin, 0.0f);
+    EXPECT_EQ(m.ymax, 15.0f);
+    EXPECT_EQ(m.zmin, -10.0f);
+    EXPECT_EQ(m.zmax, 0.0f);
+    ASSERT_EQ(m.NX, 4);
+    EXPECT_EQ(m.NZ, 2);
+    EXPECT_EQ(m.Value(3, 2, 1), 310.0f);
+    EXPECT_EQ(m.logs[0]->m_gridI, 2);
+    EXPECT_EQ(g_traveltimeData.ReceiverCount(), 1);
+    ASSERT_EQ(g_traveltimeData.PointCount(), 1);
+    EXPECT_EQ(g_traveltimeData.points[0].x, 10.0f);
+    EXPECT_EQ(doc.m_pMapDrawing->axisSetting.axis[0].minimum, axes.axis[0].minimum);
+    EXPECT_EQ(doc.m_pMapDrawing->axisSetting.axis[0].maximum, axes.axis[0].maximum);
+    EXPECT_EQ(doc.m_pMapDrawing->axisSetting.depth.minimum, axes.depth.minimum);
+    EXPECT_EQ(doc.m_iMode2D, PlanSlice);
+    EXPECT_EQ(repaints, 0);
+    m.logs.clear();
+}
+
+// The search area's depth range comes only from data sets whose ranges were computed; with none,
+// the model keeps its own. The soundings' tops lie at 50, their bottoms at 40.
+TEST_F(TopographyCommands_, CreateTopography_TheSearchAreaTakesDepthsOnlyFromDataSetsThatHaveThem)
+{
+    const struct {
+        bool ranged;
+        float zmin, zmax;
+    } cases[] = {{false, -10.0f, 0.0f}, {true, 40.0f, 50.0f}};
+    for (const auto& c : cases) {
+        CGridModel& m = *g_dataSetTable.pGridModel;
+        m.zmin = -10.0f, m.zmax = 0.0f;
+        COrvandelData3D& set = *g_dataSetTable.DataSet(0);
+        set.lines.clear();
+        TwoSoundings(set);
+        set.gridColumnCount = set.nodesPerColumn = 2;
+        Unranged(set);
+        if (c.ranged)
+            set.UpdateRanges();
+        ui.Clear();
+        AnswerArea(ui, 0, 100, 0, 100);
+        Run(ID_CREATE_TOPOGRAPHY);
+        ASSERT_EQ(m.NX, 2) << c.ranged;
+        EXPECT_EQ(m.zmin, c.zmin) << c.ranged;
+        EXPECT_EQ(m.zmax, c.zmax) << c.ranged;
+    }
+}
+
+// "Show XY origin " with X = 1000, Y = 5000 on the model of 0..20 x 0..15: the whole extent
+// moves, the receiver and the point keep their ground (so they lie 1000 and 5000 further from
+// the origin, outside the grid), the borehole at (1012, 5007) finds column (2, 1) and the axes
+// span the new extent. An origin no model can have is refused in the dialog.
+TEST_F(TopographyCommands_, ModelOrigin_MovesTheWholeExtentAndWhatIsDrawnOverItFollows)
+{
+    CGridModel& m = *g_dataSetTable.pGridModel;
+    OpenedModel(m);
+    m.logs[0]->m_x = 1012.0;
+    m.logs[0]->m_y = 5007.0;
+    m.SetLogLocation();
+    CMapDrawer(*doc.m_pMapDrawing).SetDefaultAxisRanges(m);
+    const CommandEntry& entry = EntryOf(DisplayCommands(), ID_MODEL_ORIGIN);
+    ui.AnswerDialogNext([](CDialogRecord& r) {
+        auto& d = dynamic_cast<CDlgXYOrigin&>(r);
+        d.edits.xMin = 1e308;
+        return IDOK;
+    });
+    ui.AnswerDialogNext([](CDialogRecord& r) {
+        auto& d = dynamic_cast<CDlgXYOrigin&>(r);
+        d.edits.xMin = 1000.0;
+        d.edits.yMin = 5000.0;
+        return IDOK;
+    });
+    entry.run(context);
+    EXPECT_EQ(ui.Messages(),
+              std::vector<std::string>{
+                  "No model can have this origin: the coordinate x min (1e+308) is beyond 1e+12."});
+    EXPECT_EQ(m.xmin, 1000.0f);
+    EXPECT_EQ(m.xmax, 1020.0f);
+    EXPECT_EQ(m.ymin, 5000.0f);
+    EXPECT_EQ(m.ymax, 5015.0f);
+    EXPECT_EQ(g_traveltimeData.receivers[0].x, -990.0f);
+    EXPECT_EQ(g_traveltimeData.receivers[0].y, -4995.0f);
+    EXPECT_EQ(g_traveltimeData.points[0].x, -990.0f);
+    EXPECT_EQ(g_traveltimeData.frameX, 1000.0f);
+    EXPECT_EQ(m.logs[0]->m_gridI, 2);
+    EXPECT_EQ(m.logs[0]->m_gridJ, 1);
+    const CAxisSetting3D& axes = doc.m_pMapDrawing->axisSetting;
+    EXPECT_EQ(axes.axis[0].minimum, 1000.0f);
+    EXPECT_EQ(axes.axis[1].minimum, 5000.0f);
+    EXPECT_GE(axes.axis[0].maximum, 1020.0f);
+    EXPECT_LT(axes.axis[0].maximum, 1100.0f);
+    EXPECT_EQ(repaints, 1);
+    EXPECT_EQ(m.Value(3, 2, 1), 310.0f);
+
+    ui.AnswerDialogNext([](CDialogRecord&) { return IDCANCEL; });
+    entry.run(context);
+    EXPECT_EQ(m.xmax, 1020.0f);
+    EXPECT_EQ(repaints, 1);
+    m.logs.clear();
 }

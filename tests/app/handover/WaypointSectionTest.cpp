@@ -304,6 +304,34 @@ TEST_F(WaypointSectionTest, RefusalsKeepTheWaypoints)
     }
 }
 
+// A path of 2^37 m at cells of 2^-10 m has 2^47 + 1 points, more than an int holds: the count is
+// told as it is; a path of no finite length has too many to count. Either is refused.
+TEST_F(WaypointSectionTest, APathOfMorePointsThanAnIntHoldsIsToldAsItIs)
+{
+    const struct {
+        std::vector<std::pair<double, double>> path;
+        const char* count;
+        const char* across;
+    } cases[] = {
+        {{{0, 0}, {137438953472.0, 0}},
+         "Number of points to be extraced= 140737488355329",
+         "140737488355329"},
+        {{{0, 0}, {1e308, 0}, {-1e308, 0}}, "Number of points to be extraced= too many to count", "too many"},
+    };
+    for (const auto& c : cases) {
+        SetPath(model, c.path);
+        answers = {0.0009765625f};
+        ui.Clear();
+        handOvers = 0;
+        EXPECT_FALSE(ExtractWaypointSection(extraction)) << c.count;
+        const std::vector<std::string> messages = ui.Messages();
+        ASSERT_EQ(messages.size(), 3u) << c.count;
+        EXPECT_EQ(messages[1], c.count);
+        EXPECT_EQ(messages[2].rfind(std::string("The section of ") + c.across + " x ", 0), 0u) << messages[2];
+        EXPECT_EQ(handOvers, 0);
+    }
+}
+
 TEST_F(WaypointSectionTest, GeographicPairsAreConvertedAndStayConvertedAfterCancel)
 {
     CGeoReference geo;

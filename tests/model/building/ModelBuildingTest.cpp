@@ -653,13 +653,131 @@ TEST(CreateGradientStartModel, RisesFromTheSurfaceToThreeAndLeavesAirAbove)
     EXPECT_FLOAT_EQ(model.Value(1, 1, 30), 0.3f);
     EXPECT_FLOAT_EQ(model.Value(1, 1, 31), 0.3f + 10.8f / 36.0f);
     EXPECT_EQ(ui.Messages(), std::vector<std::string>{"# of modified cells = 0"});
+}
 
-    CGridModel flat;
-    flat.DX = flat.DY = flat.cellSize = 1.0f;
-    flat.NX = flat.NY = 2;
-    flat.surfaceMap.Allocate(2, 2, 100.0f);
-    ASSERT_EQ(flat.CreateGradientStartModel(), 1);
-    EXPECT_EQ(flat.NZ, 0);
+// A model opened over a flat surface (or one of less relief than a cell) gives the start model
+// no level: nothing is built, the opened cells stay and the user is told why.
+TEST(CreateGradientStartModel, ASurfaceThatGivesNoLevelLeavesTheModelAndSaysSo)
+{
+    const struct {
+        float low;
+        const char* message;
+    } cases[] = {
+        {100.0f,
+         "The start model reaches 1.2 times the surface's relief below it, 0 m, less than one cell of 1 m: "
+         "there is nothing to build. The model was not changed."},
+        {99.5f,
+         "The start model reaches 1.2 times the surface's relief below it, 0.6 m, less than one cell of 1 "
+         "m: there is nothing to build. The model was not changed."},
+    };
+    for (const auto& c : cases) {
+        CFreshRecords fresh;
+        CWorkingFolder folder;
+        CScriptedUserInteraction ui;
+        CGridModel model;
+        model.Allocate(2, 2, 3);
+        model.DX = model.DY = model.DZ = model.cellSize = 1.0f;
+        model.modelNX = model.modelNY = 2;
+        model.modelNZ = 3;
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j)
+                for (int k = 0; k < 3; ++k)
+                    model.Value(i, j, k) = 300.0f + k;
+        model.surfaceMap.Allocate(2, 2, 100.0f);
+        model.surfaceMap(1, 1) = c.low;
+        EXPECT_EQ(model.CreateGradientStartModel(), 0);
+        EXPECT_EQ(ui.Messages(), std::vector<std::string>{c.message});
+        ASSERT_EQ(model.NZ, 3);
+        EXPECT_EQ(model.modelNZ, 3);
+        EXPECT_EQ(model.Value(1, 1, 2), 302.0f);
+        EXPECT_FALSE(std::filesystem::exists("CheckModel.txt"));
+    }
+}
+
+// A 2D section whose survey line has no length (a section file gives none) has no place in
+// the plan. Its columns would all stand at the line's start, (0, 0): it gives no sample point.
+void MakeUnplacedSection(COrvandelData3D& section)
+{
+    section.dimension = 2;
+    section.gridColumnCount = section.valueColumnCount = 2;
+    section.layerCount = section.nodesPerColumn = 2;
+    section.gridNodeX.Assign(3, 2);
+    section.gridNodeElevation.Assign(3, 2);
+    section.values.Assign(2, 2);
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 2; ++r) {
+            section.gridNodeX(c, r) = 10.0f * c;
+            section.gridNodeElevation(c, r) = 100.0f - 60.0f * r; // 60 deep, deeper than the sites
+            if (c < 2)
+                section.values(c, r) = 0.9f;
+        }
+}
+
+TEST(SampleDataSetAtDepth, ASectionWithoutAPlaceInThePlanGivesNoPoint)
+{
+    COrvandelData3D section;
+    MakeUnplacedSection(section);
+    CGridModel model;
+    std::vector<CSurveyPoint> points;
+    ASSERT_TRUE(model.SampleDataSetAtDepth(section, 2.0f, 2.0f, points, 10, -1.0e8f, 0, 0.0f));
+    EXPECT_TRUE(points.empty());
+    // The same section along a line of 20 gives a point per column.
+    section.endDistance = 20.0f;
+    section.endX = 20.0f;
+    ASSERT_TRUE(model.SampleDataSetAtDepth(section, 2.0f, 2.0f, points, 10, -1.0e8f, 0, 0.0f));
+    EXPECT_EQ(points.size(), 2u);
+}
+
+// Soundings and a section without a place in the plan: the build names the section and gives
+// the cells a build of the soundings alone gives; with only such sections it builds nothing.
+TEST(CreateVelocityModel, SectionsWithoutAPlaceInThePlanAreLeftOutAndNamed)
+{
+    CFreshRecords fresh;
+    CWorkingFolder folder;
+    CScriptedUserInteraction ui;
+    MakeSites(*g_dataSetTable.DataSet(0));
+    g_dataSetTable.DataSet(0)->valueColumnCount = 4;
+    g_dataSetTable.count = 1;
+    CGridModel alone;
+    MakeLateralGrid(alone);
+    ui.AnswerDialogNext(ModelSize(6, 2.0f));
+    ASSERT_EQ(alone.CreateVelocityModel({}, -1.0e8f, 0, 0.0f), 1);
+
+    g_traveltimeData = CTraveltimeData();
+    MakeUnplacedSection(*g_dataSetTable.DataSet(1));
+    g_dataSetTable.count = 2;
+    float lo = 0, hi = 0;
+    ASSERT_TRUE(PenetrationDepthRange(g_dataSetTable, 2, lo, hi));
+    EXPECT_EQ(hi, 20.0f); // the sites' 20, not the section's 60
+    ui.Clear();
+    CGridModel model;
+    MakeLateralGrid(model);
+    ui.AnswerDialogNext(ModelSize(6, 2.0f));
+    ASSERT_EQ(model.CreateVelocityModel({}, -1.0e8f, 0, 0.0f), 1);
+    ASSERT_FALSE(ui.Messages().empty());
+    EXPECT_EQ(ui.Messages()[0],
+              "The section of data set 2 has no place in the plan: its survey line gives its "
+              "columns no position. It is left out of the model.");
+    ASSERT_EQ(model.NZ, 6);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 6; ++k)
+                EXPECT_EQ(model.Value(i, j, k), alone.Value(i, j, k)) << i << j << k;
+
+    // Only such sections: no dialog, no model.
+    ui.Clear();
+    ResetModelRecords();
+    MakeUnplacedSection(*g_dataSetTable.DataSet(0));
+    MakeUnplacedSection(*g_dataSetTable.DataSet(1));
+    g_dataSetTable.count = 2;
+    EXPECT_EQ(model.CreateVelocityModel({}, -1.0e8f, 0, 0.0f), 0);
+    EXPECT_EQ(ui.Messages(),
+              std::vector<std::string>{"The sections of data sets 1, 2 have no place in the plan: "
+                                       "their survey lines give their columns no position. The "
+                                       "model was not created."});
+    EXPECT_EQ(ui.Records().size(), 1u);
+    EXPECT_EQ(model.NZ, 6);
+    EXPECT_EQ(model.Value(1, 1, 3), alone.Value(1, 1, 3));
 }
 
 TEST(EnforceMinimumAtStations, RaisesStationCellsInsideTheGridAndTracesEveryStation)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <new>
 #include <unistd.h>
 
@@ -172,44 +173,76 @@ TEST(CreateTopographyOr2DData, ARepeatedBuildDoesNotShiftThePointsAgain)
     EXPECT_NEAR(model.surfaceMap(3, 3), 60.0f, 1e-3f);
 }
 
-TEST(CreateTopographyOr2DData, CancelInTheSecondDialogKeepsOnlyTheNewArea)
+TEST(CreateTopographyOr2DData, CancelInTheSecondDialogChangesNothing)
 {
     CFreshRecords fresh;
     CScriptedUserInteraction ui;
     MakeSites(*g_dataSetTable.DataSet(0), false);
     g_dataSetTable.count = 1;
     CGridModel model;
+    model.xmin = 1.0f, model.ymin = 2.0f, model.xmax = 3.0f, model.ymax = 4.0f;
     model.DX = model.DY = 3.0f;
     ui.AnswerDialogNext(Area(1000, 2000, 1100, 2100));
     ui.AnswerDialogNext([](CDialogRecord&) { return IDCANCEL; });
     EXPECT_EQ(model.CreateTopographyOr2DData(), 0);
-    EXPECT_EQ(model.xmin, 1000.0f);
-    EXPECT_EQ(model.xmax, 1100.0f);
+    EXPECT_EQ(model.xmin, 1.0f);
+    EXPECT_EQ(model.ymin, 2.0f);
+    EXPECT_EQ(model.xmax, 3.0f);
+    EXPECT_EQ(model.ymax, 4.0f);
     EXPECT_EQ(model.NX, 0);
     EXPECT_EQ(model.DX, 3.0f);
     EXPECT_FALSE(model.surfaceMap.Exists());
     EXPECT_EQ(g_traveltimeData.PointCount(), 0);
-
-    // An area whose maximum is not above its minimum is refused before anything changes.
-    ui.AnswerDialogNext(Area(1000, 2000, 900, 2100));
-    EXPECT_EQ(model.CreateTopographyOr2DData(), 0);
-    EXPECT_EQ(model.xmax, 1100.0f);
 }
 
-// Areas and grids no model can have are refused with their reason before anything changes: an
-// extent beyond the model files' rule (1e308 is infinite as a float, 1e13 beyond 1e12), and a
-// grid of more than 99,999 cells along a side (100,000 cells of 1 m across 0..100,000).
-TEST(CreateTopographyOr2DData, AnAreaOrGridNoModelCanHaveIsRefusedWithItsReason)
+// Areas no model can have are refused by the area dialog before it closes, with the values as
+// typed; the user then cancels and nothing changes. 1e308 has no float; 1e13 is beyond 1e12.
+TEST(CreateTopographyOr2DData, TheAreaDialogRefusesAnAreaNoModelCanHaveAsTyped)
+{
+    const struct {
+        double x0, y0, x1, y1;
+        const char* message;
+    } cases[] = {
+        {-1e308, 0, 100, 100, "No model can have this area: the coordinate x min (-1e+308) is beyond 1e+12."},
+        {0, 0, 100, 1e308, "No model can have this area: the coordinate y max (1e+308) is beyond 1e+12."},
+        {0, -2e13, 100, 100, "No model can have this area: the coordinate y min (-2e+13) is beyond 1e+12."},
+        {0, 0, 100, std::nan(""), "The maximum X and Y of the area must be larger than its minimum X and Y."},
+        {100, 0, 100, 100, "The maximum X and Y of the area must be larger than its minimum X and Y."},
+    };
+    for (const auto& c : cases) {
+        CFreshRecords fresh;
+        CScriptedUserInteraction ui;
+        g_traveltimeData.points = {{1, 1, 5, 1}, {8, 8, 6, 1}};
+        CGridModel model;
+        model.xmin = 1.0f, model.ymin = 2.0f, model.xmax = 3.0f, model.ymax = 4.0f;
+        ui.AnswerDialogNext(Area(c.x0, c.y0, c.x1, c.y1));
+        ui.AnswerDialogNext([](CDialogRecord&) { return IDCANCEL; });
+        EXPECT_EQ(model.CreateTopographyOr2DData(), 0);
+        // The refusal is told while the dialog is open, in the dialog's own name.
+        ASSERT_EQ(ui.Records().size(), 2u) << c.message;
+        EXPECT_EQ(ui.Records()[0].kind, CScriptedUserInteraction::Record::Kind::Message);
+        EXPECT_EQ(ui.Records()[0].text, c.message);
+        EXPECT_EQ(ui.Records()[0].caption, "Min. and max. area");
+        EXPECT_EQ(ui.Records()[1].kind, CScriptedUserInteraction::Record::Kind::Dialog);
+        EXPECT_EQ(model.xmin, 1.0f);
+        EXPECT_EQ(model.ymin, 2.0f);
+        EXPECT_EQ(model.xmax, 3.0f);
+        EXPECT_EQ(model.ymax, 4.0f);
+        EXPECT_EQ(g_traveltimeData.points[0].x, 1.0f);
+    }
+}
+
+// Grids no model can have are refused with their reason and change nothing: more than 99,999
+// cells along a side (100,000 cells of 1 m across 0..100,000), or none.
+TEST(CreateTopographyOr2DData, AGridNoModelCanHaveIsRefusedWithItsReason)
 {
     const struct {
         double x0, y0, x1, y1;
         float dx, dy;
         const char* message;
     } cases[] = {
-        {-1e308, 0, 100, 100, 1, 1, "No model can have this area: the coordinate x min (-inf) is beyond 1e+12."},
-        {0, 0, 100, 1e308, 1, 1, "No model can have this area: the coordinate y max (inf) is beyond 1e+12."},
-        {0, -2e13, 100, 100, 1, 1, "No model can have this area: the coordinate y min (-2e+13) is beyond 1e+12."},
-        {0, 0, 100000, 100000, 1, 1, "The grid is too large: there are 100000 cells along x, more than 99999."},
+        {0, 0, 100000, 100000, 1, 1,
+         "The grid is too large: there are 100000 cells along x, more than 99999."},
         {0, 0, 10, 100000, 1, 1, "The grid is too large: there are 100000 cells along y, more than 99999."},
         {0, 0, 99999, 99999, 1, 1, nullptr}, // 99,999.5 cells a side: the largest, asked about
         {0, 0, 10, 10, 100, 1, "The cell sizes give no grid over this area."},
@@ -229,15 +262,13 @@ TEST(CreateTopographyOr2DData, AnAreaOrGridNoModelCanHaveIsRefusedWithItsReason)
             ASSERT_FALSE(ui.Messages().empty());
             EXPECT_EQ(ui.Messages().back().rfind("The grid of 9999800001 cells needs about ", 0), 0u)
                 << ui.Messages().back();
-            continue;
+        } else {
+            EXPECT_EQ(ui.Messages(), std::vector<std::string>{c.message}) << c.x0 << " " << c.y1;
         }
-        EXPECT_EQ(ui.Messages(), std::vector<std::string>{c.message}) << c.x0 << " " << c.y1;
-        if (std::string(c.message).rfind("No model", 0) == 0) {
-            EXPECT_EQ(model.xmin, 1.0f);
-            EXPECT_EQ(model.ymin, 2.0f);
-            EXPECT_EQ(model.xmax, 3.0f);
-            EXPECT_EQ(model.ymax, 4.0f);
-        }
+        EXPECT_EQ(model.xmin, 1.0f);
+        EXPECT_EQ(model.ymin, 2.0f);
+        EXPECT_EQ(model.xmax, 3.0f);
+        EXPECT_EQ(model.ymax, 4.0f);
         EXPECT_EQ(model.NX, 0);
         EXPECT_EQ(g_traveltimeData.points[0].x, 1.0f);
     }
@@ -294,8 +325,8 @@ TEST(CreateTopographyOr2DData, AGridBeyondMemoryIsAskedAboutAndAFailedTryChanges
     EXPECT_EQ(ui.Messages()[0].rfind("The grid of 9999800001 cells needs about ", 0), 0u) << ui.Messages()[0];
     EXPECT_NE(ui.Messages()[0].find("MB of memory, more than this computer has ("), std::string::npos);
     EXPECT_NE(ui.Messages()[0].find("\nTry to create it anyway?"), std::string::npos);
-    // Declined like the dialog's Cancel: only the new area stays.
-    EXPECT_EQ(model.xmax, 99999.0f);
+    // Declined like the dialog's Cancel: the area stays the last build's.
+    EXPECT_EQ(model.xmax, 1100.0f);
     expectTheLastBuild(true);
 
     // The surface matrix alone is 40 GB: refused at once on a machine with less.
@@ -342,7 +373,7 @@ TEST(CreateTopographyOr2DData, RefusesWhenTheReceiversWouldOverflowThePoints)
     EXPECT_NE(ui.Messages().back().find("Too many topography points"), std::string::npos);
 }
 
-TEST(CreateTopographyOr2DData, ASurfaceThatCannotBeGriddedIsReportedAndLeavesNoSurface)
+TEST(CreateTopographyOr2DData, ASurfaceThatCannotBeGriddedIsReportedAndLeavesTheModel)
 {
     CFreshRecords fresh;
     CScriptedUserInteraction ui;
@@ -352,9 +383,11 @@ TEST(CreateTopographyOr2DData, ASurfaceThatCannotBeGriddedIsReportedAndLeavesNoS
     ui.AnswerDialogNext(Area(1000, 2000, 1010, 2100)); // one column across: nothing to solve
     ui.AnswerDialogNext(CellSizes(10.0f, 10.0f));
     EXPECT_EQ(model.CreateTopographyOr2DData(), 0);
-    EXPECT_EQ(model.NX, 1);
+    EXPECT_EQ(model.NX, 0);
+    EXPECT_EQ(model.xmin, 0.0f);
     EXPECT_FALSE(model.surfaceMap.Exists());
     EXPECT_EQ(model.topographyBuilt, 0);
+    EXPECT_EQ(g_traveltimeData.ReceiverCount(), 0);
     EXPECT_EQ(ui.Messages(),
               std::vector<std::string>{"The surface could not be gridded from the topography points."});
 }
@@ -398,36 +431,56 @@ TEST(PickElevationAlongLine, SectionReceiversSitBetweenTheirNodeColumnsThroughTh
     EXPECT_FLOAT_EQ(data.receivers[1].z, 54.0f);
 }
 
-TEST(EditModelOrigin, OkTakesTheOriginCancelKeepsIt)
+// On a model of 0..400 x 0..300 an origin moves the whole extent, the far edges by as much; an
+// origin that would put an edge beyond the model files' rule is refused in the dialog.
+TEST(EditModelOrigin, TheOriginMovesTheWholeExtentAndTheDialogRefusesOneNoModelCanHave)
 {
     CScriptedUserInteraction ui;
     CGridModel model;
-    model.xmin = 5.0f;
-    ui.AnswerDialogNext([](CDialogRecord& record) {
-        auto& origin = dynamic_cast<CDlgXYOrigin&>(record);
-        EXPECT_EQ(origin.fullArea, 0);
-        EXPECT_EQ(origin.xMin, 5.0);
-        origin.edits.xMin = 7.0;
-        origin.edits.yMin = 8.0;
-        return IDOK;
-    });
+    model.xmin = 0.0f, model.xmax = 400.0f, model.ymin = 0.0f, model.ymax = 300.0f;
+    auto origin = [&ui](double x, double y, int result) {
+        ui.AnswerDialogNext([=](CDialogRecord& record) {
+            auto& d = dynamic_cast<CDlgXYOrigin&>(record);
+            EXPECT_EQ(d.fullArea, 0);
+            d.edits.xMin = x;
+            d.edits.yMin = y;
+            return result;
+        });
+    };
+    origin(1000, 5000, IDOK);
     EXPECT_EQ(model.EditModelOrigin(), 1);
-    EXPECT_EQ(model.xmin, 7.0f);
-    EXPECT_EQ(model.ymin, 8.0f);
-    ui.AnswerDialogNext([](CDialogRecord& record) {
-        dynamic_cast<CDlgXYOrigin&>(record).edits.xMin = 1.0;
-        return IDCANCEL;
-    });
+    EXPECT_EQ(model.xmin, 1000.0f);
+    EXPECT_EQ(model.xmax, 1400.0f);
+    EXPECT_EQ(model.ymin, 5000.0f);
+    EXPECT_EQ(model.ymax, 5300.0f);
+    origin(1, 1, IDCANCEL);
     EXPECT_EQ(model.EditModelOrigin(), 0);
-    EXPECT_EQ(model.xmin, 7.0f);
-    // An origin no model can have is refused and the origin kept.
-    ui.AnswerDialogNext([](CDialogRecord& record) {
-        dynamic_cast<CDlgXYOrigin&>(record).edits.yMin = 1e308;
-        return IDOK;
-    });
-    EXPECT_EQ(model.EditModelOrigin(), 0);
-    EXPECT_EQ(model.ymin, 8.0f);
-    EXPECT_EQ(ui.Messages().back(), "No model can have this area: the coordinate y min (inf) is beyond 1e+12.");
-}
+    EXPECT_EQ(model.xmin, 1000.0f);
+    EXPECT_EQ(model.xmax, 1400.0f);
 
+    // 1,000,000,028,400 rounds to the float 1e12 the rule keeps; 400 further rounds past it.
+    const struct {
+        double x, y;
+        const char* message;
+    } refused[] = {
+        {0, 1e308, "No model can have this origin: the coordinate y min (1e+308) is beyond 1e+12."},
+        {-2e13, 0, "No model can have this origin: the coordinate x min (-2e+13) is beyond 1e+12."},
+        {1000000028400.0, 0,
+         "No model can have this origin: the coordinate x max at X + 400 (1e+12) is beyond 1e+12."},
+        {0, -1e12 - 1e9, "No model can have this origin: the coordinate y min (-1.001e+12) is beyond 1e+12."},
+    };
+    for (const auto& c : refused) {
+        ui.Clear();
+        origin(c.x, c.y, IDOK);
+        origin(0, 0, IDCANCEL);
+        EXPECT_EQ(model.EditModelOrigin(), 0);
+        ASSERT_EQ(ui.Records().size(), 2u) << c.message;
+        EXPECT_EQ(ui.Records()[0].text, c.message);
+        EXPECT_EQ(ui.Records()[0].caption, "Min. and max. area");
+        EXPECT_EQ(model.xmin, 1000.0f);
+        EXPECT_EQ(model.xmax, 1400.0f);
+        EXPECT_EQ(model.ymin, 5000.0f);
+        EXPECT_EQ(model.ymax, 5300.0f);
+    }
+}
 } // namespace

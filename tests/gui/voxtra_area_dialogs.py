@@ -1,0 +1,366 @@
+"""Runs the area and origin dialogs of the running program through the accessibility bus.
+
+    voxtra_area_dialogs.py <pid> <window id> <work folder>
+
+The program has make_md3_fixture's 80 x 60 x 10 model of 5 m cells (0..400 x 0..300) open in the
+plan; <work>/sites.pvs holds two soundings at (10, 20) and (30, 40) whose elevation ranges the
+file does not give. Checks:
+- opening the soundings builds the topography; cancelled in "Model size" it leaves the picture
+  as it was and the model's origin at (0, 0), not at the soundings' corner;
+- "Create topography or 2D data" again: the area dialog refuses an x min of -1e308 while it stays
+  open, with the value as typed, and the build cancelled in "Model size" leaves the picture;
+- "Show XY origin " refuses -1e308 in the same way, then takes (1000, 5000): the cells stay in the
+  frame, their footprint as before, and the dialog shows the new origin next time.
+Screenshots are left in the work folder as shot-*.xwd. Exits 1 with FAIL lines.
+"""
+
+import os
+import re
+import struct
+import subprocess
+import sys
+import time
+import warnings
+
+import gi
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+warnings.simplefilter("ignore", DeprecationWarning)
+
+from atspi_support import Atspi, application, find_all, wait_for  # noqa: E402
+
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAIL:", what, flush=True)
+    return condition
+
+
+def children(node):
+    return [c for c in (node.get_child_at_index(i) for i in range(node.get_child_count())) if c is not None]
+
+
+def below(node, role, name=None):
+    return find_all(node, lambda n: n.get_role() == role and (name is None or n.get_name() == name), [])
+
+
+def has(node, state):
+    try:
+        return node.get_state_set().contains(state)
+    except gi.repository.GLib.GError:
+        return False
+
+
+def act(node):
+    node.get_action_iface().do_action(0)
+
+
+def labels(w):
+    return " ".join(n.get_name() or "" for n in below(w, Atspi.Role.LABEL))
+
+
+# A row or button that opens a modal window answers its action only when that window closes: such
+# actions are run by a process of their own, which this one does not wait for.
+detached = []
+
+
+def act_detached(*where):
+    detached.append(subprocess.Popen([sys.executable, os.path.abspath(__file__), "--act", str(pid), *where]))
+
+
+def act_in_child(where):
+    """The child's side: runs the menu row ("menu", title, row) or the button ("button", window
+    name, text in the window or "", button name)."""
+    app = wait_for(10, lambda: application(pid))
+    if where[0] == "menu":
+        bar = below(app, Atspi.Role.MENU_BAR)[0]
+        top = [m for m in children(bar) if m.get_name() == where[1]][0]
+        act(top)
+        row = wait_for(5, lambda: ([c for c in children(top) if (c.get_name() or "").strip() == where[2]] +
+                                   [None])[0])
+        act(row)
+    else:
+        name, text, button = where[1], where[2], where[3]
+        tops = [w for w in children(app) if w.get_name() == name and has(w, Atspi.StateType.SHOWING) and
+                (not text or text in labels(w))]
+        act(below(tops[-1], Atspi.Role.PUSH_BUTTON, button)[0])
+
+
+if sys.argv[1] == "--act":
+    pid = int(sys.argv[2])
+    act_in_child(sys.argv[3:])
+    sys.exit(0)
+
+pid, window, work = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+root = wait_for(10, lambda: application(pid))
+if root is None:
+    raise SystemExit("FAIL: the program is not on the accessibility bus")
+frame = [f for f in children(root) if f.get_role() == Atspi.Role.FRAME][0]
+main_title = frame.get_name()
+menubar = below(frame, Atspi.Role.MENU_BAR)[0]
+panes = below(frame, Atspi.Role.SCROLL_PANE)
+if len(panes) != 1:
+    raise SystemExit(f"FAIL: {len(panes)} scroll panes")
+e = panes[0].get_component_iface().get_extents(Atspi.CoordType.WINDOW)
+inner = (e.x, e.y, e.width - 20, e.height - 20)  # without the scroll bars' strips
+
+
+def shot(keep=None):
+    """The drawing area as rows of 24-bit colours; `keep` names a copy left in the work folder."""
+    path = f"{work}/shot.xwd"
+    subprocess.run(["xwd", "-silent", "-id", window, "-out", path], check=True)
+    if keep:
+        subprocess.run(["cp", path, f"{work}/shot-{keep}.xwd"], check=True)
+    data = open(path, "rb").read()
+    header = struct.unpack(">25I", data[:100])
+    size, width, order, bits, line, colours = header[0], header[4], header[7], header[11], header[12], header[19]
+    if bits != 32:
+        raise SystemExit(f"FAIL: a screenshot of {bits} bits a pixel")
+    start = size + 12 * colours
+    fmt = "<" if order == 0 else ">"
+    x, y, w, h = inner
+    return [[p & 0xffffff for p in struct.unpack_from(f"{fmt}{width}I", data, start + r * line)[x:x + w]]
+            for r in range(y, y + h)]
+
+
+def settled(keep=None, seconds=20):
+    """The picture once two shots half a second apart agree."""
+    last = shot()
+    end = time.time() + seconds
+    while time.time() < end:
+        time.sleep(0.5)
+        now = shot()
+        if now == last:
+            return shot(keep) if keep else now
+        last = now
+    return last
+
+
+def footprint(picture):
+    """The count and bounding box of the coloured (cell) pixels."""
+    xs, ys, n = [], [], 0
+    for y, row in enumerate(picture):
+        for x, p in enumerate(row):
+            r, g, b = p >> 16, (p >> 8) & 0xff, p & 0xff
+            if max(r, g, b) - min(r, g, b) > 60:
+                n += 1
+                xs.append(x)
+                ys.append(y)
+    return (n, min(xs), max(xs), min(ys), max(ys)) if n else (0, 0, 0, 0, 0)
+
+
+def run_row(title, row):
+    top = [m for m in children(menubar) if m.get_name() == title][0]
+    act(top)
+    node = wait_for(5, lambda: ([c for c in children(top) if (c.get_name() or "").strip() == row] + [None])[0])
+    enabled = node is not None and wait_for(5, lambda: has(node, Atspi.StateType.SENSITIVE))
+    subprocess.run(["xdotool", "key", "Escape", "Escape"], check=False)
+    if not check(enabled, f"{title} > {row} is missing or disabled"):
+        return False
+    act_detached("menu", title, row)
+    return True
+
+
+def windows():
+    try:
+        return [w for w in children(application(pid) or root)
+                if w.get_name() != main_title and has(w, Atspi.StateType.SHOWING)]
+    except gi.repository.GLib.GError:
+        return []
+
+
+def next_window(test=lambda w: True, seconds=20):
+    """The newest window of the program, besides the main frame, that passes the test."""
+    def newest():
+        found = [w for w in windows() if test(w)]
+        return found[-1] if found else None
+    return wait_for(seconds, newest)
+
+
+def press(w, button, text=""):
+    name = w.get_name()
+    act_detached("button", name, text, button)
+
+
+def gone(w):
+    return not has(w, Atspi.StateType.SHOWING)
+
+
+def edits(w):
+    """The dialog's editable boxes that show, top to bottom, left to right."""
+    found = [n for n in below(w, Atspi.Role.TEXT) if has(n, Atspi.StateType.SHOWING) and
+             has(n, Atspi.StateType.EDITABLE)]
+
+    def place(n):
+        r = n.get_component_iface().get_extents(Atspi.CoordType.SCREEN)
+        return (r.y, r.x)
+    return sorted(found, key=place)
+
+
+def text_of(node):
+    t = node.get_text_iface()
+    return t.get_text(0, t.get_character_count())
+
+
+def put(node, text):
+    node.get_editable_text_iface().set_text_contents(text)
+
+
+def is_area(w):
+    return w.get_name() == "Min. and max. area" and bool(edits(w))
+
+
+def answer_messages_until(test, what, seconds=30):
+    """Presses OK in every message box until a window passing the test shows; the texts told."""
+    told = []
+    end = time.time() + seconds
+    while time.time() < end:
+        w = next_window(seconds=2)
+        if w is None:
+            continue
+        if test(w):
+            return w, told
+        if below(w, Atspi.Role.PUSH_BUTTON, "OK") and not edits(w):
+            told.append(labels(w))
+            press(w, "OK")
+            wait_for(10, lambda: gone(w))
+    check(False, f"no {what}; messages: {told}")
+    return None, told
+
+
+def window_shots(title, name):
+    """Each window so titled (the dialog and its message), left in the work folder as
+    shot-<name>-<n>.xwd."""
+    ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^" + re.escape(title) + "$"],
+                         capture_output=True, text=True).stdout.split()
+    for n, i in enumerate(ids):
+        subprocess.run(["xwd", "-silent", "-id", i, "-out", f"{work}/shot-{name}-{n}.xwd"], check=False)
+
+
+def refused(dialog, node, typed, message, name):
+    """Types a value no model can have and presses OK: the message must come while the dialog
+    stays open; its OK closes only the message."""
+    before = text_of(node)
+    put(node, typed)
+    time.sleep(0.3)
+    window_shots(dialog.get_name(), name + "-typed")
+    press(dialog, "OK")
+    box = next_window(lambda w: message in labels(w), 10)
+    if check(box is not None, f"no message {message!r} after {typed}; windows: "
+             f"{[(w.get_name(), labels(w)) for w in windows()]}"):
+        check(has(dialog, Atspi.StateType.SHOWING), "the dialog closed with the message")
+        window_shots(dialog.get_name(), name)
+        press(box, "OK", message)
+        check(wait_for(10, lambda: gone(box)), "the message did not close")
+        check(has(dialog, Atspi.StateType.SHOWING), "the dialog closed after the message")
+    put(node, before)
+
+
+def origin_shown():
+    """The origin the "Show XY origin " dialog proposes; the dialog is cancelled."""
+    if not run_row("Model", "Show XY origin"):
+        return None
+    d = next_window(is_area)
+    if not check(d is not None, "no origin dialog"):
+        return None
+    boxes = edits(d)
+    values = tuple(float(text_of(b)) for b in boxes[:2])
+    press(d, "Cancel")
+    check(wait_for(10, lambda: gone(d)), "the origin dialog did not close")
+    return values
+
+
+plan = settled("plan")
+first = footprint(plan)
+after = plan
+
+
+def title(picture):
+    """The plane's title line, "Z plane : N = 0 (-5.0 to 0.0 m)", without the section count."""
+    return [row[:400] for row in picture[:30]]
+
+print(f"the plan's cells: {first[0]} pixels in x {first[1]}..{first[2]}, y {first[3]}..{first[4]}", flush=True)
+
+# ---- The soundings: their topography cancelled in "Model size" changes nothing. ----
+if run_row("File", "Open a dispersion curve file (.pvs : 3D data from Brevka)"):
+    chooser = next_window(lambda w: w.get_role() == Atspi.Role.FILE_CHOOSER or
+                          bool(below(w, Atspi.Role.FILE_CHOOSER)))
+    if check(chooser is not None, "no file dialog for the dispersion-curve file; windows: "
+             f"{[(w.get_name(), w.get_role_name()) for w in windows()]}"):
+        # The chooser opens in the working folder: the file's row is double-clicked.
+        cell = wait_for(10, lambda: (find_all(chooser, lambda n: n.get_name() == "sites.pvs", []) + [None])[0])
+        if check(cell is not None, "the file dialog does not list sites.pvs"):
+            r = cell.get_component_iface().get_extents(Atspi.CoordType.SCREEN)
+            subprocess.run(["xdotool", "mousemove", str(r.x + r.width // 2), str(r.y + r.height // 2),
+                            "click", "--repeat", "2", "--delay", "80", "1"], check=False)
+        area, told = answer_messages_until(is_area, "area dialog after the soundings")
+        print(f"told before the area: {told}", flush=True)
+        if area is not None:
+            press(area, "OK")
+            size = next_window(lambda w: w.get_name() == "Model size")
+            if check(size is not None, "no Model size dialog"):
+                press(size, "Cancel")
+                check(wait_for(10, lambda: gone(size)), "Model size did not close")
+        time.sleep(1)
+        after = settled("soundings-cancelled")
+        # The import loads the standard colour scale and counts its data set; the title, the axes
+        # and the cells' place are the model's and stay.
+        check(title(after) == title(plan) and footprint(after)[1:] == first[1:],
+              "the cancelled topography of the soundings changed the model's title or the cells' place")
+        check(origin_shown() == (0.0, 0.0), "the cancelled topography moved the model's origin")
+
+# ---- Create topography again: the area dialog refuses -1e308 as typed; Cancel changes nothing. ----
+if run_row("File", "Create topography or 2D data"):
+    area, told = answer_messages_until(is_area, "area dialog of Create topography")
+    print(f"told before the area: {told}", flush=True)
+    if area is not None:
+        boxes = edits(area)
+        check(len(boxes) >= 4, f"the area dialog shows {len(boxes)} boxes to edit")
+        refused(area, boxes[0], "-1e308",
+                "No model can have this area: the coordinate x min (-1e+308) is beyond 1e+12.", "area-refused")
+        press(area, "OK")
+        size = next_window(lambda w: w.get_name() == "Model size")
+        if check(size is not None, "no Model size dialog after the area"):
+            press(size, "Cancel")
+            check(wait_for(10, lambda: gone(size)), "Model size did not close")
+    time.sleep(1)
+    # No repaint follows a cancel: what the dialogs uncovered was painted while they were open.
+    # Those partial paints may leave a seam of a grid line's length (a few dozen pixels).
+    cancelled = settled("topography-cancelled")
+    changed = sum(p != q for r1, r2 in zip(cancelled, after) for p, q in zip(r1, r2))
+    print(f"{changed} pixels differ from the picture before Create topography", flush=True)
+    check(title(cancelled) == title(after) and footprint(cancelled)[1:] == footprint(after)[1:] and
+          changed <= 200, f"the cancelled Create topography changed the picture ({changed} pixels)")
+    check(origin_shown() == (0.0, 0.0), "the cancelled Create topography moved the model's origin")
+
+# ---- The origin: -1e308 refused as typed; (1000, 5000) keeps the cells in the frame. ----
+if run_row("Model", "Show XY origin"):
+    d = next_window(is_area)
+    if check(d is not None, "no origin dialog"):
+        boxes = edits(d)
+        refused(d, boxes[0], "-1e308", "No model can have this origin: the coordinate x min (-1e+308) is beyond 1e+12.",
+                "origin-refused")
+        put(boxes[0], "1000")
+        put(boxes[1], "5000")
+        press(d, "OK")
+        check(wait_for(10, lambda: gone(d)), "the origin dialog did not close on OK")
+        time.sleep(1)
+        moved = settled("origin-moved")
+        now = footprint(moved)
+        print(f"the cells after the origin: {now[0]} pixels in x {now[1]}..{now[2]}, y {now[3]}..{now[4]}",
+              flush=True)
+        last = footprint(after)
+        check(abs(now[0] - last[0]) <= last[0] // 20 and now[1:] == last[1:],
+              f"the cells left their place in the frame: {last} before, {now} after")
+        check(origin_shown() == (1000.0, 5000.0), "the origin dialog does not show the new origin")
+
+for child in detached:
+    try:
+        child.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        child.kill()
+        child.wait()
+sys.exit(1 if failures else 0)
