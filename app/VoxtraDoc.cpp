@@ -169,10 +169,12 @@ std::optional<std::string> CVoxtraDoc::Save(const std::string& currentPath)
     if (path.empty() || GetModelFileKind(path) != 1 || path != m_modelFile) {
         // "Save 3D grid model (.md3)" is the menu's form of this save.
         FileDialogRequest request = CommandFileDialog(ID_SAVE_MD3, "All Files (*.*)|*");
-        if (!currentPath.empty()) {
-            request.initialFolder = GetFolderOfPath(currentPath);
+        // The name proposed is that of the file the shown model came from, as the title says.
+        const std::string& proposed = m_modelFile.empty() ? currentPath : m_modelFile;
+        if (!proposed.empty()) {
+            request.initialFolder = GetFolderOfPath(proposed);
             request.initialName = RemoveExtension(
-                currentPath.substr(request.initialFolder.size() + (request.initialFolder.empty() ? 0 : 1)));
+                proposed.substr(request.initialFolder.size() + (request.initialFolder.empty() ? 0 : 1)));
         }
         std::optional<std::string> chosen = UI().FileSave(request);
         if (!chosen)

@@ -357,7 +357,8 @@ TEST_F(Document, Save_AsksForANameUnlessThePathIsTheModelsOwnFile)
         const char* save;
         const char* cameFrom; // by a command; none: the model stays chosen.md3's
         std::string bytes;
-    } cases[] = {{"other.md3", nullptr, "other"}, {"chosen.md3", "other.md3", chosenBytes}};
+        const char* proposed; // the name the dialog offers: that of the model's own file
+    } cases[] = {{"other.md3", nullptr, "other", "chosen"}, {"chosen.md3", "other.md3", chosenBytes, "other"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.save);
         if (c.cameFrom) {
@@ -369,6 +370,7 @@ TEST_F(Document, Save_AsksForANameUnlessThePathIsTheModelsOwnFile)
         EXPECT_FALSE(doc->Save(folder.File(c.save)));
         ASSERT_EQ(ui.Records().size(), 1u);
         EXPECT_EQ(ui.Records()[0].kind, CScriptedUserInteraction::Record::Kind::FileSave);
+        EXPECT_EQ(ui.Records()[0].request.initialName, c.proposed);
         EXPECT_EQ(ReadBytes(folder.File(c.save)), c.bytes);
     }
     doc->SetShowModelFile({});
