@@ -26,8 +26,25 @@ if [ -z "${GUI_TEST_ISOLATED:-}" ]; then
     echo "note: no /dev/shm of the test's own here; the programs' blocks are the real ones"
     gui_isolated=()
   fi
+  # An X server that loses its last client starts afresh, and a program that connects meanwhile
+  # can find no display: the display the test was given keeps a client of the test's own (it has
+  # answered once it has printed the root's properties) for the test's whole length.
+  gui_holder=
+  if [ -n "${DISPLAY:-}" ] && command -v xprop >/dev/null; then
+    for _ in $(seq 1 50); do
+      xprop -root -spy >"$gui_home/holder.txt" 2>&1 &
+      gui_holder=$!
+      while kill -0 "$gui_holder" 2>/dev/null && [ ! -s "$gui_home/holder.txt" ]; do sleep 0.05; done
+      kill -0 "$gui_holder" 2>/dev/null && break
+      gui_holder=
+    done
+  fi
   gui_rc=0
   "${gui_isolated[@]}" bash "$0" "$@" || gui_rc=$?
+  if [ -n "$gui_holder" ]; then
+    kill "$gui_holder" 2>/dev/null || true
+    wait "$gui_holder" 2>/dev/null || true
+  fi
   rm -rf "$gui_home"
   exit "$gui_rc"
 fi
@@ -159,9 +176,10 @@ start_accessibility_bus() {
 }
 
 # A screen of the test's own, $1 (WIDTHxHEIGHT) in size, as $DISPLAY; ended with the test. Needs
-# $work.
+# $work. It never starts afresh when its last client goes (a program that connected meanwhile
+# could find no display).
 own_screen() {
-  Xvfb -displayfd 5 -screen 0 "$1x24" -nolisten tcp 5>"$work/display" >"$work/xvfb.txt" 2>&1 &
+  Xvfb -displayfd 5 -screen 0 "$1x24" -nolisten tcp -noreset 5>"$work/display" >"$work/xvfb.txt" 2>&1 &
   at_exit "stop_job $!"
   wait_for 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.txt")"
   export DISPLAY=":$(head -n 1 "$work/display")"
