@@ -47,6 +47,41 @@ configure_and_build() {
   cmake --build "$dir" -j "$jobs"
 }
 
+# Runs a command with a home folder of its own and, as root, a /dev/shm of its own, and fails
+# when it left anything in either: no test may meet or leave the user's files or the blocks that
+# the user's programs hand over. Without root the blocks that the run added to the machine's
+# /dev/shm are told instead.
+in_fresh_places() {
+  local home shm_report rc=0
+  home=$(mktemp -d)
+  shm_report=$(mktemp)
+  local private=0 before=()
+  if [ "$(id -u)" -eq 0 ] && unshare --mount true 2>/dev/null; then
+    private=1
+    # The listing is taken inside, before the mount goes with the command's processes.
+    env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME -u XDG_RUNTIME_DIR HOME="$home" \
+      unshare --mount --propagation private -- sh -c \
+      'report=$1; shift; mount -t tmpfs -o mode=1777 tmpfs /dev/shm || exit 1; rc=0; "$@" || rc=$?
+       ls -A /dev/shm >"$report"; exit $rc' sh "$shm_report" "$@" || rc=$?
+  else
+    mapfile -t before < <(ls -A /dev/shm 2>/dev/null)
+    env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME -u XDG_RUNTIME_DIR HOME="$home" "$@" || rc=$?
+    ls -A /dev/shm 2>/dev/null | grep -vxF -f <(printf '%s\n' "${before[@]}" "") >"$shm_report" || true
+  fi
+  if [ -s "$shm_report" ]; then
+    if [ $private = 1 ]; then echo "The tests left in /dev/shm:"; else echo "The run added to /dev/shm:"; fi
+    sed 's/^/  /' "$shm_report"
+    rc=1
+  fi
+  if [ -n "$(find "$home" -mindepth 1 -print -quit)" ]; then
+    echo "The tests left in the home folder:"
+    (cd "$home" && find . -mindepth 1 | sort | sed 's/^\.\//  /' | head -n 50)
+    rc=1
+  fi
+  rm -rf "$home" "$shm_report"
+  return $rc
+}
+
 run_tests() {
   local dir=$1
   # GUI tests need a display; everything else runs without one.
@@ -54,17 +89,7 @@ run_tests() {
   if command -v xvfb-run >/dev/null && [ -z "${DISPLAY:-}" ]; then
     display=(xvfb-run -a)
   fi
-  "${display[@]}" ctest --test-dir "$dir" --output-on-failure -j "$jobs" && return 0
-  # The window tests share the machine with every other test, their X servers and their
-  # accessibility buses; one that failed among them is run once more alone, and its first failure
-  # stays in the log above. Any other failure stands.
-  local failed
-  failed=$(cut -d: -f2 "$dir/Testing/Temporary/LastTestsFailed.log" 2>/dev/null || true)
-  if [ -z "$failed" ] || grep -qv '^gui_' <<<"$failed"; then
-    return 1
-  fi
-  echo "Window tests that failed beside the others, run once more alone: $(tr '\n' ' ' <<<"$failed")"
-  "${display[@]}" ctest --test-dir "$dir" --output-on-failure --rerun-failed -j 1
+  in_fresh_places "${display[@]}" ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 
 # Each test program run whole in one process, its tests in a shuffled order, once per fixed seed:
@@ -152,9 +177,9 @@ fuzz_target() {
   # reader turning slow on it (the time-out) before the capped run.
   local seeds=()
   mapfile -t seeds < <(find "$work/corpus" -type f)
-  if { [ ${#seeds[@]} -eq 0 ] || TMPDIR="$work/tmp" QUELLION_HOME="$work/home" "$f" -timeout=10 -rss_limit_mb=2048 \
+  if { [ ${#seeds[@]} -eq 0 ] || TMPDIR="$work/tmp" QUELLION_HOME="$work/home" HOME="$work/home" "$f" -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$crashes/$name-" "${seeds[@]}" >"$log" 2>&1; } &&
-    TMPDIR="$work/tmp" QUELLION_HOME="$work/home" "$f" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    TMPDIR="$work/tmp" QUELLION_HOME="$work/home" HOME="$work/home" "$f" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     "${limits[@]}" -print_final_stats=0 -artifact_prefix="$crashes/$name-" "$work/corpus" >>"$log" 2>&1; then
     tail -n 2 "$log"
     rm -f "$log"

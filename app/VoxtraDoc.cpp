@@ -100,7 +100,7 @@ void SetTheDocument(CVoxtraDoc* document)
     g_theDocument = document;
 }
 
-CVoxtraDoc::CVoxtraDoc()
+CVoxtraDoc::CVoxtraDoc(const std::string& sharedBlockName)
 {
     m_pInformation = std::make_unique<CSiteAndDataInformation>();
     m_pInformation->m_locationInformation = new CLocationInformation;
@@ -115,8 +115,9 @@ CVoxtraDoc::CVoxtraDoc()
     g_language = language;
     m_pMapDrawing = std::make_unique<CMapDrawing>();
     m_pSharedBlock = std::make_unique<CSharedBlock>();
+    m_pSharedBlock->name = sharedBlockName;
     std::string problem;
-    if (m_pSharedBlock->memory.Create(CSharedBlock::kName, CSharedBlock::kSize, &problem))
+    if (m_pSharedBlock->memory.Create(m_pSharedBlock->name, CSharedBlock::kSize, &problem))
         m_pSharedBlock->writePosition = 0;
     m_pDatabase = std::make_unique<CGeophysicalDatabase>();
 }

@@ -52,6 +52,8 @@ public:
 struct CSharedBlock {
     static constexpr size_t kSize = 2680;
     static constexpr const char* kName = "/GeneralDataForQuellion";
+    // kName in the program; tests give a block of their own.
+    std::string name = kName;
     CSharedMemory memory;
     size_t writePosition = 0;
     // False when the block could not be made; the hand-over makes it again then.
@@ -64,7 +66,8 @@ int GetModelFileKind(const std::string& name);
 class CVoxtraDoc
 {
 public:
-    CVoxtraDoc();
+    // The hand-over block is made under `sharedBlockName`.
+    explicit CVoxtraDoc(const std::string& sharedBlockName = CSharedBlock::kName);
     ~CVoxtraDoc();
     CVoxtraDoc(const CVoxtraDoc&) = delete;
     CVoxtraDoc& operator=(const CVoxtraDoc&) = delete;

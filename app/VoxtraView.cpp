@@ -559,6 +559,6 @@ bool CVoxtraView::HandOverToStrovik(const StrovikFillStep& fill)
                           m_document.m_nDocumentValue.value,
                           m_pLauncher != nullptr ? *m_pLauncher : spawn,
                           [this] { return m_document.LocateStrovikProgram() ? 1 : 0; },
-                          {}};
+                          m_document.m_pSharedBlock->name};
     return ::HandOverToStrovik(link, fill);
 }

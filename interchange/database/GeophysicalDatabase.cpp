@@ -20,6 +20,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <pugixml.hpp>
 #include <unistd.h>
 
 namespace
@@ -112,10 +113,10 @@ bool ParseList(const std::string& reply, const char* root, const char* item, con
     try {
         CXmlDocument document;
         document.LoadString(reply);
-        if (!document.LoadError().empty() || document.document.document_element().empty())
+        if (!document.LoadError().empty() || document.Dom().document_element().empty())
             return false;
         CXmlElement rootElement = document.GetRootElement();
-        if (root != nullptr && std::string(rootElement.element.name()) != root)
+        if (root != nullptr && std::string(rootElement.Node().name()) != root)
             return false;
         CXmlElementList found = rootElement.FindChildren(item);
         std::vector<std::unique_ptr<T>> parsed;

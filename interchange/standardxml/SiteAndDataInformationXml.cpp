@@ -40,13 +40,13 @@ void WriteLeaves(const R& part, const Leaf<R> (&leaves)[N], CXmlElement& group, 
                 const auto& value = part.*field;
                 using T = std::decay_t<decltype(value)>;
                 if constexpr (std::is_same_v<T, std::string>)
-                    XmlAddChildText(group.element, name, value);
+                    XmlAddChildText(group.Node(), name, value);
                 else if constexpr (std::is_same_v<T, double>)
-                    XmlAddChildDouble(group.element, name, value);
+                    XmlAddChildDouble(group.Node(), name, value);
                 else if constexpr (std::is_same_v<T, float>)
-                    XmlAddChildFloat(group.element, name, value);
+                    XmlAddChildFloat(group.Node(), name, value);
                 else
-                    XmlAddChildInt(group.element, name, value);
+                    XmlAddChildInt(group.Node(), name, value);
             },
             leaf.field);
     }
@@ -157,8 +157,8 @@ void ReadXml(CAnalysisInformation& part, pugi::xml_node first, const CStandardXM
 void WriteXml(const CSurveyInformation& part, CXmlElement& group, const CStandardXMLTag3D& tags,
               int32_t sectionIndex)
 {
-    XmlAddChildText(group.element, tags.m_survey_method, part.m_methodText);
-    XmlAddChildInt(group.element, tags.m_survey_section_index, sectionIndex);
+    XmlAddChildText(group.Node(), tags.m_survey_method, part.m_methodText);
+    XmlAddChildInt(group.Node(), tags.m_survey_section_index, sectionIndex);
     CXmlElement acquisition = group.AppendChild(tags.m_acquisition);
     WriteXml(part.m_acquisition, acquisition, tags);
     CXmlElement analysis = group.AppendChild(tags.m_analysis);
@@ -183,7 +183,7 @@ void WriteXml(const CDatabaseInformation& part, CXmlElement& group, const CStand
 {
     WriteLeaves(part, kDatabaseLeaves, group, tags);
     if (part.m_databaseId >= 0)
-        XmlAddChildInt(group.element, tags.m_database_id, part.m_databaseId);
+        XmlAddChildInt(group.Node(), tags.m_database_id, part.m_databaseId);
 }
 
 void ReadXml(CDatabaseInformation& part, pugi::xml_node first, const CStandardXMLTag3D& tags)

@@ -8,6 +8,7 @@
 #include "platform/xml/XmlException.h"
 #include "platform/xml/XmlNodeHelpers.h"
 
+#include <pugixml.hpp>
 
 namespace
 {
@@ -22,9 +23,9 @@ constexpr unsigned kParseOptions =
 
 } // namespace
 
-CXmlDocument::CXmlDocument()
+CXmlDocument::CXmlDocument() : m_document(std::make_unique<pugi::xml_document>())
 {
-    pugi::xml_node declaration = document.append_child(pugi::node_declaration);
+    pugi::xml_node declaration = m_document->append_child(pugi::node_declaration);
     if (declaration.empty() || !declaration.append_attribute("version").set_value("1.0")) {
         Trace("Error\n");
         return;
@@ -32,7 +33,7 @@ CXmlDocument::CXmlDocument()
     Trace("Create header\n");
 }
 
-CXmlDocument::CXmlDocument(const std::string& path)
+CXmlDocument::CXmlDocument(const std::string& path) : m_document(std::make_unique<pugi::xml_document>())
 {
     if (!ReadWholeFile(path, m_buffer)) {
         m_buffer.clear();
@@ -43,9 +44,11 @@ CXmlDocument::CXmlDocument(const std::string& path)
     Trace("Loaded a file\n");
 }
 
+CXmlDocument::~CXmlDocument() = default;
+
 void CXmlDocument::LoadString(std::string_view text)
 {
-    document.reset();
+    m_document->reset();
     m_buffer.assign(text);
     Parse(false);
     Trace("Loaded strings\n");
@@ -55,33 +58,33 @@ void CXmlDocument::Parse(bool fromFile)
 {
     std::string problem;
     if (fromFile ? !XmlBytesToUtf8(m_buffer, problem) : !IsValidUtf8(m_buffer)) {
-        document.reset();
+        m_document->reset();
         m_buffer.clear();
         m_loadError = problem.empty() ? "it is not valid UTF-8" : problem;
         return;
     }
     pugi::xml_parse_result result =
-        document.load_buffer_inplace(m_buffer.data(), m_buffer.size(), kParseOptions, pugi::encoding_utf8);
+        m_document->load_buffer_inplace(m_buffer.data(), m_buffer.size(), kParseOptions, pugi::encoding_utf8);
     if (result) {
         m_loadError.clear();
         return;
     }
     // A failed parse keeps what came before the fault; a document that did not load has nothing.
-    document.reset();
+    m_document->reset();
     m_buffer.clear();
     m_loadError = std::string(result.description()) + " at byte " + std::to_string(result.offset);
 }
 
 void CXmlDocument::AppendComment(const std::string& text)
 {
-    pugi::xml_node comment = document.append_child(pugi::node_comment);
+    pugi::xml_node comment = m_document->append_child(pugi::node_comment);
     if (comment.empty() || !comment.set_value(text.c_str()))
         throw CXmlException(XmlErrorCode::OutOfMemory, "cannot create a comment");
 }
 
 CXmlElement CXmlDocument::GetRootElement()
 {
-    pugi::xml_node root = document.document_element();
+    pugi::xml_node root = m_document->document_element();
     if (root.empty())
         Trace("Could not get route element. Probably no file.\n");
     return CXmlElement(this, root);
@@ -89,11 +92,11 @@ CXmlElement CXmlDocument::GetRootElement()
 
 void CXmlDocument::Save(const std::string& path) const
 {
-    XmlSaveDocument(document, path);
+    XmlSaveDocument(*m_document, path);
 }
 
 void CXmlDocument::Save(const std::string& path, const CXmlElement& streamed,
                         const std::function<void(CXmlStreamWriter&)>& writeContent) const
 {
-    XmlSaveDocument(document, path, streamed.element, writeContent);
+    XmlSaveDocument(*m_document, path, streamed.Node(), writeContent);
 }

@@ -1,4 +1,5 @@
-// One XML document of the XML layer, over a pugixml DOM document.
+// One XML document of the XML layer, over a pugixml DOM document that only the layer's sources
+// see: Dom() hands it to the node helpers (XmlNodeHelpers.h), which name its type.
 //
 // A new document holds just the declaration (version 1.0, no encoding: it is saved as UTF-8).
 // Loading never throws and never fetches anything: a file or text that does not parse leaves a
@@ -10,20 +11,24 @@
 // Element wrappers and lists hold a plain pointer to their document and must not outlive it.
 #pragma once
 
-#include <pugixml.hpp>
-
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 class CXmlElement;
 class CXmlStreamWriter;
+namespace pugi
+{
+class xml_document;
+}
 
 class CXmlDocument
 {
 public:
     CXmlDocument();
     explicit CXmlDocument(const std::string& path);
+    ~CXmlDocument();
     CXmlDocument(const CXmlDocument&) = delete;
     CXmlDocument& operator=(const CXmlDocument&) = delete;
 
@@ -44,10 +49,13 @@ public:
     // Empty after a successful load (and for a new document), else the reason it failed.
     const std::string& LoadError() const { return m_loadError; }
 
-    pugi::xml_document document;
+    pugi::xml_document& Dom() { return *m_document; }
+    const pugi::xml_document& Dom() const { return *m_document; }
 
 private:
     void Parse(bool fromFile);
+
+    std::unique_ptr<pugi::xml_document> m_document;
 
     // Parsing is done in place: the DOM's texts point into this buffer.
     std::string m_buffer;

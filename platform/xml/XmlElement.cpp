@@ -8,14 +8,26 @@
 #include "platform/xml/XmlNodeHelpers.h"
 #include "platform/xml/XmlNumberText.h"
 
-CXmlElement::CXmlElement(CXmlDocument& owner, const std::string& name)
-    : document(&owner), element(xmldetail::AppendElement(owner.document, name))
+#include <pugixml.hpp>
+
+CXmlElement::CXmlElement(CXmlDocument* owner, pugi::xml_node node)
+    : document(owner), m_element(node.internal_object())
 {
+}
+
+CXmlElement::CXmlElement(CXmlDocument& owner, const std::string& name)
+    : CXmlElement(&owner, xmldetail::AppendElement(owner.Dom(), name))
+{
+}
+
+pugi::xml_node CXmlElement::Node() const
+{
+    return pugi::xml_node(m_element);
 }
 
 CXmlElement CXmlElement::AppendChild(const std::string& name)
 {
-    return CXmlElement(document, xmldetail::AppendElement(element, name));
+    return CXmlElement(document, xmldetail::AppendElement(Node(), name));
 }
 
 CXmlElement CXmlElement::AppendChildInt(const std::string& name, int32_t value)
@@ -30,7 +42,7 @@ CXmlElement CXmlElement::AppendChildFloat(const std::string& name, float value)
 
 CXmlElement CXmlElement::AppendChildText(const std::string& name, std::string_view text)
 {
-    pugi::xml_node child = xmldetail::AppendElement(element, name);
+    pugi::xml_node child = xmldetail::AppendElement(Node(), name);
     // No empty text node: the element then reads the same before and after a save.
     if (!text.empty())
         xmldetail::AppendText(child, text);
@@ -44,13 +56,13 @@ CXmlElement CXmlElement::AppendChildFloatWithAttributes(const std::string& name,
     if (attributeNames.size() != attributeValues.size())
         throw CXmlException(XmlErrorCode::InvalidArgument, "attribute names and values differ in number");
     CXmlElement child = AppendChildFloat(name, value);
-    XmlSetIntAttributes(child.element, attributeNames, attributeValues);
+    XmlSetIntAttributes(child.Node(), attributeNames, attributeValues);
     return child;
 }
 
 std::optional<CXmlElement> CXmlElement::FindChild(const std::string& name) const
 {
-    for (pugi::xml_node node = element.first_child(); node; node = node.next_sibling())
+    for (pugi::xml_node node = Node().first_child(); node; node = node.next_sibling())
         if (xmldetail::IsElementNamed(node, name))
             return CXmlElement(document, node);
     return std::nullopt;
@@ -60,7 +72,7 @@ CXmlElementList CXmlElement::FindChildren(const std::string& name) const
 {
     CXmlElementList list;
     list.document = document;
-    for (pugi::xml_node node = element.first_child(); node; node = node.next_sibling())
+    for (pugi::xml_node node = Node().first_child(); node; node = node.next_sibling())
         if (xmldetail::IsElementNamed(node, name))
             list.items.emplace_back(document, node);
     list.count = static_cast<int32_t>(list.items.size());
@@ -69,24 +81,24 @@ CXmlElementList CXmlElement::FindChildren(const std::string& name) const
 
 int CXmlElement::ReadChildInt(const std::string& name, int32_t& value) const
 {
-    return XmlReadChildInt(element.first_child(), name, value);
+    return XmlReadChildInt(Node().first_child(), name, value);
 }
 
 int CXmlElement::ReadChildFloat(const std::string& name, float& value) const
 {
-    return XmlReadChildFloat(element.first_child(), name, value);
+    return XmlReadChildFloat(Node().first_child(), name, value);
 }
 
 int CXmlElement::ReadChildText(const std::string& name, std::string& text) const
 {
-    return XmlReadChildText(element.first_child(), name, text);
+    return XmlReadChildText(Node().first_child(), name, text);
 }
 
 int CXmlElement::ReadFloat(float& value) const
 {
-    if (element.first_child().empty())
+    if (Node().first_child().empty())
         return 0;
-    if (const char* text = xmldetail::FirstChildText(element)) {
+    if (const char* text = xmldetail::FirstChildText(Node())) {
         float scanned;
         if (Sscanf(text, "%f", &scanned) == 1)
             value = scanned;

@@ -10,8 +10,6 @@
 // CXmlException (Pointer).
 #pragma once
 
-#include <pugixml.hpp>
-
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -20,12 +18,18 @@
 
 class CXmlDocument;
 class CXmlElementList;
+namespace pugi
+{
+class xml_node;
+struct xml_node_struct;
+} // namespace pugi
 
 class CXmlElement
 {
 public:
     CXmlElement() = default;
-    CXmlElement(CXmlDocument* owner, pugi::xml_node node) : document(owner), element(node) {}
+    // An element of the owner's DOM, for the layer's sources (the node type is pugixml's).
+    CXmlElement(CXmlDocument* owner, pugi::xml_node node);
     // A new element made by the document. pugixml has no detached nodes, so it is appended to
     // the document node at once: the one place this system puts such an element, the root.
     CXmlElement(CXmlDocument& owner, const std::string& name);
@@ -52,8 +56,12 @@ public:
     // Scans this element's own text with "%f": 1 when the element has a first child, else 0.
     int ReadFloat(float& value) const;
 
-    bool HasElement() const { return !element.empty(); }
+    bool HasElement() const { return m_element != nullptr; }
+    // The element's DOM node, for the node helpers (XmlNodeHelpers.h).
+    pugi::xml_node Node() const;
 
     CXmlDocument* document = nullptr;
-    pugi::xml_node element;
+
+private:
+    pugi::xml_node_struct* m_element = nullptr;
 };

@@ -17,6 +17,7 @@
 #include "support/FileBytes.h"
 #include "support/FreshSettings.h"
 #include "support/ScriptedUserInteraction.h"
+#include "support/TestBlockName.h"
 #include "survey/metadata/SiteAndDataInformation.h"
 
 #include <gtest/gtest.h>
@@ -55,10 +56,24 @@ protected:
         Model().geoReference.reset();
         Model().hiddenCellCount = 0;
         g_currentFolder = folder.File("");
-        doc = std::make_unique<CVoxtraDoc>();
+        programsBlockBefore = ProgramsBlockState();
+        doc = std::make_unique<CVoxtraDoc>(TestBlockName("document"));
         ui.Clear();
     }
-    void TearDown() override { CSharedMemory::Unlink(CSharedBlock::kName); }
+    void TearDown() override { CSharedMemory::Unlink(TestBlockName("document")); }
+
+    // Whether the program's own block is there, and which one with which times: only looked at.
+    static std::string ProgramsBlockState()
+    {
+        struct stat st {
+        };
+        if (lstat("/dev/shm/GeneralDataForQuellion", &st) != 0)
+            return "absent";
+        return std::to_string(st.st_ino) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+               std::to_string(st.st_mtim.tv_nsec) + " " + std::to_string(st.st_ctim.tv_sec) + "." +
+               std::to_string(st.st_ctim.tv_nsec);
+    }
+    std::string programsBlockBefore;
 
     // A 2 x 2 x 2 model with values 1..8.
     static void FillModel()
@@ -183,8 +198,16 @@ TEST_F(Document, Construction_StartValuesAndTheSharedBlockForTheUserAlone)
     EXPECT_TRUE(doc->m_pSharedBlock->memory.IsWritable());
     struct stat st {
     };
-    ASSERT_EQ(stat("/dev/shm/GeneralDataForQuellion", &st), 0);
+    ASSERT_EQ(stat(("/dev/shm" + TestBlockName("document")).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// A test beside a running Voxtra must not take, overwrite or remove its block: the fixture's
+// document leaves the program's block as it found it, there or not.
+TEST_F(Document, Construction_LeavesTheProgramsBlockAlone)
+{
+    EXPECT_EQ(ProgramsBlockState(), programsBlockBefore);
+    EXPECT_EQ(CSharedBlock{}.name, "/GeneralDataForQuellion");
 }
 
 TEST_F(Document, SaveAndOpenModel_TheModelRoadAndItsMessages)

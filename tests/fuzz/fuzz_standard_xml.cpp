@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CXmlDocument doc(g_path);
     CXmlElement root = doc.GetRootElement();
     if (std::optional<CXmlElement> header = root.FindChild(tags.m_header))
-        ReadXml(*block, header->element.first_child(), tags);
+        ReadXml(*block, header->Node().first_child(), tags);
     return 0;
 }

@@ -4,6 +4,51 @@
 # however it ends, the program is ended, then what it handed to at_exit runs (the last first), then
 # the folder goes.
 
+# Every window test runs with a home of its own (HOME and the XDG folders: what the toolkit, the
+# accessibility bus, dconf and a window manager keep for a user) and on a /dev/shm of its own, so
+# that the programs' hand-over blocks neither meet those of a Voxtra running beside nor stay
+# behind. The test runs again inside; this shell waits for it and then removes the home.
+if [ -z "${GUI_TEST_ISOLATED:-}" ]; then
+  export GUI_TEST_ISOLATED=1
+  gui_home=$(mktemp -d)
+  export HOME="$gui_home" XDG_CONFIG_HOME="$gui_home/.config" XDG_DATA_HOME="$gui_home/.local/share" \
+    XDG_CACHE_HOME="$gui_home/.cache" XDG_RUNTIME_DIR="$gui_home/runtime"
+  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+  # The mount goes with the test's processes. A user who is not root maps itself to root to
+  # mount, then back to itself.
+  gui_mount_shm='mount -t tmpfs -o mode=1777 tmpfs /dev/shm && exec "$@"'
+  if [ "$(id -u)" -eq 0 ] && unshare --mount true 2>/dev/null; then
+    gui_isolated=(unshare --mount --propagation private -- sh -c "$gui_mount_shm" sh)
+  elif unshare --map-root-user --mount true 2>/dev/null; then
+    gui_isolated=(unshare --map-root-user --mount -- sh -c "$gui_mount_shm" sh
+      unshare --map-user="$(id -u)" --map-group="$(id -g)" --)
+  else
+    echo "note: no /dev/shm of the test's own here; the programs' blocks are the real ones"
+    gui_isolated=()
+  fi
+  # An X server that loses its last client starts afresh, and a program that connects meanwhile
+  # can find no display: the display the test was given keeps a client of the test's own (it has
+  # answered once it has printed the root's properties) for the test's whole length.
+  gui_holder=
+  if [ -n "${DISPLAY:-}" ] && command -v xprop >/dev/null; then
+    for _ in $(seq 1 50); do
+      xprop -root -spy >"$gui_home/holder.txt" 2>&1 &
+      gui_holder=$!
+      while kill -0 "$gui_holder" 2>/dev/null && [ ! -s "$gui_home/holder.txt" ]; do sleep 0.05; done
+      kill -0 "$gui_holder" 2>/dev/null && break
+      gui_holder=
+    done
+  fi
+  gui_rc=0
+  "${gui_isolated[@]}" bash "$0" "$@" || gui_rc=$?
+  if [ -n "$gui_holder" ]; then
+    kill "$gui_holder" 2>/dev/null || true
+    wait "$gui_holder" 2>/dev/null || true
+  fi
+  rm -rf "$gui_home"
+  exit "$gui_rc"
+fi
+
 pid=
 work=
 gui_exit_steps=()
@@ -131,9 +176,10 @@ start_accessibility_bus() {
 }
 
 # A screen of the test's own, $1 (WIDTHxHEIGHT) in size, as $DISPLAY; ended with the test. Needs
-# $work.
+# $work. It never starts afresh when its last client goes (a program that connected meanwhile
+# could find no display).
 own_screen() {
-  Xvfb -displayfd 5 -screen 0 "$1x24" -nolisten tcp 5>"$work/display" >"$work/xvfb.txt" 2>&1 &
+  Xvfb -displayfd 5 -screen 0 "$1x24" -nolisten tcp -noreset 5>"$work/display" >"$work/xvfb.txt" 2>&1 &
   at_exit "stop_job $!"
   wait_for 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.txt")"
   export DISPLAY=":$(head -n 1 "$work/display")"

@@ -10,7 +10,7 @@ voxtra=$1
 make_fixture=$2
 source "$(dirname "$0")/helpers.sh"
 
-if [ -z "${DISPLAY:-}" ]; then
+if ! command -v Xvfb >/dev/null && [ -z "${DISPLAY:-}" ]; then
   echo "no display; run under xvfb-run"
   exit 77
 fi
@@ -22,6 +22,11 @@ fi
 
 voxtra_scratch
 at_exit 'rm -f "$block"'
+# A screen of the test's own, larger than the window: the pointer starts outside it, so keys
+# reach the window only through its focus.
+if command -v Xvfb >/dev/null; then
+  own_screen 1600x1200
+fi
 mkdir -p "$work/data"
 model="$work/data/model.md3"
 "$make_fixture" "$model"
@@ -33,11 +38,13 @@ truncate -s 69213080 "$block"
 printf '\003\000\000\000\004\000\000\000\003\000\000\000' | dd of="$block" conv=notrunc status=none
 printf '\000\000\240\100\000\000\240\100' | dd of="$block" bs=1 seek=88 conv=notrunc status=none
 
-# The main window: the program's large window (its title follows the document).
+# The main window: the program's large window (its title follows the document). The search by
+# process lists the root window too, which carries no process id.
 main_window() {
   local w
   for _ in $(seq 1 300); do
     for w in $(xdotool search --onlyvisible --pid "$pid" --name '' 2>/dev/null || true); do
+      xprop -id "$w" _NET_WM_PID 2>/dev/null | grep -q "= $pid\$" || continue
       [ "$(xdotool getwindowname "$w")" != Strovik3D ] || continue
       [ "$(xwininfo -id "$w" | awk '/Width:/ {print $2}')" -ge 700 ] || continue
       echo "$w"

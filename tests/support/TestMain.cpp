@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 namespace
 {
@@ -47,10 +48,25 @@ int main(int argc, char** argv)
     if (home == nullptr)
         return 2;
     setenv("QUELLION_HOME", home, 1);
+    std::error_code made;
+    // What the toolkit and its libraries keep for a user (recent files, caches, configuration,
+    // sockets) goes to the test's folder too, never into the real home folder.
+    const std::filesystem::path user = std::filesystem::path(home) / "user";
+    const std::pair<const char*, std::filesystem::path> folders[] = {
+        {"HOME", user},
+        {"XDG_CONFIG_HOME", user / ".config"},
+        {"XDG_DATA_HOME", user / ".local/share"},
+        {"XDG_CACHE_HOME", user / ".cache"},
+        {"XDG_RUNTIME_DIR", user / "runtime"},
+    };
+    for (const auto& [name, folder] : folders) {
+        std::filesystem::create_directories(folder, made);
+        setenv(name, folder.c_str(), 1);
+    }
+    std::filesystem::permissions(user / "runtime", std::filesystem::perms::owner_all, made);
     // Work that writes into the working folder (traces of an empty data folder, fixed output
     // names) lands here, never in the tree the program was started from.
     const std::filesystem::path working = std::filesystem::path(home) / "working";
-    std::error_code made;
     std::filesystem::create_directories(working, made);
     if (made || ::chdir(working.c_str()) != 0)
         return 2;

@@ -10,6 +10,7 @@
 #include "model/ModelTestSupport.h"
 #include "platform/SharedMemory.h"
 #include "support/ScriptedUserInteraction.h"
+#include "support/TestBlockName.h"
 
 #include <gtest/gtest.h>
 
@@ -18,15 +19,16 @@ class FreshDocumentTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        view.m_handOverBlockName = TestBlockName("fresh-view"); // none there
         doc.SetUpdateAllViews([this] { ++repaints; });
         ui.Clear();
     }
-    void TearDown() override { CSharedMemory::Unlink(CSharedBlock::kName); }
+    void TearDown() override { CSharedMemory::Unlink(doc.m_pSharedBlock->name); }
 
     CWorkingFolder folder;
     CFreshRecords records;
     CScriptedUserInteraction ui;
-    CVoxtraDoc doc;
+    CVoxtraDoc doc{TestBlockName("fresh-document")};
     CVoxtraView view{doc};
     CommandContext context{doc, view};
     int repaints = 0;

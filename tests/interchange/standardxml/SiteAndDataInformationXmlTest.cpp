@@ -6,6 +6,7 @@
 #include "platform/xml/XmlElement.h"
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <sstream>
 
@@ -49,7 +50,7 @@ std::string HeaderText(const CSiteAndDataInformation& block)
     CXmlElement header = root.AppendChild(tags.m_header);
     WriteXml(block, header, tags);
     std::ostringstream text;
-    header.element.print(text, "", pugi::format_raw);
+    header.Node().print(text, "", pugi::format_raw);
     return text.str();
 }
 
@@ -63,7 +64,7 @@ void ReadHeader(const std::string& text, CSiteAndDataInformation& block)
     CXmlElement root = document.GetRootElement();
     std::optional<CXmlElement> header = root.FindChild(tags.m_header);
     ASSERT_TRUE(header.has_value());
-    ReadXml(block, header->element.first_child(), tags);
+    ReadXml(block, header->Node().first_child(), tags);
 }
 
 TEST(SiteAndDataInformationXml, WriteXml_WritesTheFourGroupsInOrder)

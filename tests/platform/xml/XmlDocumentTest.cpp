@@ -6,6 +6,7 @@
 #include "support/FileBytes.h"
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 using xmltest::TempPath;
 
@@ -93,8 +94,8 @@ TEST(XmlDocument, LoadStringReplacesTheDeclarationAndContent)
     CXmlElement(doc, "old");
     doc.LoadString("<new><v>5</v></new>");
     CXmlElement root = doc.GetRootElement();
-    EXPECT_STREQ(root.element.name(), "new");
-    EXPECT_EQ(doc.document.first_child(), root.element); // the old declaration went too
+    EXPECT_STREQ(root.Node().name(), "new");
+    EXPECT_EQ(doc.Dom().first_child(), root.Node()); // the old declaration went too
     int32_t v = 0;
     EXPECT_EQ(root.ReadChildInt("v", v), 1);
     EXPECT_EQ(v, 5);

@@ -6,6 +6,7 @@
 #include "platform/xml/XmlTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <sstream>
 
@@ -32,7 +33,7 @@ TEST(XmlElement, ValuesAreWrittenInTheCLocaleWithoutWhitespace)
     root.AppendChild("e");
     root.AppendChildText("empty", "");
     root.AppendChildFloat("big", -1e8f);
-    EXPECT_EQ(Raw(root.element),
+    EXPECT_EQ(Raw(root.Node()),
               "<r><f>0.100000</f><i>-5</i><t>x</t><e/><empty/><big>-100000000.000000</big></r>");
     if (!comma.Active())
         GTEST_SKIP() << "no decimal-comma locale on this machine";
@@ -73,7 +74,7 @@ TEST(XmlElement, AttributesFollowTheValue)
     const std::string names[] = {"i", "j", "k"};
     const int32_t values[] = {0, 1, -2};
     root.AppendChildFloatWithAttributes("cube_data", 1.5f, names, values);
-    EXPECT_EQ(Raw(root.element), "<cube><cube_data i=\"0\" j=\"1\" k=\"-2\">1.500000</cube_data></cube>");
+    EXPECT_EQ(Raw(root.Node()), "<cube><cube_data i=\"0\" j=\"1\" k=\"-2\">1.500000</cube_data></cube>");
     const int32_t tooFew[] = {0, 1};
     EXPECT_THROW(root.AppendChildFloatWithAttributes("cube_data", 1.5f, names, tooFew), CXmlException);
 }
@@ -87,14 +88,14 @@ TEST(XmlElement, SearchesMatchWholeCaseSensitiveNamesOfDirectChildrenInOrder)
 
     std::optional<CXmlElement> first = root.FindChild("user");
     ASSERT_TRUE(first.has_value());
-    EXPECT_STREQ(first->element.child_value(), "1");
+    EXPECT_STREQ(first->Node().child_value(), "1");
     EXPECT_EQ(first->document, &doc);
 
     CXmlElementList all = root.FindChildren("user");
     ASSERT_EQ(all.count, 2);
     ASSERT_EQ(all.items.size(), 2u);
-    EXPECT_STREQ(all.items[0].element.child_value(), "1");
-    EXPECT_STREQ(all.items[1].element.child_value(), "2");
+    EXPECT_STREQ(all.items[0].Node().child_value(), "1");
+    EXPECT_STREQ(all.items[1].Node().child_value(), "2");
 
     int32_t v = -1;
     EXPECT_EQ(root.ReadChildInt("user", v), 1);

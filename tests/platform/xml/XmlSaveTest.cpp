@@ -84,7 +84,7 @@ TEST(XmlSaveDocument, StreamedContentFollowsTheElementsDomChildren)
         doc.AppendComment("C");
         CXmlElement root(doc, "a");
         CXmlElement b = root.AppendChild("b");
-        XmlSetAttribute(b.element, "x", "1&2\"");
+        XmlSetAttribute(b.Node(), "x", "1&2\"");
         b.AppendChildText("c", withBadText ? "\x01" : "t");
         root.AppendChild("d");
         const std::string path = TempPath("streamed.xml");
