@@ -1161,6 +1161,11 @@ struct CGridMultigrid::Hierarchy {
 CGridMultigrid::CGridMultigrid() = default;
 CGridMultigrid::~CGridMultigrid() = default;
 
+const double* CGridMultigrid::LastSolution() const
+{
+    return m_hierarchy && !m_hierarchy->solution.empty() ? m_hierarchy->solution.data() : nullptr;
+}
+
 CGridMultigrid::Outcome CGridMultigrid::Solve(const CGridNormalEquations& eq, std::vector<float>& x)
 {
     m_lastIterations = 0;
@@ -1210,6 +1215,7 @@ CGridMultigrid::Outcome CGridMultigrid::Solve(const CGridNormalEquations& eq, st
         bb += static_cast<double>(b[k]) * b[k] * rowScale[k];
     const double bnorm = std::sqrt(bb);
     if (bnorm == 0.0) {
+        h.solution.assign(size, 0.0);
         x.assign(size, 0.0f);
         return Outcome::Solved;
     }

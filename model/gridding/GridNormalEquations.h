@@ -25,6 +25,7 @@ public:
         int j;
         float w;
         float b[4];
+        float f;
     };
 
     // Sizes for an nx x ny grid and clears every element; nx, ny >= 2.
