@@ -19,9 +19,9 @@
 
 class CSparseNormalSolver;
 
-// The equations with their penalty copy, the solver's levels and vectors, and the result
-// matrices of one gridding come to about this much a node.
-inline constexpr double kGridderBytesPerNode = 256.0;
+// The equations, the solver's levels and vectors, and the result matrices of one gridding come
+// to about this much a node (160 bytes measured on large grids, with some room).
+inline constexpr double kGridderBytesPerNode = 176.0;
 
 class CGridInterpolation
 {

@@ -149,6 +149,38 @@ TEST(AssembleNormalEquations, MatchesTheObservationsTermByTerm)
 
 // ---- Where a point lands.
 
+TEST(KeepPenalties, ThePenaltyPartIsTheMatrixBeforeTheData)
+{
+    // The gridder's penalties, on grids narrower and wider than the border rows they are kept
+    // by, with data added after them; and a matrix of other elements on every node.
+    const struct {
+        int nx, ny;
+        float pm1, pm2;
+    } grids[] = {
+        {2, 2, 0.5f, 0.5f}, {3, 9, 0.5f, 0.0f}, {7, 7, 0.0f, 0.5f}, {9, 6, 0.3f, 1.7f}, {40, 23, 0.5f, 0.5f}};
+    for (const auto& c : grids) {
+        CGridInterpolation bare = MakeGrid(c.nx, c.ny, 1.0f, 1.0f, c.pm1, c.pm2, 32.0f);
+        bare.AssembleNormalEquations();
+        CGridInterpolation g = MakeGrid(c.nx, c.ny, 1.0f, 1.0f, c.pm1, c.pm2, 32.0f);
+        AddPoint(g, 0.7f, 0.4f, 5.0f);
+        AddPoint(g, 0.5f * static_cast<float>(c.nx), 0.5f * static_cast<float>(c.ny), 9.0f);
+        g.AssembleNormalEquations();
+        const CGridNormalEquations& eq = g.m_equations;
+        ASSERT_TRUE(eq.HasPenalties());
+        for (int64_t r = 0; r < eq.VariableCount(); ++r)
+            for (int slot = 0; slot < eq.OffsetCount(); ++slot)
+                ASSERT_EQ(eq.Penalty(r, slot), bare.m_equations.Element(r, slot))
+                    << c.nx << "x" << c.ny << " row " << r << " slot " << slot;
+    }
+    CGridNormalEquations eq;
+    eq.Reset(8, 6);
+    for (int64_t r = 0; r < eq.VariableCount(); ++r)
+        eq.Add(r, r, 1.0f + 0.25f * static_cast<float>(r));
+    eq.KeepPenalties();
+    for (int64_t r = 0; r < eq.VariableCount(); ++r)
+        ASSERT_EQ(eq.Penalty(r, 0), 1.0f + 0.25f * static_cast<float>(r)) << r;
+}
+
 TEST(AddDataTerms, TiesEachPointToItsCellWithBilinearWeights)
 {
     // 5 x 4 nodes, dx = 2, dy = 1: centres x = 1, 3, 5, 7, 9 and y = 0.5, 1.5, 2.5, 3.5.
