@@ -104,6 +104,109 @@ inline int CoarseSize(int n, bool coarsen)
 // The cycle works in single precision (the outer iteration in double).
 using Real = float;
 
+// A coarse level's penalty operator as its Galerkin product comes out: one stencil (the model
+// row) on the nodes of an inner rectangle, the rows around it kept one by one; where the inner
+// nodes do not form a rectangle, every row as planes of n. A few rows of the border instead of
+// the kSlots planes of the whole level.
+struct PenaltyOperator {
+    int nx = 0;
+    int ny = 0;
+    int64_t n = 0;
+    bool whole = false;
+    int i0 = 0, i1 = -1, j0 = 0, j1 = -1; // the inner rectangle, empty when i1 < i0
+    float model[kSlots] = {};
+    std::vector<int64_t> rowStart; // nx + 1: the first kept row of each grid row
+    GridVector<float> kept;        // kSlots values a kept row (whole: kSlots planes of n)
+
+    float Get(int slot, int64_t node) const
+    {
+        if (whole)
+            return kept[static_cast<size_t>(slot * n + node)];
+        const int I = static_cast<int>(node / ny);
+        const int J = static_cast<int>(node % ny);
+        if (I >= i0 && I <= i1 && J >= j0 && J <= j1)
+            return model[slot];
+        return kept[static_cast<size_t>(KeptIndex(I, J) * kSlots + slot)];
+    }
+
+    // Takes the planes of a full operator whose rows outside `edge` are all the model row.
+    void Keep(int cnx, int cny, const GridVector<float>& planes, const std::vector<uint8_t>& edge,
+              int64_t modelNode)
+    {
+        nx = cnx;
+        ny = cny;
+        n = static_cast<int64_t>(nx) * ny;
+        whole = false;
+        i0 = j0 = INT32_MAX;
+        i1 = j1 = -1;
+        int64_t inner = 0;
+        for (int64_t node = 0; node < n; ++node)
+            if (!edge[static_cast<size_t>(node)]) {
+                const int I = static_cast<int>(node / ny), J = static_cast<int>(node % ny);
+                i0 = std::min(i0, I);
+                i1 = std::max(i1, I);
+                j0 = std::min(j0, J);
+                j1 = std::max(j1, J);
+                ++inner;
+            }
+        if (inner == 0 || modelNode < 0) {
+            i0 = j0 = 0;
+            i1 = j1 = -1;
+        } else if (inner != static_cast<int64_t>(i1 - i0 + 1) * (j1 - j0 + 1)) {
+            whole = true;
+            kept.assign(planes.begin(), planes.end());
+            return;
+        }
+        if (i1 >= i0)
+            for (int slot = 0; slot < kSlots; ++slot)
+                model[slot] = planes[static_cast<size_t>(slot * n + modelNode)];
+        rowStart.assign(static_cast<size_t>(nx) + 1, 0);
+        for (int I = 0; I < nx; ++I)
+            rowStart[static_cast<size_t>(I) + 1] =
+                rowStart[static_cast<size_t>(I)] + (I >= i0 && I <= i1 ? ny - (j1 - j0 + 1) : ny);
+        kept.assign(static_cast<size_t>(rowStart.back() * kSlots), 0.0f);
+        for (int I = 0; I < nx; ++I)
+            for (int J = 0; J < ny; ++J) {
+                if (I >= i0 && I <= i1 && J >= j0 && J <= j1)
+                    continue;
+                const int64_t node = static_cast<int64_t>(I) * ny + J;
+                for (int slot = 0; slot < kSlots; ++slot)
+                    kept[static_cast<size_t>(KeptIndex(I, J) * kSlots + slot)] =
+                        planes[static_cast<size_t>(slot * n + node)];
+            }
+    }
+
+    // The whole operator as kSlots planes of n.
+    void ExpandInto(GridVector<float>& planes) const
+    {
+        if (whole) {
+            planes = kept;
+            return;
+        }
+        planes.resize(static_cast<size_t>(kSlots * n));
+        for (int slot = 0; slot < kSlots; ++slot) {
+            float* plane = planes.data() + slot * n;
+            for (int I = 0; I < nx; ++I) {
+                float* row = plane + static_cast<int64_t>(I) * ny;
+                const bool inner = I >= i0 && I <= i1;
+                for (int J = 0; J < ny; ++J)
+                    row[J] = inner && J >= j0 && J <= j1
+                                 ? model[slot]
+                                 : kept[static_cast<size_t>(KeptIndex(I, J) * kSlots + slot)];
+            }
+        }
+    }
+
+private:
+    int64_t KeptIndex(int I, int J) const
+    {
+        const int64_t base = rowStart[static_cast<size_t>(I)];
+        if (I < i0 || I > i1 || J < j0)
+            return base + J;
+        return base + j0 + (J - j1 - 1);
+    }
+};
+
 struct Level {
     int nx = 0;
     int ny = 0;
@@ -111,7 +214,7 @@ struct Level {
     bool coarsenX = false; // towards the next coarser level
     bool coarsenY = false;
     bool used[kSlots] = {};
-    GridVector<float> penalty; // kSlots x n, upper stencil of the penalty part (coarse levels)
+    PenaltyOperator penalty; // upper stencil of the penalty part (coarse levels)
     // The operator of this solve, one plane of n coefficients a slot. The finest level works on
     // the equations' own planes where they fit the stencil (external, only read); otherwise it
     // stores only the slots the gridder's stencil uses, the others sharing one plane of zeros.
@@ -326,9 +429,9 @@ void AddGalerkinRow(const Level& f, const Level& c, const GalerkinPairs& pairs, 
 // so the result is the same to the bit).
 template <typename Value>
 void PenaltyGalerkin(const Level& f, const GalerkinPairs& pairs, Value&& value, const Level& c,
-                     GridVector<float>& result)
+                     PenaltyOperator& kept)
 {
-    result.assign(static_cast<size_t>(kSlots * c.n), 0.0f);
+    GridVector<float> result(static_cast<size_t>(kSlots * c.n), 0.0f);
     float* planes = result.data();
     const int64_t n = c.n;
     auto sum = [&](int64_t r, const std::vector<uint8_t>* target) {
@@ -397,12 +500,7 @@ void PenaltyGalerkin(const Level& f, const GalerkinPairs& pairs, Value&& value, 
     for (int64_t r = 0; r < f.n; ++r)
         if (visit[static_cast<size_t>(r)])
             sum(r, &target);
-    if (model < 0)
-        return;
-    for (int64_t node = 0; node < c.n; ++node)
-        if (!edge[static_cast<size_t>(node)] && node != model)
-            for (int slot = 0; slot < kSlots; ++slot)
-                planes[slot * n + node] = planes[slot * n + model];
+    kept.Keep(c.nx, c.ny, result, edge, model);
 }
 
 // Transpose of the one-direction interpolation on a run of values: coarse value J gathers fine
@@ -849,8 +947,7 @@ struct CGridMultigrid::Hierarchy {
             for (size_t l = 2; l < levels.size(); ++l) {
                 const Level& f = levels[l - 1];
                 PenaltyGalerkin(
-                    f, pairs[l - 1],
-                    [&](int k, int64_t r) { return f.penalty[static_cast<size_t>(k * f.n + r)]; }, levels[l],
+                    f, pairs[l - 1], [&](int k, int64_t r) { return f.penalty.Get(k, r); }, levels[l],
                     levels[l].penalty);
             }
         }
@@ -1008,8 +1105,7 @@ struct CGridMultigrid::Hierarchy {
                     AddGalerkinRow(f, c, pairs[l], r, value, add);
                 } else {
                     auto value = [&](int k) -> double {
-                        return static_cast<double>(f.Coef(k)[r]) -
-                               f.penalty[static_cast<size_t>(k * f.n + r)];
+                        return static_cast<double>(f.Coef(k)[r]) - f.penalty.Get(k, r);
                     };
                     AddGalerkinRow(f, c, pairs[l], r, value, add);
                 }
@@ -1020,7 +1116,7 @@ struct CGridMultigrid::Hierarchy {
                 const int64_t node = affected[k];
                 for (int slot = 0; slot < kSlots; ++slot) {
                     const size_t at = static_cast<size_t>(slot * c.n + node);
-                    c.a[at] = static_cast<float>(c.penalty[at] +
+                    c.a[at] = static_cast<float>(c.penalty.Get(slot, node) +
                                                  keep * galerkin[k * kSlots + static_cast<size_t>(slot)]);
                 }
                 c.mark[static_cast<size_t>(node)] = 0;
@@ -1035,7 +1131,7 @@ struct CGridMultigrid::Hierarchy {
     {
         FromEquations(eq, eq.Upper(), levels[0], levels.size() > 1);
         for (size_t l = 1; l < levels.size(); ++l)
-            levels[l].a = levels[l].penalty;
+            levels[l].penalty.ExpandInto(levels[l].a);
         std::vector<int64_t> nodes;
         if (levels.size() > 1)
             nodes = DataNodes(eq);
