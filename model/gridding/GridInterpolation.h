@@ -20,8 +20,8 @@
 class CSparseNormalSolver;
 
 // The equations, the solver's levels and vectors, and the result matrices of one gridding come
-// to about this much a node (160 bytes measured on large grids, with some room).
-inline constexpr double kGridderBytesPerNode = 176.0;
+// to about this much a node (140 bytes measured on large grids, with some room).
+inline constexpr double kGridderBytesPerNode = 160.0;
 
 class CGridInterpolation
 {
