@@ -6,8 +6,8 @@
 Each round runs the bench_model_building of the reference build, then that of the measured
 build, on the 200 x 160 x 50 and 400 x 320 x 100 models, and notes the machine's load before
 each. For every figure (wall and processor milliseconds of the warm and cold builds on every
-worker) it prints the medians over the rounds and the median of the per-round ratios measured /
-reference. The benchmarks run in a temporary folder with HOME and the settings folder there.
+worker and of the warm build on one thread, and the peak memory) it prints the medians over
+the rounds and the median of the per-round ratios measured / reference. The benchmarks run in a temporary folder with HOME and the settings folder there.
 """
 import json
 import os
@@ -17,7 +17,8 @@ import sys
 import tempfile
 
 FILTER = "CreateModel_(200x160x50|400x320x100)/"
-FIGURES = ["warm_ms", "warm_cpu_ms", "cold_ms", "cold_cpu_ms", "peak_MB"]
+FIGURES = ["warm_ms", "warm_cpu_ms", "cold_ms", "cold_cpu_ms", "warm_one_thread_ms", "warm_one_thread_cpu_ms",
+           "peak_MB"]
 
 
 def load():
