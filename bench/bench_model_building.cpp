@@ -7,6 +7,13 @@
 // every worker, and the ratio is the median over the pairs. The cold pair comes first, each of
 // its runs starting without the gridder's set-up for the grid; the warm pairs follow. Beside each
 // wall time the processor time of all threads, and their ratio: the threads busy on average.
+//
+// A second mode builds one model and reports its peak memory, for a run under an address limit
+// (prlimit --as=...) or beside the same mode of another build of the program:
+//   bench_model_building --build NX NY NZ
+// makes the lateral grid NX x NY over the same area, runs "Create model" with NZ levels on the
+// run's own workers and prints whether it built, the wall and processor seconds of the command,
+// the resident peak of the process and its address-space peak.
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
 #include "app/commands/ModelBuildingCommands.h"
@@ -109,7 +116,8 @@ struct Program {
     static CGridModel& Model() { return *g_dataSetTable.pGridModel; }
 
     // The lateral grid of the topography build with cells of `cell` metres.
-    std::vector<CSurveyPoint> Topography(float cell)
+    std::vector<CSurveyPoint> Topography(float cell) { return Topography(cell, cell); }
+    std::vector<CSurveyPoint> Topography(float dx, float dy)
     {
         g_traveltimeData = CTraveltimeData();
         ui.Clear();
@@ -117,9 +125,10 @@ struct Program {
             dynamic_cast<CDlgXYOrigin&>(record).edits = {0.0, 0.0, kWidth, kHeight};
             return IDOK;
         });
-        ui.AnswerDialogNext([cell](CDialogRecord& record) {
+        ui.AnswerDialogNext([dx, dy](CDialogRecord& record) {
             auto& size = dynamic_cast<CDlgModelSize&>(record);
-            size.edits.DX = size.edits.DY = cell;
+            size.edits.DX = dx;
+            size.edits.DY = dy;
             return IDOK;
         });
         if (Model().CreateTopographyOr2DData() != 1)
@@ -248,6 +257,50 @@ BENCHMARK(CreateModel_400x320x100)->Iterations(5)->UseManualTime()->Unit(benchma
 BENCHMARK(CreateModel_200x160x50_pm1_0)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(CreateModel_400x320x100_pm1_0)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The address-space peak of the process (VmPeak), in megabytes; 0 when unknown.
+double AddressPeakMegabytes()
+{
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (f == nullptr)
+        return 0.0;
+    char line[256];
+    double kilobytes = 0.0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmPeak: %lf kB", &kilobytes) == 1)
+            break;
+    std::fclose(f);
+    return kilobytes / 1024.0;
+}
+
+int BuildOnce(int nx, int ny, int nz)
+{
+    Program& program = TheProgram();
+    const std::vector<CSurveyPoint> topography =
+        program.Topography(kWidth / static_cast<float>(nx), kHeight / static_cast<float>(ny));
+    CGridModel& model = Program::Model();
+    const double before = PeakMegabytes();
+    double cpu = 0.0;
+    const double wall = SecondsAndCpu([&] { program.CreateModel(topography, nz, 0); }, cpu);
+    const bool built = model.NX == nx && model.NY == ny && model.NZ == nz && model.CellsFit();
+    std::printf("model %d x %d x %d: %s, workers %u, wall %.2f s, cpu %.2f s, peak before the command "
+                "%.0f MB, peak %.0f MB, address-space peak %.0f MB\n",
+                model.NX, model.NY, nz, built ? "built" : "NOT BUILT", WorkerCount(), wall, cpu, before,
+                PeakMegabytes(), AddressPeakMegabytes());
+    for (const std::string& message : program.ui.Messages())
+        std::printf("  message: %s\n", message.c_str());
+    return built ? 0 : 1;
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (argc == 5 && std::string(argv[1]) == "--build")
+        return BuildOnce(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

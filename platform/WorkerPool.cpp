@@ -8,8 +8,37 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
+
+namespace
+{
+
+std::function<void(unsigned)>& StartFault()
+{
+    static std::function<void(unsigned)> fault;
+    return fault;
+}
+
+// Every piece on the calling thread, reporting after each.
+void RunOnCaller(std::size_t count, const std::function<void(std::size_t, unsigned)>& piece,
+                 const std::function<bool(std::size_t)>& finished)
+{
+    for (std::size_t index = 0; index < count; ++index) {
+        piece(index, 0);
+        if (finished && !finished(index + 1))
+            return;
+    }
+}
+
+} // namespace
+
+void SetWorkerStartFault(std::function<void(unsigned worker)> fault)
+{
+    StartFault() = std::move(fault);
+}
 
 unsigned WorkerCount()
 {
@@ -71,8 +100,23 @@ void ParallelFor(std::size_t count, const std::function<void(std::size_t, unsign
 
     std::vector<std::thread> threads;
     threads.reserve(workers);
-    for (unsigned w = 0; w < workers; ++w)
-        threads.emplace_back(work, w);
+    for (unsigned w = 0; w < workers; ++w) {
+        try {
+            if (StartFault())
+                StartFault()(w);
+            threads.emplace_back(work, w);
+        } catch (const std::system_error&) {
+            // The system gives no more threads (a process or address-space limit): the ones
+            // started take every piece.
+            std::lock_guard<std::mutex> lock(mutex);
+            running -= workers - w;
+            break;
+        }
+    }
+    if (threads.empty()) {
+        RunOnCaller(count, piece, finished);
+        return;
+    }
 
     // The calling thread reports progress as pieces end; it takes no piece itself so that a
     // progress window on it stays responsive.

@@ -3,9 +3,9 @@
 // when no data set is loaded; the station minimum.
 #include "model/building/ModelBuilding.h"
 
+#include "foundation/contracts/DlgModelSize.h"
 #include "foundation/helpers/NumericArrays.h"
 #include "foundation/helpers/Settings.h"
-#include "foundation/contracts/DlgModelSize.h"
 #include "model/DataSetTable.h"
 #include "model/GridMemory.h"
 #include "model/GridModel.h"
@@ -14,6 +14,7 @@
 #include "model/section/OrvandelData3D.h"
 #include "model/traveltime/TraveltimeData.h"
 #include "platform/Format.h"
+#include "platform/SystemMemory.h"
 #include "platform/TextFile.h"
 #include "platform/UserInteraction.h"
 #include "platform/WorkerPool.h"
@@ -66,6 +67,10 @@ bool HasPlanPlace(COrvandelData3D& set)
     return set.columnsPlaced == 1;
 }
 
+// Beside its gridding, a worker thread takes address space of its own: its stack and the
+// allocator's arena for the thread (64 MiB reserved each).
+constexpr double kWorkerAddressSpace = 72.0 * 1024 * 1024;
+
 bool HasLateralGrid(CGridModel& model)
 {
     return model.NX >= 1 && model.NY >= 1 && model.MapFits(model.surfaceMap) && model.cellSize > 0.0f &&
@@ -73,6 +78,16 @@ bool HasLateralGrid(CGridModel& model)
 }
 
 } // namespace
+
+unsigned LevelsInFlight(unsigned workers, double perLevel, uint64_t available, double reserved, double held)
+{
+    workers = std::max(workers, 1u);
+    if (available == kUnknownMemory || !(perLevel > 0.0))
+        return workers;
+    const double room = static_cast<double>(available) + held - reserved;
+    const double levels = std::floor(room / perLevel);
+    return levels >= workers ? workers : levels >= 1.0 ? static_cast<unsigned>(levels) : 1u;
+}
 
 void SetModelBuildFault(std::function<void(int level)> fault)
 {
@@ -392,8 +407,13 @@ int CGridModel::BuildVelocityModel(const Progress& progress, const CDlgModelSize
         sample(0, topSamples);
 
     const int levelCount = nz - firstLevel;
-    const unsigned workers = static_cast<unsigned>(
-        std::clamp<int64_t>(static_cast<int64_t>(WorkerCount()), 1, std::max(levelCount, 1)));
+    // The levels in flight are as many as the memory holds: each takes a gridding's working memory
+    // and the cells' flag records are still to come.
+    const unsigned workers = LevelsInFlight(
+        static_cast<unsigned>(
+            std::clamp<int64_t>(static_cast<int64_t>(WorkerCount()), 1, std::max(levelCount, 1))),
+        LayerGriddingBytes(nx, ny) + kWorkerAddressSpace, AvailableMemoryBytes(),
+        static_cast<double>(cells.size()) * sizeof(CCellFlagBlock::Word), HeldLayerGriddingBytes());
     // Each worker keeps its own gridder and solver across the levels it takes, and the process
     // keeps them for the next build on this grid. A level's result waits in one of at most two
     // buffers per worker until this thread writes it into the cells.

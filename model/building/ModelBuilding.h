@@ -2,6 +2,7 @@
 // window, and the penetration depths of the loaded data sets. Elevations, top above bottom.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 class CDataSetTable;
@@ -16,6 +17,13 @@ void AccumulateOverlap(float layerTop, double& sum, double& weight, float layerB
 // the plan, which are not sampled, take no part. False, with the outputs unchanged, when there is
 // no such column.
 bool PenetrationDepthRange(CDataSetTable& table, int count, float& minimum, float& maximum);
+
+// The levels a build grids at once: at most `workers`, and no more than the memory the process
+// can still take holds at `perLevel` bytes each, beside `reserved` for the rest of the build;
+// `held` of the available memory is the working memory kept from the last build, which the
+// levels take over. At least one: a build that memory cannot hold in parallel runs level by
+// level. An unknown `available` (kUnknownMemory) leaves every worker.
+unsigned LevelsInFlight(unsigned workers, double perLevel, uint64_t available, double reserved, double held);
 
 // For tests of a build that runs out of memory: called before a "Create model" build makes its
 // cell block (with -1) and before each level is gridded (with the level), on the thread that

@@ -16,6 +16,12 @@ namespace
 
 constexpr double kRowTolerance = 1e-6;
 constexpr float kRegionalLimit = 1e10f;
+// A solution is taken when the residual of the equations the weights define, scaled by the
+// diagonal, is within this part of the right-hand side. The single-precision matrix holds them
+// to about 1e-7; weights that span more than it can hold leave residuals near 1.
+constexpr double kResidualTolerance = 1e-5;
+// Corrections through the stored matrix towards that residual, each to at most half the last.
+constexpr int kMaxRefinements = 4;
 
 void ReportNotSolved()
 {
@@ -86,14 +92,24 @@ void CGridInterpolation::Interpolate(std::vector<float>& result)
     const int64_t n = static_cast<int64_t>(m_nx) * m_ny;
     RequireMemory(static_cast<double>(n) * kGridderBytesPerNode);
 
+    // Without a solver of the caller's, one for this call, so that a correction reuses its set-up.
+    CSparseNormalSolver local;
+    struct Restore {
+        CSparseNormalSolver*& solver;
+        CSparseNormalSolver* own;
+        ~Restore() { solver = own; }
+    } restore{m_sparseSolver, m_sparseSolver};
+    if (m_sparseSolver == nullptr && m_solver == Solver::Sparse)
+        m_sparseSolver = &local;
+
     try {
         AssembleNormalEquations();
         if (m_status < 0)
             return;
-        if (m_solver == Solver::BandedReference)
-            SolveBandCholesky();
-        else
-            SolveSparse();
+        Solve();
+        if (m_status < 0)
+            return;
+        Refine();
         if (m_status < 0)
             return;
 
@@ -113,6 +129,180 @@ void CGridInterpolation::Interpolate(std::vector<float>& result)
     } catch (const std::length_error&) {
         MemoryExhausted();
     }
+}
+
+void CGridInterpolation::Solve()
+{
+    if (m_solver == Solver::BandedReference)
+        SolveBandCholesky();
+    else
+        SolveSparse();
+}
+
+double CGridInterpolation::Residual(const double* x, float* out) const
+{
+    const int64_t nx = m_nx;
+    const int64_t ny = m_ny;
+    const double pm1 = m_pm1;
+    const double pm2 = m_pm2;
+    // The data terms by their first row.
+    const std::vector<CGridNormalEquations::Observation>& observations = m_equations.Observations();
+    std::vector<int32_t> firstOfRow(static_cast<size_t>(nx) + 1, 0);
+    for (const CGridNormalEquations::Observation& o : observations)
+        ++firstOfRow[static_cast<size_t>(o.i) + 1];
+    for (size_t i = 1; i < firstOfRow.size(); ++i)
+        firstOfRow[i] += firstOfRow[i - 1];
+    std::vector<int32_t> byRow(observations.size());
+    {
+        std::vector<int32_t> next(firstOfRow.begin(), firstOfRow.end() - 1);
+        for (size_t k = 0; k < observations.size(); ++k)
+            byRow[static_cast<size_t>(next[static_cast<size_t>(observations[k].i)]++)] =
+                static_cast<int32_t>(k);
+    }
+
+    // Each term w (c . u - f)^2 adds w c_k (f - c . x) to row k of b - A x. The terms are taken
+    // by their first grid row, so that a row is complete once its own are: three rows of sums
+    // are enough.
+    std::vector<double> rows(static_cast<size_t>(3 * ny), 0.0);
+    auto row = [&](int64_t i) { return rows.data() + (i % 3) * ny; };
+    double sum = 0.0;
+    for (int64_t i = 0; i < nx; ++i) {
+        double* r0 = row(i);
+        double* r1 = i + 1 < nx ? row(i + 1) : nullptr;
+        double* r2 = i + 2 < nx ? row(i + 2) : nullptr;
+        const double* x0 = x + i * ny;
+        const double* x1 = r1 != nullptr ? x0 + ny : nullptr;
+        const double* x2 = r2 != nullptr ? x1 + ny : nullptr;
+        if (pm1 != 0.0) {
+            for (int64_t j = 0; j + 1 < ny; ++j) {
+                const double t = pm1 * (x0[j] - x0[j + 1]);
+                r0[j] -= t;
+                r0[j + 1] += t;
+            }
+            if (r1 != nullptr)
+                for (int64_t j = 0; j < ny; ++j) {
+                    const double t = pm1 * (x0[j] - x1[j]);
+                    r0[j] -= t;
+                    r1[j] += t;
+                }
+        }
+        if (pm2 != 0.0) {
+            for (int64_t j = 0; j + 2 < ny; ++j) {
+                const double t = pm2 * (x0[j] - 2.0 * x0[j + 1] + x0[j + 2]);
+                r0[j] -= t;
+                r0[j + 1] += 2.0 * t;
+                r0[j + 2] -= t;
+            }
+            if (r2 != nullptr)
+                for (int64_t j = 0; j < ny; ++j) {
+                    const double t = pm2 * (x0[j] - 2.0 * x1[j] + x2[j]);
+                    r0[j] -= t;
+                    r1[j] += 2.0 * t;
+                    r2[j] -= t;
+                }
+            if (r1 != nullptr)
+                for (int64_t j = 0; j + 1 < ny; ++j) {
+                    const double t = 2.0 * pm2 * (x0[j] - x0[j + 1] - x1[j] + x1[j + 1]);
+                    r0[j] -= t;
+                    r0[j + 1] += t;
+                    r1[j] += t;
+                    r1[j + 1] -= t;
+                }
+        }
+        for (int32_t k = firstOfRow[static_cast<size_t>(i)]; k < firstOfRow[static_cast<size_t>(i) + 1];
+             ++k) {
+            const CGridNormalEquations::Observation& o =
+                observations[static_cast<size_t>(byRow[static_cast<size_t>(k)])];
+            const int64_t j = o.j;
+            double t = o.b[0] * x0[j] + o.b[1] * x0[j + 1] + o.b[2] * x1[j] + o.b[3] * x1[j + 1] -
+                       static_cast<double>(o.f);
+            t *= o.w;
+            r0[j] -= t * o.b[0];
+            r0[j + 1] -= t * o.b[1];
+            r1[j] -= t * o.b[2];
+            r1[j + 1] -= t * o.b[3];
+        }
+        // Row i is complete.
+        for (int64_t j = 0; j < ny; ++j) {
+            const double d = m_equations.Element(i * ny + j, 0);
+            if (!(d > 0.0))
+                return HUGE_VAL;
+            sum += r0[j] * r0[j] / d;
+            if (out != nullptr)
+                out[i * ny + j] = static_cast<float>(r0[j]);
+            r0[j] = 0.0;
+        }
+    }
+    return std::sqrt(sum);
+}
+
+double CGridInterpolation::ScaledNorm(const float* v) const
+{
+    const int64_t n = m_equations.VariableCount();
+    double sum = 0.0;
+    for (int64_t k = 0; k < n; ++k) {
+        const double d = m_equations.Element(k, 0);
+        if (!(d > 0.0))
+            return HUGE_VAL;
+        sum += static_cast<double>(v[k]) * v[k] / d;
+    }
+    return std::sqrt(sum);
+}
+
+// The single-precision matrix rounds away a term much smaller than the others on its node (data
+// far weaker than the penalties, or the reverse), and a direct solve of a nearly singular matrix
+// rounds as it goes. The solution is therefore checked against every term again, in double
+// precision, and corrected through the stored matrix while that brings the residual down; a
+// solution that stays off is refused, as weights too far apart to be solved.
+void CGridInterpolation::Refine()
+{
+    const size_t n = static_cast<size_t>(m_equations.VariableCount());
+    auto lastSolution = [&]() -> const double* {
+        return m_solver == Solver::Sparse && m_sparseSolver != nullptr ? m_sparseSolver->LastSolution()
+                                                                       : nullptr;
+    };
+    const double bnorm = ScaledNorm(m_equations.Rhs().data());
+    // The solver's own double-precision solution where it has one: rounded to single precision
+    // the solution of heavily weighted equations leaves residuals of its rounding.
+    GridVector<double> x;
+    const double* exact = lastSolution();
+    if (exact == nullptr) {
+        x.assign(m_solution.begin(), m_solution.end());
+        exact = x.data();
+    }
+    double rnorm = Residual(exact, nullptr);
+    if (rnorm <= kResidualTolerance * bnorm)
+        return;
+
+    if (exact != x.data())
+        x.assign(exact, exact + n);
+    const GridVector<float> rhs = m_equations.Rhs();
+    bool solved = true;
+    double last = HUGE_VAL;
+    for (int step = 0; step < kMaxRefinements && rnorm > kResidualTolerance * bnorm && rnorm <= 0.5 * last;
+         ++step) {
+        last = rnorm;
+        Residual(x.data(), m_equations.Rhs().data());
+        Solve(); // says so when it fails
+        if (m_status < 0) {
+            solved = false;
+            break;
+        }
+        exact = lastSolution();
+        for (size_t k = 0; k < n; ++k)
+            x[k] += exact != nullptr ? exact[k] : m_solution[k];
+        rnorm = Residual(x.data(), nullptr);
+    }
+    m_equations.Rhs() = rhs;
+    if (!(rnorm <= kResidualTolerance * bnorm)) {
+        if (solved)
+            ReportNotSolved();
+        m_status = -2;
+        return;
+    }
+    m_solution.resize(n);
+    for (size_t k = 0; k < n; ++k)
+        m_solution[k] = static_cast<float>(x[k]);
 }
 
 void CGridInterpolation::AssembleNormalEquations()
@@ -194,7 +384,7 @@ void CGridInterpolation::AddDataTerms()
         const float J = (x - m_centreX[static_cast<size_t>(i)]) / m_dx;
         const float K = (y - m_centreY[static_cast<size_t>(j)]) / m_dy;
         const CGridNormalEquations::Observation o{
-            i, j, m_alpha, {(1.0f - J) * (1.0f - K), (1.0f - J) * K, J * (1.0f - K), J * K}};
+            i, j, m_alpha, {(1.0f - J) * (1.0f - K), (1.0f - J) * K, J * (1.0f - K), J * K}, m_value[p]};
         AddBilinearTerm(o.w, o.b[0], o.b[1], o.b[2], o.b[3], m_value[p], i, j);
         m_equations.LogObservation(o);
     }

@@ -19,9 +19,9 @@
 
 class CSparseNormalSolver;
 
-// The equations with their penalty copy, the solver's levels and vectors, and the result
-// matrices of one gridding come to about this much a node.
-inline constexpr double kGridderBytesPerNode = 256.0;
+// The equations, the solver's levels and vectors, and the result matrices of one gridding come
+// to about this much a node (140 bytes measured on large grids, with some room).
+inline constexpr double kGridderBytesPerNode = 160.0;
 
 class CGridInterpolation
 {
@@ -41,7 +41,8 @@ public:
     void SetGrid(int nx, int ny, float dx, float dy);
 
     // Runs one gridding into result (nx * ny floats). Leaves result untouched and sets the status
-    // to -2 when the equations cannot be solved, or the grid has fewer than two nodes in a
+    // to -2 when the equations cannot be solved (singular, or with weights so far apart that the
+    // solution does not solve them), or the grid has fewer than two nodes in a
     // direction, or the fields do not fit together. Throws std::bad_alloc, with result untouched,
     // when the grid needs more memory than the machine has or can give.
     void Interpolate(std::vector<float>& result);
@@ -53,8 +54,16 @@ public:
     // b4 u(i+1,j+1) - f)^2.
     void AddBilinearTerm(float w, float b1, float b2, float b3, float b4, float f, int i, int j);
     // Each solves the assembled equations into m_solution and sets the status.
+    void Solve();
     void SolveBandCholesky();
     void SolveSparse();
+    // Checks m_solution against the terms the weights define, in double precision, corrects it
+    // through the stored matrix where that helps, and sets the status to -2, with the message,
+    // when it does not solve them (weights too far apart for the single-precision matrix).
+    void Refine();
+    // The norm of b - A x for those terms, scaled by the stored diagonal; b - A x itself into
+    // out when given (which may be the equations' right-hand side: b is taken from the terms).
+    double Residual(const double* x, float* out) const;
     // Moving average of result into m_regional and result - regional into m_residual.
     void SplitRegionalResidual(const std::vector<float>& result);
 
@@ -100,4 +109,5 @@ public:
 
 private:
     bool FieldsFit() const;
+    double ScaledNorm(const float* v) const;
 };

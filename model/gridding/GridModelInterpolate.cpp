@@ -34,6 +34,21 @@ std::vector<LayerGridding*> ProcessLayerGriddings(unsigned count)
     return result;
 }
 
+double LayerGriddingBytes(int nx, int ny)
+{
+    return static_cast<double>(std::max(nx, 0)) * static_cast<double>(std::max(ny, 0)) * kGridderBytesPerNode;
+}
+
+double HeldLayerGriddingBytes()
+{
+    double bytes = 0.0;
+    if (g_layers != nullptr)
+        for (const std::unique_ptr<LayerGridding>& layer : *g_layers)
+            if (layer)
+                bytes += LayerGriddingBytes(layer->gridder.m_nx, layer->gridder.m_ny);
+    return bytes;
+}
+
 LayerGridding& ProcessLayerGridding()
 {
     if (g_layers == nullptr || g_layers->empty())

@@ -104,6 +104,109 @@ inline int CoarseSize(int n, bool coarsen)
 // The cycle works in single precision (the outer iteration in double).
 using Real = float;
 
+// A coarse level's penalty operator as its Galerkin product comes out: one stencil (the model
+// row) on the nodes of an inner rectangle, the rows around it kept one by one; where the inner
+// nodes do not form a rectangle, every row as planes of n. A few rows of the border instead of
+// the kSlots planes of the whole level.
+struct PenaltyOperator {
+    int nx = 0;
+    int ny = 0;
+    int64_t n = 0;
+    bool whole = false;
+    int i0 = 0, i1 = -1, j0 = 0, j1 = -1; // the inner rectangle, empty when i1 < i0
+    float model[kSlots] = {};
+    std::vector<int64_t> rowStart; // nx + 1: the first kept row of each grid row
+    GridVector<float> kept;        // kSlots values a kept row (whole: kSlots planes of n)
+
+    float Get(int slot, int64_t node) const
+    {
+        if (whole)
+            return kept[static_cast<size_t>(slot * n + node)];
+        const int I = static_cast<int>(node / ny);
+        const int J = static_cast<int>(node % ny);
+        if (I >= i0 && I <= i1 && J >= j0 && J <= j1)
+            return model[slot];
+        return kept[static_cast<size_t>(KeptIndex(I, J) * kSlots + slot)];
+    }
+
+    // Takes the planes of a full operator whose rows outside `edge` are all the model row.
+    void Keep(int cnx, int cny, const GridVector<float>& planes, const std::vector<uint8_t>& edge,
+              int64_t modelNode)
+    {
+        nx = cnx;
+        ny = cny;
+        n = static_cast<int64_t>(nx) * ny;
+        whole = false;
+        i0 = j0 = INT32_MAX;
+        i1 = j1 = -1;
+        int64_t inner = 0;
+        for (int64_t node = 0; node < n; ++node)
+            if (!edge[static_cast<size_t>(node)]) {
+                const int I = static_cast<int>(node / ny), J = static_cast<int>(node % ny);
+                i0 = std::min(i0, I);
+                i1 = std::max(i1, I);
+                j0 = std::min(j0, J);
+                j1 = std::max(j1, J);
+                ++inner;
+            }
+        if (inner == 0 || modelNode < 0) {
+            i0 = j0 = 0;
+            i1 = j1 = -1;
+        } else if (inner != static_cast<int64_t>(i1 - i0 + 1) * (j1 - j0 + 1)) {
+            whole = true;
+            kept.assign(planes.begin(), planes.end());
+            return;
+        }
+        if (i1 >= i0)
+            for (int slot = 0; slot < kSlots; ++slot)
+                model[slot] = planes[static_cast<size_t>(slot * n + modelNode)];
+        rowStart.assign(static_cast<size_t>(nx) + 1, 0);
+        for (int I = 0; I < nx; ++I)
+            rowStart[static_cast<size_t>(I) + 1] =
+                rowStart[static_cast<size_t>(I)] + (I >= i0 && I <= i1 ? ny - (j1 - j0 + 1) : ny);
+        kept.assign(static_cast<size_t>(rowStart.back() * kSlots), 0.0f);
+        for (int I = 0; I < nx; ++I)
+            for (int J = 0; J < ny; ++J) {
+                if (I >= i0 && I <= i1 && J >= j0 && J <= j1)
+                    continue;
+                const int64_t node = static_cast<int64_t>(I) * ny + J;
+                for (int slot = 0; slot < kSlots; ++slot)
+                    kept[static_cast<size_t>(KeptIndex(I, J) * kSlots + slot)] =
+                        planes[static_cast<size_t>(slot * n + node)];
+            }
+    }
+
+    // The whole operator as kSlots planes of n.
+    void ExpandInto(GridVector<float>& planes) const
+    {
+        if (whole) {
+            planes = kept;
+            return;
+        }
+        planes.resize(static_cast<size_t>(kSlots * n));
+        for (int slot = 0; slot < kSlots; ++slot) {
+            float* plane = planes.data() + slot * n;
+            for (int I = 0; I < nx; ++I) {
+                float* row = plane + static_cast<int64_t>(I) * ny;
+                const bool inner = I >= i0 && I <= i1;
+                for (int J = 0; J < ny; ++J)
+                    row[J] = inner && J >= j0 && J <= j1
+                                 ? model[slot]
+                                 : kept[static_cast<size_t>(KeptIndex(I, J) * kSlots + slot)];
+            }
+        }
+    }
+
+private:
+    int64_t KeptIndex(int I, int J) const
+    {
+        const int64_t base = rowStart[static_cast<size_t>(I)];
+        if (I < i0 || I > i1 || J < j0)
+            return base + J;
+        return base + j0 + (J - j1 - 1);
+    }
+};
+
 struct Level {
     int nx = 0;
     int ny = 0;
@@ -111,10 +214,12 @@ struct Level {
     bool coarsenX = false; // towards the next coarser level
     bool coarsenY = false;
     bool used[kSlots] = {};
-    GridVector<float> penalty; // kSlots x n, upper stencil of the penalty part (coarse levels)
-    // The operator of this solve, one plane of n coefficients a slot. The finest level stores
-    // only the slots the gridder's stencil uses; the others share one plane of zeros.
+    PenaltyOperator penalty; // upper stencil of the penalty part (coarse levels)
+    // The operator of this solve, one plane of n coefficients a slot. The finest level works on
+    // the equations' own planes where they fit the stencil (external, only read); otherwise it
+    // stores only the slots the gridder's stencil uses, the others sharing one plane of zeros.
     GridVector<float> a;
+    const float* external = nullptr;
     int plane[kSlots] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     GridVector<Real> invDiag;
     double lmax = 0.0;
@@ -126,8 +231,14 @@ struct Level {
     GridVector<int32_t> mark;
     GridVector<uint8_t> seen;
 
-    float* Coef(int slot) { return a.data() + plane[slot] * n; }
-    const float* Coef(int slot) const { return a.data() + plane[slot] * n; }
+    float* Coef(int slot)
+    {
+        return (external != nullptr ? const_cast<float*>(external) : a.data()) + plane[slot] * n;
+    }
+    const float* Coef(int slot) const
+    {
+        return (external != nullptr ? external : a.data()) + plane[slot] * n;
+    }
 };
 
 // Slots the finest level uses (the gridder's 13-point stencil); coarse levels use all.
@@ -309,22 +420,23 @@ void AddGalerkinRow(const Level& f, const Level& c, const GalerkinPairs& pairs, 
     }
 }
 
-// result = the Galerkin product P^T A P of a penalty operator (coef(k) the plane of slot k), as
+// result = the Galerkin product P^T A P of a penalty operator (value(k, r) its element of slot k
+// in row r), as
 // the coarse upper stencil. The penalty weights are the same at every node, so away from the
 // border every fine row holds the same elements and every coarse row, its parents' pattern
 // being the same, the same stencil: that stencil is summed once and copied, and only the rows
 // near the border are summed from their fine rows (in the same order as a sum over all rows,
 // so the result is the same to the bit).
-template <typename Coef>
-void PenaltyGalerkin(const Level& f, const GalerkinPairs& pairs, Coef&& coef, const Level& c,
-                     GridVector<float>& result)
+template <typename Value>
+void PenaltyGalerkin(const Level& f, const GalerkinPairs& pairs, Value&& value, const Level& c,
+                     PenaltyOperator& kept)
 {
-    result.assign(static_cast<size_t>(kSlots * c.n), 0.0f);
+    GridVector<float> result(static_cast<size_t>(kSlots * c.n), 0.0f);
     float* planes = result.data();
     const int64_t n = c.n;
     auto sum = [&](int64_t r, const std::vector<uint8_t>* target) {
         AddGalerkinRow(
-            f, c, pairs, r, [&](int k) { return static_cast<double>(coef(k)[r]); },
+            f, c, pairs, r, [&](int k) { return static_cast<double>(value(k, r)); },
             [&](int64_t node, int slot, double share) {
                 if (target == nullptr || (*target)[static_cast<size_t>(node)])
                     planes[slot * n + node] += static_cast<float>(share);
@@ -338,7 +450,7 @@ void PenaltyGalerkin(const Level& f, const GalerkinPairs& pairs, Coef&& coef, co
         bool same = true;
         for (int k = 0; k < kSlots && same; ++k)
             if (f.used[k])
-                same = coef(k)[r] == coef(k)[middle];
+                same = value(k, r) == value(k, middle);
         standard[static_cast<size_t>(r)] = same;
     }
     auto fineRows = [&](int64_t node, int& ilo, int& ihi, int& jlo, int& jhi) {
@@ -388,12 +500,7 @@ void PenaltyGalerkin(const Level& f, const GalerkinPairs& pairs, Coef&& coef, co
     for (int64_t r = 0; r < f.n; ++r)
         if (visit[static_cast<size_t>(r)])
             sum(r, &target);
-    if (model < 0)
-        return;
-    for (int64_t node = 0; node < c.n; ++node)
-        if (!edge[static_cast<size_t>(node)] && node != model)
-            for (int slot = 0; slot < kSlots; ++slot)
-                planes[slot * n + node] = planes[slot * n + model];
+    kept.Keep(c.nx, c.ny, result, edge, model);
 }
 
 // Transpose of the one-direction interpolation on a run of values: coarse value J gathers fine
@@ -529,10 +636,36 @@ struct CoarsestSolver {
     }
 };
 
-// Copies one upper matrix of the equations (the whole or its penalty part) into stencil form,
-// one plane for each slot the equations use and one plane of zeros for the others. Elements the
-// stencil has no place for stay as they are (zero from the first call on a grid).
-void FromEquations(const CGridNormalEquations& eq, const GridVector<float>& upper, Level& L)
+// Whether the planes of one upper matrix of the equations can serve as a level's own: each offset
+// is one slot of the stencil on every column (ny >= 5), and the elements where an offset runs
+// from one grid row's end into the next row's start, couplings the gridder never makes, are zero.
+bool PlanesFitTheStencil(const CGridNormalEquations& eq, const GridVector<float>& upper)
+{
+    const int64_t ny = eq.Ny();
+    const int64_t n = eq.VariableCount();
+    if (ny < 5 || eq.OffsetCount() != CGridNormalEquations::kMaxOffsets ||
+        upper.size() != static_cast<size_t>(n) * CGridNormalEquations::kMaxOffsets)
+        return false;
+    for (int e = 0; e < eq.OffsetCount(); ++e) {
+        const float* plane = upper.data() + e * n;
+        const int64_t offset = eq.Offset(e);
+        for (int64_t j = 0; j < ny; ++j) {
+            const int64_t t = j + offset;
+            if (SlotOf(static_cast<int>(t / ny), static_cast<int>(t % ny - j)) >= 0)
+                continue;
+            for (int64_t r = j; r < n; r += ny)
+                if (plane[r] != 0.0f)
+                    return false;
+        }
+    }
+    return true;
+}
+
+// Gives a level one upper matrix of the equations (the whole or its penalty part) in stencil
+// form: their own planes where they fit the stencil and `share` allows, otherwise a copy, one
+// plane for each slot the equations use and one plane of zeros for the others. Elements the
+// stencil has no place for stay as they are in a copy (zero from the first call on a grid).
+void FromEquations(const CGridNormalEquations& eq, const GridVector<float>& upper, Level& L, bool share)
 {
     const int ny = L.ny;
     const int count = eq.OffsetCount();
@@ -546,6 +679,17 @@ void FromEquations(const CGridNormalEquations& eq, const GridVector<float>& uppe
             if (slot >= 0)
                 used[slot] = true;
         }
+    std::copy(std::begin(used), std::end(used), std::begin(L.used));
+    if (share && PlanesFitTheStencil(eq, upper)) {
+        for (int k = 0; k < kSlots; ++k)
+            L.plane[k] = 0; // unused slots are never read; the diagonal keeps them in bounds
+        for (int e = 0; e < count; ++e)
+            L.plane[slotOf[static_cast<size_t>(e) * ny + 2]] = e;
+        L.external = upper.data();
+        GridVector<float>().swap(L.a);
+        return;
+    }
+    L.external = nullptr;
     int planes = 0;
     for (int k = 0; k < kSlots; ++k)
         if (used[k])
@@ -553,18 +697,16 @@ void FromEquations(const CGridNormalEquations& eq, const GridVector<float>& uppe
     int next = 0;
     for (int k = 0; k < kSlots; ++k)
         L.plane[k] = used[k] ? next++ : planes; // the zero plane last
-    std::copy(std::begin(used), std::end(used), std::begin(L.used));
     const size_t size = static_cast<size_t>(planes + 1) * static_cast<size_t>(L.n);
     if (L.a.size() != size)
         L.a.assign(size, 0.0f);
-    for (int64_t r = 0; r < L.n; ++r) {
-        const int j = static_cast<int>(r % ny);
-        const float* row = upper.data() + r * count;
-        for (int e = 0; e < count; ++e) {
-            const int slot = slotOf[static_cast<size_t>(e) * ny + j];
+    for (int e = 0; e < count; ++e) {
+        const float* from = upper.data() + e * L.n;
+        for (int64_t r = 0; r < L.n; ++r) {
+            const int slot = slotOf[static_cast<size_t>(e) * ny + static_cast<size_t>(r % ny)];
             // Couplings the gridder never makes (from one grid row's end to the next one's start).
             if (slot >= 0)
-                L.Coef(slot)[r] = row[e];
+                L.Coef(slot)[r] = from[r];
         }
     }
 }
@@ -630,9 +772,8 @@ void AddPatch(Level& L, const Patch& p, double w)
 struct DataBlock {
     using Matrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
     std::vector<int64_t> nodes;  // ascending
-    GridVector<int32_t> localOf; // fine node -> position in nodes, -1 outside
     Matrix a;                    // upper triangle
-    std::vector<int64_t> source; // a's values, in order: where the level's operator holds them
+    std::vector<int64_t> source; // a's values, in order: node * kSlots + slot of the level's operator
     using Factorisation = Eigen::SimplicialLDLT<Matrix, Eigen::Upper, Eigen::AMDOrdering<int>>;
     std::unique_ptr<Factorisation> factor;
     Eigen::VectorXd rhs, solution;
@@ -648,9 +789,11 @@ struct DataBlock {
                              std::includes(nodes.begin(), nodes.end(), touched.begin(), touched.end());
         if (!covered) {
             nodes = std::move(touched);
-            localOf.assign(static_cast<size_t>(L.n), -1);
-            for (size_t k = 0; k < nodes.size(); ++k)
-                localOf[static_cast<size_t>(nodes[k])] = static_cast<int32_t>(k);
+            // A fine node's position in nodes, -1 outside.
+            auto localOf = [&](int64_t node) {
+                const auto at = std::lower_bound(nodes.begin(), nodes.end(), node);
+                return at != nodes.end() && *at == node ? static_cast<int32_t>(at - nodes.begin()) : -1;
+            };
             // Each element's value is, for now, its place in source, where the operator holds it.
             std::vector<int64_t> places;
             std::vector<Eigen::Triplet<double, int>> elements;
@@ -663,11 +806,11 @@ struct DataBlock {
                     const int j2 = j + kDj[slot];
                     if (!L.used[slot] || i2 >= L.nx || j2 < 0 || j2 >= L.ny)
                         continue;
-                    const int32_t other = localOf[static_cast<size_t>(static_cast<int64_t>(i2) * L.ny + j2)];
+                    const int32_t other = localOf(static_cast<int64_t>(i2) * L.ny + j2);
                     if (other < 0)
                         continue;
                     elements.emplace_back(static_cast<int>(k), other, static_cast<double>(places.size()));
-                    places.push_back(L.Coef(slot) + r - L.a.data());
+                    places.push_back(r * kSlots + slot);
                 }
             }
             const int size = static_cast<int>(nodes.size());
@@ -682,7 +825,7 @@ struct DataBlock {
         }
         double* values = a.valuePtr();
         for (size_t e = 0; e < source.size(); ++e)
-            values[e] = L.a[static_cast<size_t>(source[e])];
+            values[e] = L.Coef(static_cast<int>(source[e] % kSlots))[source[e] / kSlots];
         factor->factorize(a);
         if (factor->info() != Eigen::Success)
             return false;
@@ -705,18 +848,6 @@ struct DataBlock {
             x[nodes[static_cast<size_t>(k)]] += static_cast<Real>(solution[k]);
     }
 };
-
-// FNV-1a over the bits of the values: tells whether the penalties changed without keeping a copy.
-uint64_t Hash(const GridVector<float>& values)
-{
-    uint64_t h = 1469598103934665603ull;
-    for (float v : values) {
-        uint32_t bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        h = (h ^ bits) * 1099511628211ull;
-    }
-    return h;
-}
 
 // Whether the error left after steps whose largest changes were change[0..2] (newest last) is
 // within kErrorTolerance of the largest value: a geometric tail of the slowest recent rate
@@ -768,7 +899,7 @@ struct CGridMultigrid::Hierarchy {
     {
         nx = eq.Nx();
         ny = eq.Ny();
-        penaltiesHash = Hash(eq.Penalties());
+        penaltiesHash = eq.PenaltyHash();
         levels.clear();
         Level fine;
         fine.nx = nx;
@@ -801,16 +932,22 @@ struct CGridMultigrid::Hierarchy {
         pairs.resize(levels.size() - 1);
         for (size_t l = 0; l + 1 < levels.size(); ++l)
             pairs[l].Build(levels[l]);
-        // Coarse penalty operators, each from the one above; the finest level's penalty part is
-        // held in its operator's planes until the first solve overwrites them.
+        // Coarse penalty operators, each from the one above; the finest level's from the
+        // equations' penalty part (its slots are those of the equations' matrix).
         if (levels.size() > 1) {
-            FromEquations(eq, eq.Penalties(), levels[0]);
+            FromEquations(eq, eq.Upper(), levels[0], true);
+            const int64_t fny = ny;
             PenaltyGalerkin(
-                levels[0], pairs[0], [&](int k) { return levels[0].Coef(k); }, levels[1], levels[1].penalty);
+                levels[0], pairs[0],
+                [&](int k, int64_t r) {
+                    const int e = elementOf[static_cast<size_t>(k * fny + r % fny)];
+                    return e < 0 ? 0.0f : eq.Penalty(r, e);
+                },
+                levels[1], levels[1].penalty);
             for (size_t l = 2; l < levels.size(); ++l) {
                 const Level& f = levels[l - 1];
                 PenaltyGalerkin(
-                    f, pairs[l - 1], [&](int k) { return f.penalty.data() + k * f.n; }, levels[l],
+                    f, pairs[l - 1], [&](int k, int64_t r) { return f.penalty.Get(k, r); }, levels[l],
                     levels[l].penalty);
             }
         }
@@ -845,15 +982,14 @@ struct CGridMultigrid::Hierarchy {
         const int ny = eq.Ny();
         const int count = eq.OffsetCount();
         const int64_t r = static_cast<int64_t>(eq.Nx() / 2) * ny + ny / 2;
-        const GridVector<float>& p = eq.Penalties();
-        const double diag = p[static_cast<size_t>(r * count)];
+        const double diag = eq.Penalty(r, 0);
         double moment = 0.0;
         for (int e = 1; e < count; ++e) {
             const int64_t s = r + eq.Offset(e);
             const int64_t di = s / ny - r / ny;
             const int64_t dj = s % ny - r % ny;
             // The element and its mirror in the lower triangle.
-            moment += 2.0 * p[static_cast<size_t>(r * count + e)] * static_cast<double>(di * di + dj * dj);
+            moment += 2.0 * eq.Penalty(r, e) * static_cast<double>(di * di + dj * dj);
         }
         return !(diag > 0.0) || std::fabs(moment) >= kFirstDifferenceShare * diag;
     }
@@ -876,12 +1012,11 @@ struct CGridMultigrid::Hierarchy {
     // The data's share of the diagonal over the penalties' on the nodes they touch.
     double DataShare(const CGridNormalEquations& eq, const std::vector<int64_t>& nodes) const
     {
-        const int count = eq.OffsetCount();
         const Level& F = levels[0];
         double data = 0.0;
         double penalty = 0.0;
         for (int64_t v : nodes) {
-            const double p = eq.Penalties()[static_cast<size_t>(v * count)];
+            const double p = eq.Penalty(v, 0);
             data += static_cast<double>(F.Coef(0)[v]) - p;
             penalty += p;
         }
@@ -928,8 +1063,6 @@ struct CGridMultigrid::Hierarchy {
         }
         for (int64_t r : changed)
             F.seen[static_cast<size_t>(r)] = 0;
-        const GridVector<float>& penalties = eq.Penalties();
-        const int count = eq.OffsetCount();
 
         const double keep = 1.0 / (1.0 + kCutRegularisation);
         for (size_t l = 0; l + 1 < levels.size(); ++l) {
@@ -967,13 +1100,12 @@ struct CGridMultigrid::Hierarchy {
                         const int e = elementOf[static_cast<size_t>(k * f.ny + j)];
                         if (e < 0 || !(F.pin[static_cast<size_t>(r)] || F.pin[static_cast<size_t>(s)]))
                             return 0.0;
-                        return -static_cast<double>(penalties[static_cast<size_t>(r * count + e)]);
+                        return -static_cast<double>(eq.Penalty(r, e));
                     };
                     AddGalerkinRow(f, c, pairs[l], r, value, add);
                 } else {
                     auto value = [&](int k) -> double {
-                        return static_cast<double>(f.Coef(k)[r]) -
-                               f.penalty[static_cast<size_t>(k * f.n + r)];
+                        return static_cast<double>(f.Coef(k)[r]) - f.penalty.Get(k, r);
                     };
                     AddGalerkinRow(f, c, pairs[l], r, value, add);
                 }
@@ -984,7 +1116,7 @@ struct CGridMultigrid::Hierarchy {
                 const int64_t node = affected[k];
                 for (int slot = 0; slot < kSlots; ++slot) {
                     const size_t at = static_cast<size_t>(slot * c.n + node);
-                    c.a[at] = static_cast<float>(c.penalty[at] +
+                    c.a[at] = static_cast<float>(c.penalty.Get(slot, node) +
                                                  keep * galerkin[k * kSlots + static_cast<size_t>(slot)]);
                 }
                 c.mark[static_cast<size_t>(node)] = 0;
@@ -997,9 +1129,9 @@ struct CGridMultigrid::Hierarchy {
     // definite, NotConverged when a coarse level is too weak to judge.
     Outcome Prepare(const CGridNormalEquations& eq)
     {
-        FromEquations(eq, eq.Upper(), levels[0]);
+        FromEquations(eq, eq.Upper(), levels[0], levels.size() > 1);
         for (size_t l = 1; l < levels.size(); ++l)
-            levels[l].a = levels[l].penalty;
+            levels[l].penalty.ExpandInto(levels[l].a);
         std::vector<int64_t> nodes;
         if (levels.size() > 1)
             nodes = DataNodes(eq);
@@ -1161,13 +1293,18 @@ struct CGridMultigrid::Hierarchy {
 CGridMultigrid::CGridMultigrid() = default;
 CGridMultigrid::~CGridMultigrid() = default;
 
+const double* CGridMultigrid::LastSolution() const
+{
+    return m_hierarchy && !m_hierarchy->solution.empty() ? m_hierarchy->solution.data() : nullptr;
+}
+
 CGridMultigrid::Outcome CGridMultigrid::Solve(const CGridNormalEquations& eq, std::vector<float>& x)
 {
     m_lastIterations = 0;
     const int64_t n = eq.VariableCount();
-    if (n <= 0 || eq.Penalties().size() != eq.Upper().size())
+    if (n <= 0 || !eq.HasPenalties())
         return Outcome::NotConverged;
-    const uint64_t penaltiesHash = Hash(eq.Penalties());
+    const uint64_t penaltiesHash = eq.PenaltyHash();
     if (!m_hierarchy || m_hierarchy->nx != eq.Nx() || m_hierarchy->ny != eq.Ny() ||
         m_hierarchy->penaltiesHash != penaltiesHash) {
         m_hierarchy.reset();
@@ -1210,6 +1347,7 @@ CGridMultigrid::Outcome CGridMultigrid::Solve(const CGridNormalEquations& eq, st
         bb += static_cast<double>(b[k]) * b[k] * rowScale[k];
     const double bnorm = std::sqrt(bb);
     if (bnorm == 0.0) {
+        h.solution.assign(size, 0.0);
         x.assign(size, 0.0f);
         return Outcome::Solved;
     }

@@ -38,6 +38,9 @@ public:
     // x receives VariableCount() values when Solved (the iteration runs in double precision).
     Outcome Solve(const CGridNormalEquations& equations, std::vector<float>& x);
 
+    // The last solution as the iteration held it, in double precision; null before the first.
+    const double* LastSolution() const;
+
     int LastIterations() const { return m_lastIterations; }
     int SetupCount() const { return m_setupCount; }
 

@@ -2,8 +2,9 @@
 // matrix and the right-hand side, in single precision. Node (i, j), 0-based, is variable
 // i * ny + j. Every term the gridder adds couples a node only to nodes at most two steps away
 // (first and second differences, bilinear cells), so a row holds at most seven upper elements, at
-// the column offsets 0, 1, 2, ny - 1, ny, ny + 1 and 2 ny; they are stored row by row, so the
-// matrix costs O(nx ny) memory whatever the band width.
+// the column offsets 0, 1, 2, ny - 1, ny, ny + 1 and 2 ny; they are stored as one plane of
+// VariableCount() elements for each offset, so the matrix costs O(nx ny) memory whatever the band
+// width, and a stencil solver can work on the planes as they are.
 // Besides the matrix it keeps what a multigrid solver needs to coarsen it cheaply: a copy of the
 // smoothing part (the penalties, the same for every data set on the grid) and the list of data
 // observations.
@@ -25,6 +26,7 @@ public:
         int j;
         float w;
         float b[4];
+        float f;
     };
 
     // Sizes for an nx x ny grid and clears every element; nx, ny >= 2.
@@ -39,33 +41,57 @@ public:
     int64_t Offset(int slot) const { return m_offsets[slot]; }
 
     // A(r, s) += w for r <= s; s - r must be one of the offsets and s < VariableCount().
-    void Add(int64_t r, int64_t s, float w) { m_upper[r * m_offsetCount + m_slotOfOffset[s - r]] += w; }
+    void Add(int64_t r, int64_t s, float w) { m_upper[m_slotOfOffset[s - r] * m_n + r] += w; }
     // A(r, r + Offset(slot)); zero where the column lies beyond the matrix.
-    float Element(int64_t r, int slot) const { return m_upper[r * m_offsetCount + slot]; }
+    float Element(int64_t r, int slot) const { return m_upper[slot * m_n + r]; }
 
-    // The upper elements, row by row, OffsetCount() to a row.
+    // The upper elements, OffsetCount() planes of VariableCount(): A(r, r + Offset(slot)) at
+    // slot * VariableCount() + r.
     const GridVector<float>& Upper() const { return m_upper; }
 
     GridVector<float>& Rhs() { return m_rhs; }
     const GridVector<float>& Rhs() const { return m_rhs; }
 
-    // Copies the matrix as it stands as its penalty part; call after the penalties, before the data.
-    void KeepPenalties() { m_penalties = m_upper; }
-    // Element(r, slot) of the penalty part; empty until KeepPenalties.
-    const GridVector<float>& Penalties() const { return m_penalties; }
+    // Keeps the matrix as it stands as its penalty part; call after the penalties, before the data.
+    // The gridder's penalties are the same on every node but those within three of the border,
+    // so they are kept as one row for each pair of border distances (0, 1, 2, inside, and from
+    // the far border 2, 1, 0), a few hundred values; a matrix that is not so is kept whole.
+    void KeepPenalties();
+    bool HasPenalties() const { return m_penaltyKind != PenaltyKind::None; }
+    // Element(r, slot) of the penalty part.
+    float Penalty(int64_t r, int slot) const
+    {
+        if (m_penaltyKind == PenaltyKind::Whole)
+            return m_penalties[static_cast<size_t>(slot * m_n + r)];
+        const int64_t i = r / m_ny;
+        const int64_t j = r - i * m_ny;
+        return m_penaltyRows[static_cast<size_t>(
+            (BorderClass(i, m_nx) * kBorderClasses + BorderClass(j, m_ny)) * m_offsetCount + slot)];
+    }
+    // The same for equal penalties on the same grid, and, but for a collision, differs otherwise.
+    uint64_t PenaltyHash() const;
 
     void LogObservation(const Observation& o) { m_observations.push_back(o); }
     const std::vector<Observation>& Observations() const { return m_observations; }
 
 private:
+    static constexpr int kBorderClasses = 7;
+    static int64_t BorderClass(int64_t i, int64_t count)
+    {
+        return i < 3 ? i : i >= count - 3 ? kBorderClasses - count + i : 3;
+    }
+    enum class PenaltyKind { None, Rows, Whole };
+
     int m_nx = 0;
     int m_ny = 0;
     int64_t m_n = 0;
     int m_offsetCount = 0;
     int64_t m_offsets[kMaxOffsets] = {};
     std::vector<int8_t> m_slotOfOffset; // 0..2 ny -> slot, -1 for offsets that never occur
-    GridVector<float> m_upper;          // m_n rows of m_offsetCount elements
+    GridVector<float> m_upper;          // m_offsetCount planes of m_n elements
     GridVector<float> m_rhs;
-    GridVector<float> m_penalties;
+    PenaltyKind m_penaltyKind = PenaltyKind::None;
+    std::vector<float> m_penaltyRows; // kBorderClasses^2 rows of m_offsetCount
+    GridVector<float> m_penalties;    // the planes of Upper(), where the rows do not hold them
     std::vector<Observation> m_observations;
 };

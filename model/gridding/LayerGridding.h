@@ -25,6 +25,11 @@ struct LayerGridding {
 int GridLayerPoints(LayerGridding& layer, int nx, int ny, float dx, float dy, float alpha, float pm1,
                     float pm2, const CSurveyPoint* points, int pointCount);
 
+// The working memory one level's gridding on an nx x ny grid takes (the gridder, its solver and
+// the result), and what the process's own hold now.
+double LayerGriddingBytes(int nx, int ny);
+double HeldLayerGriddingBytes();
+
 // The process's own for `count` workers (at least one), made at their first use; the kept ones
 // beyond the count are freed. Called on one thread, never while a worker grids.
 std::vector<LayerGridding*> ProcessLayerGriddings(unsigned count);

@@ -35,6 +35,7 @@ struct CSparseNormalSolver::Factorisation {
     int ny = 0;
     SparseMatrix a; // upper triangle, every element the equations can hold, explicit zeros included
     Factor factor;
+    Eigen::VectorXd solution;
 };
 
 CSparseNormalSolver::CSparseNormalSolver() = default;
@@ -42,6 +43,7 @@ CSparseNormalSolver::~CSparseNormalSolver() = default;
 
 void CSparseNormalSolver::Release()
 {
+    m_lastSolution = nullptr;
     m_multigrid.reset();
     m_factorisation.reset();
 }
@@ -54,6 +56,7 @@ int CSparseNormalSolver::SetupCount() const
 int CSparseNormalSolver::Solve(const CGridNormalEquations& eq, std::vector<float>& x)
 {
     m_lastFactorised = false;
+    m_lastSolution = nullptr;
     const int64_t n = eq.VariableCount();
     if (n <= 0)
         return -2;
@@ -66,6 +69,7 @@ int CSparseNormalSolver::Solve(const CGridNormalEquations& eq, std::vector<float
             m_multigrid = std::make_unique<CGridMultigrid>();
         switch (m_multigrid->Solve(eq, x)) {
         case CGridMultigrid::Outcome::Solved:
+            m_lastSolution = m_multigrid->LastSolution();
             return 0;
         case CGridMultigrid::Outcome::Singular:
             return -2;
@@ -115,9 +119,10 @@ int CSparseNormalSolver::Solve(const CGridNormalEquations& eq, std::vector<float
     const GridVector<float>& rhs = eq.Rhs();
     for (int64_t r = 0; r < n; ++r)
         b[r] = rhs[static_cast<size_t>(r)];
-    const Eigen::VectorXd solution = f.factor.solve(b);
+    f.solution = f.factor.solve(b);
     x.resize(static_cast<size_t>(n));
     for (int64_t r = 0; r < n; ++r)
-        x[static_cast<size_t>(r)] = static_cast<float>(solution[r]);
+        x[static_cast<size_t>(r)] = static_cast<float>(f.solution[r]);
+    m_lastSolution = f.solution.data();
     return 0;
 }

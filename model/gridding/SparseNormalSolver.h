@@ -25,6 +25,10 @@ public:
     // is not positive definite (a pivot not above 1e-10), x then untouched.
     int Solve(const CGridNormalEquations& equations, std::vector<float>& x);
 
+    // The last solution in the double precision the solver worked in (VariableCount() values);
+    // null when the last solve failed.
+    const double* LastSolution() const { return m_lastSolution; }
+
     // Frees everything kept for the grid.
     void Release();
 
@@ -41,5 +45,6 @@ private:
     std::unique_ptr<Factorisation> m_factorisation;
     int m_factorisationSetups = 0;
     bool m_lastFactorised = false;
+    const double* m_lastSolution = nullptr;
     bool m_factoriseAlways = false;
 };

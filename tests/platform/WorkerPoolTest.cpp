@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -120,4 +122,39 @@ TEST(WorkerPool, APulseReachesTheCallingThreadWhileAPieceRunsLong)
     EXPECT_GE(pulses.load(), 3);
     ASSERT_FALSE(reports.empty());
     EXPECT_EQ(reports.back(), 1u);
+}
+
+TEST(WorkerPool, AThreadTheSystemRefusesLeavesTheJobToTheWorkersStarted)
+{
+    // The refusal comes at the first, the second and the fourth start of four; every piece still
+    // runs once, on a worker that started (the calling thread, as worker 0, when none did).
+    for (unsigned refused : {0u, 1u, 3u}) {
+        SetWorkerStartFault([refused](unsigned worker) {
+            if (worker == refused)
+                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        });
+        std::vector<std::atomic<int>> runs(500);
+        std::atomic<unsigned> highestWorker{0};
+        std::vector<std::size_t> reports;
+        EXPECT_NO_THROW(ParallelFor(
+            runs.size(),
+            [&](std::size_t index, unsigned worker) {
+                runs[index]++;
+                unsigned seen = highestWorker.load();
+                while (worker > seen && !highestWorker.compare_exchange_weak(seen, worker)) {
+                }
+            },
+            4,
+            [&](std::size_t finished) {
+                reports.push_back(finished);
+                return true;
+            }))
+            << "refused start " << refused;
+        SetWorkerStartFault(nullptr);
+        for (auto& r : runs)
+            ASSERT_EQ(r.load(), 1) << "refused start " << refused;
+        EXPECT_LT(highestWorker.load(), std::max(refused, 1u));
+        ASSERT_FALSE(reports.empty());
+        EXPECT_EQ(reports.back(), runs.size());
+    }
 }

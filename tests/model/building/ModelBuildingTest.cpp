@@ -10,6 +10,7 @@
 #include "model/ModelTestSupport.h"
 #include "platform/BinaryStream.h"
 #include "platform/SettingsStore.h"
+#include "platform/SystemMemory.h"
 #include "support/FileBytes.h"
 #include "support/ScriptedUserInteraction.h"
 
@@ -406,33 +407,42 @@ TEST(CreateVelocityModel, ABuildThatRunsOutOfMemoryLeavesTheModelAsItWasAndSaysS
 // address space, asks for 2000 x 2000 x 90 cells (1.4 GB of values) over a model it has.
 constexpr const char* kUnderLimit = "QUELLION_TEST_UNDER_ADDRESS_LIMIT";
 
+// Runs the test `name` of this program again in a child process held to `limit` bytes of address
+// space, with `threads` workers when given, and expects it to pass there.
+void ExpectPassesUnderAddressLimit(const std::string& name, rlim_t limit, const char* threads = nullptr)
+{
+    CWorkingFolder folder;
+    const std::string log = folder.File("child.txt");
+    std::string filter = "--gtest_filter=" + name;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit bound{limit, limit};
+        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || setrlimit(RLIMIT_AS, &bound) != 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0)
+            _exit(99);
+        setenv(kUnderLimit, "1", 1);
+        if (threads != nullptr)
+            setenv("QUELLION_THREADS", threads, 1);
+        char program[] = "test";
+        char* argv[] = {program, filter.data(), nullptr};
+        execv("/proc/self/exe", argv);
+        _exit(98);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const std::string output = ReadBytes(log);
+    ASSERT_TRUE(WIFEXITED(status)) << output;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+}
+
 TEST(CreateVelocityModel, UnderAnAddressLimitACellBlockThatCannotBeHadChangesNothing)
 {
     if (kAddressSanitizer)
         GTEST_SKIP() << "the sanitizer's allocator ends the process instead of refusing";
     if (std::getenv(kUnderLimit) == nullptr) {
-        CWorkingFolder folder;
-        const std::string log = folder.File("child.txt");
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            const rlimit limit{rlim_t{1} << 30, rlim_t{1} << 30};
-            const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (out < 0 || setrlimit(RLIMIT_AS, &limit) != 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0)
-                _exit(99);
-            setenv(kUnderLimit, "1", 1);
-            char filter[] = "--gtest_filter=CreateVelocityModel.UnderAnAddressLimit*";
-            char program[] = "test";
-            char* argv[] = {program, filter, nullptr};
-            execv("/proc/self/exe", argv);
-            _exit(98);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        const std::string output = ReadBytes(log);
-        ASSERT_TRUE(WIFEXITED(status)) << output;
-        EXPECT_EQ(WEXITSTATUS(status), 0) << output;
-        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+        ExpectPassesUnderAddressLimit("CreateVelocityModel.UnderAnAddressLimitACellBlock*", rlim_t{1} << 30);
         return;
     }
 
@@ -456,6 +466,56 @@ TEST(CreateVelocityModel, UnderAnAddressLimitACellBlockThatCannotBeHadChangesNot
     ModelState(model).ExpectSame(before);
     EXPECT_TRUE(model.CellsFit());
     EXPECT_EQ(model.Value(1999, 1999, 1), 7.0f);
+}
+
+// Twelve workers would each take a gridding of a 600 x 600 grid and the address space of a
+// thread: more than the 1 GB the child process has. The levels in flight are bounded by what it
+// has left, and the model is built.
+TEST(CreateVelocityModel, UnderAnAddressLimitTheLevelsInFlightAreAsManyAsTheMemoryHolds)
+{
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "the sanitizer's allocator ends the process instead of refusing";
+    if (std::getenv(kUnderLimit) == nullptr) {
+        ExpectPassesUnderAddressLimit("CreateVelocityModel.UnderAnAddressLimitTheLevelsInFlight*",
+                                      rlim_t{1} << 30, "12");
+        return;
+    }
+
+    CFreshRecords fresh;
+    CWorkingFolder folder;
+    CScriptedUserInteraction ui;
+    MakeSites(*g_dataSetTable.DataSet(0));
+    g_dataSetTable.count = 1;
+    CGridModel model;
+    MakeLateralGrid(model, 600, 600);
+    ui.AnswerDialogNext(ModelSize(12, 1.0f));
+    ASSERT_EQ(model.CreateVelocityModel({}, -1.0e8f, 0, 0.0f), 1) << testing::PrintToString(ui.Messages());
+    ASSERT_EQ(model.NZ, 12);
+    // Below the top every cell is gridded.
+    for (int k = model.topIndexMap(599, 599); k < 12; ++k)
+        EXPECT_GT(model.Value(599, 599, k), 0.1f) << k;
+}
+
+TEST(LevelsInFlight, AsManyAsTheWorkersWhileTheMemoryHoldsThemAndAtLeastOne)
+{
+    const struct {
+        const char* what;
+        unsigned workers;
+        uint64_t available;
+        double reserved, held;
+        unsigned levels;
+    } cases[] = {
+        {"room for all", 8, 1000, 0, 0, 8},
+        {"room for four", 8, 450, 0, 0, 4},
+        {"the rest of the build first", 8, 450, 200, 0, 2},
+        {"kept working memory counts as room", 8, 450, 200, 300, 5},
+        {"no room: one at a time", 8, 50, 0, 0, 1},
+        {"the rest of the build alone is more", 8, 100, 500, 0, 1},
+        {"unknown memory", 8, kUnknownMemory, 0, 0, 8},
+        {"no worker asked for", 0, 1000, 0, 0, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LevelsInFlight(c.workers, 100.0, c.available, c.reserved, c.held), c.levels) << c.what;
 }
 
 TEST(CreateVelocityModel, RefusesWithoutALateralGridOrWhenTheFirstLevelOverflowsThePoints)

@@ -12,6 +12,7 @@
 #include <limits>
 #include <new>
 #include <random>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -147,6 +148,38 @@ TEST(AssembleNormalEquations, MatchesTheObservationsTermByTerm)
 }
 
 // ---- Where a point lands.
+
+TEST(KeepPenalties, ThePenaltyPartIsTheMatrixBeforeTheData)
+{
+    // The gridder's penalties, on grids narrower and wider than the border rows they are kept
+    // by, with data added after them; and a matrix of other elements on every node.
+    const struct {
+        int nx, ny;
+        float pm1, pm2;
+    } grids[] = {
+        {2, 2, 0.5f, 0.5f}, {3, 9, 0.5f, 0.0f}, {7, 7, 0.0f, 0.5f}, {9, 6, 0.3f, 1.7f}, {40, 23, 0.5f, 0.5f}};
+    for (const auto& c : grids) {
+        CGridInterpolation bare = MakeGrid(c.nx, c.ny, 1.0f, 1.0f, c.pm1, c.pm2, 32.0f);
+        bare.AssembleNormalEquations();
+        CGridInterpolation g = MakeGrid(c.nx, c.ny, 1.0f, 1.0f, c.pm1, c.pm2, 32.0f);
+        AddPoint(g, 0.7f, 0.4f, 5.0f);
+        AddPoint(g, 0.5f * static_cast<float>(c.nx), 0.5f * static_cast<float>(c.ny), 9.0f);
+        g.AssembleNormalEquations();
+        const CGridNormalEquations& eq = g.m_equations;
+        ASSERT_TRUE(eq.HasPenalties());
+        for (int64_t r = 0; r < eq.VariableCount(); ++r)
+            for (int slot = 0; slot < eq.OffsetCount(); ++slot)
+                ASSERT_EQ(eq.Penalty(r, slot), bare.m_equations.Element(r, slot))
+                    << c.nx << "x" << c.ny << " row " << r << " slot " << slot;
+    }
+    CGridNormalEquations eq;
+    eq.Reset(8, 6);
+    for (int64_t r = 0; r < eq.VariableCount(); ++r)
+        eq.Add(r, r, 1.0f + 0.25f * static_cast<float>(r));
+    eq.KeepPenalties();
+    for (int64_t r = 0; r < eq.VariableCount(); ++r)
+        ASSERT_EQ(eq.Penalty(r, 0), 1.0f + 0.25f * static_cast<float>(r)) << r;
+}
 
 TEST(AddDataTerms, TiesEachPointToItsCellWithBilinearWeights)
 {
@@ -343,6 +376,71 @@ TEST(Interpolate, RefusesFieldsThatDoNotFitTogether)
 
 // A size the user typed must not end the program: the gridding is refused with std::bad_alloc,
 // which the command turns into its out-of-memory message.
+// The minimiser of the dense system, by elimination with partial pivoting in long double.
+std::vector<double> DenseSolve(const Dense& d)
+{
+    const int n = d.n;
+    std::vector<long double> a(d.a.begin(), d.a.end());
+    std::vector<long double> b(d.b.begin(), d.b.end());
+    for (int c = 0; c < n; ++c) {
+        int pivot = c;
+        for (int r = c + 1; r < n; ++r)
+            if (std::fabs(a[static_cast<size_t>(r * n + c)]) >
+                std::fabs(a[static_cast<size_t>(pivot * n + c)]))
+                pivot = r;
+        for (int k = 0; k < n; ++k)
+            std::swap(a[static_cast<size_t>(c * n + k)], a[static_cast<size_t>(pivot * n + k)]);
+        std::swap(b[static_cast<size_t>(c)], b[static_cast<size_t>(pivot)]);
+        for (int r = c + 1; r < n; ++r) {
+            const long double f = a[static_cast<size_t>(r * n + c)] / a[static_cast<size_t>(c * n + c)];
+            for (int k = c; k < n; ++k)
+                a[static_cast<size_t>(r * n + k)] -= f * a[static_cast<size_t>(c * n + k)];
+            b[static_cast<size_t>(r)] -= f * b[static_cast<size_t>(c)];
+        }
+    }
+    std::vector<double> x(static_cast<size_t>(n));
+    for (int r = n - 1; r >= 0; --r) {
+        long double s = b[static_cast<size_t>(r)];
+        for (int k = r + 1; k < n; ++k)
+            s -= a[static_cast<size_t>(r * n + k)] * x[static_cast<size_t>(k)];
+        x[static_cast<size_t>(r)] = static_cast<double>(s / a[static_cast<size_t>(r * n + r)]);
+    }
+    return x;
+}
+
+TEST(Interpolate, WeightsTheEquationsCannotHoldAreRefusedRatherThanSolvedWrongly)
+{
+    // 40 points of 300..339 and Parameter 1 from the usual to far past what single precision
+    // holds beside the data weight. A success gives the minimiser of the stated sum (a dense
+    // solve in long double); a refusal says so and leaves the result.
+    const StdoutTraceOn trace;
+    for (const float pm1 : {0.5f, 1e3f, 1e8f, 1e10f, 1e12f, 1e15f, 1e20f})
+        for (Solver solver : kBothSolvers) {
+            CGridInterpolation g = MakeGrid(10, 8, 2.0f, 2.0f, pm1, 0.5f, 32.0f);
+            for (int k = 0; k < 40; ++k)
+                AddPoint(g, 0.5f + static_cast<float>((k * 7) % 19), 0.3f + static_cast<float>((k * 5) % 15),
+                         300.0f + static_cast<float>(k));
+            const std::vector<double> expected = DenseSolve(BruteForce(g));
+            g.m_solver = solver;
+            std::vector<float> result(80, -7.0f);
+            testing::internal::CaptureStdout();
+            g.Interpolate(result);
+            const std::string said = testing::internal::GetCapturedStdout();
+            if (pm1 <= 1e3f) {
+                EXPECT_EQ(g.m_status, 0) << pm1 << " " << Name(solver);
+            }
+            if (g.m_status != 0) {
+                EXPECT_EQ(g.m_status, -2) << pm1 << " " << Name(solver);
+                EXPECT_EQ(said, "Can not solve \n") << pm1 << " " << Name(solver);
+                EXPECT_EQ(result, std::vector<float>(80, -7.0f)) << pm1 << " " << Name(solver);
+                continue;
+            }
+            ASSERT_EQ(result.size(), 80u);
+            for (size_t k = 0; k < 80; ++k)
+                ASSERT_NEAR(result[k], expected[k], 0.05) << pm1 << " " << Name(solver) << " node " << k;
+        }
+}
+
 TEST(Interpolate, SizesBeyondMemoryThrowAndLeaveTheResult)
 {
     const StdoutTraceOn trace;
