@@ -16,7 +16,7 @@ jobs=${JOBS:-$(nproc)}
 build_packages=(cmake ninja-build g++ pkg-config libsqlite3-dev libsodium-dev libpugixml-dev
   libxml2-dev libeigen3-dev libbenchmark-dev libcurl4-openssl-dev libcairo2-dev libpango1.0-dev libpng-dev
   libwxgtk3.2-dev libgtk-3-dev libpcap-dev libjpeg62-turbo-dev libgif-dev nlohmann-json3-dev)
-test_packages=(libgtest-dev libgmock-dev locales libxml2-utils gdal-bin libssl-dev python3-vtk9 python3-ezdxf
+test_packages=(libgtest-dev libgmock-dev clang-format locales libxml2-utils gdal-bin libssl-dev python3-vtk9 python3-ezdxf
   xvfb xauth poppler-utils x11-utils x11-apps xdotool fonts-dejavu-core sqlite3 openbox
   dbus at-spi2-core python3-gi gir1.2-atspi-2.0 python3-pil)
 

@@ -317,7 +317,8 @@ bool CViewParts::RenderTurn(TurnPictures& turn, const std::function<bool(std::si
             continue;
         turn.failed = turn.failed || picture.failed;
         // As a paint of this picture alone would report it.
-        const CDrawnExtent drawn{std::max(picture.drawnWidth, turn.width), std::max(picture.drawnHeight, turn.height)};
+        const CDrawnExtent drawn{std::max(picture.drawnWidth, turn.width),
+                                 std::max(picture.drawnHeight, turn.height)};
         turn.drawnWidth = std::max(turn.drawnWidth, drawn.width);
         turn.drawnHeight = std::max(turn.drawnHeight, drawn.height);
         // The scene's extents are those of the turn's last render, as one render after another

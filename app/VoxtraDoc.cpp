@@ -297,11 +297,12 @@ int CVoxtraDoc::ReadModelFile(const std::string& path, float threshold)
     FileReadResult why = FileReadResult::Ok;
     const int loaded = first ? LoadMd3File(path, file, why) : -1;
     if (loaded < 0)
-        UI().Message(Sprintf("Failed to open document.\n%s: %s", path.c_str(), FileReadReason(path, why).c_str()));
+        UI().Message(
+            Sprintf("Failed to open document.\n%s: %s", path.c_str(), FileReadReason(path, why).c_str()));
     if (loaded <= 0)
         return -1;
-    const int version =
-        TheGridModel().ReadMd3(file, g_traveltimeData, *m_pMapDrawing, *first, Camera(), *m_pBedrock, threshold);
+    const int version = TheGridModel().ReadMd3(file, g_traveltimeData, *m_pMapDrawing, *first, Camera(),
+                                               *m_pBedrock, threshold);
     // A refused or damaged file changed nothing and must not become the document: the old model
     // stays what is shown and saved.
     if (version == CGridModel::kMd3Refused)

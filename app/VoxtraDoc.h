@@ -164,7 +164,7 @@ public:
     CDocumentValue m_nDocumentValue;
     std::unique_ptr<CSharedBlock> m_pSharedBlock;
     std::unique_ptr<CGeoReference> m_pGlobalGeoReference; // built by the topography builder
-    std::unique_ptr<COptionalPointList> m_pBedrockExtra;   // built by the bedrock-picking command
+    std::unique_ptr<COptionalPointList> m_pBedrockExtra;  // built by the bedrock-picking command
 
 private:
     void AfterLoad();

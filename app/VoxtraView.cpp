@@ -325,7 +325,8 @@ void CVoxtraView::Draw3D(CQuellionDC& dc, int forExport)
     }
     if (!direct || cached) {
         const CCairoDC& picture = cached ? *cached : rendered;
-        dc.StretchBlt(0, 0, pictureWidth, -pictureHeight, &picture, 0, 0, pictureWidth, -pictureHeight, SRCCOPY);
+        dc.StretchBlt(0, 0, pictureWidth, -pictureHeight, &picture, 0, 0, pictureWidth, -pictureHeight,
+                      SRCCOPY);
     }
 
     // The colour bar goes on the target, after the copy, so it is never part of a cached picture.

@@ -28,7 +28,8 @@ constexpr int kPairs = 1000000;
 std::filesystem::path Folder()
 {
     static const std::filesystem::path folder = [] {
-        const auto f = std::filesystem::temp_directory_path() / ("bench-coordinates-" + std::to_string(::getpid()));
+        const auto f =
+            std::filesystem::temp_directory_path() / ("bench-coordinates-" + std::to_string(::getpid()));
         std::filesystem::create_directories(f);
         std::ofstream out(f / "points.txt", std::ios::binary);
         for (int i = 0; i < kPairs; ++i)

@@ -22,9 +22,9 @@
 #include "app/drawing/ImageFiles.h"
 #include "app/drawing/MapDrawer.h"
 #include "app/drawing/Scene3D.h"
-#include "foundation/helpers/Globals.h"
-#include "foundation/contracts/MapDrawing.h"
 #include "foundation/contracts/ColorScale.h"
+#include "foundation/contracts/MapDrawing.h"
+#include "foundation/helpers/Globals.h"
 #include "model/DataSetTable.h"
 #include "model/GridModel.h"
 #include "platform/WorkerPool.h"
@@ -317,9 +317,7 @@ void BM_ViewRender3D(benchmark::State& state)
     CubePolygons();
     CCairoDC screen = CCairoDC::Image(kWidth, kHeight, kUnitsPerPixel);
     AgainstReference(
-        state,
-        [&] { PaintThatRenders(p, screen); },
-        DrawPolygonsWithCairo);
+        state, [&] { PaintThatRenders(p, screen); }, DrawPolygonsWithCairo);
 }
 BENCHMARK(BM_ViewRender3D)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
@@ -368,9 +366,7 @@ void BM_ViewRender3DFine400x300x100(benchmark::State& state)
     const double memoryBefore = PeakMemoryMB();
     CCairoDC screen = CCairoDC::Image(kWidth, kHeight, kUnitsPerPixel);
     AgainstReference(
-        state,
-        [&] { PaintThatRenders(p, screen); },
-        DrawPolygonsWithCairo);
+        state, [&] { PaintThatRenders(p, screen); }, DrawPolygonsWithCairo);
     const double memoryAfter = PeakMemoryMB();
     // The faces of one render, counted as a recording of it draws them.
     CRecordingDC recording;
@@ -400,7 +396,8 @@ void BM_SaveDisplayImage3D(benchmark::State& state)
     CScriptedUserInteraction quiet;
     CCamera3D& camera = p.Scene().Camera();
     const CCamera3D start = camera;
-    camera.zoomIndex = std::clamp(camera.zoomIndex + static_cast<int>(state.range(0)), 0, p.Scene().zoomCount - 1);
+    camera.zoomIndex =
+        std::clamp(camera.zoomIndex + static_cast<int>(state.range(0)), 0, p.Scene().zoomCount - 1);
     camera.zoom = static_cast<float>(p.Scene().zoomTable[static_cast<size_t>(camera.zoomIndex)]);
     CCairoDC screen = CCairoDC::Image(kWidth, kHeight, kUnitsPerPixel);
     auto paint = [&] { PaintThatRenders(p, screen); };
@@ -434,7 +431,12 @@ void BM_SaveDisplayImage3D(benchmark::State& state)
     camera = start;
     p.parts->ClearImageCache();
 }
-BENCHMARK(BM_SaveDisplayImage3D)->Arg(0)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_SaveDisplayImage3D)
+    ->Arg(0)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(6);
 
 } // namespace
 

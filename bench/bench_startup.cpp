@@ -53,7 +53,8 @@ double ProcessorSecondsOf(pid_t pid)
 {
     double total = 0.0;
     std::error_code ec;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
         std::ifstream in(task.path() / "schedstat");
         unsigned long long ns = 0;
         if (in >> ns)
@@ -109,8 +110,8 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        m_server = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1366x768x24", "-nolisten",
-                          "tcp", "-noreset"},
+        m_server = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1366x768x24",
+                          "-nolisten", "tcp", "-noreset"},
                          Environment(), &actions);
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
@@ -149,7 +150,8 @@ public:
             while (XPending(m_display) > 0) {
                 XEvent event;
                 XNextEvent(m_display, &event);
-                if (event.type == MapNotify && !event.xmap.override_redirect && PidOf(event.xmap.window) == pid)
+                if (event.type == MapNotify && !event.xmap.override_redirect &&
+                    PidOf(event.xmap.window) == pid)
                     return true;
             }
             pollfd p{ConnectionNumber(m_display), POLLIN, 0};
@@ -269,8 +271,9 @@ std::string MakeFolder(const std::string& base, const std::string& name)
 
 void Report(const char* who, int run, const CStart& s)
 {
-    std::fprintf(stderr, "%-9s run %2d: map %6.1f ms  processor %6.1f ms  resident %6.1f MB  settled %6.1f ms\n",
-                 who, run, s.mapSeconds * 1e3, s.processorSeconds * 1e3, s.residentMegabytes, s.settledSeconds * 1e3);
+    std::fprintf(
+        stderr, "%-9s run %2d: map %6.1f ms  processor %6.1f ms  resident %6.1f MB  settled %6.1f ms\n", who,
+        run, s.mapSeconds * 1e3, s.processorSeconds * 1e3, s.residentMegabytes, s.settledSeconds * 1e3);
 }
 
 void BM_EmptyStartAgainstBareFrame(benchmark::State& state)

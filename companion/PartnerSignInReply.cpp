@@ -95,7 +95,7 @@ bool PartnerReplyConfirmsSignIn(std::string_view replyUtf8)
         return false;
     CSignInEvents events;
     // Strict: after the object only blanks may follow, so a second object or text is refused.
-    const bool whole = Json::sax_parse(replyUtf8.begin(), replyUtf8.end(), &events, Json::input_format_t::json,
-                                       true, false);
+    const bool whole =
+        Json::sax_parse(replyUtf8.begin(), replyUtf8.end(), &events, Json::input_format_t::json, true, false);
     return whole && events.Confirmed();
 }

@@ -56,7 +56,8 @@ template <typename Piece> void InPieces(size_t count, const Piece& piece)
 
 template <typename T> void FillOnEveryCore(T* data, size_t count, const T& value)
 {
-    cell_blocks::InPieces(count, [&](size_t begin, size_t end) { std::fill(data + begin, data + end, value); });
+    cell_blocks::InPieces(count,
+                          [&](size_t begin, size_t end) { std::fill(data + begin, data + end, value); });
 }
 
 // Copies `bytes` bytes, which may start anywhere (a file's cells lie at any offset).
@@ -66,5 +67,6 @@ inline void CopyOnEveryCore(void* to, const void* from, size_t bytes)
         return; // an empty block's data may be null, which memcpy may not be given
     char* t = static_cast<char*>(to);
     const char* f = static_cast<const char*>(from);
-    cell_blocks::InPieces(bytes, [&](size_t begin, size_t end) { std::memcpy(t + begin, f + begin, end - begin); });
+    cell_blocks::InPieces(bytes,
+                          [&](size_t begin, size_t end) { std::memcpy(t + begin, f + begin, end - begin); });
 }

@@ -37,8 +37,14 @@ public:
     static CGridCellFlags Unpack(Word w)
     {
         auto word = [w](Word b) { return (w & b) != 0 ? int32_t{1} : int32_t{0}; };
-        return {static_cast<int32_t>(w & kStateBits), word(kFaceUp),     word(kFaceDown), word(kFaceJMinus),
-                word(kFaceJPlus),                     word(kFaceIMinus), word(kFaceIPlus), word(kMasked)};
+        return {static_cast<int32_t>(w & kStateBits),
+                word(kFaceUp),
+                word(kFaceDown),
+                word(kFaceJMinus),
+                word(kFaceJPlus),
+                word(kFaceIMinus),
+                word(kFaceIPlus),
+                word(kMasked)};
     }
 
     size_t size() const { return m_words.size(); }

@@ -228,9 +228,11 @@ int CGridModel::FlagCellsBelowThreshold(float threshold)
                     flag(CCellFlagBlock::kFaceUp, k > 0 && below(c - 1));
                     flag(CCellFlagBlock::kFaceDown, k < nz - 1 && below(c + 1));
                     flag(CCellFlagBlock::kFaceJMinus, j > 0 && (below(c - strideJ) || masked(c - strideJ)));
-                    flag(CCellFlagBlock::kFaceJPlus, j < ny - 1 && (below(c + strideJ) || masked(c + strideJ)));
+                    flag(CCellFlagBlock::kFaceJPlus,
+                         j < ny - 1 && (below(c + strideJ) || masked(c + strideJ)));
                     flag(CCellFlagBlock::kFaceIMinus, i > 0 && (below(c - strideI) || masked(c - strideI)));
-                    flag(CCellFlagBlock::kFaceIPlus, i < nx - 1 && (below(c + strideI) || masked(c + strideI)));
+                    flag(CCellFlagBlock::kFaceIPlus,
+                         i < nx - 1 && (below(c + strideI) || masked(c + strideI)));
                     const bool anyFace = (word & ~CCellFlagBlock::kMasked) != 0;
                     f[c] = word | (anyFace ? CGridCellFlags::ShownWithFaces : CGridCellFlags::Shown);
                 }

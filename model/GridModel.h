@@ -14,9 +14,9 @@
 #pragma once
 
 #include "foundation/contracts/DisplayMode2D.h"
-#include "model/ColumnMap.h"
 #include "model/CellBlocks.h"
 #include "model/CellFlagBlock.h"
+#include "model/ColumnMap.h"
 #include "model/GridCellFlags.h"
 #include "survey/metadata/RecordVersion.h"
 
@@ -310,7 +310,10 @@ public:
     float Value(int i, int j, int k) const { return m_values[CellIndex(i, j, k)]; }
     // A cell's flag record, as the classification and the distance mask left it (held compactly).
     CGridCellFlags CellFlags(int i, int j, int k) const { return m_flags.Get(CellIndex(i, j, k)); }
-    void SetCellFlags(int i, int j, int k, const CGridCellFlags& flags) { m_flags.Set(CellIndex(i, j, k), flags); }
+    void SetCellFlags(int i, int j, int k, const CGridCellFlags& flags)
+    {
+        m_flags.Set(CellIndex(i, j, k), flags);
+    }
     int32_t CellMasked(int i, int j, int k) const { return m_flags.Masked(CellIndex(i, j, k)); }
     void SetCellMasked(int i, int j, int k, int32_t masked) { m_flags.SetMasked(CellIndex(i, j, k), masked); }
     // The whole blocks, i outermost and k innermost, for whole-array reads and writes.

@@ -9,10 +9,10 @@
 // caller's objects, so a damaged file is refused whole.
 #include "model/GridModelMd3.h"
 
-#include "foundation/helpers/CountedString.h"
 #include "foundation/contracts/BedrockParameters.h"
 #include "foundation/contracts/Camera3D.h"
 #include "foundation/contracts/MapDrawing.h"
+#include "foundation/helpers/CountedString.h"
 #include "geo/georef/GeoReference.h"
 #include "model/DataSetTable.h"
 #include "model/GridGeometry.h"
@@ -160,8 +160,9 @@ bool CMd3Parser::Body()
 
     if (!Read(m_s.xmin, m_s.ymin) || (v >= 0 && !Read(m_s.zmin, m_s.xmax, m_s.ymax, m_s.zmax)))
         return Fail("The file ends inside the model extent.");
-    const std::string geometry = GridGeometryProblem({m_s.nx, m_s.ny, m_s.nz, m_s.dx, m_s.dy, m_s.dz, m_s.xmin,
-                                                      m_s.ymin, m_s.zmin, m_s.xmax, m_s.ymax, m_s.zmax});
+    const std::string geometry =
+        GridGeometryProblem({m_s.nx, m_s.ny, m_s.nz, m_s.dx, m_s.dy, m_s.dz, m_s.xmin, m_s.ymin, m_s.zmin,
+                             m_s.xmax, m_s.ymax, m_s.zmax});
     if (!geometry.empty()) {
         problem = "The file is damaged: " + geometry + ".";
         return false;
@@ -218,7 +219,8 @@ bool CMd3Parser::Cells()
     m_s.values.reserve(static_cast<size_t>(cells));
     AdviseHugePages(m_s.values.data(), m_s.values.capacity() * sizeof(float));
     m_s.values.resize(static_cast<size_t>(cells));
-    CopyOnEveryCore(m_s.values.data(), m_file.View().data() + m_file.Position(), m_s.values.size() * sizeof(float));
+    CopyOnEveryCore(m_s.values.data(), m_file.View().data() + m_file.Position(),
+                    m_s.values.size() * sizeof(float));
     m_file.Skip(m_s.values.size() * sizeof(float));
     if (m_s.version <= 8) {
         // Old files hold slownesses.
@@ -492,11 +494,12 @@ int LoadMd3File(const std::string& path, CBinaryReader& file, FileReadResult& wh
         // cell, or more than it holds, is none.
         std::string problem;
         const bool dimensions = parser.Head();
-        const uint64_t cells = static_cast<uint64_t>(std::max(s.nx, 0)) * static_cast<uint64_t>(std::max(s.ny, 0)) *
+        const uint64_t cells = static_cast<uint64_t>(std::max(s.nx, 0)) *
+                               static_cast<uint64_t>(std::max(s.ny, 0)) *
                                static_cast<uint64_t>(std::max(s.nz, 0));
         if (dimensions && cells == 0)
-            problem = Sprintf("It has no head and gives no cells (%d x %d x %d): it holds no model.", s.nx, s.ny,
-                              s.nz);
+            problem = Sprintf("It has no head and gives no cells (%d x %d x %d): it holds no model.", s.nx,
+                              s.ny, s.nz);
         else if (dimensions && cells > size / sizeof(float))
             problem = "The model size exceeds the file.";
         if (!problem.empty()) {

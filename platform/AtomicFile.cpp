@@ -10,10 +10,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits>
 #include <new>
-#include <dirent.h>
 #include <stdexcept>
 #include <sys/file.h>
 #include <sys/stat.h>

@@ -63,9 +63,9 @@ std::FILE* OpenRegularFileStream(const std::string& path, FileReadResult& result
                                  size_t maxBytes = size_t(1) << 32);
 
 // Opens `path` for appending under the same rule as a save (created 0666 less the umask when
-// missing, never through a dangling link): never waiting on a FIFO, and only a regular file. Null with the reason (NotAFile, Missing for a folder
-// that is not there, Unreadable for permissions); `size` is the size it had when opened. Every log
-// and file written by appending is opened through here.
+// missing, never through a dangling link): never waiting on a FIFO, and only a regular file. Null with the
+// reason (NotAFile, Missing for a folder that is not there, Unreadable for permissions); `size` is the size
+// it had when opened. Every log and file written by appending is opened through here.
 std::FILE* OpenAppendFile(const std::string& path, FileReadResult& result, size_t* size = nullptr);
 
 // Reads the whole file; `bytes` is changed only on success.

@@ -7,8 +7,7 @@ namespace
 {
 
 // The one loop: `step(done)` moves the next piece from byte `done` on.
-template <typename Step>
-ssize_t Transfer(size_t size, Step step)
+template <typename Step> ssize_t Transfer(size_t size, Step step)
 {
     size_t done = 0;
     while (done < size) {

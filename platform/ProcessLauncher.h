@@ -1,5 +1,5 @@
-// Starting another program (a sibling of the suite, an installer) as a process of its own, which runs on without us: the
-// program file by its path and an argument vector (no shell reads either), standard input and
+// Starting another program (a sibling of the suite, an installer) as a process of its own, which runs on
+// without us: the program file by its path and an argument vector (no shell reads either), standard input and
 // output on /dev/null and no other descriptor of ours, our environment and working folder. The
 // caller does not wait; a detached thread per child waits for that child alone, so no zombie is
 // left and no SIGCHLD handler of the process is touched.

@@ -841,11 +841,13 @@ CSettingsStore::CImpl* CSettingsStore::Connection()
             // Kept until told: a move found where no window can say it is told at the next start.
             if (m_impl && !m_movedAsideTo.empty()) {
                 CImpl* db = m_impl.get();
-                db->Write([&] {
-                    return db->InsertKeyAndParents(kUntoldMoveKey) &&
-                           db->SetValue(kUntoldMoveKey, kUntoldMoveName, CSettingValue::Text(m_movedAsideTo));
-                },
-                          false);
+                db->Write(
+                    [&] {
+                        return db->InsertKeyAndParents(kUntoldMoveKey) &&
+                               db->SetValue(kUntoldMoveKey, kUntoldMoveName,
+                                            CSettingValue::Text(m_movedAsideTo));
+                    },
+                    false);
             }
         }
         m_problem = m_impl ? std::string() : failure.why;
@@ -879,8 +881,7 @@ std::string CSettingsStore::ReadOnlyMessage() const
 
 // The lines every call shares: the store's lock for the whole call, the connection (null when
 // the store is unusable) and, after the call, the closing rule of AfterUse.
-template <typename Work>
-auto CSettingsStore::Use(Work work)
+template <typename Work> auto CSettingsStore::Use(Work work)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     CAtEnd after([this] { AfterUse(); });
@@ -938,8 +939,8 @@ std::string CSettingsStore::StartupMessage()
         }
         std::string state;
         if (db == nullptr) {
-            state = "Settings cannot be kept: the settings store " + m_path + " cannot be used (" + m_problem +
-                    ").";
+            state = "Settings cannot be kept: the settings store " + m_path + " cannot be used (" +
+                    m_problem + ").";
         } else if (db->ReadOnly()) {
             state = ReadOnlyMessage();
         } else {

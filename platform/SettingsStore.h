@@ -12,9 +12,9 @@
 // Every call is safe from several threads, and two processes may write at once (WAL, busy
 // timeout and retries). A store file that is no database or a damaged one is moved aside as
 // "settings.db.damaged-<YYYYMMDD-HHMMSS>" and a fresh store started, which standard error tells
-// once, and the programs in a window (StartupMessage, TakeDamageMessage). A store that can only be read is read, and refuses changes (IsReadOnly). A store that
-// cannot be opened or stays locked behaves as an empty store that ignores
-// writes: no call throws, nothing crashes, and the next call tries again.
+// once, and the programs in a window (StartupMessage, TakeDamageMessage). A store that can only be read is
+// read, and refuses changes (IsReadOnly). A store that cannot be opened or stays locked behaves as an empty
+// store that ignores writes: no call throws, nothing crashes, and the next call tries again.
 #pragma once
 
 #include <cstdint>
@@ -80,9 +80,9 @@ public:
     std::string StartupMessage();
     // What the programs tell the user in a window, as soon as they can, of a store found damaged
     // during the run (a later call reached a damaged page) and moved aside; empty when there is
-    // nothing new to tell. Never opens the store, nor waits while another thread uses it. A move that no window told in its run (found in
-    // the last writes at exit, say) is kept in the fresh store and told by the next
-    // StartupMessage, of either program.
+    // nothing new to tell. Never opens the store, nor waits while another thread uses it. A move that no
+    // window told in its run (found in the last writes at exit, say) is kept in the fresh store and told by
+    // the next StartupMessage, of either program.
     std::string TakeDamageMessage();
     // True when a connection is open now; never opens one. Nothing opens the file before the
     // first call that reads or writes it.
@@ -118,8 +118,7 @@ private:
     // The open connection, opened when there is none; null when the store is unusable.
     CImpl* Connection();
     // Runs `work(Connection())` under the store's lock, then AfterUse.
-    template <typename Work>
-    auto Use(Work work);
+    template <typename Work> auto Use(Work work);
     // After each call: once the process exits, nothing stays open between calls.
     void AfterUse();
     static void CloseAtExit();

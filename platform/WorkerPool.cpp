@@ -42,8 +42,7 @@ void SetWorkerStartFault(std::function<void(unsigned worker)> fault)
 
 unsigned WorkerCount()
 {
-    if (const char* text = std::getenv("QUELLION_THREADS"))
-    {
+    if (const char* text = std::getenv("QUELLION_THREADS")) {
         unsigned value = 0;
         const char* end = text + std::strlen(text);
         auto [ptr, ec] = std::from_chars(text, end, value);
@@ -71,19 +70,15 @@ void ParallelFor(std::size_t count, const std::function<void(std::size_t, unsign
     std::exception_ptr failure;
 
     auto work = [&](unsigned worker) {
-        for (;;)
-        {
+        for (;;) {
             if (stop.load())
                 break;
             const std::size_t index = next.fetch_add(1);
             if (index >= count)
                 break;
-            try
-            {
+            try {
                 piece(index, worker);
-            }
-            catch (...)
-            {
+            } catch (...) {
                 std::lock_guard<std::mutex> lock(mutex);
                 if (!failure)
                     failure = std::current_exception();
@@ -123,8 +118,7 @@ void ParallelFor(std::size_t count, const std::function<void(std::size_t, unsign
     std::size_t reported = 0;
     {
         std::unique_lock<std::mutex> lock(mutex);
-        for (;;)
-        {
+        for (;;) {
             const auto moved = [&] { return ended != reported || running == 0; };
             bool pulsed = false;
             if (finished && pulse.count() > 0)
@@ -133,8 +127,7 @@ void ParallelFor(std::size_t count, const std::function<void(std::size_t, unsign
                 changed.wait(lock, moved);
             const std::size_t now = ended;
             const bool done = running == 0;
-            if (finished && (now != reported || pulsed))
-            {
+            if (finished && (now != reported || pulsed)) {
                 lock.unlock();
                 if (!finished(now))
                     stop = true;

@@ -38,8 +38,10 @@ void ImportLogs(CommandContext& context, bool xml)
                     static_cast<int>(model->logs.size()))))
         model->logs.clear();
     const std::vector<std::string> paths =
-        xml ? UI().FileOpenMultiple(CommandFileDialog(ID_IMPORT_LOG_XML, "Boring/log files(*.xml)|*.xml", "*.xml"))
-            : UI().FileOpenMultiple(CommandFileDialog(ID_IMPORT_LOG_TEXT, "Boring/log files(*.*)|*.*", "*.*"));
+        xml ? UI().FileOpenMultiple(
+                  CommandFileDialog(ID_IMPORT_LOG_XML, "Boring/log files(*.xml)|*.xml", "*.xml"))
+            : UI().FileOpenMultiple(
+                  CommandFileDialog(ID_IMPORT_LOG_TEXT, "Boring/log files(*.*)|*.*", "*.*"));
     if (paths.empty())
         return;
     ImportLogFiles(context.doc, paths, xml);

@@ -46,9 +46,11 @@ std::vector<double> NumbersOf(std::string_view text)
             numbers.push_back(value);
             continue;
         }
-        while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\r' || text[pos] == '\n'))
+        while (pos < text.size() &&
+               (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\r' || text[pos] == '\n'))
             ++pos;
-        while (pos < text.size() && !(text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\r' || text[pos] == '\n'))
+        while (pos < text.size() &&
+               !(text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\r' || text[pos] == '\n'))
             ++pos;
     }
     return numbers;
@@ -123,7 +125,8 @@ void OnCoordinateChangeFile(CommandContext&)
                              zone));
         return;
     }
-    const std::string outputPath = JoinPath(g_currentFolder, latLongToUtm ? "UTM.txt" : "latitude_longitude.txt");
+    const std::string outputPath =
+        JoinPath(g_currentFolder, latLongToUtm ? "UTM.txt" : "latitude_longitude.txt");
     CTextWriter output;
     CWriteProblemNote why;
     if (!output.Open(outputPath)) {

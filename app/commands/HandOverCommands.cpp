@@ -8,9 +8,9 @@
 #include "app/handover/ModelUpload.h"
 #include "app/handover/SectionFill.h"
 #include "app/handover/WaypointSection.h"
+#include "foundation/contracts/MapDrawing.h"
 #include "foundation/helpers/Globals.h"
 #include "foundation/helpers/Language.h"
-#include "foundation/contracts/MapDrawing.h"
 #include "geo/georef/GeoReference.h"
 #include "interchange/database/GeophysicalDatabase.h"
 #include "model/DataSetTable.h"
@@ -92,8 +92,7 @@ void OnShowSliceInStrovik(CommandContext& context)
 
 // Runs ExtractWaypointSection or ExtractSectionFromFile on the view's buffer, then repaints: the
 // path is gone once handed over.
-template <typename Extract>
-void RunWaypointExtraction(CommandContext& context, Extract extract)
+template <typename Extract> void RunWaypointExtraction(CommandContext& context, Extract extract)
 {
     CGridModel* model = g_dataSetTable.pGridModel;
     CVoxtraView& view = context.view;

@@ -136,7 +136,8 @@ void OnOpenGridModelXml(CommandContext& context)
 
 void OnSaveGridModelXml(CommandContext& context)
 {
-    const std::optional<std::string> path = AskSave(ID_SAVE_GRID_MODEL_XML, "*.xml", "3D model file (*.xml)|*.xml");
+    const std::optional<std::string> path =
+        AskSave(ID_SAVE_GRID_MODEL_XML, "*.xml", "3D model file (*.xml)|*.xml");
     if (!path || !ConfirmOverwrite(*path))
         return;
     // A failure was reported by the writer.

@@ -138,7 +138,8 @@ void OnSaveDisplayImage(CommandContext& context)
 {
     const std::optional<std::string> path = UI().FileSave(CommandFileDialog(
         ID_SAVE_DISPLAY_IMAGE,
-        "Portable Network Graphic file (PNG)|*.png|JPEG file|*.jpg|Bitmap file|*.bmp|GIF file|*.gif", "*.png"));
+        "Portable Network Graphic file (PNG)|*.png|JPEG file|*.jpg|Bitmap file|*.bmp|GIF file|*.gif",
+        "*.png"));
     if (path)
         SaveDisplayImage(context.view, *path);
 }

@@ -57,15 +57,16 @@ void LoadColorScale(CVoxtraDoc& doc)
 
 void OnOpenDispersionCurveFile(CommandContext& context)
 {
-    const auto path = UI().FileOpen(CommandFileDialog(ID_OPEN_DISPERSION_CURVE_FILE, "3D Orvandel file (*.pvs)|*.pvs", "*.pvs"));
+    const auto path = UI().FileOpen(
+        CommandFileDialog(ID_OPEN_DISPERSION_CURVE_FILE, "3D Orvandel file (*.pvs)|*.pvs", "*.pvs"));
     if (path)
         ImportDispersionCurveFile(context.doc, *path);
 }
 
 void OnOpenDispersionCurveFiles(CommandContext& context)
 {
-    const std::vector<std::string> paths =
-        UI().FileOpenMultiple(CommandFileDialog(ID_OPEN_DISPERSION_CURVE_FILES, "3D Orvandel files(*.pvs)|*.pvs", "*.pvs"));
+    const std::vector<std::string> paths = UI().FileOpenMultiple(
+        CommandFileDialog(ID_OPEN_DISPERSION_CURVE_FILES, "3D Orvandel files(*.pvs)|*.pvs", "*.pvs"));
     if (!paths.empty())
         ImportDispersionCurveFiles(context.doc, paths);
 }
@@ -80,7 +81,8 @@ bool UpdateOpenDispersionCurveFiles(const CommandContext&)
 void OnOpen2DTextData(CommandContext&)
 {
     const CPlaneRectangular converter;
-    const auto path = UI().FileOpen(CommandFileDialog(ID_OPEN_2D_TEXT_DATA, "2D text data file(*.*)|*.*", "*.*"));
+    const auto path =
+        UI().FileOpen(CommandFileDialog(ID_OPEN_2D_TEXT_DATA, "2D text data file(*.*)|*.*", "*.*"));
     if (!path)
         return;
     std::vector<std::array<float, 3>> points;

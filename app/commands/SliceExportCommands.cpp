@@ -136,7 +136,8 @@ void OnSaveSliceSnapshot(CommandContext& context)
     if (!model)
         return;
     // The save kind: the open kind of the toolkit cannot name a new file.
-    const std::optional<std::string> path = AskSave(ID_SAVE_SLICE_SNAPSHOT, "*.snp", "Text file (*.snp)|*.snp");
+    const std::optional<std::string> path =
+        AskSave(ID_SAVE_SLICE_SNAPSHOT, "*.snp", "Text file (*.snp)|*.snp");
     if (!path || model->NX < 1 || model->NY < 1)
         return;
     // A written snapshot is not announced; one that could not be written says why.
@@ -146,8 +147,8 @@ void OnSaveSliceSnapshot(CommandContext& context)
         written = ExportSliceSnapshot(*model, g_traveltimeData, SurfaceElevationMap, context.display.m_nSlice,
                                       kTopographyThreshold, *path);
     else if (model->NZ >= 1)
-        written = ExportSliceSnapshot(*model, g_traveltimeData, context.doc.m_iMode2D, context.display.m_nSlice,
-                                      context.display.m_fNullValue, *path);
+        written = ExportSliceSnapshot(*model, g_traveltimeData, context.doc.m_iMode2D,
+                                      context.display.m_nSlice, context.display.m_fNullValue, *path);
     if (!written)
         UI().Message(Sprintf("Unable to save %s", why.PathAndReason(*path).c_str()));
 }

@@ -106,7 +106,8 @@ void OnOpenRandomTopography(CommandContext& context)
 {
     if (g_traveltimeData.PointCount() > 0 && !UI().AskYesNo("Do you want to clear current topography data ?"))
         return;
-    const auto path = UI().FileOpen(CommandFileDialog(ID_OPEN_RANDOM_TOPOGRAPHY, "Random topography data file (*.*)|*.*", "*.*"));
+    const auto path = UI().FileOpen(
+        CommandFileDialog(ID_OPEN_RANDOM_TOPOGRAPHY, "Random topography data file (*.*)|*.*", "*.*"));
     if (!path)
         return;
     bool truncated = false;

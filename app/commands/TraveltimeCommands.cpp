@@ -79,7 +79,8 @@ void OpenObsFile(CommandContext& context)
 
 void ReadTraveltimes(CommandContext& context, int writeComparison)
 {
-    const auto path = AskOpen(writeComparison ? ID_READ_TRAVELTIME_AND_COMPARE : ID_READ_TRAVELTIME, "Traveltime file (*.*)");
+    const auto path = AskOpen(writeComparison ? ID_READ_TRAVELTIME_AND_COMPARE : ID_READ_TRAVELTIME,
+                              "Traveltime file (*.*)");
     if (!path)
         return;
     const int matched = g_traveltimeData.ReadCalculatedTraveltimes(*path, writeComparison);

@@ -13,7 +13,8 @@ void CDlgEquiVelocityDepth::OnCommand(int id)
 void CDlgEquiVelocityDepth::OnImportOptionalData()
 {
     // The dialog belongs to "Get layer-boundary/bedrock-depth".
-    std::optional<std::string> path = UI().FileOpen(CommandFileDialog(ID_GET_LAYER_BOUNDARY, "X, Y, data file(*.*)|*.*", "*.*"));
+    std::optional<std::string> path =
+        UI().FileOpen(CommandFileDialog(ID_GET_LAYER_BOUNDARY, "X, Y, data file(*.*)|*.*", "*.*"));
     if (!path || optionalData == nullptr)
         return;
     int points = optionalData->Import(*path);

@@ -168,8 +168,8 @@ void DrawBoreholeLogs(CQuellionDC& dc, int ox, int oy, CLog& log, float position
                     if (!(d < lastDepth))
                         break;
                     Line(dc, kThinPen, X, y(d), X + plotWidth, y(d));
-                    TransparentText(dc, soilColumn ? X + plotWidth + 3 : X + k * fontSize, y(d) + fontSize / 2,
-                                    Sprintf(" %4.0f", d));
+                    TransparentText(dc, soilColumn ? X + plotWidth + 3 : X + k * fontSize,
+                                    y(d) + fontSize / 2, Sprintf(" %4.0f", d));
                 }
                 TransparentText(dc, X + plotWidth + 5, yT + 2 * fontSize, log.m_text);
 
@@ -256,7 +256,8 @@ void DrawBoreholeLogs(CQuellionDC& dc, int ox, int oy, CLog& log, float position
         dc.SelectObject(old);
     }
 
-    const int y1 = yT + std::max(static_cast<int>(log.m_poleLength * 10), labelsAbove > 0 ? labelsAbove + 8 : 0);
+    const int y1 =
+        yT + std::max(static_cast<int>(log.m_poleLength * 10), labelsAbove > 0 ? labelsAbove + 8 : 0);
     const double a = log.m_leaderAngle * 3.141592653589793 / 180.0;
     {
         const CPen old = dc.SelectObject(CPen{PS_SOLID, 4, RGB(0, 0, 0)});
@@ -274,7 +275,8 @@ void DrawBoreholeLogs(CQuellionDC& dc, int ox, int oy, CLog& log, float position
     constexpr double kAlong = 10.0, kGap = 6.0;
     const double above = std::abs(log.m_textHeight) + kGap;
     TransparentText(dc, X + static_cast<int>(std::lround(kAlong * std::cos(a) - above * std::sin(a))),
-                    y1 + static_cast<int>(std::lround(kAlong * std::sin(a) + above * std::cos(a))), log.m_name);
+                    y1 + static_cast<int>(std::lround(kAlong * std::sin(a) + above * std::cos(a))),
+                    log.m_name);
     dc.SelectObject(before);
 
     dc.SelectObject(oldFont);

@@ -88,10 +88,7 @@ bool CDrawingElement::ProjectPoint(const float p[3], const CViewAngles& view, fl
 // Line
 
 CLine3D::CLine3D(float projection) : CDrawingElement("Line", projection) {}
-CLine3D::CLine3D(std::string_view elementName, float projection)
-    : CDrawingElement(elementName, projection)
-{
-}
+CLine3D::CLine3D(std::string_view elementName, float projection) : CDrawingElement(elementName, projection) {}
 
 void CLine3D::Project(const CViewAngles& view)
 {

@@ -1,9 +1,9 @@
 #include "app/drawing/Scene3D.h"
 
 #include "app/drawing/TextScale.h"
-#include "foundation/helpers/Settings.h"
 #include "foundation/contracts/AxisSetting3D.h"
 #include "foundation/contracts/ColorScale.h"
+#include "foundation/helpers/Settings.h"
 #include "model/DataSetTable.h"
 #include "model/GridModel.h"
 #include "model/section/OrvandelData3D.h"

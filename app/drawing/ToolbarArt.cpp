@@ -461,8 +461,7 @@ void ProgramIcon(cairo_t* cr)
 
 // The picture that `draw` makes on a transparent square of `pixels`, as premultiplied ARGB32
 // rows; empty when it draws nothing or the image cannot be made.
-template <typename Draw>
-std::vector<uint32_t> Rasterise(int pixels, Draw draw)
+template <typename Draw> std::vector<uint32_t> Rasterise(int pixels, Draw draw)
 {
     if (pixels <= 0)
         return {};

@@ -1,11 +1,11 @@
 // Voxtra's application object and start-up: the current data folder, the recent files and the
 // one document template, the document, frame and view, the file named on the command line, the
 // geometry mode, and the window shown.
+#include "app/CommandWork.h"
 #include "app/StartUp.h"
 #include "app/ViewParts.h"
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
-#include "app/CommandWork.h"
 #include "app/gui/MainFrame.h"
 #include "app/gui/VoxtraWxView.h"
 #include "foundation/helpers/Globals.h"

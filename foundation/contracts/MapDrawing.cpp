@@ -1,7 +1,7 @@
 #include "foundation/contracts/MapDrawing.h"
 
-#include "foundation/helpers/Settings.h"
 #include "foundation/contracts/DisplayMode2D.h"
+#include "foundation/helpers/Settings.h"
 
 #include <cmath>
 #include <type_traits>

@@ -54,7 +54,7 @@ public:
     // Logical units per metre of the plan: 10000 / Scale, in single precision.
     float UnitsPerMetre() const;
 
-    int32_t iMapColorMode = 0;  // 0 flat cells, 1 colour bands, 2 bands with contour lines
+    int32_t iMapColorMode = 0; // 0 flat cells, 1 colour bands, 2 bands with contour lines
     // The value range of the map or slice last prepared for drawing, starting at the scales' own.
     float valueMaximum = CColorScale::kDefaultMaximum;
     float valueMinimum = CColorScale::kDefaultMinimum;

@@ -15,7 +15,6 @@
 
 #include <string>
 
-
 // Profile, section "General" unless given.
 bool WriteProfileFloat(const std::string& key, float value);
 // Leaves `value` rounded to "%f" when absent, unchanged when the stored text does not parse.
@@ -48,4 +47,3 @@ bool SetAppRegistryDouble(const std::string& name, double value);
 // not decrypt gives an empty text and false.
 bool GetAppRegistryProtectedString(const std::string& name, std::string& text);
 bool SetAppRegistryProtectedString(const std::string& name, const std::string& text);
-

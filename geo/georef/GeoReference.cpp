@@ -201,7 +201,8 @@ bool CGeoReference::AllocateCells()
     return true;
 }
 
-int CGeoReference::LocalXYToLatLong(double x, double y, int unitFlag, double& latitude, double& longitude) const
+int CGeoReference::LocalXYToLatLong(double x, double y, int unitFlag, double& latitude,
+                                    double& longitude) const
 {
     if (HasValidCorners() != 1 || !IsUtmZone(zone))
         return 0;

@@ -8,8 +8,8 @@
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 #include "platform/UserInteraction.h"
-#include "platform/xml/XmlStreamReader.h"
 #include "platform/xml/XmlNodeHelpers.h"
+#include "platform/xml/XmlStreamReader.h"
 
 #include <algorithm>
 #include <array>
@@ -404,7 +404,8 @@ int ImportBoringXml(const std::string& path, CBoringXmlData& data, int traceNumb
     // A file at fault in a way the user can mend says how; the dialect's message names the DTD.
     if (!parsed && (fault == XmlReadFault::Encoding || fault == XmlReadFault::UndefinedEntity)) {
         UI().Message("The XML file \"" + path + "\" was not read: " +
-                     (fault == XmlReadFault::Encoding ? "its encoding is wrong (" + problem + ")" : problem) + ".");
+                     (fault == XmlReadFault::Encoding ? "its encoding is wrong (" + problem + ")" : problem) +
+                     ".");
         return 0;
     }
     if (!parsed || !DtdBesideFile(path, bytes)) {

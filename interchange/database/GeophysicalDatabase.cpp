@@ -99,8 +99,9 @@ bool ToldTooLarge(const CHttpReply& answer)
     const std::string bound = answer.body.size() >= kMaxHttpReplyBytes
                                   ? Sprintf("more than %zu MiB", kMaxHttpReplyBytes >> 20)
                                   : Sprintf("a header line of more than %zu KiB", kHttpHeaderLineBytes >> 10);
-    UI().MessageBox(Sprintf("The database server's reply was too large: %s. Nothing was read.", bound.c_str()),
-                    {}, MessageButtons::Ok, MessageIcon::Warning);
+    UI().MessageBox(
+        Sprintf("The database server's reply was too large: %s. Nothing was read.", bound.c_str()), {},
+        MessageButtons::Ok, MessageIcon::Warning);
     return true;
 }
 
@@ -210,11 +211,13 @@ std::string UploadFailure(LastUploadReplyFn lastReply)
 {
     int status = 0, end = 2;
     const char16_t* text = lastReply != nullptr ? lastReply(&status, &end) : nullptr;
-    const std::string reason = text != nullptr ? FirstLineOfReason(Utf16ToUtf8(std::u16string_view(text))) : "";
+    const std::string reason =
+        text != nullptr ? FirstLineOfReason(Utf16ToUtf8(std::u16string_view(text))) : "";
     if (end == 0 && status != 200)
-        return reason.empty() ? Sprintf("The model was not uploaded: the server refused it (status %d).", status)
-                              : Sprintf("The model was not uploaded: the server refused it (status %d): %s",
-                                        status, reason.c_str());
+        return reason.empty()
+                   ? Sprintf("The model was not uploaded: the server refused it (status %d).", status)
+                   : Sprintf("The model was not uploaded: the server refused it (status %d): %s", status,
+                             reason.c_str());
     if (end == 1)
         return "The model was not uploaded: the transfer was cut off before the server's reply was complete.";
     return "The model was not uploaded: the server gave no reply.";
@@ -274,7 +277,8 @@ int PostFormAndReadUntil(const std::string& address, const std::string& body, co
         return 0;
     }
     if (answer.body.empty()) {
-        UI().MessageBox("The database server's reply was empty.", {}, MessageButtons::Ok, MessageIcon::Warning);
+        UI().MessageBox("The database server's reply was empty.", {}, MessageButtons::Ok,
+                        MessageIcon::Warning);
         return 0;
     }
     reply = std::move(answer.body);

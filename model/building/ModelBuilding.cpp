@@ -430,7 +430,8 @@ int CGridModel::BuildVelocityModel(const Progress& progress, const CDlgModelSize
     size_t buffers = 0;
     const size_t maxBuffers = 2 * static_cast<size_t>(workers);
     std::vector<Finished> finished;
-    const float dx = size.DX, dy = size.DY, alpha = Iterpolation_alpha, pm1 = Iterpolation_pm1, pm2 = Iterpolation_pm2;
+    const float dx = size.DX, dy = size.DY, alpha = Iterpolation_alpha, pm1 = Iterpolation_pm1,
+                pm2 = Iterpolation_pm2;
 
     auto level = [&](size_t index, unsigned worker) {
         const int L = firstLevel + static_cast<int>(index);

@@ -79,8 +79,9 @@ int ReadGriddedTopography(CGridModel& model, float& xOrigin, float& yOrigin,
         }
     }
     if (xs.size() < 2 && ys.size() < 2) {
-        UI().Message(Sprintf("The topography file \"%s\" holds no grid of two or more positions; it was not read.",
-                             path->c_str()));
+        UI().Message(
+            Sprintf("The topography file \"%s\" holds no grid of two or more positions; it was not read.",
+                    path->c_str()));
         return unchanged;
     }
 

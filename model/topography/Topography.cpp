@@ -1,9 +1,9 @@
 // The model area, the lateral grid and the surface-elevation map: built from the record's
 // topography points and the loaded data sets, with the reliable-depth maps of sounding sets.
-#include "foundation/helpers/NumericArrays.h"
-#include "foundation/helpers/Settings.h"
 #include "foundation/contracts/DlgModelSize.h"
 #include "foundation/contracts/DlgXYOrigin.h"
+#include "foundation/helpers/NumericArrays.h"
+#include "foundation/helpers/Settings.h"
 #include "geo/georef/GeoReference.h"
 #include "model/DataSetTable.h"
 #include "model/GridGeometry.h"
@@ -70,10 +70,19 @@ class CTopographyUndo
 {
 public:
     CTopographyUndo(CGridModel& m, CTraveltimeData& d)
-        : m_model(m), m_data(d), m_floats{m.xmin, m.ymin, m.xmax, m.ymax, m.DX, m.DY, m.DZ, m.cellSize,
-                                            m.CellSizeHOrg},
-          m_ints{m.NX, m.NY, m.modelNX, m.modelNY, m.hasReliability, m.topographyBuilt, m.topographyPointCount,
-                 m.surfaceRangeCached, d.flaggedPointCount, d.framedPointCount, d.levelSampleCount},
+        : m_model(m),
+          m_data(d), m_floats{m.xmin, m.ymin, m.xmax, m.ymax, m.DX, m.DY, m.DZ, m.cellSize, m.CellSizeHOrg},
+          m_ints{m.NX,
+                 m.NY,
+                 m.modelNX,
+                 m.modelNY,
+                 m.hasReliability,
+                 m.topographyBuilt,
+                 m.topographyPointCount,
+                 m.surfaceRangeCached,
+                 d.flaggedPointCount,
+                 d.framedPointCount,
+                 d.levelSampleCount},
           m_frameX(d.frameX), m_frameY(d.frameY), m_surface(m.surfaceMap), m_distance(m.distanceMap),
           m_minDepth(m.minReliableDepth), m_maxDepth(m.maxReliableDepth), m_points(d.points),
           m_receivers(d.receivers), m_lines(d.lines)
@@ -83,7 +92,8 @@ public:
     {
         CGridModel& m = m_model;
         CTraveltimeData& d = m_data;
-        float* floats[] = {&m.xmin, &m.ymin, &m.xmax, &m.ymax, &m.DX, &m.DY, &m.DZ, &m.cellSize, &m.CellSizeHOrg};
+        float* floats[] = {&m.xmin, &m.ymin, &m.xmax,     &m.ymax,        &m.DX,
+                           &m.DY,   &m.DZ,   &m.cellSize, &m.CellSizeHOrg};
         for (size_t n = 0; n < std::size(floats); ++n)
             *floats[n] = m_floats[n];
         int32_t* ints[] = {&m.NX,

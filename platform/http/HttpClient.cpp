@@ -48,7 +48,7 @@ template <typename F> bool Bind(void* library, const char* name, F& function)
 // The library, set up once; none when it cannot be loaded.
 const CCurl* Curl()
 {
-    static const CCurl* loaded = [] () -> const CCurl* {
+    static const CCurl* loaded = []() -> const CCurl* {
         void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
         if (!library)
             return nullptr;

@@ -9,9 +9,9 @@
 #include "app/commands/NavigationCommands.h"
 #include "app/commands/PictureExportCommands.h"
 #include "app/drawing/MapDrawer.h"
+#include "foundation/contracts/MapDrawing.h"
 #include "foundation/helpers/Globals.h"
 #include "foundation/helpers/Settings.h"
-#include "foundation/contracts/MapDrawing.h"
 #include "model/DataSetTable.h"
 #include "model/GridModel.h"
 #include "model/ModelTestSupport.h"
@@ -73,8 +73,8 @@ CCairoDC ReadPng(const std::string& path, std::optional<uint32_t> background = s
         cairo_save(cr);
         cairo_identity_matrix(cr);
         if (background) {
-            cairo_set_source_rgb(cr, ((*background >> 16) & 0xff) / 255.0, ((*background >> 8) & 0xff) / 255.0,
-                                 (*background & 0xff) / 255.0);
+            cairo_set_source_rgb(cr, ((*background >> 16) & 0xff) / 255.0,
+                                 ((*background >> 8) & 0xff) / 255.0, (*background & 0xff) / 255.0);
             cairo_paint(cr);
         }
         cairo_set_source_surface(cr, surface, 0, 0);

@@ -290,7 +290,8 @@ TEST_F(Document, OpenModel_AFileThatGivesNoModelIsRefusedFromItsHead)
         rusage after{};
         getrusage(RUSAGE_SELF, &after);
         EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 512L * 1024) << "kB: the file was read whole";
-        EXPECT_EQ(ui.Messages(), std::vector<std::string>{std::string("The 3D model file cannot be read.\n") + c.reason});
+        EXPECT_EQ(ui.Messages(),
+                  std::vector<std::string>{std::string("The 3D model file cannot be read.\n") + c.reason});
         EXPECT_EQ(Model().NX * Model().NY * Model().NZ, 8);
         EXPECT_FLOAT_EQ(Model().Value(1, 1, 1), 8.0f);
         EXPECT_EQ(doc->m_iMode2D, 2);
@@ -381,7 +382,8 @@ TEST_F(Document, Save_AsksForANameUnlessThePathIsTheModelsOwnFile)
         const char* cameFrom; // by a command; none: the model stays chosen.md3's
         std::string bytes;
         const char* proposed; // the name the dialog offers: that of the model's own file
-    } cases[] = {{"other.md3", nullptr, "other", "chosen"}, {"chosen.md3", "other.md3", chosenBytes, "other"}};
+    } cases[] = {{"other.md3", nullptr, "other", "chosen"},
+                 {"chosen.md3", "other.md3", chosenBytes, "other"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.save);
         if (c.cameFrom) {

@@ -5,11 +5,11 @@
 #include "app/VoxtraDoc.h"
 #include "app/WhiteScreen.h"
 #include "app/commands/PictureExportCommands.h"
+#include "foundation/contracts/ColorScale.h"
+#include "foundation/contracts/MapDrawing.h"
 #include "foundation/helpers/Globals.h"
 #include "foundation/helpers/Language.h"
 #include "foundation/helpers/Settings.h"
-#include "foundation/contracts/ColorScale.h"
-#include "foundation/contracts/MapDrawing.h"
 #include "geo/georef/GeoReference.h"
 #include "interchange/geofile/StrovikData.h"
 #include "model/DataSetTable.h"
@@ -103,7 +103,8 @@ public:
     const CCairoDC* CachedImage(int pixelWidth, int pixelHeight, int& w, int& h) override
     {
         auto it = cache.find(Key());
-        if (it == cache.end() || it->second.DeviceWidth() != pixelWidth || it->second.DeviceHeight() != pixelHeight)
+        if (it == cache.end() || it->second.DeviceWidth() != pixelWidth ||
+            it->second.DeviceHeight() != pixelHeight)
             return nullptr;
         w = std::max(w, drawnExtents[Key()].first);
         h = std::max(h, drawnExtents[Key()].second);

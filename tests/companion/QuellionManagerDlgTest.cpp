@@ -200,7 +200,8 @@ TEST_F(ManagerDialog, SuiteSignInStoresOnlyAfterTheServerAccepted)
     // No user name: the server is not asked, and the message says why.
     dialog->m_suitePassword = "pw";
     dialog->OnCommand(CQuellionManagerDlg::kLogInSuite);
-    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Unblae to log in Quellion\n\nThe user name is empty."});
+    EXPECT_EQ(ui.Messages(),
+              std::vector<std::string>{"Unblae to log in Quellion\n\nThe user name is empty."});
     EXPECT_TRUE(server.Requests().empty());
     ui.Clear();
 

@@ -117,9 +117,9 @@ TEST_F(UsagePost, PartnerClientsClientsBuiltWithoutConsentAndPlainAddressesNever
     EXPECT_FALSE(clear.SendUsageInformation("QUELLIONMANAGER", true));
     EXPECT_TRUE(plain.Requests().empty());
     EXPECT_TRUE(server.Requests().empty());
-    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Usage information is not sent: the server URL \"" +
-                                                      plain.BaseUrl() +
-                                                      "\" is not a secure (https) address."});
+    EXPECT_EQ(ui.Messages(),
+              std::vector<std::string>{"Usage information is not sent: the server URL \"" + plain.BaseUrl() +
+                                       "\" is not a secure (https) address."});
 }
 
 TEST_F(UsagePost, UnreachableServerIsReportedWithItsAddress)

@@ -16,15 +16,15 @@
 
 #include <chrono>
 #include <clocale>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <cstring>
 #include <fstream>
+#include <regex>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
-#include <regex>
 
 namespace
 {
@@ -418,14 +418,16 @@ TEST(ServerLog, ALogThroughALinkIsWrittenOnlyWhereItEndsInARegularFile)
     ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     std::filesystem::create_directory(folder + "/inner");
     std::filesystem::create_directory(folder + "/kept");
-    { std::ofstream(folder + "/kept/log.txt") << "old\n"; }
+    {
+        std::ofstream(folder + "/kept/log.txt") << "old\n";
+    }
     const struct {
         const char* link;
         const char* to;
         bool opens;
     } cases[] = {
-        {"to-pipe.txt", "pipe", false},          {"to-sock.txt", "sock", false},
-        {"to-folder.txt", "inner", false},       {"dangling.txt", "absent.txt", false},
+        {"to-pipe.txt", "pipe", false},        {"to-sock.txt", "sock", false},
+        {"to-folder.txt", "inner", false},     {"dangling.txt", "absent.txt", false},
         {"to-file.txt", "kept/log.txt", true},
     };
     alarm(20);
@@ -450,7 +452,8 @@ TEST(ServerLog, ALogThroughALinkIsWrittenOnlyWhereItEndsInARegularFile)
             log.Write(line + "\n");
     }
     EXPECT_TRUE(std::filesystem::is_symlink(folder + "/to-file.txt"));
-    EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/kept/log.txt.1")) << "the file the link ends in turns over";
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/kept/log.txt.1"))
+        << "the file the link ends in turns over";
     EXPECT_FALSE(std::filesystem::exists(folder + "/to-file.txt.1"));
     ::close(reader);
     ::close(sock);

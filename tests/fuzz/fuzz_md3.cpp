@@ -3,10 +3,10 @@
 // accepted one holds only counts within the capacities, a cell block of the stated size and a
 // finite geometry.
 #include "FuzzHome.h"
-#include "foundation/helpers/Globals.h"
 #include "foundation/contracts/BedrockParameters.h"
 #include "foundation/contracts/Camera3D.h"
 #include "foundation/contracts/MapDrawing.h"
+#include "foundation/helpers/Globals.h"
 #include "model/GridModel.h"
 #include "model/logs/Log.h"
 #include "model/section/OrvandelData3D.h"

@@ -39,7 +39,8 @@ int main(int argc, char** argv)
     if (stations)
         --argc;
     if (argc != 2 && argc != 5 && argc != 7) {
-        std::fprintf(stderr, "usage: make_md3_fixture [--georeferenced] <path> [NX NY NZ [DXY DZ]] [stations]\n");
+        std::fprintf(stderr,
+                     "usage: make_md3_fixture [--georeferenced] <path> [NX NY NZ [DXY DZ]] [stations]\n");
         return 2;
     }
     const int nx = argc >= 5 ? std::atoi(argv[2]) : 4;
@@ -90,7 +91,8 @@ int main(int argc, char** argv)
         geo->EnsureCornerPoints();
         // About 9 m of longitude and 11 m of latitude a ten-thousandth of a degree.
         const double lat = 35.0, lon = 139.0, dLat = model.ymax / 111000.0, dLon = model.xmax / 91000.0;
-        const double corners[4][2] = {{lat, lon}, {lat, lon + dLon}, {lat + dLat, lon}, {lat + dLat, lon + dLon}};
+        const double corners[4][2] = {
+            {lat, lon}, {lat, lon + dLon}, {lat + dLat, lon}, {lat + dLat, lon + dLon}};
         for (int c = 0; c < 4; ++c) {
             geo->corners[static_cast<size_t>(c)]->latitude = corners[c][0];
             geo->corners[static_cast<size_t>(c)]->longitude = corners[c][1];
@@ -101,8 +103,8 @@ int main(int argc, char** argv)
         // The log is read by the program's own reader, from a file beside the model.
         const std::string logPath = std::string(argv[1]) + ".log.txt";
         if (FILE* f = std::fopen(logPath.c_str(), "w")) {
-            std::fprintf(f, "XY %g %g\nELEVATION 0\n2 CL clay\n%g GR gravel\n", model.xmax / 2, model.ymax / 2,
-                         -model.zmin);
+            std::fprintf(f, "XY %g %g\nELEVATION 0\n2 CL clay\n%g GR gravel\n", model.xmax / 2,
+                         model.ymax / 2, -model.zmin);
             std::fclose(f);
         }
         auto log = std::make_unique<CLog>();

@@ -1,10 +1,10 @@
 #include "model/GridModelMd3.h"
 
 #include "ModelTestSupport.h"
-#include "foundation/helpers/Settings.h"
 #include "foundation/contracts/BedrockParameters.h"
 #include "foundation/contracts/Camera3D.h"
 #include "foundation/contracts/MapDrawing.h"
+#include "foundation/helpers/Settings.h"
 #include "geo/georef/GeoCornerPoint.h"
 #include "model/logs/Log.h"
 #include "platform/BinaryStream.h"
@@ -345,8 +345,8 @@ std::string StoredMetadata(int fileVersion)
 {
     CByteBuilder b;
     b.I32(3).I32(4);
-    for (const char16_t* text : {u"project", u"investigation", u"client", u"contractor", u"application",
-                                 u"investigated site"})
+    for (const char16_t* text :
+         {u"project", u"investigation", u"client", u"contractor", u"application", u"investigated site"})
         b.Counted(text);
     b.F64(35.25).F64(139.5).F32(12.5f).I32(0).Counted(u"Site \u00c4");
     b.I32(2).Counted(u"method text");

@@ -430,7 +430,8 @@ TEST_F(GridModelTest, ClassificationOnEveryCoreEqualsTheRuleCellByCell)
                     f.faceJPlus = j < ny - 1 && hiddenOrMasked(i, j + 1, k);
                     f.faceIMinus = i > 0 && hiddenOrMasked(i - 1, j, k);
                     f.faceIPlus = i < nx - 1 && hiddenOrMasked(i + 1, j, k);
-                    const int n = f.faceUp + f.faceDown + f.faceJMinus + f.faceJPlus + f.faceIMinus + f.faceIPlus;
+                    const int n =
+                        f.faceUp + f.faceDown + f.faceJMinus + f.faceJPlus + f.faceIMinus + f.faceIPlus;
                     faces += n;
                     f.state = n > 0 ? CGridCellFlags::ShownWithFaces : CGridCellFlags::Shown;
                 }

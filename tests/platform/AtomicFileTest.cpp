@@ -17,10 +17,10 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
-#include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -132,9 +132,8 @@ TEST(AtomicFileWriter, CommitSyncsTheFolderAfterTheRename)
     ASSERT_EQ(stat(folder.c_str(), &dir), 0);
     auto folderSyncs = [&] {
         std::lock_guard lock(g_syncMutex);
-        return std::count_if(g_folderSyncs.begin(), g_folderSyncs.end(), [&](const FolderSync& s) {
-            return s.dev == dir.st_dev && s.ino == dir.st_ino;
-        });
+        return std::count_if(g_folderSyncs.begin(), g_folderSyncs.end(),
+                             [&](const FolderSync& s) { return s.dev == dir.st_dev && s.ino == dir.st_ino; });
     };
     CAtomicFileWriter w(path);
     ASSERT_TRUE(w.Write("new"));
@@ -195,7 +194,7 @@ TEST(AtomicFileWriter, ASaveRemovesTheTemporaryFilesOfKilledSavesOfItsTarget)
     ASSERT_EQ(temporaries(".model.md3.tmp-").size(), 3u);
     // Look-alikes of the pattern that are not a dead save's file.
     const std::vector<std::string> kept = {
-        ".model.md3.tmp-abcde",   ".model.md3.tmp-abcdefg", ".model.md3.tmp-ab.def",
+        ".model.md3.tmp-abcde",  ".model.md3.tmp-abcdefg", ".model.md3.tmp-ab.def",
         ".model.md3.tmp-folder", ".model.md3.tmp-linked",
     };
     for (size_t n = 0; n < 3; ++n)
@@ -582,8 +581,10 @@ TEST(WriteTarget, EveryWriterWritesOnlyRegularFilesLinksToThemAndFreeNames)
                 continue;
             }
             for (size_t n = 0; n < names.size(); ++n)
-                EXPECT_TRUE(IdentityOf(JoinPath(folder, names[n])) == before[n]) << names[n] << " was touched";
-            EXPECT_FALSE(IdentityOf(JoinPath(folder, "absent.md3")).exists) << "a dangling link's end was made";
+                EXPECT_TRUE(IdentityOf(JoinPath(folder, names[n])) == before[n])
+                    << names[n] << " was touched";
+            EXPECT_FALSE(IdentityOf(JoinPath(folder, "absent.md3")).exists)
+                << "a dangling link's end was made";
             size_t entries = 0;
             for (const auto& entry : std::filesystem::directory_iterator(folder)) {
                 (void)entry;
@@ -618,7 +619,8 @@ TEST(WriteTarget, AFailedSaveKeepsTheSystemsReason)
         EXPECT_FALSE(written);
         EXPECT_EQ(note.Reason(), "No space left on device");
         EXPECT_EQ(note.PathAndReason(path), path + ": No space left on device");
-        EXPECT_EQ(note.Appended("Unable to save UCD file."), "Unable to save UCD file.\nNo space left on device");
+        EXPECT_EQ(note.Appended("Unable to save UCD file."),
+                  "Unable to save UCD file.\nNo space left on device");
     }
     {
         CWriteProblemNote note;

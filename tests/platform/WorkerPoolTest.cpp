@@ -15,8 +15,7 @@
 
 TEST(WorkerPool, EveryPieceRunsOnceOnAWorkerBelowTheCount)
 {
-    for (unsigned workers : {1u, 3u, 8u})
-    {
+    for (unsigned workers : {1u, 3u, 8u}) {
         std::vector<std::atomic<int>> runs(1000);
         std::atomic<bool> workerInRange{true};
         std::vector<std::size_t> reports;
@@ -52,13 +51,11 @@ TEST(WorkerPool, AThrowingPieceStopsTheJobAndIsRethrown)
                      2000,
                      [&](std::size_t index, unsigned) {
                          ran++;
-                         if (index == 5)
-                         {
+                         if (index == 5) {
                              thrown = true;
                              throw std::runtime_error("piece failed");
                          }
-                         if (index > 5)
-                         {
+                         if (index > 5) {
                              while (!thrown.load())
                                  std::this_thread::yield();
                              std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -18,10 +18,16 @@ public:
         Try("de_DE.UTF-8");
 #endif
     }
-    ~DecimalCommaLocale() { std::setlocale(LC_ALL, "C"); }
+    ~DecimalCommaLocale()
+    {
+        std::setlocale(LC_ALL, "C");
+    }
     DecimalCommaLocale(const DecimalCommaLocale&) = delete;
     DecimalCommaLocale& operator=(const DecimalCommaLocale&) = delete;
-    bool Active() const { return m_active; }
+    bool Active() const
+    {
+        return m_active;
+    }
 
 private:
     bool Try(const char* name)

@@ -13,11 +13,11 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <tuple>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <tuple>
 
 namespace
 {

@@ -6,8 +6,8 @@
 #include "app/dialogs/DlgContour.h"
 #include "app/dialogs/DlgFloatInput.h"
 #include "app/dialogs/DlgScale.h"
-#include "foundation/helpers/Settings.h"
 #include "foundation/contracts/ColorScale.h"
+#include "foundation/helpers/Settings.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -2,10 +2,10 @@
 // than its format can be (made sparse, so it costs no disk). Each reader
 // must refuse them with a message and leave what it reads into as it was; under a memory limit
 // it must do so without running out of memory.
+#include "app/CommandWork.h"
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
 #include "app/commands/BoreholeLogCommands.h"
-#include "app/CommandWork.h"
 #include "app/commands/CommandRegistry.h"
 #include "app/commands/FreshDocumentFixture.h"
 #include "foundation/helpers/Globals.h"
@@ -263,7 +263,8 @@ TEST_F(HostileFiles, EveryCommandSaysWhatItCouldNotUse)
           "green and blue."}},
         {ID_OPEN_GRIDDED_TOPOGRAPHY,
          garbage,
-         {"The topography file \"" + garbage + "\" holds no grid of two or more positions; it was not read."}},
+         {"The topography file \"" + garbage +
+          "\" holds no grid of two or more positions; it was not read."}},
         {ID_IMPORT_LOG_TEXT,
          garbage,
          {"The file \"" + garbage + "\" holds no log: no line of a depth and a value, and no layer.",

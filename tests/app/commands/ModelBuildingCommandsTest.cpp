@@ -355,7 +355,8 @@ TEST_F(ModelBuildingCommands, TheLegendOfAFreshlyBuiltModelNamesItsPropertyAndUn
         const char* name;
         std::function<void(CommandContext&)> fill;
     } fillers[] = {
-        {"Create model", [](CommandContext& c) {
+        {"Create model",
+         [](CommandContext& c) {
              DataSet(0, 2, {10});
              g_dataSetTable.count = 1;
              OnCreateModel(c);

@@ -114,14 +114,32 @@ TEST_F(ModelEditing, FiltersChangeInnerCellsInPlaceFromTheirNeighboursAboveTheTh
         {"mean of 1..5", false, 0.0f, {{9, 3, 9}, {1, 5, 2}, {9, 4, 9}}, {{9, 3, 9}, {1, 3, 2}, {9, 4, 9}}},
         // A neighbour at the threshold is left out: the upper middle of 1..4.
         {"median of 1..4", true, 0.0f, {{9, 3, 9}, {1, 4, 2}, {9, 0, 9}}, {{9, 3, 9}, {1, 3, 2}, {9, 0, 9}}},
-        {"mean of 1..4", false, 0.0f, {{9, 3, 9}, {1, 4, 2}, {9, 0, 9}}, {{9, 3, 9}, {1, 2.5f, 2}, {9, 0, 9}}},
-        {"neighbours at the threshold", true, 5.0f, {{9, 5, 9}, {5, 7, 5}, {9, 5, 9}}, {{9, 5, 9}, {5, 7, 5}, {9, 5, 9}}},
-        {"cell at the threshold", false, 5.0f, {{9, 8, 9}, {8, 5, 8}, {9, 8, 9}}, {{9, 8, 9}, {8, 5, 8}, {9, 8, 9}}},
+        {"mean of 1..4",
+         false,
+         0.0f,
+         {{9, 3, 9}, {1, 4, 2}, {9, 0, 9}},
+         {{9, 3, 9}, {1, 2.5f, 2}, {9, 0, 9}}},
+        {"neighbours at the threshold",
+         true,
+         5.0f,
+         {{9, 5, 9}, {5, 7, 5}, {9, 5, 9}},
+         {{9, 5, 9}, {5, 7, 5}, {9, 5, 9}}},
+        {"cell at the threshold",
+         false,
+         5.0f,
+         {{9, 8, 9}, {8, 5, 8}, {9, 8, 9}},
+         {{9, 8, 9}, {8, 5, 8}, {9, 8, 9}}},
         // Cell (2, 1) sees the new value of (1, 1): taken apart it would stay 10 (median) or
         // become 4 (mean).
-        {"median in place", true, -1.0f, {{0, 0, 0, 0}, {0, 10, 10, 10}, {0, 0, 0, 0}},
+        {"median in place",
+         true,
+         -1.0f,
+         {{0, 0, 0, 0}, {0, 10, 10, 10}, {0, 0, 0, 0}},
          {{0, 0, 0, 0}, {0, 0, 0, 10}, {0, 0, 0, 0}}},
-        {"mean in place", false, -1.0f, {{0, 0, 0, 0}, {0, 10, 10, 0}, {0, 0, 0, 0}},
+        {"mean in place",
+         false,
+         -1.0f,
+         {{0, 0, 0, 0}, {0, 10, 10, 0}, {0, 0, 0, 0}},
          {{0, 0, 0, 0}, {0, 4, 2.8f, 0}, {0, 0, 0, 0}}},
     };
     for (const Case& c : cases) {
@@ -344,10 +362,10 @@ TEST_F(ModelEditing, ExtractWritesOneLinePerPointInsideTheModel)
     std::ofstream(input, std::ios::binary) << "5 5 95\r\n"
                                            << "15\t5 85 site\n"
                                            << "15,5,95,a,b\n"
-                                           << "50 5 95\n"         // beside the grid
-                                           << "5 5 120\n"         // above its top
-                                           << "abc 5 95\n"        // not a number
-                                           << "5 5\n"             // two fields
+                                           << "50 5 95\n"  // beside the grid
+                                           << "5 5 120\n"  // above its top
+                                           << "abc 5 95\n" // not a number
+                                           << "5 5\n"      // two fields
                                            << std::string(1030, '1') << " 5 95\n"
                                            << "5 5 85";
     ui.AnswerFileNext(input.string());
@@ -397,7 +415,8 @@ TEST_F(ModelEditing, UpdateRulesFollowTheGrid)
         int nx, ny, nz;
         bool grid, cells;
     };
-    for (const Case c : {Case{0, 0, 0, false, false}, Case{2, 1, 0, true, false}, Case{2, 1, 1, true, true}}) {
+    for (const Case c :
+         {Case{0, 0, 0, false, false}, Case{2, 1, 0, true, false}, Case{2, 1, 1, true, true}}) {
         Build(c.nx, c.ny, c.nz);
         for (const CommandEntry& entry : ModelEditingCommands()) {
             const bool expected = entry.id == ID_MODIFY_TO_AVS ? true

@@ -25,11 +25,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <csignal>
 #include <functional>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -138,7 +138,7 @@ TEST_F(ModelFileCommands, TextSaveThenOpenGivesTheModelBackWithMaskedAndEmptyCel
     MakeModel(3, 2, 4);
     CGridModel& m = Model();
     m.Value(0, 0, 1) = kMissingValue; // empty: not written
-    m.SetCellMasked(1, 1, 2, 1);  // masked: not written
+    m.SetCellMasked(1, 1, 2, 1);      // masked: not written
     m.Value(2, 1, 3) = 7.25f;         // a bottom cell, which the old reader never reached
     std::vector<float> before(m.Values(), m.Values() + m.CellCount());
 
@@ -328,8 +328,9 @@ TEST_F(ModelFileCommands, NewerOrMissingModelFileLeavesTheModel)
     ui.AnswerFileNext(Path("zeros.md3"));
     OnOpenGridModel(context);
     EXPECT_EQ(Model().NX, 3);
-    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"The 3D model file cannot be read.\nIt has no head and gives "
-                                                      "no cells (0 x 0 x 0): it holds no model."});
+    EXPECT_EQ(ui.Messages(),
+              std::vector<std::string>{"The 3D model file cannot be read.\nIt has no head and gives "
+                                       "no cells (0 x 0 x 0): it holds no model."});
     EXPECT_EQ(ProgramDocument().m_iMode2D, LayerBoundaryMap);
 }
 
@@ -441,7 +442,8 @@ TEST_F(ModelFileCommands, EverySaveWritesOnlyFilesOrLinksToThemAndSaysWhyNot)
     for (const auto& [link, to] : {std::pair{"to-pipe.png", "pipe.png"}, std::pair{"to-sock.png", "sock.png"},
                                    std::pair{"dangling.png", "absent"}, std::pair{"to-file.png", "file"}})
         fs::create_symlink(to, folder / link);
-    const std::vector<std::string> names = {"pipe.png", "sock.png", "inner.png", "file", "to-pipe.png", "to-sock.png", "dangling.png", "to-file.png"};
+    const std::vector<std::string> names = {"pipe.png",    "sock.png",    "inner.png",    "file",
+                                            "to-pipe.png", "to-sock.png", "dangling.png", "to-file.png"};
 
     const struct {
         const char* name;
@@ -498,7 +500,9 @@ TEST_F(ModelFileCommands, EverySaveWritesOnlyFilesOrLinksToThemAndSaysWhyNot)
          },
          ""},
         {"PNG", [&](const std::string& path) { SaveDisplayImage(view, path); },
-         [](const std::string& path, const std::string& why) { return "Unable to write " + path + ": " + why; },
+         [](const std::string& path, const std::string& why) {
+             return "Unable to write " + path + ": " + why;
+         },
          ""},
     };
     // What the save told, besides the question before an overwrite.
@@ -531,7 +535,8 @@ TEST_F(ModelFileCommands, EverySaveWritesOnlyFilesOrLinksToThemAndSaysWhyNot)
             EXPECT_EQ(told(), std::vector<std::string>{writer.failure(path, target.why)});
             for (size_t n = 0; n < names.size(); ++n)
                 EXPECT_EQ(IdentityOf(folder / names[n]), before[n]) << names[n] << " was touched";
-            EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "absent"))) << "a dangling link's end was made";
+            EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "absent")))
+                << "a dangling link's end was made";
         }
     }
     alarm(0);
@@ -556,8 +561,8 @@ TEST_F(ModelFileCommands, ASaveTheDiskCannotTakeSaysTheSystemsReason)
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(ui.Messages(), (std::vector<std::string>{"Are you sure you want to overwrite ?",
-                                                       "The model file could not be written:\n" + Path("m.md3") +
-                                                           ": File too large"}));
+                                                       "The model file could not be written:\n" +
+                                                           Path("m.md3") + ": File too large"}));
     EXPECT_EQ(ReadBytes(folder / "m.md3"), "old");
 }
 
@@ -569,12 +574,14 @@ TEST_F(ModelFileCommands, OpeningAFifoOrAFolderAsAModelSaysWhatItIs)
     ASSERT_EQ(mkfifo((folder / "pipe.md3").c_str(), 0600), 0);
     fs::create_directory(folder / "inner.md3");
     alarm(60);
-    for (const auto& [name, why] : {std::pair{"pipe.md3", "it is a FIFO"}, std::pair{"inner.md3", "it is a folder"},
-                                    std::pair{"absent.md3", "No such file or directory"}}) {
+    for (const auto& [name, why] :
+         {std::pair{"pipe.md3", "it is a FIFO"}, std::pair{"inner.md3", "it is a folder"},
+          std::pair{"absent.md3", "No such file or directory"}}) {
         ui.Clear();
         ui.AnswerFileNext(Path(name));
         OnOpenGridModel(context);
-        EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Failed to open document.\n" + Path(name) + ": " + why});
+        EXPECT_EQ(ui.Messages(),
+                  std::vector<std::string>{"Failed to open document.\n" + Path(name) + ": " + why});
         EXPECT_EQ(Model().NX, 2);
     }
     alarm(0);
@@ -776,7 +783,8 @@ TEST_F(ModelUcd, WholeModelExportsShowTheirProgressAndCloseItBeforeTheResult)
     for (const auto& row : rows) {
         SavingSeen seen;
         CNotingUi noting(seen);
-        RegisterProgressWindow([&seen](const CDlgProgress&) { return std::make_unique<CSavingWindow>(seen); });
+        RegisterProgressWindow(
+            [&seen](const CDlgProgress&) { return std::make_unique<CSavingWindow>(seen); });
         noting.AnswerFileNext(Path(row.file));
         FindCommand(row.id)->run(context);
         RegisterProgressWindow(nullptr);

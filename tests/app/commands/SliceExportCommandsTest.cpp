@@ -250,7 +250,8 @@ TEST_F(SliceCommands, SliceTextTellsWhatItCouldNotWriteAndCancelWritesNothing)
     ui.AnswerFileNext(path.string());
     ui.AnswerDialogNext([](CDialogRecord&) { return IDOK; });
     OnSaveSliceText(context);
-    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Unable to save " + path.string() + ": No such file or directory"});
+    EXPECT_EQ(ui.Messages(),
+              std::vector<std::string>{"Unable to save " + path.string() + ": No such file or directory"});
 
     ui.Clear();
     ui.AnswerFileNext((folder / "cancelled.txt").string());
@@ -286,7 +287,8 @@ TEST_F(SliceCommands, SnapshotOfTheTopographyTakesItsOwnThreshold)
     fs::create_directory(taken);
     ui.AnswerFileNext(taken.string());
     OnSaveSliceSnapshot(context);
-    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Unable to save " + taken.string() + ": it is a folder"});
+    EXPECT_EQ(ui.Messages(),
+              std::vector<std::string>{"Unable to save " + taken.string() + ": it is a folder"});
     EXPECT_TRUE(fs::is_directory(taken));
     ui.Clear();
 

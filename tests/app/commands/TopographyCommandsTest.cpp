@@ -305,7 +305,8 @@ TEST_F(TopographyCommands_, OpenGriddedTopography_OverAModelDrawsNoOldCellsAndCl
 
     int open = 0;
     CMessageWhileOpen asking(open);
-    RegisterProgressWindow([&open](const CDlgProgress&) { return std::make_unique<COpenCountingWindow>(open); });
+    RegisterProgressWindow(
+        [&open](const CDlgProgress&) { return std::make_unique<COpenCountingWindow>(open); });
     asking.AnswerFileNext(folder.File("grid.txt"));
     Run(ID_OPEN_GRIDDED_TOPOGRAPHY);
     RegisterProgressWindow(nullptr);

@@ -397,8 +397,8 @@ TEST(AxisFrame, HorizontalLabelsAreCentredOnTheirTicksInThePicture)
         for (int i = 0; i < a.axis[0].tickCount; ++i) {
             const int tick = 200 + 1000 * i / (a.axis[0].tickCount - 1);
             const double centre = (inks[i].first + inks[i].second + 1) / 2.0;
-            EXPECT_NEAR(centre, tick, 3.0) << "label " << i << " inked from " << inks[i].first << " to "
-                                           << inks[i].second;
+            EXPECT_NEAR(centre, tick, 3.0)
+                << "label " << i << " inked from " << inks[i].first << " to " << inks[i].second;
         }
     }
 }

@@ -3,9 +3,9 @@
 #include "TextInk.h"
 #include "app/drawing/CairoDC.h"
 
-#include "foundation/helpers/Globals.h"
 #include "foundation/contracts/BedrockParameters.h"
 #include "foundation/contracts/Camera3D.h"
+#include "foundation/helpers/Globals.h"
 #include "model/GridModel.h"
 #include "model/logs/Log.h"
 #include "model/section/OrvandelData3D.h"
@@ -749,7 +749,8 @@ TEST(DrawMap, TitleCaptionsAndTickLabelsNeverInkEachOther)
     const struct {
         int mode;
         const char* caption; // the vertical axis's, when not its default
-    } rows[] = {{0, nullptr}, {0, "Northing"}, {1, nullptr}, {1, "Elevation"}, {2, nullptr}, {2, "Elevation"}};
+    } rows[] = {{0, nullptr},     {0, "Northing"}, {1, nullptr},
+                {1, "Elevation"}, {2, nullptr},    {2, "Elevation"}};
     for (const auto& row : rows)
         for (double unitsPerPixel : {1.0, 2.65, 3.55}) {
             SCOPED_TRACE(std::to_string(row.mode) + " " + (row.caption ? row.caption : "") + " at " +
@@ -762,7 +763,8 @@ TEST(DrawMap, TitleCaptionsAndTickLabelsNeverInkEachOther)
             f.model.metadata->m_investigation.m_site = "Riverside terrace";
             CRecordingDC dc;
             f.Draw(dc, row.mode, 1);
-            const int width = static_cast<int>(1600 / unitsPerPixel), height = static_cast<int>(1400 / unitsPerPixel);
+            const int width = static_cast<int>(1600 / unitsPerPixel),
+                      height = static_cast<int>(1400 / unitsPerPixel);
             const std::vector<TextInk> inks = TextInks(dc, width, height, unitsPerPixel);
             bool site = false;
             for (size_t i = 0; i < inks.size(); ++i) {

@@ -12,7 +12,8 @@ std::vector<TextInk> TextInks(const CRecordingDC& dc, int width, int height, dou
             continue;
         CCairoDC alone = CCairoDC::Image(width, height, unitsPerPixel);
         const CBrush white{BS_SOLID, RGB(255, 255, 255)};
-        alone.FillRect(CRect{0, 0, static_cast<int>(width * unitsPerPixel) + 1, -static_cast<int>(height * unitsPerPixel) - 1},
+        alone.FillRect(CRect{0, 0, static_cast<int>(width * unitsPerPixel) + 1,
+                             -static_cast<int>(height * unitsPerPixel) - 1},
                        &white);
         alone.SelectObject(c.font);
         alone.SetBkMode(TRANSPARENT);
@@ -20,9 +21,10 @@ std::vector<TextInk> TextInks(const CRecordingDC& dc, int width, int height, dou
         alone.TextOut(c.args[0], c.args[1], c.text);
         TextInk ink{c.text, {c.args[0], c.args[1], c.args[0], c.args[1]}, {}};
         // A text reaches at most its cell height a character from its point, whichever way it turns.
-        const int reach =
-            static_cast<int>((std::abs(c.font.height) + 10) * (static_cast<int>(c.text.size()) + 2) / unitsPerPixel);
-        const int px = static_cast<int>(c.args[0] / unitsPerPixel), py = static_cast<int>(-c.args[1] / unitsPerPixel);
+        const int reach = static_cast<int>((std::abs(c.font.height) + 10) *
+                                           (static_cast<int>(c.text.size()) + 2) / unitsPerPixel);
+        const int px = static_cast<int>(c.args[0] / unitsPerPixel),
+                  py = static_cast<int>(-c.args[1] / unitsPerPixel);
         int left = width, right = -1, top = height, bottom = -1;
         for (int y = std::max(0, py - reach); y < std::min(height, py + reach); ++y)
             for (int x = std::max(0, px - reach); x < std::min(width, px + reach); ++x) {
@@ -45,5 +47,6 @@ std::vector<TextInk> TextInks(const CRecordingDC& dc, int width, int height, dou
 bool BoxesOverlap(const CRect& a, const CRect& b)
 {
     const auto empty = [](const CRect& r) { return r.left >= r.right || r.bottom >= r.top; };
-    return !empty(a) && !empty(b) && a.left < b.right && b.left < a.right && a.bottom < b.top && b.bottom < a.top;
+    return !empty(a) && !empty(b) && a.left < b.right && b.left < a.right && a.bottom < b.top &&
+           b.bottom < a.top;
 }

@@ -23,7 +23,6 @@ std::string Bytes(const CSharedMemory& block)
     return std::string(bytes.View());
 }
 
-
 TEST(StrovikBlock, WritesValueAndUtf16PathAt120)
 {
     std::vector<unsigned char> block(kStrovikBlockSize, 0xEE);

@@ -1,8 +1,8 @@
 #include "app/handover/StrovikLink.h"
 
-#include "platform/ProcessLauncher.h"
 #include "app/handover/StrovikBlock.h"
 #include "platform/Paths.h"
+#include "platform/ProcessLauncher.h"
 #include "platform/SharedMemory.h"
 #include "support/FileBytes.h"
 #include "support/RecordingLauncher.h"
@@ -180,7 +180,7 @@ TEST_F(StrovikLinkTest, ABlockThatCannotBeCreatedIsSaidAndNothingStarts)
     EXPECT_TRUE(launcher.tried.empty());
     ASSERT_EQ(ui.Messages().size(), 1u);
     EXPECT_EQ(ui.Messages()[0], "The hand-over block for Strovik cannot be written (invalid shared-memory "
-                                     "name or size); Strovik was not started.");
+                                "name or size); Strovik was not started.");
 }
 
 std::string WaitForFile(const fs::path& path)

@@ -1,6 +1,6 @@
 #include "foundation/contracts/DlgModelSize.h"
-#include "support/ScriptedUserInteraction.h"
 #include "foundation/contracts/DlgXYOrigin.h"
+#include "support/ScriptedUserInteraction.h"
 
 #include "platform/UserInteraction.h"
 
@@ -297,8 +297,9 @@ TEST(DlgXYOrigin, OkRefusesAFullAreaWhoseMaximumIsNotAboveItsMinimum)
         if (c.accepted) {
             EXPECT_TRUE(ui.Messages().empty());
         } else {
-            EXPECT_EQ(ui.Messages(), std::vector<std::string>{
-                                         "The maximum X and Y of the area must be larger than its minimum X and Y."});
+            EXPECT_EQ(ui.Messages(),
+                      std::vector<std::string>{
+                          "The maximum X and Y of the area must be larger than its minimum X and Y."});
         }
     }
 }

@@ -1,11 +1,11 @@
 #include "GeoReferenceTestSupport.h"
-#include "support/ScriptedUserInteraction.h"
 #include "geo/coordinates/GeoTools.h"
 #include "geo/coordinates/PlaneRectangular.h"
 #include "geo/georef/GeoReference.h"
 #include "platform/AtomicFile.h"
 #include "platform/Format.h"
 #include "platform/UserInteraction.h"
+#include "support/ScriptedUserInteraction.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <sys/resource.h>
 #include <pugixml.hpp>
+#include <sys/resource.h>
 
 #include <cstdlib>
 #include <fcntl.h>

@@ -378,8 +378,9 @@ TEST_F(BoringXmlImportTest, FilesAtFaultAreRefusedWithTheirReason)
         std::string reason; // after "was not read: "
     };
     const Case cases[] = {
-        {"an undefined entity in a name", Document("<調査基本情報><ボーリング名>&lol9;</ボーリング名></調査基本情報>", boring),
-         true, "it refers to an entity that is not defined: lol9"},
+        {"an undefined entity in a name",
+         Document("<調査基本情報><ボーリング名>&lol9;</ボーリング名></調査基本情報>", boring), true,
+         "it refers to an entity that is not defined: lol9"},
         {"an entity of the internal subset",
          Document("<調査基本情報><ボーリング名>&lol;</ボーリング名></調査基本情報>", boring,
                   "<!DOCTYPE x [<!ENTITY lol \"lol\">]>"),
@@ -390,8 +391,9 @@ TEST_F(BoringXmlImportTest, FilesAtFaultAreRefusedWithTheirReason)
         {"the same without the DTD beside it",
          declared + "<!DOCTYPE x SYSTEM \"boring.dtd\">\n<ボーリング情報>\x82\x20</ボーリング情報>\n", false,
          "its encoding is wrong (it is not valid Shift_JIS)"},
-        {"an encoding that does not exist", "<?xml version=\"1.0\" encoding=\"x-none\"?>\n<ボーリング情報/>\n",
-         true, "its encoding is wrong (the encoding \"x-none\" is not supported)"},
+        {"an encoding that does not exist",
+         "<?xml version=\"1.0\" encoding=\"x-none\"?>\n<ボーリング情報/>\n", true,
+         "its encoding is wrong (the encoding \"x-none\" is not supported)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -409,9 +411,10 @@ TEST_F(BoringXmlImportTest, FilesAtFaultAreRefusedWithTheirReason)
     // The predefined entities and character references are text.
     m_ui.Clear();
     CBoringXmlData data;
-    EXPECT_EQ(ImportBoringXml(Write(Document("<調査基本情報><ボーリング名>B&amp;1&#x41;</ボーリング名></調査基本情報>",
-                                             boring)),
-                              data, 0),
+    EXPECT_EQ(ImportBoringXml(
+                  Write(Document("<調査基本情報><ボーリング名>B&amp;1&#x41;</ボーリング名></調査基本情報>",
+                                 boring)),
+                  data, 0),
               1);
     EXPECT_EQ(data.name, "B&1A");
     EXPECT_TRUE(m_ui.Messages().empty());

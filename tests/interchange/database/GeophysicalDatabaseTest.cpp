@@ -427,8 +427,9 @@ TEST_F(UntrustedDatabase, ServerWhoseCertificateIsNotTrustedNeverSeesThePassword
     EXPECT_EQ(db->CheckPassword(), 0);
     EXPECT_TRUE(server.Requests().empty());
     // The refusal is named, not taken for a broken connection.
-    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"The server's certificate was refused: it is self-signed, "
-                                                      "and this computer does not trust it."});
+    EXPECT_EQ(ui.Messages(),
+              std::vector<std::string>{"The server's certificate was refused: it is self-signed, "
+                                       "and this computer does not trust it."});
 }
 
 namespace
@@ -615,7 +616,8 @@ TEST_F(Upload, RefusedCutOffOrUnansweredUploadSaysWhichWithTheServersReason)
         db->m_siteRoot = gone.BaseUrl();
     }
     EXPECT_EQ(db->UploadModel(model, "s", "a", "SW3D", header, 1), 0);
-    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"The model was not uploaded: the server gave no reply."});
+    EXPECT_EQ(ui.Messages(),
+              std::vector<std::string>{"The model was not uploaded: the server gave no reply."});
 }
 
 TEST_F(Upload, DeleteUsersEmptiesTheListWithoutARequestAndTheUploadThenSendsNothing)

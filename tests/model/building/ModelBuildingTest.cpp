@@ -349,7 +349,8 @@ struct ModelState {
     }
 };
 
-const std::string kBuildOutOfMemory = "There is not enough memory to create this model. The model was not changed.";
+const std::string kBuildOutOfMemory =
+    "There is not enough memory to create this model. The model was not changed.";
 
 // Memory running out for the cell block, or in the middle of the levels, on a model already
 // built: the model and the record stay as they were, can still be saved, and the user is told.

@@ -287,7 +287,8 @@ TEST_F(SectionFileTest, FullWriterWritesA2DSectionByteForByte)
     data.lines.resize(1);
     data.lines[0].position = 10.5f;
     data.lines[0].secondCoordinate = -2.25f;
-    data.lines[0].nodes = {MakeNode(0.125f, 100.5f, 1, 0.375f, 1.0f), MakeNode(4.0625f, 99.75f, 2, 1.5f, 0.5f)};
+    data.lines[0].nodes = {MakeNode(0.125f, 100.5f, 1, 0.375f, 1.0f),
+                           MakeNode(4.0625f, 99.75f, 2, 1.5f, 0.5f)};
     data.gridColumnCount = data.nodesPerColumn = 2;
     data.gridNodeX.Assign(2, 2);
     data.gridNodeElevation.Assign(2, 2);
@@ -341,49 +342,50 @@ TEST_F(SectionFileTest, FullWriterWritesA2DSectionByteForByte)
 
     const std::string path = Path("exact2d.pvs");
     ASSERT_TRUE(data.WriteSectionFile(path, 3, 0));
-    const std::string expected = "2000 18 3.000000\r\n"
-                                 "3 1 1.500000 1\r\n"
-                                 "10.500000 2 -2.250000\r\n"
-                                 "0.125000 100.500000 1 0.375000 1.000000\r\n"
-                                 "4.062500 99.750000 2 1.500000 0.500000\r\n"
-                                 "2 2 \r\n"
-                                 " 0.000000  0.000000  \r\n"
-                                 " 100.500000  90.250000  \r\n"
-                                 " 4.062500  4.062500  \r\n"
-                                 " 99.750000  89.500000  \r\n"
-                                 " 1 \r\n"
-                                 " 1 1.000000 2.500000 3.000000 \r\n"
-                                 " 0.500000 95.250000 \r\n"
-                                 " 2 2 \r\n"
-                                 " 0.000000 0.750000\r\n"
-                                 " 95.125000  \r\n"
-                                 " 0.375000  0.625000  \r\n"
-                                 " 0.031250  0.062500  \r\n"
-                                 " 0.250000  0.500000  \r\n"
-                                 " 0.500000  0.750000  \r\n"
-                                 " 4.062500 0.000000\r\n"
-                                 " 94.875000  \r\n"
-                                 " 1.500000  1.875000  \r\n"
-                                 " 0.125000  0.250000  \r\n"
-                                 " 1.250000  1.750000  \r\n"
-                                 " 1.750000  2.000000  \r\n"
-                                 " 4 \r\n"
-                                 " 1 1 \r\n"
-                                 " 7.500000 1 8.250000 \r\n"
-                                 " 1.000000 2.000000 3.000000 4.500000 \r\n"
-                                 "1 \r\n"
-                                 " 5.000000 6.000000 7.000000 8.125000 \r\n"
-                                 "1 \r\n"
-                                 "0 2 0 1 0 10.500000 0.250000 **************** Boring information **************** \r\n"
-                                 " 1.500000 12.000000 \r\n"
-                                 " 3.000000 25.000000 \r\n"
-                                 "1.000000 2.000000 3.000000 \r\n"
-                                 "1 \r\n"
-                                 "1 \r\n"
-                                 "1.250000 2.500000 3.750000 \r\n"
-                                 "Line_A\r\n"
-                                 "//* UNIT *//\r\n"
-                                 "m\r\n";
+    const std::string expected =
+        "2000 18 3.000000\r\n"
+        "3 1 1.500000 1\r\n"
+        "10.500000 2 -2.250000\r\n"
+        "0.125000 100.500000 1 0.375000 1.000000\r\n"
+        "4.062500 99.750000 2 1.500000 0.500000\r\n"
+        "2 2 \r\n"
+        " 0.000000  0.000000  \r\n"
+        " 100.500000  90.250000  \r\n"
+        " 4.062500  4.062500  \r\n"
+        " 99.750000  89.500000  \r\n"
+        " 1 \r\n"
+        " 1 1.000000 2.500000 3.000000 \r\n"
+        " 0.500000 95.250000 \r\n"
+        " 2 2 \r\n"
+        " 0.000000 0.750000\r\n"
+        " 95.125000  \r\n"
+        " 0.375000  0.625000  \r\n"
+        " 0.031250  0.062500  \r\n"
+        " 0.250000  0.500000  \r\n"
+        " 0.500000  0.750000  \r\n"
+        " 4.062500 0.000000\r\n"
+        " 94.875000  \r\n"
+        " 1.500000  1.875000  \r\n"
+        " 0.125000  0.250000  \r\n"
+        " 1.250000  1.750000  \r\n"
+        " 1.750000  2.000000  \r\n"
+        " 4 \r\n"
+        " 1 1 \r\n"
+        " 7.500000 1 8.250000 \r\n"
+        " 1.000000 2.000000 3.000000 4.500000 \r\n"
+        "1 \r\n"
+        " 5.000000 6.000000 7.000000 8.125000 \r\n"
+        "1 \r\n"
+        "0 2 0 1 0 10.500000 0.250000 **************** Boring information **************** \r\n"
+        " 1.500000 12.000000 \r\n"
+        " 3.000000 25.000000 \r\n"
+        "1.000000 2.000000 3.000000 \r\n"
+        "1 \r\n"
+        "1 \r\n"
+        "1.250000 2.500000 3.750000 \r\n"
+        "Line_A\r\n"
+        "//* UNIT *//\r\n"
+        "m\r\n";
     EXPECT_EQ(ReadBack(path), expected);
 }
 
@@ -682,8 +684,8 @@ TEST_F(SectionFileTest, ManyBoringBlocksWhoseCountLinesCarryTheirBoringsRead)
     EXPECT_EQ(data.unit, "m");
     EXPECT_EQ(g_sectionName, "Name");
     EXPECT_EQ(m_ui.Messages(), (std::vector<std::string>{"Number of boring data=1", "Number of boring data=1",
-                                                          "Number of boring data=1",
-                                                          "Number of boring data=2997 in 2997 more blocks"}));
+                                                         "Number of boring data=1",
+                                                         "Number of boring data=2997 in 2997 more blocks"}));
 }
 
 TEST_F(SectionFileTest, BoringBlocksShowTheirCountsAndBeyondFourOneSummary)

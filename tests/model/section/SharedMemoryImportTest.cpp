@@ -440,7 +440,9 @@ TEST(SharedMemoryHandOver, ImportsTheBlockOfAnotherProcessThroughItsName)
     {
         CSharedMemory sender;
         ASSERT_TRUE(sender.Create(name, CBlockWriter::kSize));
-        Send(sender, [](CBlockWriter& w) { w.Status(3).GridSize(2, 2).LineCount(1).Line(0, 1, 9.0f, 0).Cell(0, 1, 1); });
+        Send(sender, [](CBlockWriter& w) {
+            w.Status(3).GridSize(2, 2).LineCount(1).Line(0, 1, 9.0f, 0).Cell(0, 1, 1);
+        });
     }
     COrvandelData3D data;
     data.AllocateAll(2000, 2000, 100);
@@ -464,7 +466,8 @@ TEST(SharedMemoryHandOver, ABlockShrunkAfterMappingIsRefusedAndMappedAfresh)
     const std::string name = UniqueBlockName();
     CSharedMemory sender;
     ASSERT_TRUE(sender.Create(name, CBlockWriter::kSize));
-    Send(sender, [](CBlockWriter& w) { w.Status(3).GridSize(2, 2).LineCount(1).Line(0, 1, 9.0f, 0).Cell(0, 1, 1); });
+    Send(sender,
+         [](CBlockWriter& w) { w.Status(3).GridSize(2, 2).LineCount(1).Line(0, 1, 9.0f, 0).Cell(0, 1, 1); });
     COrvandelData3D data;
     data.AllocateAll(2000, 2000, 100);
     ASSERT_TRUE(data.MapSharedMemory(name));
@@ -478,7 +481,8 @@ TEST(SharedMemoryHandOver, ABlockShrunkAfterMappingIsRefusedAndMappedAfresh)
     // Whole again, the block is mapped and read as before.
     ASSERT_EQ(ftruncate(fd, static_cast<off_t>(CBlockWriter::kSize)), 0);
     ::close(fd);
-    Send(sender, [](CBlockWriter& w) { w.Status(3).GridSize(2, 2).LineCount(1).Line(0, 1, 9.0f, 0).Cell(0, 1, 1); });
+    Send(sender,
+         [](CBlockWriter& w) { w.Status(3).GridSize(2, 2).LineCount(1).Line(0, 1, 9.0f, 0).Cell(0, 1, 1); });
     ASSERT_TRUE(data.MapSharedMemory(name));
     EXPECT_EQ(data.ImportSharedMemory(folder), 3);
     EXPECT_EQ(data.lines[0].position, 9.0f);

@@ -1,6 +1,6 @@
-#include "foundation/helpers/Settings.h"
 #include "foundation/contracts/DlgModelSize.h"
 #include "foundation/contracts/DlgXYOrigin.h"
+#include "foundation/helpers/Settings.h"
 #include "model/GridModel.h"
 #include "model/ModelTestSupport.h"
 #include "support/AddressSanitizer.h"

@@ -234,7 +234,8 @@ TEST(MaskCellsBeyondMaxDistance, PointsOnHalfThePlanAgreeWithAScan)
                 const float d = distance[size_t(i * 40 + j)];
                 ASSERT_EQ(model.distanceMap(i, j), d) << i << " " << j;
                 for (int k : {0, c.nz - 1})
-                    ASSERT_EQ(model.CellFlags(i, j, k).masked, d > 12.0f ? 1 : 0) << i << " " << j << " " << k;
+                    ASSERT_EQ(model.CellFlags(i, j, k).masked, d > 12.0f ? 1 : 0)
+                        << i << " " << j << " " << k;
             }
     }
 }

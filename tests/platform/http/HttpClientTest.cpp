@@ -146,7 +146,8 @@ TEST(HttpPerform, AHeaderLineTooLongToHoldIsAReplyTooLargeNotAShortageOfMemory)
     for (const size_t length : {size_t(300'000), size_t(8'000'000)}) {
         SCOPED_TRACE(length);
         CFakeHttpServer server;
-        server.AnswerNext(CFakeHttpServer::Answer{200, "ok", false}, "X-Long: " + std::string(length, 'h') + "\r\n");
+        server.AnswerNext(CFakeHttpServer::Answer{200, "ok", false},
+                          "X-Long: " + std::string(length, 'h') + "\r\n");
         CHttpReply reply = HttpPerform(FormPost(server.BaseUrl() + "/x", "a=1"));
         EXPECT_EQ(reply.outcome, CHttpReply::Outcome::TooLarge);
         EXPECT_EQ(reply.errorText, "the server's reply was too large");
