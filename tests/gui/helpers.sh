@@ -187,3 +187,47 @@ own_screen() {
   wait_for 10 xdpyinfo >/dev/null 2>&1 ||
     fail "the screen $DISPLAY does not answer: $(cat "$work/xvfb.txt")"
 }
+
+# How a Voxtra window test that reads the program through the accessibility bus begins: called
+# with its options, "--" and the test's arguments, before anything else is started. Without a
+# display to run on, the test is skipped; it then runs on a session bus of its own, in the scratch
+# folder $work, with the toolkit's accessibility bridge on.
+#   --screen WxH    a screen of its own of that size where Xvfb is installed, else the display given
+#   --log           a failure shows the program's output, $work/out.txt
+#   --home          HOME is $work, so what the program keeps in the home folder is the test's own
+#   --bus           starts the accessibility bus; the test fails, with the bus's output, without it
+#   --bus-optional  starts the accessibility bus; the test goes on without it
+voxtra_window_test() {
+  local screen="" log="" home="" bus="" launcher
+  while [ "$1" != "--" ]; do
+    case $1 in
+      --screen) screen=$2; shift ;;
+      --log) log=1 ;;
+      --home) home=1 ;;
+      --bus) bus=needed ;;
+      --bus-optional) bus=optional ;;
+      *) fail "voxtra_window_test: no option $1" ;;
+    esac
+    shift
+  done
+  shift
+  if [ -z "${DISPLAY:-}" ] && { [ -z "$screen" ] || ! command -v Xvfb >/dev/null; }; then
+    echo "no display; run under xvfb-run"
+    exit 77
+  fi
+  own_session_bus "$@"
+
+  voxtra_scratch
+  if [ -n "$log" ]; then fail_log="$work/out.txt"; fi
+  unset NO_AT_BRIDGE
+  if [ -n "$home" ]; then export HOME="$work"; fi
+  if [ -n "$screen" ] && command -v Xvfb >/dev/null; then own_screen "$screen"; fi
+
+  if [ "$bus" = needed ]; then
+    launcher=$(accessibility_bus_launcher) || fail "no at-spi-bus-launcher"
+    start_accessibility_bus "$launcher" || fail "the accessibility bus did not start: $(cat "$work/bus.txt")"
+  elif [ "$bus" = optional ]; then
+    launcher=$(accessibility_bus_launcher) || fail "no at-spi-bus-launcher"
+    start_accessibility_bus "$launcher" || true
+  fi
+}

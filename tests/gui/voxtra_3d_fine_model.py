@@ -9,18 +9,13 @@ the ground's one colour, not the white of the window through a box without a top
 screenshot is left in the work folder as 3d.xwd. Exits 1 with a FAIL line when a check fails.
 """
 
-import struct
-import subprocess
 import sys
 import time
 import warnings
 
-import gi
-
 warnings.simplefilter("ignore", DeprecationWarning)
 
-gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from atspi_support import Atspi, program, screenshot  # noqa: E402
 
 pid, window, work = int(sys.argv[1]), sys.argv[2], sys.argv[3]
 
@@ -28,17 +23,6 @@ pid, window, work = int(sys.argv[1]), sys.argv[2], sys.argv[3]
 def fail(what):
     print("FAIL:", what, flush=True)
     sys.exit(1)
-
-
-def app():
-    for _ in range(100):
-        desktop = Atspi.get_desktop(0)
-        for i in range(desktop.get_child_count()):
-            a = desktop.get_child_at_index(i)
-            if a is not None and a.get_process_id() == pid:
-                return a
-        time.sleep(0.1)
-    fail("the program is not on the accessibility bus")
 
 
 def children(node):
@@ -58,20 +42,10 @@ def find_all(node, role):
 
 def shot():
     """The program's window as rows of 32-bit pixel values."""
-    path = f"{work}/3d.xwd"
-    subprocess.run(["xwd", "-silent", "-id", window, "-out", path], check=True)
-    data = open(path, "rb").read()
-    header = struct.unpack(">25I", data[:100])
-    size, width, height, order, bits, line, colours = (header[0], header[4], header[5], header[7],
-                                                       header[11], header[12], header[19])
-    if bits != 32:
-        fail(f"a screenshot of {bits} bits a pixel")
-    start = size + 12 * colours
-    fmt = "<" if order == 0 else ">"
-    return [struct.unpack_from(f"{fmt}{width}I", data, start + y * line) for y in range(height)]
+    return screenshot(window, f"{work}/3d.xwd")
 
 
-frame = find_all(app(), Atspi.Role.FRAME)[0]
+frame = find_all(program(pid), Atspi.Role.FRAME)[0]
 toolbar = find_all(frame, Atspi.Role.TOOL_BAR)[0]
 buttons = [b for b in children(toolbar) for b in [b] + children(b)
            if b.get_name() == "3D" and b.get_role() in (Atspi.Role.TOGGLE_BUTTON, Atspi.Role.PUSH_BUTTON)]

@@ -16,7 +16,6 @@ Screenshots are left in the work folder as shot-*.xwd. Exits 1 with FAIL lines.
 
 import os
 import re
-import struct
 import subprocess
 import sys
 import time
@@ -27,25 +26,8 @@ import gi
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 warnings.simplefilter("ignore", DeprecationWarning)
 
-from atspi_support import Atspi, application, find_all, wait_for  # noqa: E402
-
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL:", what, flush=True)
-    return condition
-
-
-def children(node):
-    return [c for c in (node.get_child_at_index(i) for i in range(node.get_child_count())) if c is not None]
-
-
-def below(node, role, name=None):
-    return find_all(node, lambda n: n.get_role() == role and (name is None or n.get_name() == name), [])
-
+from atspi_support import (Atspi, application, below, check, children, failures, find_all,  # noqa: E402
+                           program, screenshot, wait_for)
 
 def has(node, state):
     try:
@@ -95,9 +77,7 @@ if sys.argv[1] == "--act":
     sys.exit(0)
 
 pid, window, work = int(sys.argv[1]), sys.argv[2], sys.argv[3]
-root = wait_for(10, lambda: application(pid))
-if root is None:
-    raise SystemExit("FAIL: the program is not on the accessibility bus")
+root = program(pid)
 frame = [f for f in children(root) if f.get_role() == Atspi.Role.FRAME][0]
 main_title = frame.get_name()
 menubar = below(frame, Atspi.Role.MENU_BAR)[0]
@@ -111,19 +91,11 @@ inner = (e.x, e.y, e.width - 20, e.height - 20)  # without the scroll bars' stri
 def shot(keep=None):
     """The drawing area as rows of 24-bit colours; `keep` names a copy left in the work folder."""
     path = f"{work}/shot.xwd"
-    subprocess.run(["xwd", "-silent", "-id", window, "-out", path], check=True)
+    rows = screenshot(window, path)
     if keep:
         subprocess.run(["cp", path, f"{work}/shot-{keep}.xwd"], check=True)
-    data = open(path, "rb").read()
-    header = struct.unpack(">25I", data[:100])
-    size, width, order, bits, line, colours = header[0], header[4], header[7], header[11], header[12], header[19]
-    if bits != 32:
-        raise SystemExit(f"FAIL: a screenshot of {bits} bits a pixel")
-    start = size + 12 * colours
-    fmt = "<" if order == 0 else ">"
     x, y, w, h = inner
-    return [[p & 0xffffff for p in struct.unpack_from(f"{fmt}{width}I", data, start + r * line)[x:x + w]]
-            for r in range(y, y + h)]
+    return [[p & 0xffffff for p in row[x:x + w]] for row in rows[y:y + h]]
 
 
 def settled(keep=None, seconds=20):

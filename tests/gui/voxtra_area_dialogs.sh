@@ -11,20 +11,8 @@ make_fixture=$2
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/helpers.sh"
 
-if ! command -v Xvfb >/dev/null && [ -z "${DISPLAY:-}" ]; then
-  echo "no display; run under xvfb-run"
-  exit 77
-fi
-own_session_bus "$@"
+voxtra_window_test --screen 1280x1024 --log --home --bus -- "$@"
 
-voxtra_scratch
-fail_log="$work/out.txt"
-unset NO_AT_BRIDGE
-export HOME="$work"
-
-if command -v Xvfb >/dev/null; then
-  own_screen 1280x1024
-fi
 model="$work/model.md3"
 "$make_fixture" "$model" 80 60 10
 # Two soundings of two layers at (10, 20) and (30, 40), as the sibling program writes them.
@@ -52,9 +40,6 @@ cat >"$work/sites.pvs" <<'PVS'
 0
 SiteName
 PVS
-
-launcher=$(accessibility_bus_launcher) || fail "no at-spi-bus-launcher"
-start_accessibility_bus "$launcher" || fail "the accessibility bus did not start: $(cat "$work/bus.txt")"
 
 # The commands write their side files into the working folder: the test's own.
 cd "$work"

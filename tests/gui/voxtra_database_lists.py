@@ -11,7 +11,7 @@ import os
 import sys
 import time
 
-from atspi_support import Atspi, application, find_all, wait_for
+from atspi_support import Atspi, find_all, program, wait_for
 from gi.repository import GLib
 
 pid = int(sys.argv[1])
@@ -108,7 +108,7 @@ def drop_down(combo):
     return menu, time.time() - start
 
 
-app = wait_for(30, lambda: application(pid)) or fail("the program is not on the accessibility bus")
+app = program(pid, 30)
 
 if stage == "row":
     row = find_all(app, lambda n: n.get_role() == Atspi.Role.MENU_ITEM

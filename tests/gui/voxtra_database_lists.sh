@@ -13,17 +13,10 @@ fake_server=$3
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/helpers.sh"
 
-if [ -z "${DISPLAY:-}" ]; then
-  echo "no display; run under xvfb-run"
-  exit 77
-fi
 for tool in xdotool xwininfo xdpyinfo bc unshare dbus-run-session; do
   command -v "$tool" >/dev/null || { echo "no $tool"; exit 77; }
 done
-own_session_bus "$@"
-
-voxtra_scratch
-unset NO_AT_BRIDGE
+voxtra_window_test -- "$@"
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/run" XDG_CACHE_HOME="$work/home/.cache"
 export XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR"

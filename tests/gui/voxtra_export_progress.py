@@ -5,26 +5,10 @@ progress window while it is shown.
 import sys
 import time
 
-import gi
-
-gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from atspi_support import Atspi, application, first
 
 pid = int(sys.argv[1])
 mode = sys.argv[2]
-
-
-def find(node, role, name):
-    for i in range(node.get_child_count()):
-        child = node.get_child_at_index(i)
-        if child is None:
-            continue
-        if child.get_role() == role and child.get_name() == name:
-            return child
-        found = find(child, role, name)
-        if found is not None:
-            return found
-    return None
 
 
 def labels(node):
@@ -40,17 +24,15 @@ def labels(node):
 
 
 for _ in range(100):
-    desktop = Atspi.get_desktop(0)
-    apps = [desktop.get_child_at_index(i) for i in range(desktop.get_child_count())]
-    apps = [a for a in apps if a is not None and a.get_process_id() == pid]
-    if apps and mode == "run":
-        item = find(apps[0], Atspi.Role.MENU_ITEM, sys.argv[3])
+    app = application(pid)
+    if app is not None and mode == "run":
+        item = first(app, Atspi.Role.MENU_ITEM, sys.argv[3])
         if item is not None:
             item.do_action(0)
             sys.exit(0)
-    elif apps:
-        for i in range(apps[0].get_child_count()):
-            window = apps[0].get_child_at_index(i)
+    elif app is not None:
+        for i in range(app.get_child_count()):
+            window = app.get_child_at_index(i)
             if window is not None and window.get_name() == "Now calculating !":
                 print("\n".join(labels(window)))
                 sys.exit(0)

@@ -9,19 +9,10 @@ make_fixture=$2
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/helpers.sh"
 
-if [ -z "${DISPLAY:-}" ]; then
-  echo "no display; run under xvfb-run"
-  exit 77
-fi
-own_session_bus "$@"
+voxtra_window_test --bus-optional -- "$@"
 
-voxtra_scratch
-unset NO_AT_BRIDGE
 model="$work/model.md3"
 "$make_fixture" "$model" 1200 1200 1
-
-launcher=$(accessibility_bus_launcher) || fail "no at-spi-bus-launcher"
-start_accessibility_bus "$launcher" || true
 
 "$voxtra" "$model" >"$work/out.txt" 2>&1 &
 pid=$!

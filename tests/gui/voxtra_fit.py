@@ -14,7 +14,6 @@ Prints a FAIL line for every check that does not hold and exits 1 when there was
 """
 
 import os
-import struct
 import subprocess
 import sys
 import warnings
@@ -29,29 +28,8 @@ gi.require_version("PangoCairo", "1.0")
 from gi.repository import Atspi, Pango, PangoCairo  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from atspi_support import application, find_all, wait_for  # noqa: E402
-
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL:", what, flush=True)
-    return condition
-
-
-def children(node):
-    return [c for c in (node.get_child_at_index(i) for i in range(node.get_child_count())) if c is not None]
-
-
-def below(node, role, name=None):
-    return find_all(node, lambda n: n.get_role() == role and (name is None or n.get_name() == name), [])
-
-
-def has(node, state):
-    return node.get_state_set().contains(state)
-
+from atspi_support import (application, below, check, children, failures, has, program,  # noqa: E402
+                           screenshot, wait_for)
 
 def extents(node, kind=Atspi.CoordType.WINDOW):
     e = node.get_component_iface().get_extents(kind)
@@ -100,9 +78,7 @@ if sys.argv[1] == "--act":
 pid, window, work = int(sys.argv[1]), sys.argv[2], sys.argv[3]
 
 
-root = wait_for(10, lambda: application(pid))
-if root is None:
-    raise SystemExit("FAIL: the program is not on the accessibility bus")
+root = program(pid)
 frame = [f for f in children(root) if f.get_role() == Atspi.Role.FRAME][0]
 menubar = below(frame, Atspi.Role.MENU_BAR)[0]
 toolbar = below(frame, Atspi.Role.TOOL_BAR)[0]
@@ -179,17 +155,7 @@ def text_height(font):
 
 def shot():
     """The program's window as rows of 32-bit pixel values."""
-    path = f"{work}/shot.xwd"
-    subprocess.run(["xwd", "-silent", "-id", window, "-out", path], check=True)
-    data = open(path, "rb").read()
-    header = struct.unpack(">25I", data[:100])
-    size, width, height, order, bits, line, colours = (header[0], header[4], header[5], header[7],
-                                                       header[11], header[12], header[19])
-    assert bits == 32, bits
-    start = size + 12 * colours
-    fmt = "<" if order == 0 else ">"
-    return [[p & 0xffffff for p in struct.unpack_from(f"{fmt}{width}I", data, start + y * line)]
-            for y in range(height)]
+    return [[p & 0xffffff for p in row] for row in screenshot(window, f"{work}/shot.xwd")]
 
 
 def is_cell(p):

@@ -10,26 +10,11 @@ make_fixture=$2
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/helpers.sh"
 
-if ! command -v Xvfb >/dev/null && [ -z "${DISPLAY:-}" ]; then
-  echo "no display; run under xvfb-run"
-  exit 77
-fi
-own_session_bus "$@"
-
-voxtra_scratch
-fail_log="$work/out.txt"
-unset NO_AT_BRIDGE
 # The hand-over's data folder lies in the home folder: the test's own.
-export HOME="$work"
+voxtra_window_test --screen 1280x1024 --log --home --bus -- "$@"
 
-if command -v Xvfb >/dev/null; then
-  own_screen 1280x1024
-fi
 model="$work/model.md3"
 "$make_fixture" --georeferenced "$model" 40 30 4
-
-launcher=$(accessibility_bus_launcher) || fail "no at-spi-bus-launcher"
-start_accessibility_bus "$launcher" || fail "the accessibility bus did not start: $(cat "$work/bus.txt")"
 
 # Reading the georeference writes a trace into the working folder: the test's own.
 cd "$work"

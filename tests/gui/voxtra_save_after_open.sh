@@ -10,20 +10,11 @@ shots=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/helpers.sh"
 
-if [ -z "${DISPLAY:-}" ]; then
-  echo "no display; run under xvfb-run"
-  exit 77
-fi
-own_session_bus "$@"
+voxtra_window_test --bus-optional -- "$@"
 
-voxtra_scratch
-unset NO_AT_BRIDGE
 "$make_fixture" "$work/a.md3" 4 3 2
 "$make_fixture" "$work/b.md3" 9 7 5
 cp "$work/a.md3" "$work/a-before.md3"
-
-launcher=$(accessibility_bus_launcher) || fail "no at-spi-bus-launcher"
-start_accessibility_bus "$launcher" || true
 
 shot() {
   if [ -n "$shots" ]; then xwd -silent -root -out "$shots/$1.xwd"; fi

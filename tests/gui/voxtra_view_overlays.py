@@ -11,7 +11,6 @@ The last screenshot is left in the work folder as shot.xwd. Exits 1 with FAIL li
 """
 
 import os
-import struct
 import subprocess
 import sys
 import time
@@ -21,25 +20,14 @@ from collections import Counter
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 warnings.simplefilter("ignore", DeprecationWarning)
 
-from atspi_support import Atspi, application, find_all, wait_for  # noqa: E402
+from atspi_support import Atspi, check, failures, find_all, program, screenshot, wait_for  # noqa: E402
 
 pid, window, work = int(sys.argv[1]), sys.argv[2], sys.argv[3]
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL:", what, flush=True)
-
-
 def children(node):
     return [node.get_child_at_index(i) for i in range(node.get_child_count())]
 
 
-root = wait_for(10, lambda: application(pid))
-if root is None:
-    raise SystemExit("FAIL: the program is not on the accessibility bus")
+root = program(pid)
 frame = find_all(root, lambda n: n.get_role() == Atspi.Role.FRAME, [])[0]
 menubar = find_all(frame, lambda n: n.get_role() == Atspi.Role.MENU_BAR, [])[0]
 toolbar = find_all(frame, lambda n: n.get_role() == Atspi.Role.TOOL_BAR, [])[0]
@@ -53,18 +41,8 @@ inner = (e.x, e.y, e.width - 20, e.height - 20)
 
 def shot():
     """The drawing area as rows of 24-bit colours."""
-    path = f"{work}/shot.xwd"
-    subprocess.run(["xwd", "-silent", "-id", window, "-out", path], check=True)
-    data = open(path, "rb").read()
-    header = struct.unpack(">25I", data[:100])
-    size, width, order, bits, line, colours = header[0], header[4], header[7], header[11], header[12], header[19]
-    if bits != 32:
-        raise SystemExit(f"FAIL: a screenshot of {bits} bits a pixel")
-    start = size + 12 * colours
-    fmt = "<" if order == 0 else ">"
     x, y, w, h = inner
-    return [[p & 0xffffff for p in struct.unpack_from(f"{fmt}{width}I", data, start + r * line)[x:x + w]]
-            for r in range(y, y + h)]
+    return [[p & 0xffffff for p in row[x:x + w]] for row in screenshot(window, f"{work}/shot.xwd")[y:y + h]]
 
 
 def settled_change(before, seconds=20):

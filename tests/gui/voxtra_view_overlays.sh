@@ -10,23 +10,10 @@ make_fixture=$2
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/helpers.sh"
 
-if ! command -v Xvfb >/dev/null && [ -z "${DISPLAY:-}" ]; then
-  echo "no display; run under xvfb-run"
-  exit 77
-fi
-own_session_bus "$@"
+voxtra_window_test --screen 1280x1024 --bus -- "$@"
 
-voxtra_scratch
-unset NO_AT_BRIDGE
-
-if command -v Xvfb >/dev/null; then
-  own_screen 1280x1024
-fi
 model="$work/model.md3"
 "$make_fixture" "$model" 100 75 50 stations
-
-launcher=$(accessibility_bus_launcher) || fail "no at-spi-bus-launcher"
-start_accessibility_bus "$launcher" || fail "the accessibility bus did not start: $(cat "$work/bus.txt")"
 
 "$voxtra" "$model" >"$work/out.txt" 2>&1 &
 pid=$!

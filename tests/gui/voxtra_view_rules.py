@@ -13,7 +13,6 @@ The last screenshot is left in the work folder as shot.xwd. Exits 1 with FAIL li
 """
 
 import os
-import struct
 import subprocess
 import sys
 import time
@@ -24,29 +23,8 @@ warnings.simplefilter("ignore", DeprecationWarning)
 
 import gi  # noqa: E402
 
-from atspi_support import Atspi, application, find_all, wait_for  # noqa: E402
-
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL:", what, flush=True)
-    return condition
-
-
-def children(node):
-    return [c for c in (node.get_child_at_index(i) for i in range(node.get_child_count())) if c is not None]
-
-
-def below(node, role, name=None):
-    return find_all(node, lambda n: n.get_role() == role and (name is None or n.get_name() == name), [])
-
-
-def has(node, state):
-    return node.get_state_set().contains(state)
-
+from atspi_support import (Atspi, application, below, check, children, failures, has,  # noqa: E402
+                           program, screenshot, wait_for)
 
 def act(node):
     node.get_action_iface().do_action(0)
@@ -89,9 +67,7 @@ if sys.argv[1] == "--act":
     sys.exit(0)
 
 pid, window, work = int(sys.argv[1]), sys.argv[2], sys.argv[3]
-root = wait_for(10, lambda: application(pid))
-if root is None:
-    raise SystemExit("FAIL: the program is not on the accessibility bus")
+root = program(pid)
 frame = [f for f in children(root) if f.get_role() == Atspi.Role.FRAME][0]
 main_title = frame.get_name()
 
@@ -144,17 +120,7 @@ def dialog(name, seconds=20):
 
 def shot():
     """The program's window as rows of 24-bit colours."""
-    path = f"{work}/shot.xwd"
-    subprocess.run(["xwd", "-silent", "-id", window, "-out", path], check=True)
-    data = open(path, "rb").read()
-    header = struct.unpack(">25I", data[:100])
-    size, width, height, order, bits, line, colours = (header[0], header[4], header[5], header[7],
-                                                       header[11], header[12], header[19])
-    assert bits == 32, bits
-    start = size + 12 * colours
-    fmt = "<" if order == 0 else ">"
-    return [[p & 0xffffff for p in struct.unpack_from(f"{fmt}{width}I", data, start + y * line)]
-            for y in range(height)]
+    return [[p & 0xffffff for p in row] for row in screenshot(window, f"{work}/shot.xwd")]
 
 
 def saturated(p):

@@ -14,34 +14,11 @@ import sys
 import time
 import warnings
 
-import gi
-
 warnings.simplefilter("ignore", DeprecationWarning)
 
-gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from atspi_support import Atspi, check, failures, program, screenshot  # noqa: E402
 
 pid, window, work = int(sys.argv[1]), sys.argv[2], sys.argv[3]
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL:", what, flush=True)
-
-
-def app():
-    for _ in range(100):
-        desktop = Atspi.get_desktop(0)
-        for i in range(desktop.get_child_count()):
-            a = desktop.get_child_at_index(i)
-            if a is not None and a.get_process_id() == pid:
-                return a
-        time.sleep(0.1)
-    raise SystemExit("FAIL: the program is not on the accessibility bus")
-
-
 def children(node):
     return [node.get_child_at_index(i) for i in range(node.get_child_count())]
 
@@ -90,7 +67,7 @@ def key(*keys):
     subprocess.run(["xdotool", "key", *keys], check=False)
 
 
-root = app()
+root = program(pid)
 frame = find_all(root, Atspi.Role.FRAME)[0]
 menubar = find_all(frame, Atspi.Role.MENU_BAR)[0]
 toolbar = find_all(frame, Atspi.Role.TOOL_BAR)[0]
@@ -293,16 +270,7 @@ expect_tools({"3D": (C, False, True)}, "after 3D again")
 # ---- Screenshots. ----
 def shot():
     """The program's window as rows of 32-bit pixel values."""
-    path = f"{work}/shot.xwd"
-    subprocess.run(["xwd", "-silent", "-id", window, "-out", path], check=True)
-    data = open(path, "rb").read()
-    header = struct.unpack(">25I", data[:100])
-    size, width, height, order, bits, line, colours = (header[0], header[4], header[5], header[7],
-                                                       header[11], header[12], header[19])
-    assert bits == 32, bits
-    start = size + 12 * colours
-    fmt = "<" if order == 0 else ">"
-    return [struct.unpack_from(f"{fmt}{width}I", data, start + y * line) for y in range(height)]
+    return screenshot(window, f"{work}/shot.xwd")
 
 
 def region(pixels, x, y, w, h):

@@ -10,24 +10,11 @@ make_fixture=$2
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/helpers.sh"
 
-if ! command -v Xvfb >/dev/null && [ -z "${DISPLAY:-}" ]; then
-  echo "no display; run under xvfb-run"
-  exit 77
-fi
-own_session_bus "$@"
-
-voxtra_scratch
-unset NO_AT_BRIDGE
-
 # A screen of the test's own, large enough for the whole window and its status bar.
-if command -v Xvfb >/dev/null; then
-  own_screen 1280x1024
-fi
+voxtra_window_test --screen 1280x1024 --bus -- "$@"
+
 model="$work/model.md3"
 "$make_fixture" "$model"
-
-launcher=$(accessibility_bus_launcher) || fail "no at-spi-bus-launcher"
-start_accessibility_bus "$launcher" || fail "the accessibility bus did not start: $(cat "$work/bus.txt")"
 
 "$voxtra" "$model" >"$work/out.txt" 2>&1 &
 pid=$!
