@@ -111,7 +111,8 @@ int CGridModel::ImportText(const std::string& path)
     while (in.ReadLine(line)) {
         double x = 0.0, y = 0.0, z = 0.0;
         float value = 0.0f;
-        if (ScanFields(line, x, y, z, value) != 4)
+        // A value that is not a finite number is no velocity or resistivity: the cell keeps its own.
+        if (ScanFields(line, x, y, z, value) != 4 || !std::isfinite(value))
             continue;
         const int i = cellOf(x - static_cast<double>(xmin), DX, nx);
         const int j = cellOf(y - static_cast<double>(ymin), DY, ny);

@@ -170,10 +170,14 @@ TEST_F(ModelFileCommands, TextOpenSkipsLinesOutsideTheGridOrUnreadable)
         << "101.5 201.5 48.5 8\n"   // (1,1,1)
         << "junk\n"
         << std::string(5000, '7') << "\n" // no four numbers
-        << "101.5 200.5 49.5\n";          // (1,0,0) with three numbers: no value
+        << "101.5 200.5 49.5\n"           // (1,0,0) with three numbers: no value
+        << "100.5 201.5 49.5 nan\n"       // (0,1,0): a value that is no number
+        << "100.5 201.5 49.5 inf\n";
+    const float notANumberCell = Model().Value(0, 1, 0);
     ui.AnswerFileNext(Path("in.txt"));
     OnOpenTextFormat(context);
     CGridModel& m = Model();
+    EXPECT_EQ(m.Value(0, 1, 0), notANumberCell);
     EXPECT_EQ(m.Value(0, 0, 0), 9.0f);
     EXPECT_EQ(m.Value(1, 1, 1), 8.0f);
     EXPECT_EQ(m.Value(1, 0, 0), 2.0f);
