@@ -4,6 +4,7 @@
 // data-set table. The default display: the document's map drawing as a fresh profile gives it.
 #pragma once
 
+#include "BenchDocument.h"
 #include "app/ViewParts.h"
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
@@ -68,7 +69,7 @@ struct CViewProgram {
     CBenchWindow window;
 
     CViewProgram(int width, int height)
-        : doc(new CVoxtraDoc), view(nullptr), parts(nullptr), window(width, height)
+        : doc(new CVoxtraDoc(BenchBlockName())), view(nullptr), parts(nullptr), window(width, height)
     {
         BenchModel200x160x50();
         view = new CVoxtraView(*doc);

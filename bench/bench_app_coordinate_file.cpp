@@ -1,6 +1,7 @@
 // "Coordinate change (file)" as the user runs it: 1,000,000 latitude/longitude pairs read from a
 // file, converted to UTM and written, through the command table with scripted answers (against
 // converting the same pairs in memory alone).
+#include "BenchDocument.h"
 #include "BenchTiming.h"
 
 #include "app/VoxtraDoc.h"
@@ -44,7 +45,7 @@ void PointFileToUtm(benchmark::State& state)
     // The stored zone goes to the benchmark's own settings, never the user's.
     setenv("QUELLION_HOME", Folder().c_str(), 1);
     CSettingsStore::Instance().Reopen(CSettingsStore::DefaultPath());
-    static CVoxtraDoc* doc = new CVoxtraDoc;
+    static CVoxtraDoc* doc = new CVoxtraDoc(BenchBlockName());
     static CVoxtraView* view = new CVoxtraView(*doc);
     CommandContext context{*doc, *view};
     const CommandEntry* entry = FindCommand(ID_COORDINATE_CHANGE_FILE);

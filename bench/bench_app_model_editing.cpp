@@ -16,6 +16,7 @@
 #include "model/traveltime/TraveltimeData.h"
 #include "support/ScriptedUserInteraction.h"
 
+#include "BenchDocument.h"
 #include "BenchTiming.h"
 
 #include <benchmark/benchmark.h>
@@ -35,7 +36,7 @@ namespace
 
 struct Program {
     CScriptedUserInteraction ui;
-    CVoxtraDoc doc;
+    CVoxtraDoc doc{BenchBlockName()};
     CVoxtraView view{doc};
     CommandContext context{doc, view};
     std::string folder;

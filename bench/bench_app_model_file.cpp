@@ -13,6 +13,7 @@
 #include "platform/AtomicFile.h"
 #include "support/ScriptedUserInteraction.h"
 
+#include "BenchDocument.h"
 #include "BenchTiming.h"
 
 #include <benchmark/benchmark.h>
@@ -29,7 +30,7 @@ namespace
 
 struct Program {
     CScriptedUserInteraction ui;
-    CVoxtraDoc doc;
+    CVoxtraDoc doc{BenchBlockName()};
     CVoxtraView view{doc};
     CommandContext context{doc, view};
     std::string folder;

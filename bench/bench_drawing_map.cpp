@@ -35,6 +35,7 @@
 #include "platform/UserInteraction.h"
 #include "support/ScriptedUserInteraction.h"
 
+#include "BenchDocument.h"
 #include "BenchTiming.h"
 
 #include <benchmark/benchmark.h>
@@ -237,7 +238,7 @@ public:
 // The program as it runs: one document, its view and parts, the grid model of the data-set table
 // and the process-wide traveltime record, the map switches as a fresh profile leaves them.
 struct Program {
-    CVoxtraDoc* doc = new CVoxtraDoc; // all live as the program's do
+    CVoxtraDoc* doc = new CVoxtraDoc(BenchBlockName()); // all live as the program's do
     CViewParts* parts = new CViewParts(*doc);
     CVoxtraView* view = new CVoxtraView(*doc);
     CWindow1600x900 window;

@@ -13,6 +13,7 @@
 #include "platform/BinaryStream.h"
 #include "support/ScriptedUserInteraction.h"
 
+#include "BenchDocument.h"
 #include "BenchTiming.h"
 
 #include <benchmark/benchmark.h>
@@ -34,7 +35,7 @@ constexpr int kNX = 200, kNY = 160, kNZ = 50, kPicks = 1000000, kReceivers = 500
 
 struct Program {
     CScriptedUserInteraction ui;
-    CVoxtraDoc doc;
+    CVoxtraDoc doc{BenchBlockName()};
     CVoxtraView view{doc};
     std::string folder;
     std::string reference; // a file of the bytes a save writes, for the copy reference

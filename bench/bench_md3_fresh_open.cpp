@@ -14,6 +14,7 @@
 #include "model/traveltime/TraveltimeData.h"
 #include "support/ScriptedUserInteraction.h"
 
+#include "BenchDocument.h"
 #include "BenchTiming.h"
 
 #include <benchmark/benchmark.h>
@@ -51,7 +52,7 @@ double ResidentMegabytes()
 // The program's document and view over its global model, as the program makes them.
 struct Program {
     CScriptedUserInteraction ui;
-    CVoxtraDoc doc;
+    CVoxtraDoc doc{BenchBlockName()};
     CVoxtraView view{doc};
     static CGridModel& Model() { return *g_dataSetTable.pGridModel; }
 };

@@ -27,6 +27,7 @@
 #include "platform/WorkerPool.h"
 #include "support/ScriptedUserInteraction.h"
 
+#include "BenchDocument.h"
 #include "BenchTiming.h"
 
 #include <benchmark/benchmark.h>
@@ -88,7 +89,7 @@ void MakeSection(COrvandelData3D& set, int s)
 
 struct Program {
     CScriptedUserInteraction ui;
-    CVoxtraDoc doc;
+    CVoxtraDoc doc{BenchBlockName()};
     CVoxtraView view{doc};
     CommandContext context{doc, view};
     std::string folder;

@@ -13,6 +13,7 @@
 #include "platform/SettingsStore.h"
 #include "support/ScriptedUserInteraction.h"
 
+#include "BenchDocument.h"
 #include "BenchTiming.h"
 
 #include <benchmark/benchmark.h>
@@ -55,7 +56,7 @@ bool OwnSettings()
 struct MaskCase {
     bool settings = OwnSettings();
     CScriptedUserInteraction ui;
-    CVoxtraDoc doc;
+    CVoxtraDoc doc{BenchBlockName()};
     CVoxtraView view{doc};
     CommandContext context{doc, view};
     MaskCase()

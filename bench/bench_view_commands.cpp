@@ -22,6 +22,7 @@
 #include "model/traveltime/TraveltimeData.h"
 #include "support/ScriptedUserInteraction.h"
 
+#include "BenchDocument.h"
 #include "BenchTiming.h"
 #include "ViewProgram.h"
 
@@ -38,7 +39,7 @@ constexpr int kWidth = 1600, kHeight = 900;
 CScriptedUserInteraction* g_ui = nullptr;
 
 struct Program {
-    CVoxtraDoc* doc = new CVoxtraDoc; // both live as the program's do
+    CVoxtraDoc* doc = new CVoxtraDoc(BenchBlockName()); // both live as the program's do
     CVoxtraView* view = new CVoxtraView(*doc);
     CScene3D scene;
     CSceneLink link{scene};
