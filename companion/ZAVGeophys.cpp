@@ -126,6 +126,17 @@ std::string WithoutTrailingSlashes(std::string url)
     return url;
 }
 
+// The upload library from the program's folder; null, with the user told, when it cannot be
+// loaded.
+void* LoadUploadLibrary(const std::string& name)
+{
+    void* library = LoadProgramLibrary(name);
+    if (library == nullptr)
+        UI().MessageBox(Sprintf("Unable to load %s\n", name.c_str()), {}, MessageButtons::Ok,
+                        MessageIcon::None);
+    return library;
+}
+
 } // namespace
 
 CZAVGeophys::CZAVGeophys(std::string userName, std::string password, int serverMode)
@@ -180,12 +191,9 @@ bool CZAVGeophys::CheckPassword()
         m_result = SignInResult::NotSecure;
         return false;
     }
-    void* library = LoadProgramLibrary(m_library);
-    if (library == nullptr) {
-        UI().MessageBox(Sprintf("Unable to load %s\n", m_library.c_str()), {}, MessageButtons::Ok,
-                        MessageIcon::None);
+    void* library = LoadUploadLibrary(m_library);
+    if (library == nullptr)
         return false;
-    }
     CompanionTrace(signIn + "\n");
     auto get = reinterpret_cast<ZAVGetFn>(FindLibraryExport(library, "HttpZAVGet"));
     if (get == nullptr)
@@ -271,22 +279,14 @@ std::string CZAVGeophys::RequestViaLibrary(const std::string& requestName, const
 {
     const bool php = m_serverMode == 0 || m_serverMode == 1;
     const std::string signIn = m_baseUrl + (php ? "/password_check.php" : "/password_check");
-    std::string url;
-    if (php)
-        url = query.empty() ? Sprintf("%s/%s.php", m_baseUrl.c_str(), requestName.c_str())
-                            : Sprintf("%s/%s.php?%s", m_baseUrl.c_str(), requestName.c_str(), query.c_str());
-    else
-        url = query.empty() ? Sprintf("%s/%s", m_baseUrl.c_str(), requestName.c_str())
-                            : Sprintf("%s/%s?%s", m_baseUrl.c_str(), requestName.c_str(), query.c_str());
+    const std::string url =
+        m_baseUrl + "/" + requestName + (php ? ".php" : "") + (query.empty() ? "" : "?" + query);
     // The library posts the password to both addresses.
     if (!IsHttpsUrl(signIn) || !IsHttpsUrl(url))
         return {};
-    void* library = LoadProgramLibrary(m_library);
-    if (library == nullptr) {
-        UI().MessageBox(Sprintf("Unable to load %s\n", m_library.c_str()), {}, MessageButtons::Ok,
-                        MessageIcon::None);
+    void* library = LoadUploadLibrary(m_library);
+    if (library == nullptr)
         return {};
-    }
     CompanionTrace(signIn + "\n" + url + "\n");
     auto get = reinterpret_cast<ZAVGetFn>(
         FindLibraryExport(library, binary == 1 ? "HttpZAVGetBinary" : "HttpZAVGet"));
