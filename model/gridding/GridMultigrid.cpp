@@ -1388,6 +1388,7 @@ CGridMultigrid::Outcome CGridMultigrid::Solve(const CGridNormalEquations& eq, st
         ++m_setupCount;
     }
     Hierarchy& h = *m_hierarchy;
+    CWorkerTeam* team = h.team = m_team;
     // Every level of a model has the same weights: a grid that did not converge once is not
     // tried again at the same data weight.
     const float weight = eq.Observations().empty() ? 0.0f : eq.Observations().front().w;
@@ -1402,7 +1403,6 @@ CGridMultigrid::Outcome CGridMultigrid::Solve(const CGridNormalEquations& eq, st
     const size_t size = static_cast<size_t>(n);
     const Level& fine = h.levels[0];
     GridVector<float>& rowScale = h.rowScale;
-    CWorkerTeam* team = h.team = m_team;
     rowScale.resize(size);
     SweepNodes(team, fine, [&](size_t k0, size_t k1) {
         for (size_t k = k0; k < k1; ++k)

@@ -1100,9 +1100,10 @@ TEST(CreateVelocityModel, AnAddressSpaceThatCannotHoldOneLevelBesideTheCellsIsRe
 
 // Held by the memory to fewer levels in flight than threads, a build gives the idle threads to
 // the levels' solves, a team for each worker: the threads over the levels, the remainder spread.
-// With one level in flight the cells are a one-thread build's to the bit, whatever the team,
-// also when some of its helpers cannot start. The grid, 192 x 176 columns of 2 units, is large
-// enough for a team to sweep it.
+// The cells are a one-thread build's to the bit whatever the teams, also when some helpers
+// cannot start (the sections' levels share their data nodes, so no worker's earlier levels
+// change a later one). The grid, 192 x 176 columns of 2 units, is large enough for a team to
+// sweep it.
 TEST(CreateVelocityModel, TheThreadsThatMemoryLeavesIdleJoinTheLevelsAndTheCellsStayTheSame)
 {
     CFreshRecords fresh;
@@ -1116,7 +1117,7 @@ TEST(CreateVelocityModel, TheThreadsThatMemoryLeavesIdleJoinTheLevelsAndTheCells
     // cells, the helpers' stacks of 1 MiB a thread (more than the flags' 2 bytes a cell).
     constexpr double level = nx * ny * 160.0 + 72.0 * 1048576;
     constexpr double cells = nx * ny * nz * 4.0;
-    auto room = [&](double levels, int count) {
+    auto room = [&](int levels, int count) {
         return static_cast<uint64_t>(cells + (levels + 0.5) * level + count * 1048576.0);
     };
 
@@ -1165,33 +1166,27 @@ TEST(CreateVelocityModel, TheThreadsThatMemoryLeavesIdleJoinTheLevelsAndTheCells
     const struct {
         const char* what;
         const char* threads;
-        double levels; // that the memory holds
+        int levels; // that the memory holds
         std::set<unsigned> refused;
         int helpersAsked;
-        bool sameBits;
     } cases[] = {
-        {"one level, a team of 2", "2", 1, {}, 1, true},
-        {"one level, a team of 3", "3", 1, {}, 2, true},
-        {"one level, a team of 5", "5", 1, {}, 4, true},
-        {"one level, two of its four helpers refused", "5", 1, {1, 2}, 4, true},
-        {"two levels, teams of 3 and 2", "5", 2, {}, 3, false},
-        {"every thread a level of its own", "5", 5, {}, 0, false},
+        {"one level, a team of 2", "2", 1, {}, 1},
+        {"one level, a team of 3", "3", 1, {}, 2},
+        {"one level, a team of 5", "5", 1, {}, 4},
+        {"one level, two of its four helpers refused", "5", 1, {1, 2}, 4},
+        {"two levels, teams of 3 and 2", "5", 2, {}, 3},
+        {"every thread a level of its own", "5", 5, {}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const Build b = build(c.threads, room(c.levels, std::atoi(c.threads)), c.refused);
         EXPECT_EQ(b.helpersAsked, c.helpersAsked);
         EXPECT_LE(b.levelThreads, static_cast<size_t>(c.levels));
-        ASSERT_EQ(b.cells.size(), one.cells.size());
-        if (c.sameBits) {
+        if (c.levels == 1) {
             EXPECT_EQ(b.levelThreads, 1u);
-            EXPECT_EQ(std::memcmp(b.cells.data(), one.cells.data(), one.cells.size() * sizeof(float)), 0);
-            continue;
         }
-        // Workers that took other levels before keep other data blocks: the same to the solver's
-        // accuracy.
-        for (size_t n = 0; n < one.cells.size(); ++n)
-            ASSERT_NEAR(b.cells[n], one.cells[n], 1e-4f * std::fabs(one.cells[n])) << n;
+        ASSERT_EQ(b.cells.size(), one.cells.size());
+        EXPECT_EQ(std::memcmp(b.cells.data(), one.cells.data(), one.cells.size() * sizeof(float)), 0);
     }
 }
 
