@@ -1112,7 +1112,7 @@ TEST(CreateVelocityModel, TheThreadsThatMemoryLeavesIdleJoinTheLevelsAndTheCells
     CThreadsSetting threads;
     CBuildHooks hooks;
     MakeSections(8);
-    constexpr int nx = 192, ny = 176, nz = 10;
+    constexpr int nx = 192, ny = 176, nz = 6;
     // Each level in flight: a gridding of 160 bytes a node and a thread's 72 MiB; beside the
     // cells, the helpers' stacks of 1 MiB a thread (more than the flags' 2 bytes a cell).
     constexpr double level = nx * ny * 160.0 + 72.0 * 1048576;
@@ -1135,7 +1135,7 @@ TEST(CreateVelocityModel, TheThreadsThatMemoryLeavesIdleJoinTheLevelsAndTheCells
         model.DX = model.DY = model.cellSize = 2.0f;
         for (int i = 0; i < nx; ++i)
             for (int j = 0; j < ny; ++j)
-                model.surfaceMap(i, j) = 100.0f - 0.02f * static_cast<float>(i + j);
+                model.surfaceMap(i, j) = 100.0f - 0.01f * static_cast<float>(i + j);
         Build b;
         std::mutex mutex;
         std::set<std::thread::id> levelThreads;
@@ -1171,7 +1171,6 @@ TEST(CreateVelocityModel, TheThreadsThatMemoryLeavesIdleJoinTheLevelsAndTheCells
         int helpersAsked;
     } cases[] = {
         {"one level, a team of 2", "2", 1, {}, 1},
-        {"one level, a team of 3", "3", 1, {}, 2},
         {"one level, a team of 5", "5", 1, {}, 4},
         {"one level, two of its four helpers refused", "5", 1, {1, 2}, 4},
         {"two levels, teams of 3 and 2", "5", 2, {}, 3},

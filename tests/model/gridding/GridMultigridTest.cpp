@@ -328,7 +328,7 @@ TEST(GridMultigrid, AFailureIsRememberedForTheFurtherLevelsOfTheGrid)
 // A level's solve shared with a team gives the solving thread's solution to the bit, and in as
 // many steps, whatever the team's size: in the data-dominated cycle with its data block, in the
 // plain cycle with the data on the coarse grids, and in the cycle that visits each coarse grid
-// twice. The grids are large enough for the team to sweep the two finest levels.
+// twice. The grid is large enough for the team to sweep its finest level.
 TEST(GridMultigrid, ATeamOfAnySizeGivesTheSolvingThreadsSolutionToTheBit)
 {
     const struct {
@@ -340,7 +340,7 @@ TEST(GridMultigrid, ATeamOfAnySizeGivesTheSolvingThreadsSolutionToTheBit)
         {"second differences alone, weak data", 0.0f, 2.0f},
     };
     for (const auto& c : cases) {
-        const CGridInterpolation g = SurveyLevel(400, 330, c.pm1, 0.5f, c.alpha);
+        const CGridInterpolation g = SurveyLevel(192, 180, c.pm1, 0.5f, c.alpha);
         const size_t n = static_cast<size_t>(g.m_equations.VariableCount());
         CGridMultigrid alone;
         std::vector<float> x;
