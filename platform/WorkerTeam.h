@@ -5,8 +5,8 @@
 // however the pieces fell; a sum that must not depend on them adds partials of fixed blocks in
 // block order on one thread.
 // A helper that cannot start leaves its share to the threads that did, or to the calling thread.
-// Helpers run only the caller's loops and take nothing from the allocator: each costs the
-// address space of its small stack, kWorkerTeamStackBytes.
+// A helper costs the address space of its small stack, kWorkerTeamStackBytes, and, while the
+// loops it runs take nothing from the allocator, no allocator arena of its own.
 #pragma once
 
 #include <cstddef>
