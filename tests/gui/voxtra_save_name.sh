@@ -40,16 +40,7 @@ said_no_model() {
 # The recent files as an earlier run left them: plain, then c.md3.
 store="$QUELLION_HOME/config/quellion/settings.db"
 recent='Software\Quellion Applications\Strovik3D\Recent File List'
-mkdir -p "$(dirname "$store")"
-sqlite3 "$store" <<SQL
-CREATE TABLE IF NOT EXISTS keys(path TEXT NOT NULL COLLATE NOCASE PRIMARY KEY) WITHOUT ROWID;
-CREATE TABLE IF NOT EXISTS vals(key TEXT NOT NULL COLLATE NOCASE, name TEXT NOT NULL COLLATE NOCASE, type INTEGER NOT NULL,
-  data, PRIMARY KEY(key, name));
-INSERT OR IGNORE INTO keys VALUES('SOFTWARE'), ('Software\Quellion Applications'),
-  ('Software\Quellion Applications\Strovik3D'), ('$recent');
-INSERT OR REPLACE INTO vals VALUES('$recent', 'File1', 1, '$work/plain'), ('$recent', 'File2', 1, '$work/c.md3');
-SQL
-chmod 600 "$store"
+voxtra_profile_values "$store" "$recent" "('File1', 1, '$work/plain'), ('File2', 1, '$work/c.md3')"
 
 cd "$work"
 "$voxtra" "$work/plain" >"$work/out.txt" 2>&1 &
