@@ -407,8 +407,9 @@ int CStrovikData::ReadGeoFile(const std::string& path, int start, std::span<floa
     CBinaryReader file;
     FileReadResult reason{};
     // kMaxFileSections sections of kMaxLevels levels, kMaxMarkers markers and kMaxPolylines lines:
-    // some megabytes at most. A file too large for memory or the format is told before the
-    // caller's own word that it could not be opened; what is no file is only the caller's.
+    // some megabytes at most. Unless the caller words it all, a file too large for memory or the
+    // format is told before the caller's own word that it could not be opened; what is no file is
+    // only the caller's.
     if (!file.LoadFile(path, size_t(64) << 20, &reason)) {
         if (why)
             *why = reason;
