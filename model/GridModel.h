@@ -207,8 +207,9 @@ public:
     // value); a model without cells is first sized by the largest indices (at most 10,000,000
     // cells) and takes every record, a model with cells keeps its size and its air. Returns the
     // number of records read, NX * NY * NZ for a whole file; -1, with the reason told and the
-    // model unchanged, for a file that cannot be read or gives no model size.
-    int ReadAftFile(const std::string& path);
+    // model unchanged, for a file that cannot be read or gives no model size. `cellsSet` gets
+    // the number of records that gave a cell its value.
+    int ReadAftFile(const std::string& path, int* cellsSet = nullptr);
 
     // Model building (model/building). `Progress` draws a line of text at logical (x, y) of the
     // view, and counts the levels as they are gridded: first (0, total) once the model size is

@@ -264,6 +264,43 @@ TEST_F(ModelFileCommands, CancelInTheFileDialogOrTheOverwriteQuestionWritesNothi
     }
 }
 
+// The command writes a name File Open reads back: without a model file's extension it gets
+// ".md3", and the file that name leads to is what the overwrite question is about.
+TEST_F(ModelFileCommands, SaveGridModelAddsTheModelExtension)
+{
+    MakeModel(2, 2, 2);
+    std::ofstream(folder / "old.md3") << "old";
+    const struct {
+        const char* chosen;
+        const char* written;
+        int answer; // to "Are you sure you want to overwrite ?"; 0: not asked
+        std::vector<std::string> said;
+    } cases[] = {
+        {"m", "m.md3", 0, {"3D geophysical model file was saved !"}},
+        {"s.geo", "s.geo.md3", 0, {"3D geophysical model file was saved !"}},
+        {"old", "old.md3", IDCANCEL, {"Are you sure you want to overwrite ?"}},
+        {"old",
+         "old.md3",
+         IDOK,
+         {"Are you sure you want to overwrite ?", "3D geophysical model file was saved !"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.chosen) + " " + std::to_string(c.answer));
+        ui.Clear();
+        ui.AnswerFileNext(Path(c.chosen));
+        if (c.answer != 0)
+            ui.AnswerNext(c.answer);
+        OnSaveGridModel(context);
+        EXPECT_EQ(ui.Messages(), c.said);
+        EXPECT_FALSE(fs::exists(folder / c.chosen));
+        const std::string bytes = ReadBytes(folder / c.written);
+        EXPECT_EQ(bytes == "old", c.answer == IDCANCEL);
+        if (c.answer != IDCANCEL) {
+            EXPECT_EQ(bytes.substr(0, 13), CGridModel::kMd3Magic);
+        }
+    }
+}
+
 TEST_F(ModelFileCommands, EitherOpenSetsThePlanModeAndTheSliceOfTheNewModel)
 {
     MakeModel(3, 2, 2);
@@ -428,72 +465,68 @@ std::string IdentityOf(const fs::path& path)
 
 // Every save a user reaches keeps to the one saving rule: a FIFO, a socket, a folder or a
 // dangling link at the name (or where its links end) is refused, left as it was, and the message
-// says why; a link to a regular file is written through and stays a link. The FIFO and the
-// socket are the test's own; every name ends in ".png" for the picture's writer.
+// says why, before any question of overwriting it; a link to a regular file is written through
+// and stays a link. The FIFO and the socket are the test's own; every name holds ".md3" for the
+// model's writer (which adds it otherwise) and ends in ".png" for the picture's writer.
 TEST_F(ModelFileCommands, EverySaveWritesOnlyFilesOrLinksToThemAndSaysWhyNot)
 {
     MakeModel(2, 2, 2);
-    ASSERT_EQ(mkfifo((folder / "pipe.png").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((folder / "pipe.md3.png").c_str(), 0600), 0);
     const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    const std::string sockPath = Path("sock.png");
+    const std::string sockPath = Path("sock.md3.png");
     ASSERT_LT(sockPath.size(), sizeof address.sun_path);
     std::memcpy(address.sun_path, sockPath.c_str(), sockPath.size() + 1);
     ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    fs::create_directory(folder / "inner.png");
+    fs::create_directory(folder / "inner.md3.png");
     std::ofstream(folder / "file") << "old";
-    for (const auto& [link, to] : {std::pair{"to-pipe.png", "pipe.png"}, std::pair{"to-sock.png", "sock.png"},
-                                   std::pair{"dangling.png", "absent"}, std::pair{"to-file.png", "file"}})
+    for (const auto& [link, to] :
+         {std::pair{"to-pipe.md3.png", "pipe.md3.png"}, std::pair{"to-sock.md3.png", "sock.md3.png"},
+          std::pair{"dangling.md3.png", "absent"}, std::pair{"to-file.md3.png", "file"}})
         fs::create_symlink(to, folder / link);
-    const std::vector<std::string> names = {"pipe.png",    "sock.png",    "inner.png",    "file",
-                                            "to-pipe.png", "to-sock.png", "dangling.png", "to-file.png"};
+    const std::vector<std::string> names = {
+        "pipe.md3.png",    "sock.md3.png",    "inner.md3.png",    "file",
+        "to-pipe.md3.png", "to-sock.md3.png", "dangling.md3.png", "to-file.md3.png"};
 
     const struct {
         const char* name;
         const char* why; // null: written through
     } targets[] = {
-        {"pipe.png", "it is a FIFO"},
-        {"sock.png", "it is a socket"},
-        {"inner.png", "it is a folder"},
-        {"to-pipe.png", "it is a link to a FIFO"},
-        {"to-sock.png", "it is a link to a socket"},
-        {"dangling.png", "it is a link to a file that does not exist"},
-        {"to-file.png", nullptr},
+        {"pipe.md3.png", "it is a FIFO"},
+        {"sock.md3.png", "it is a socket"},
+        {"inner.md3.png", "it is a folder"},
+        {"to-pipe.md3.png", "it is a link to a FIFO"},
+        {"to-sock.md3.png", "it is a link to a socket"},
+        {"dangling.md3.png", "it is a link to a file that does not exist"},
+        {"to-file.md3.png", nullptr},
     };
     struct Writer {
         const char* what;
         std::function<void(const std::string&)> save;
         std::function<std::string(const std::string& path, const std::string& why)> failure;
         const char* success; // the message of a save that was written, or empty for none
-    };
-    auto confirm = [&](const std::string& path) {
-        struct stat st {
-        };
-        if (::stat(path.c_str(), &st) == 0)
-            ui.AnswerNext(IDOK); // "Are you sure you want to overwrite ?"
+        bool asks;           // whether it asks before it replaces a file (answered OK, unscripted)
     };
     const Writer writers[] = {
         {".md3",
          [&](const std::string& path) {
              ui.AnswerFileNext(path);
-             confirm(path);
              OnSaveGridModel(context);
          },
          [](const std::string& path, const std::string& why) {
              return "The model file could not be written:\n" + path + ": " + why;
          },
-         "3D geophysical model file was saved !"},
+         "3D geophysical model file was saved !", true},
         {"XML",
          [&](const std::string& path) {
              ui.AnswerFileNext(path);
-             confirm(path);
              OnSaveGridModelXml(context);
          },
          [](const std::string& path, const std::string& why) {
              return "The XML file \"" + path + "\" could not be saved: cannot create " + path + ": " + why;
          },
-         "3D velocity model was saved as XML file!"},
+         "3D velocity model was saved as XML file!", true},
         {"text",
          [&](const std::string& path) {
              ui.AnswerFileNext(path);
@@ -502,18 +535,12 @@ TEST_F(ModelFileCommands, EverySaveWritesOnlyFilesOrLinksToThemAndSaysWhyNot)
          [](const std::string& path, const std::string& why) {
              return "The text file could not be written:\n" + path + ": " + why;
          },
-         ""},
+         "", false},
         {"PNG", [&](const std::string& path) { SaveDisplayImage(view, path); },
          [](const std::string& path, const std::string& why) {
              return "Unable to write " + path + ": " + why;
          },
-         ""},
-    };
-    // What the save told, besides the question before an overwrite.
-    auto told = [&] {
-        std::vector<std::string> messages = ui.Messages();
-        std::erase(messages, std::string("Are you sure you want to overwrite ?"));
-        return messages;
+         "", false},
     };
     alarm(60); // a save that waits on the FIFO ends the run instead of hanging it
     for (const Writer& writer : writers) {
@@ -529,14 +556,15 @@ TEST_F(ModelFileCommands, EverySaveWritesOnlyFilesOrLinksToThemAndSaysWhyNot)
             if (target.why == nullptr) {
                 EXPECT_TRUE(fs::is_symlink(folder / target.name)) << "the link stays";
                 EXPECT_NE(ReadBytes(folder / "file"), "old") << "the file the link ends in was written";
-                if (*writer.success != '\0') {
-                    EXPECT_EQ(told(), std::vector<std::string>{writer.success});
-                } else {
-                    EXPECT_TRUE(told().empty());
-                }
+                std::vector<std::string> said;
+                if (writer.asks)
+                    said.push_back("Are you sure you want to overwrite ?");
+                if (*writer.success != '\0')
+                    said.push_back(writer.success);
+                EXPECT_EQ(ui.Messages(), said);
                 continue;
             }
-            EXPECT_EQ(told(), std::vector<std::string>{writer.failure(path, target.why)});
+            EXPECT_EQ(ui.Messages(), std::vector<std::string>{writer.failure(path, target.why)});
             for (size_t n = 0; n < names.size(); ++n)
                 EXPECT_EQ(IdentityOf(folder / names[n]), before[n]) << names[n] << " was touched";
             EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "absent")))
