@@ -1,5 +1,6 @@
 #include "app/commands/ModelFileCommands.h"
 #include "app/commands/PictureExportCommands.h"
+#include "app/commands/SliceExportCommands.h"
 #include "app/commands/TraveltimeCommands.h"
 
 #include "app/CountingScene.h"
@@ -426,10 +427,11 @@ std::string IdentityOf(const fs::path& path)
            std::to_string(S_ISREG(st.st_mode) ? st.st_size : 0);
 }
 
-// Every save a user reaches keeps to the one saving rule: a FIFO, a socket, a folder or a
-// dangling link at the name (or where its links end) is refused, left as it was, and the message
-// says why; a link to a regular file is written through and stays a link. The FIFO and the
-// socket are the test's own; every name ends in ".png" for the picture's writer.
+// Every save a user reaches keeps to the one saving rule: a FIFO, a socket, a folder, a dangling
+// link or a file its user made read-only at the name (or where its links end) is refused, left as
+// it was (bytes and mode), and the message says why; a link to a regular file is written through
+// and stays a link. The FIFO and the socket are the test's own; every name ends in ".png" for the
+// picture's writer. A file with no write bit for anyone is refused to root too.
 TEST_F(ModelFileCommands, EverySaveWritesOnlyFilesOrLinksToThemAndSaysWhyNot)
 {
     MakeModel(2, 2, 2);
@@ -443,11 +445,15 @@ TEST_F(ModelFileCommands, EverySaveWritesOnlyFilesOrLinksToThemAndSaysWhyNot)
     ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     fs::create_directory(folder / "inner.png");
     std::ofstream(folder / "file") << "old";
+    std::ofstream(folder / "locked.png") << "locked bytes";
+    ASSERT_EQ(::chmod(Path("locked.png").c_str(), 0444), 0);
     for (const auto& [link, to] : {std::pair{"to-pipe.png", "pipe.png"}, std::pair{"to-sock.png", "sock.png"},
-                                   std::pair{"dangling.png", "absent"}, std::pair{"to-file.png", "file"}})
+                                   std::pair{"dangling.png", "absent"}, std::pair{"to-file.png", "file"},
+                                   std::pair{"to-locked.png", "locked.png"}})
         fs::create_symlink(to, folder / link);
-    const std::vector<std::string> names = {"pipe.png",    "sock.png",    "inner.png",    "file",
-                                            "to-pipe.png", "to-sock.png", "dangling.png", "to-file.png"};
+    const std::vector<std::string> names = {"pipe.png",    "sock.png",     "inner.png",    "file",
+                                            "to-pipe.png", "to-sock.png",  "dangling.png", "to-file.png",
+                                            "locked.png",  "to-locked.png"};
 
     const struct {
         const char* name;
@@ -459,13 +465,15 @@ TEST_F(ModelFileCommands, EverySaveWritesOnlyFilesOrLinksToThemAndSaysWhyNot)
         {"to-pipe.png", "it is a link to a FIFO"},
         {"to-sock.png", "it is a link to a socket"},
         {"dangling.png", "it is a link to a file that does not exist"},
+        {"locked.png", "it is read-only"},
+        {"to-locked.png", "it is a link to a read-only file"},
         {"to-file.png", nullptr},
     };
     struct Writer {
         const char* what;
         std::function<void(const std::string&)> save;
         std::function<std::string(const std::string& path, const std::string& why)> failure;
-        const char* success; // the message of a save that was written, or empty for none
+        const char* success; // the message of a save that was written, empty for none, null: "saved in"
     };
     auto confirm = [&](const std::string& path) {
         struct stat st {
@@ -473,17 +481,29 @@ TEST_F(ModelFileCommands, EverySaveWritesOnlyFilesOrLinksToThemAndSaysWhyNot)
         if (::stat(path.c_str(), &st) == 0)
             ui.AnswerNext(IDOK); // "Are you sure you want to overwrite ?"
     };
+    const auto md3Failure = [](const std::string& path, const std::string& why) {
+        return "The model file could not be written:\n" + path + ": " + why;
+    };
+    const auto unableToSave = [](const std::string& path, const std::string& why) {
+        return "Unable to save " + path + ": " + why;
+    };
+    const auto unableToWrite = [](const std::string& path, const std::string& why) {
+        return "Unable to write " + path + ": " + why;
+    };
     const Writer writers[] = {
+        {"document's Save",
+         [&](const std::string& path) {
+             ui.AnswerFileNext(path);
+             context.doc.Save("");
+         },
+         md3Failure, "3D geophysical model file was saved !"},
         {".md3",
          [&](const std::string& path) {
              ui.AnswerFileNext(path);
              confirm(path);
              OnSaveGridModel(context);
          },
-         [](const std::string& path, const std::string& why) {
-             return "The model file could not be written:\n" + path + ": " + why;
-         },
-         "3D geophysical model file was saved !"},
+         md3Failure, "3D geophysical model file was saved !"},
         {"XML",
          [&](const std::string& path) {
              ui.AnswerFileNext(path);
@@ -503,11 +523,35 @@ TEST_F(ModelFileCommands, EverySaveWritesOnlyFilesOrLinksToThemAndSaysWhyNot)
              return "The text file could not be written:\n" + path + ": " + why;
          },
          ""},
-        {"PNG", [&](const std::string& path) { SaveDisplayImage(view, path); },
+        {"obs",
+         [&](const std::string& path) {
+             ui.AnswerFileNext(path);
+             EntryOf(TraveltimeCommands(), ID_SAVE_OBS_FILE).run(context);
+         },
          [](const std::string& path, const std::string& why) {
-             return "Unable to write " + path + ": " + why;
+             return "The obs file \"" + path + "\" could not be written.\n" + why;
          },
          ""},
+        {"slice text",
+         [&](const std::string& path) {
+             ui.AnswerFileNext(path);
+             ui.AnswerDialogNext([](CDialogRecord&) { return IDOK; });
+             OnSaveSliceText(context);
+         },
+         unableToSave, nullptr},
+        {"slice snapshot",
+         [&](const std::string& path) {
+             ui.AnswerFileNext(path);
+             OnSaveSliceSnapshot(context);
+         },
+         unableToSave, ""},
+        {"DXF",
+         [&](const std::string& path) {
+             ui.AnswerFileNext(path);
+             EntryOf(PictureExportCommands(), ID_SAVE_DXF).run(context);
+         },
+         unableToWrite, ""},
+        {"PNG", [&](const std::string& path) { SaveDisplayImage(view, path); }, unableToWrite, ""},
     };
     // What the save told, besides the question before an overwrite.
     auto told = [&] {
@@ -529,7 +573,9 @@ TEST_F(ModelFileCommands, EverySaveWritesOnlyFilesOrLinksToThemAndSaysWhyNot)
             if (target.why == nullptr) {
                 EXPECT_TRUE(fs::is_symlink(folder / target.name)) << "the link stays";
                 EXPECT_NE(ReadBytes(folder / "file"), "old") << "the file the link ends in was written";
-                if (*writer.success != '\0') {
+                if (writer.success == nullptr) {
+                    EXPECT_EQ(told(), std::vector<std::string>{"Current section/map was saved in " + path});
+                } else if (*writer.success != '\0') {
                     EXPECT_EQ(told(), std::vector<std::string>{writer.success});
                 } else {
                     EXPECT_TRUE(told().empty());
@@ -541,6 +587,7 @@ TEST_F(ModelFileCommands, EverySaveWritesOnlyFilesOrLinksToThemAndSaysWhyNot)
                 EXPECT_EQ(IdentityOf(folder / names[n]), before[n]) << names[n] << " was touched";
             EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "absent")))
                 << "a dangling link's end was made";
+            EXPECT_EQ(ReadBytes(folder / "locked.png"), "locked bytes");
         }
     }
     alarm(0);
