@@ -473,8 +473,9 @@ TEST_F(ModelFileCommands, EverySaveWritesOnlyFilesOrLinksToThemAndSaysWhyNot)
         const char* what;
         std::function<void(const std::string&)> save;
         std::function<std::string(const std::string& path, const std::string& why)> failure;
-        const char* success; // the message of a save that was written, empty for none, null: "saved in"
+        std::function<std::string(const std::string& path)> success; // what a written save says, or ""
     };
+    const auto says = [](std::string message) { return [message](const std::string&) { return message; }; };
     auto confirm = [&](const std::string& path) {
         struct stat st {
         };
@@ -496,14 +497,14 @@ TEST_F(ModelFileCommands, EverySaveWritesOnlyFilesOrLinksToThemAndSaysWhyNot)
              ui.AnswerFileNext(path);
              context.doc.Save("");
          },
-         md3Failure, "3D geophysical model file was saved !"},
+         md3Failure, says("3D geophysical model file was saved !")},
         {".md3",
          [&](const std::string& path) {
              ui.AnswerFileNext(path);
              confirm(path);
              OnSaveGridModel(context);
          },
-         md3Failure, "3D geophysical model file was saved !"},
+         md3Failure, says("3D geophysical model file was saved !")},
         {"XML",
          [&](const std::string& path) {
              ui.AnswerFileNext(path);
@@ -513,7 +514,7 @@ TEST_F(ModelFileCommands, EverySaveWritesOnlyFilesOrLinksToThemAndSaysWhyNot)
          [](const std::string& path, const std::string& why) {
              return "The XML file \"" + path + "\" could not be saved: cannot create " + path + ": " + why;
          },
-         "3D velocity model was saved as XML file!"},
+         says("3D velocity model was saved as XML file!")},
         {"text",
          [&](const std::string& path) {
              ui.AnswerFileNext(path);
@@ -522,7 +523,7 @@ TEST_F(ModelFileCommands, EverySaveWritesOnlyFilesOrLinksToThemAndSaysWhyNot)
          [](const std::string& path, const std::string& why) {
              return "The text file could not be written:\n" + path + ": " + why;
          },
-         ""},
+         says("")},
         {"obs",
          [&](const std::string& path) {
              ui.AnswerFileNext(path);
@@ -531,27 +532,27 @@ TEST_F(ModelFileCommands, EverySaveWritesOnlyFilesOrLinksToThemAndSaysWhyNot)
          [](const std::string& path, const std::string& why) {
              return "The obs file \"" + path + "\" could not be written.\n" + why;
          },
-         ""},
+         says("")},
         {"slice text",
          [&](const std::string& path) {
              ui.AnswerFileNext(path);
              ui.AnswerDialogNext([](CDialogRecord&) { return IDOK; });
              OnSaveSliceText(context);
          },
-         unableToSave, nullptr},
+         unableToSave, [](const std::string& path) { return "Current section/map was saved in " + path; }},
         {"slice snapshot",
          [&](const std::string& path) {
              ui.AnswerFileNext(path);
              OnSaveSliceSnapshot(context);
          },
-         unableToSave, ""},
+         unableToSave, says("")},
         {"DXF",
          [&](const std::string& path) {
              ui.AnswerFileNext(path);
              EntryOf(PictureExportCommands(), ID_SAVE_DXF).run(context);
          },
-         unableToWrite, ""},
-        {"PNG", [&](const std::string& path) { SaveDisplayImage(view, path); }, unableToWrite, ""},
+         unableToWrite, says("")},
+        {"PNG", [&](const std::string& path) { SaveDisplayImage(view, path); }, unableToWrite, says("")},
     };
     // What the save told, besides the question before an overwrite.
     auto told = [&] {
@@ -573,10 +574,8 @@ TEST_F(ModelFileCommands, EverySaveWritesOnlyFilesOrLinksToThemAndSaysWhyNot)
             if (target.why == nullptr) {
                 EXPECT_TRUE(fs::is_symlink(folder / target.name)) << "the link stays";
                 EXPECT_NE(ReadBytes(folder / "file"), "old") << "the file the link ends in was written";
-                if (writer.success == nullptr) {
-                    EXPECT_EQ(told(), std::vector<std::string>{"Current section/map was saved in " + path});
-                } else if (*writer.success != '\0') {
-                    EXPECT_EQ(told(), std::vector<std::string>{writer.success});
+                if (const std::string said = writer.success(path); !said.empty()) {
+                    EXPECT_EQ(told(), std::vector<std::string>{said});
                 } else {
                     EXPECT_TRUE(told().empty());
                 }
