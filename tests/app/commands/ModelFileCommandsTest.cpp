@@ -1,5 +1,6 @@
 #include "app/commands/ModelFileCommands.h"
 #include "app/commands/PictureExportCommands.h"
+#include "app/commands/SliceExportCommands.h"
 #include "app/commands/TraveltimeCommands.h"
 
 #include "app/CountingScene.h"
@@ -463,11 +464,12 @@ std::string IdentityOf(const fs::path& path)
            std::to_string(S_ISREG(st.st_mode) ? st.st_size : 0);
 }
 
-// Every save a user reaches keeps to the one saving rule: a FIFO, a socket, a folder or a
-// dangling link at the name (or where its links end) is refused, left as it was, and the message
-// says why, before any question of overwriting it; a link to a regular file is written through
-// and stays a link. The FIFO and the socket are the test's own; every name holds ".md3" for the
-// model's writer (which adds it otherwise) and ends in ".png" for the picture's writer.
+// Every save a user reaches keeps to the one saving rule: a FIFO, a socket, a folder, a dangling
+// link or a file its user made read-only at the name (or where its links end) is refused, left as
+// it was (bytes and mode), and the message says why, before any question of overwriting it; a link
+// to a regular file is written through and stays a link. The FIFO and the socket are the test's
+// own; every name holds ".md3" for the model's writer (which adds it otherwise) and ends in ".png"
+// for the picture's writer. A file with no write bit for anyone is refused to root too.
 TEST_F(ModelFileCommands, EverySaveWritesOnlyFilesOrLinksToThemAndSaysWhyNot)
 {
     MakeModel(2, 2, 2);
@@ -481,13 +483,16 @@ TEST_F(ModelFileCommands, EverySaveWritesOnlyFilesOrLinksToThemAndSaysWhyNot)
     ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     fs::create_directory(folder / "inner.md3.png");
     std::ofstream(folder / "file") << "old";
+    std::ofstream(folder / "locked.md3.png") << "locked bytes";
+    ASSERT_EQ(::chmod(Path("locked.md3.png").c_str(), 0444), 0);
     for (const auto& [link, to] :
          {std::pair{"to-pipe.md3.png", "pipe.md3.png"}, std::pair{"to-sock.md3.png", "sock.md3.png"},
-          std::pair{"dangling.md3.png", "absent"}, std::pair{"to-file.md3.png", "file"}})
+          std::pair{"dangling.md3.png", "absent"}, std::pair{"to-file.md3.png", "file"},
+          std::pair{"to-locked.md3.png", "locked.md3.png"}})
         fs::create_symlink(to, folder / link);
     const std::vector<std::string> names = {
-        "pipe.md3.png",    "sock.md3.png",    "inner.md3.png",    "file",
-        "to-pipe.md3.png", "to-sock.md3.png", "dangling.md3.png", "to-file.md3.png"};
+        "pipe.md3.png",    "sock.md3.png",     "inner.md3.png",   "file",           "to-pipe.md3.png",
+        "to-sock.md3.png", "dangling.md3.png", "to-file.md3.png", "locked.md3.png", "to-locked.md3.png"};
 
     const struct {
         const char* name;
@@ -499,25 +504,40 @@ TEST_F(ModelFileCommands, EverySaveWritesOnlyFilesOrLinksToThemAndSaysWhyNot)
         {"to-pipe.md3.png", "it is a link to a FIFO"},
         {"to-sock.md3.png", "it is a link to a socket"},
         {"dangling.md3.png", "it is a link to a file that does not exist"},
+        {"locked.md3.png", "it is read-only"},
+        {"to-locked.md3.png", "it is a link to a read-only file"},
         {"to-file.md3.png", nullptr},
     };
     struct Writer {
         const char* what;
         std::function<void(const std::string&)> save;
         std::function<std::string(const std::string& path, const std::string& why)> failure;
-        const char* success; // the message of a save that was written, or empty for none
-        bool asks;           // whether it asks before it replaces a file (answered OK, unscripted)
+        std::function<std::string(const std::string& path)> success; // what a written save says, or ""
+        bool asks = false; // asks before it replaces a file (answered OK), never before a refusal
+    };
+    const auto says = [](std::string message) { return [message](const std::string&) { return message; }; };
+    const auto md3Failure = [](const std::string& path, const std::string& why) {
+        return "The model file could not be written:\n" + path + ": " + why;
+    };
+    const auto unableToSave = [](const std::string& path, const std::string& why) {
+        return "Unable to save " + path + ": " + why;
+    };
+    const auto unableToWrite = [](const std::string& path, const std::string& why) {
+        return "Unable to write " + path + ": " + why;
     };
     const Writer writers[] = {
+        {"document's Save",
+         [&](const std::string& path) {
+             ui.AnswerFileNext(path);
+             context.doc.Save("");
+         },
+         md3Failure, says("3D geophysical model file was saved !")},
         {".md3",
          [&](const std::string& path) {
              ui.AnswerFileNext(path);
              OnSaveGridModel(context);
          },
-         [](const std::string& path, const std::string& why) {
-             return "The model file could not be written:\n" + path + ": " + why;
-         },
-         "3D geophysical model file was saved !", true},
+         md3Failure, says("3D geophysical model file was saved !"), true},
         {"XML",
          [&](const std::string& path) {
              ui.AnswerFileNext(path);
@@ -526,7 +546,7 @@ TEST_F(ModelFileCommands, EverySaveWritesOnlyFilesOrLinksToThemAndSaysWhyNot)
          [](const std::string& path, const std::string& why) {
              return "The XML file \"" + path + "\" could not be saved: cannot create " + path + ": " + why;
          },
-         "3D velocity model was saved as XML file!", true},
+         says("3D velocity model was saved as XML file!"), true},
         {"text",
          [&](const std::string& path) {
              ui.AnswerFileNext(path);
@@ -535,12 +555,50 @@ TEST_F(ModelFileCommands, EverySaveWritesOnlyFilesOrLinksToThemAndSaysWhyNot)
          [](const std::string& path, const std::string& why) {
              return "The text file could not be written:\n" + path + ": " + why;
          },
-         "", false},
-        {"PNG", [&](const std::string& path) { SaveDisplayImage(view, path); },
-         [](const std::string& path, const std::string& why) {
-             return "Unable to write " + path + ": " + why;
+         says("")},
+        {"obs",
+         [&](const std::string& path) {
+             ui.AnswerFileNext(path);
+             EntryOf(TraveltimeCommands(), ID_SAVE_OBS_FILE).run(context);
          },
-         "", false},
+         [](const std::string& path, const std::string& why) {
+             return "The obs file \"" + path + "\" could not be written.\n" + why;
+         },
+         says("")},
+        {"slice text",
+         [&](const std::string& path) {
+             ui.AnswerFileNext(path);
+             ui.AnswerDialogNext([](CDialogRecord&) { return IDOK; });
+             OnSaveSliceText(context);
+         },
+         unableToSave, [](const std::string& path) { return "Current section/map was saved in " + path; }},
+        {"slice snapshot",
+         [&](const std::string& path) {
+             ui.AnswerFileNext(path);
+             OnSaveSliceSnapshot(context);
+         },
+         unableToSave, says("")},
+        {"DXF",
+         [&](const std::string& path) {
+             ui.AnswerFileNext(path);
+             EntryOf(PictureExportCommands(), ID_SAVE_DXF).run(context);
+         },
+         unableToWrite, says("")},
+        {"PNG", [&](const std::string& path) { SaveDisplayImage(view, path); }, unableToWrite, says("")},
+    };
+    // What the save told, besides the question before an overwrite of a writer that asks none
+    // is scripted for; a writer that asks must ask exactly before a file it replaces.
+    const std::string question = "Are you sure you want to overwrite ?";
+    auto told = [&](const Writer& writer, bool replaces) {
+        std::vector<std::string> messages = ui.Messages();
+        if (writer.asks && replaces) {
+            EXPECT_FALSE(messages.empty() || messages.front() != question) << "no question first";
+            if (!messages.empty() && messages.front() == question)
+                messages.erase(messages.begin());
+        } else if (!writer.asks) {
+            std::erase(messages, question);
+        }
+        return messages;
     };
     alarm(60); // a save that waits on the FIFO ends the run instead of hanging it
     for (const Writer& writer : writers) {
@@ -556,19 +614,19 @@ TEST_F(ModelFileCommands, EverySaveWritesOnlyFilesOrLinksToThemAndSaysWhyNot)
             if (target.why == nullptr) {
                 EXPECT_TRUE(fs::is_symlink(folder / target.name)) << "the link stays";
                 EXPECT_NE(ReadBytes(folder / "file"), "old") << "the file the link ends in was written";
-                std::vector<std::string> said;
-                if (writer.asks)
-                    said.push_back("Are you sure you want to overwrite ?");
-                if (*writer.success != '\0')
-                    said.push_back(writer.success);
-                EXPECT_EQ(ui.Messages(), said);
+                if (const std::string said = writer.success(path); !said.empty()) {
+                    EXPECT_EQ(told(writer, true), std::vector<std::string>{said});
+                } else {
+                    EXPECT_TRUE(told(writer, true).empty());
+                }
                 continue;
             }
-            EXPECT_EQ(ui.Messages(), std::vector<std::string>{writer.failure(path, target.why)});
+            EXPECT_EQ(told(writer, false), std::vector<std::string>{writer.failure(path, target.why)});
             for (size_t n = 0; n < names.size(); ++n)
                 EXPECT_EQ(IdentityOf(folder / names[n]), before[n]) << names[n] << " was touched";
             EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "absent")))
                 << "a dangling link's end was made";
+            EXPECT_EQ(ReadBytes(folder / "locked.md3.png"), "locked bytes");
         }
     }
     alarm(0);
