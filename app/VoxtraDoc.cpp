@@ -230,6 +230,10 @@ bool CVoxtraDoc::SaveFile(const std::string& path)
 {
     if (!g_dataSetTable.pGridModel || !g_dataSetTable.DataSet(0))
         return false;
+    if (const std::string refusal = g_dataSetTable.pGridModel->SaveRefusal(); !refusal.empty()) {
+        UI().Message(refusal);
+        return false;
+    }
     CWriteProblemNote why;
     if (!WriteModelFile(path)) {
         UI().Message(Sprintf("The model file could not be written:\n%s", why.PathAndReason(path).c_str()));

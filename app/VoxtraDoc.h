@@ -88,7 +88,8 @@ public:
     // or nothing when cancelled or failed (a failure is reported and the old file kept).
     std::optional<std::string> Save(const std::string& currentPath);
     // Writes the model file through a temporary file; shows "3D geophysical model file was saved
-    // !" on success and a failure message otherwise.
+    // !" on success and a failure message otherwise (for a model no save may write, the model's
+    // reason, before anything is written).
     bool SaveFile(const std::string& path);
     // The model file with the document's values, without a message: Save's writer and the upload's.
     bool WriteModelFile(const std::string& path);

@@ -328,6 +328,10 @@ public:
     int AllocatedNZ() const { return m_allocatedNZ; }
     // True when the cell block matches NX x NY x NZ (also for an empty model).
     bool CellsFit() const { return m_allocatedNX == NX && m_allocatedNY == NY && m_allocatedNZ == NZ; }
+    // Why no save may write the model as it stands, as every save tells the user: cells that no
+    // longer fit the grid (a topography replaced the lateral grid under them) are written by
+    // none. Empty while the cells fit.
+    std::string SaveRefusal() const;
     template <typename T> bool MapFits(const CColumnMap<T>& map) const { return map.Fits(NX, NY); }
 
     // Fields, in the model's own order.

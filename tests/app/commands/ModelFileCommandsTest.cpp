@@ -1,6 +1,7 @@
 #include "app/commands/ModelFileCommands.h"
 #include "app/commands/PictureExportCommands.h"
 #include "app/commands/SliceExportCommands.h"
+#include "app/commands/TopographyCommands.h"
 #include "app/commands/TraveltimeCommands.h"
 
 #include "app/CountingScene.h"
@@ -631,6 +632,73 @@ TEST_F(ModelFileCommands, EverySaveWritesOnlyFilesOrLinksToThemAndSaysWhyNot)
     }
     alarm(0);
     ::close(sock);
+}
+
+// A gridded topography of 21 x 16 points over a model of 40 x 30 x 16 cells replaces the lateral
+// grid under the cells: the import says the model must be made again, and every save of it says
+// why it is refused, with both sizes, writing nothing and keeping the old file.
+TEST_F(ModelFileCommands, ACellsGridThatATopographyReplacedIsRefusedByEverySaveWithBothSizes)
+{
+    MakeModel(40, 30, 16);
+    std::string grid;
+    for (int j = 0; j < 16; ++j)
+        for (int i = 0; i < 21; ++i)
+            grid += std::to_string(200 + 2 * j) + " " + std::to_string(100 + 2 * i) + " 50\n";
+    std::ofstream(folder / "grid.txt") << grid;
+    ui.AnswerFileNext(Path("grid.txt"));
+    EntryOf(TopographyCommands(), ID_OPEN_GRIDDED_TOPOGRAPHY).run(context);
+    EXPECT_EQ(ui.Messages(), (std::vector<std::string>{
+                                 "n=336 nx=21 ny=16",
+                                 "The topography grid (21 x 16) replaces the model's lateral grid (40 x "
+                                 "30): create the model again (Model > Create model) before its cells "
+                                 "show and it can be saved."}));
+    ASSERT_EQ(Model().NX, 21);
+    ASSERT_EQ(Model().NY, 16);
+
+    const std::string refusal = "The model cannot be saved: its cells (40 x 30) do not fit the lateral grid "
+                                "(21 x 16). Create the model again first.";
+    CVoxtraDoc& doc = ProgramDocument();
+    const struct {
+        const char* what;
+        const char* name;
+        std::function<void(const std::string&)> save;
+    } saves[] = {
+        {"Save 3D grid model (.md3)", "a.md3",
+         [&](const std::string& path) {
+             ui.AnswerFileNext(path);
+             ui.AnswerNext(IDOK); // "Are you sure you want to overwrite ?"
+             OnSaveGridModel(context);
+         }},
+        {"Save 3D grid model (.xml)", "a.xml",
+         [&](const std::string& path) {
+             ui.AnswerFileNext(path);
+             ui.AnswerNext(IDOK);
+             OnSaveGridModelXml(context);
+         }},
+        {"File Save as", "b.md3",
+         [&](const std::string& path) {
+             ui.AnswerFileNext(path);
+             EXPECT_FALSE(doc.Save(""));
+         }},
+        {"the document's save", "c.md3", [&](const std::string& path) { EXPECT_FALSE(doc.SaveFile(path)); }},
+    };
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.what);
+        std::ofstream(folder / save.name) << "old";
+        ui.Clear();
+        save.save(Path(save.name));
+        std::vector<std::string> told = ui.Messages();
+        std::erase(told, std::string("Are you sure you want to overwrite ?"));
+        EXPECT_EQ(told, std::vector<std::string>{refusal});
+        EXPECT_EQ(ReadBytes(folder / save.name), "old");
+    }
+    // Nothing was begun beside the files kept.
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"a.md3", "a.xml", "b.md3", "c.md3", "grid.txt", "topography.txt"}));
 }
 
 // A save the disk cannot take says so with the system's reason, and keeps the old file; the
