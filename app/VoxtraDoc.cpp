@@ -182,6 +182,8 @@ bool CVoxtraDoc::OpenFile(const std::string& path)
 std::optional<std::string> CVoxtraDoc::Save(const std::string& currentPath)
 {
     std::string path = currentPath;
+    if (TellSaveRefusal())
+        return std::nullopt;
     // A model that came from another file is never written over this one unasked.
     if (path.empty() || GetModelFileKind(path) != 1 || path != m_modelFile) {
         // "Save 3D grid model (.md3)" is the menu's form of this save.
@@ -226,14 +228,22 @@ bool CVoxtraDoc::WriteModelFile(const std::string& path)
                              m_nDocumentValue.value) == 1;
 }
 
+bool CVoxtraDoc::TellSaveRefusal() const
+{
+    if (!g_dataSetTable.pGridModel)
+        return false;
+    const std::string refusal = g_dataSetTable.pGridModel->SaveRefusal();
+    if (!refusal.empty())
+        UI().Message(refusal);
+    return !refusal.empty();
+}
+
 bool CVoxtraDoc::SaveFile(const std::string& path)
 {
     if (!g_dataSetTable.pGridModel || !g_dataSetTable.DataSet(0))
         return false;
-    if (const std::string refusal = g_dataSetTable.pGridModel->SaveRefusal(); !refusal.empty()) {
-        UI().Message(refusal);
+    if (TellSaveRefusal())
         return false;
-    }
     CWriteProblemNote why;
     if (!WriteModelFile(path)) {
         UI().Message(Sprintf("The model file could not be written:\n%s", why.PathAndReason(path).c_str()));

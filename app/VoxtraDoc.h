@@ -91,6 +91,9 @@ public:
     // !" on success and a failure message otherwise (for a model no save may write, the model's
     // reason, before anything is written).
     bool SaveFile(const std::string& path);
+    // Shows why no save may write the model, when none may (its cells no longer fit its grid),
+    // so that no name is asked for first; true then.
+    bool TellSaveRefusal() const;
     // The model file with the document's values, without a message: Save's writer and the upload's.
     bool WriteModelFile(const std::string& path);
 

@@ -115,6 +115,8 @@ void OnOpenGridModel(CommandContext& context)
 
 void OnSaveGridModel(CommandContext& context)
 {
+    if (context.doc.TellSaveRefusal())
+        return;
     const std::optional<std::string> chosen = AskSave(ID_SAVE_MD3, "*.md3", "3D model file (*.md3)|*.md3");
     if (!chosen)
         return;
@@ -139,6 +141,8 @@ void OnOpenGridModelXml(CommandContext& context)
 
 void OnSaveGridModelXml(CommandContext& context)
 {
+    if (context.doc.TellSaveRefusal())
+        return;
     const std::optional<std::string> path =
         AskSave(ID_SAVE_GRID_MODEL_XML, "*.xml", "3D model file (*.xml)|*.xml");
     if (!path || !ConfirmOverwrite(*path))

@@ -1,4 +1,5 @@
 #include "app/commands/ModelFileCommands.h"
+#include "app/commands/HandOverCommands.h"
 #include "app/commands/PictureExportCommands.h"
 #include "app/commands/SliceExportCommands.h"
 #include "app/commands/TopographyCommands.h"
@@ -663,33 +664,23 @@ TEST_F(ModelFileCommands, ACellsGridThatATopographyReplacedIsRefusedByEverySaveW
         const char* name;
         std::function<void(const std::string&)> save;
     } saves[] = {
-        {"Save 3D grid model (.md3)", "a.md3",
-         [&](const std::string& path) {
-             ui.AnswerFileNext(path);
-             ui.AnswerNext(IDOK); // "Are you sure you want to overwrite ?"
-             OnSaveGridModel(context);
-         }},
-        {"Save 3D grid model (.xml)", "a.xml",
-         [&](const std::string& path) {
-             ui.AnswerFileNext(path);
-             ui.AnswerNext(IDOK);
-             OnSaveGridModelXml(context);
-         }},
-        {"File Save as", "b.md3",
-         [&](const std::string& path) {
-             ui.AnswerFileNext(path);
-             EXPECT_FALSE(doc.Save(""));
-         }},
+        {"Save 3D grid model (.md3)", "a.md3", [&](const std::string&) { OnSaveGridModel(context); }},
+        {"Save 3D grid model (.xml)", "a.xml", [&](const std::string&) { OnSaveGridModelXml(context); }},
+        {"File Save as", "b.md3", [&](const std::string&) { EXPECT_FALSE(doc.Save("")); }},
+        {"File Save", "b.md3", [&](const std::string& path) { EXPECT_FALSE(doc.Save(path)); }},
         {"the document's save", "c.md3", [&](const std::string& path) { EXPECT_FALSE(doc.SaveFile(path)); }},
+        {"the upload", "d.md3",
+         [&](const std::string&) { EntryOf(HandOverCommands(), ID_UPLOAD_MODEL).run(context); }},
     };
     for (const auto& save : saves) {
         SCOPED_TRACE(save.what);
         std::ofstream(folder / save.name) << "old";
         ui.Clear();
         save.save(Path(save.name));
-        std::vector<std::string> told = ui.Messages();
-        std::erase(told, std::string("Are you sure you want to overwrite ?"));
-        EXPECT_EQ(told, std::vector<std::string>{refusal});
+        // The refusal comes before any name is asked for, or any sign-in.
+        ASSERT_EQ(ui.Records().size(), 1u);
+        EXPECT_EQ(ui.Records()[0].kind, CScriptedUserInteraction::Record::Kind::Message);
+        EXPECT_EQ(ui.Messages(), std::vector<std::string>{refusal});
         EXPECT_EQ(ReadBytes(folder / save.name), "old");
     }
     // Nothing was begun beside the files kept.
@@ -697,8 +688,8 @@ TEST_F(ModelFileCommands, ACellsGridThatATopographyReplacedIsRefusedByEverySaveW
     for (const auto& entry : fs::directory_iterator(folder))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names,
-              (std::vector<std::string>{"a.md3", "a.xml", "b.md3", "c.md3", "grid.txt", "topography.txt"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"a.md3", "a.xml", "b.md3", "c.md3", "d.md3", "grid.txt",
+                                               "topography.txt"}));
 }
 
 // A save the disk cannot take says so with the system's reason, and keeps the old file; the
