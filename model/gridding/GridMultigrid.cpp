@@ -44,18 +44,11 @@ constexpr int64_t kCoarsestNodes = 400;
 constexpr int kChebyshevDegree = 2;
 // The smoother damps the part of the spectrum of D^-1 A from lmax / ratio to lmax.
 constexpr double kChebyshevRatio = 20.0;
-// On the scaled residual, relative to the right-hand side. Modes the penalties hardly bind (far
-// from the data, with one penalty alone) keep errors of many times the residual; at 1e-9 the
-// result stays within 1e-5 of the factorisation's up to data 1e7 times the penalties.
-constexpr double kTolerance = 1e-9;
-// With the second differences alone the residual does not bound the error where the data
-// outweigh them on a few survey lines (their nodes' rows are large, the slow modes between the lines small):
-// the iteration also waits until its error, estimated from the last step and the steps' rate of
-// decrease, is this part of the largest value, ten times inside the gridder's 1e-5.
-constexpr double kErrorTolerance = 1e-6;
-// Steps whose sizes fall slower than this are taken as not converging yet.
-constexpr double kSlowestRate = 0.95;
 constexpr int kMaxIterations = 400;
+// An iteration whose error estimate has not halved in this many steps has stalled.
+constexpr int kStagnation = 50;
+// Fresh starts from the residual b - A x, where it shows the updated one has drifted.
+constexpr int kMaxRestarts = 2;
 // The data dominate when, on the nodes they touch, their share of the diagonal is at least
 // this part of the penalties' share on average (about alpha / pm = 25 with the penalties equal
 // and points every half cell along lines). Below it the coarse grids do better moving the data
@@ -849,18 +842,62 @@ struct DataBlock {
     }
 };
 
-// Whether the error left after steps whose largest changes were change[0..2] (newest last) is
-// within kErrorTolerance of the largest value: a geometric tail of the slowest recent rate
-// sums to change[2] rate / (1 - rate).
-bool ErrorSettled(const double (&change)[3], double largestValue)
+template <typename T> double LargestMagnitude(const GridVector<T>& v)
 {
-    if (!(change[0] > 0.0 && change[1] > 0.0))
-        return change[2] == 0.0;
-    const double rate = std::max(change[1] / change[0], change[2] / change[1]);
-    if (!(rate < kSlowestRate))
-        return false;
-    return change[2] * rate / (1.0 - rate) <= kErrorTolerance * largestValue;
+    double m = 0.0;
+    for (const T value : v)
+        m = std::max(m, std::fabs(static_cast<double>(value)));
+    return m;
 }
+
+// The tridiagonal matrix of the Lanczos process that preconditioned conjugate gradients carry
+// out implicitly, from the steps' coefficients; its eigenvalues (Ritz values) approach those of
+// the preconditioned operator, the smallest from above.
+class LanczosTridiagonal
+{
+public:
+    void AddStep(double step)
+    {
+        double d = 1.0 / step;
+        if (!m_diag.empty()) {
+            d += m_beta / m_step;
+            m_off.push_back(std::sqrt(m_beta) / m_step);
+        }
+        m_diag.push_back(d);
+        m_step = step;
+    }
+    void AddBeta(double beta) { m_beta = beta; }
+
+    // The smallest eigenvalue, by bisection on Sturm counts.
+    double Smallest() const
+    {
+        if (m_diag.empty())
+            return 0.0;
+        double lo = 0.0;
+        double hi = m_diag[0];
+        for (int step = 0; step < 64; ++step) {
+            const double mid = 0.5 * (lo + hi);
+            if (HasEigenvalueBelow(mid))
+                hi = mid;
+            else
+                lo = mid;
+        }
+        return hi;
+    }
+
+private:
+    // Whether T - s I has a negative pivot.
+    bool HasEigenvalueBelow(double s) const
+    {
+        double d = m_diag[0] - s;
+        for (size_t k = 1; k < m_diag.size() && d > 0.0; ++k)
+            d = m_diag[k] - s - m_off[k - 1] * m_off[k - 1] / d;
+        return !(d > 0.0);
+    }
+    std::vector<double> m_diag, m_off;
+    double m_step = 0.0;
+    double m_beta = 0.0;
+};
 
 double Dot(const GridVector<double>& a, const GridVector<double>& b)
 {
@@ -892,7 +929,6 @@ struct CGridMultigrid::Hierarchy {
     float failedWeight = 0.0f;
     // The outer iteration's vectors, kept for the next solve.
     GridVector<double> r, p, q, solution;
-    GridVector<float> rowScale; // 1 / the finest diagonal, for the residual's norm
     GridVector<Real> rf, zf;
 
     void Build(const CGridNormalEquations& eq)
@@ -1327,32 +1363,21 @@ CGridMultigrid::Outcome CGridMultigrid::Solve(const CGridNormalEquations& eq, st
         return prepared;
 
     const size_t size = static_cast<size_t>(n);
-    const Level& fine = h.levels[0];
-    GridVector<float>& rowScale = h.rowScale;
-    rowScale.resize(size);
-    for (size_t k = 0; k < size; ++k)
-        rowScale[k] = 1.0f / fine.Coef(0)[k];
-    const GridVector<float>& b = eq.Rhs();
     GridVector<double>& r = h.r;
     GridVector<double>& p = h.p;
     GridVector<double>& q = h.q;
     GridVector<double>& solution = h.solution;
     GridVector<Real>& rf = h.rf;
     GridVector<Real>& z = h.zf;
-    // Residuals are measured scaled by the diagonal: where the data weigh far more than the
-    // penalties, the rows of the nodes away from the data are that much smaller, and a plain norm
-    // would stop before those nodes have settled.
-    double bb = 0.0;
-    for (size_t k = 0; k < size; ++k)
-        bb += static_cast<double>(b[k]) * b[k] * rowScale[k];
-    const double bnorm = std::sqrt(bb);
-    if (bnorm == 0.0) {
-        h.solution.assign(size, 0.0);
+    // The iteration works on the equations as their terms define them, in double precision; the
+    // single-precision matrix serves the cycle only, which needs no more than to be close.
+    r.assign(size, 0.0);
+    eq.AddRightHandSide(r.data());
+    solution.assign(size, 0.0);
+    if (LargestMagnitude(r) == 0.0) {
         x.assign(size, 0.0f);
         return Outcome::Solved;
     }
-    r.assign(b.begin(), b.end());
-    solution.assign(size, 0.0);
     q.resize(size);
     rf.resize(size);
     z.resize(size);
@@ -1367,37 +1392,64 @@ CGridMultigrid::Outcome CGridMultigrid::Solve(const CGridNormalEquations& eq, st
     };
     double rz = precondition();
     p.assign(z.begin(), z.end());
-    // The largest changes of the last steps, newest last.
-    double change[3] = {0.0, 0.0, 0.0};
+    LanczosTridiagonal lanczos;
+    // The smallest Ritz value of the iterations before a restart.
+    double thetaBefore = HUGE_VAL;
+    int restarts = 0;
+    double best = HUGE_VAL;
+    int bestAt = 0;
     for (int it = 1; it <= kMaxIterations; ++it) {
-        Apply(fine, p.data(), q.data());
+        eq.Product(p.data(), q.data());
         const double pq = Dot(p, q);
         if (!(pq > 0.0) || !(rz > 0.0))
             break;
         const double step = rz / pq;
-        double rr = 0.0;
+        lanczos.AddStep(step);
         double rzOld = 0.0;
-        double largestChange = 0.0;
         double largestValue = 0.0;
         for (size_t k = 0; k < size; ++k) {
             solution[k] += step * p[k];
             r[k] -= step * q[k];
-            rr += r[k] * r[k] * rowScale[k];
             rzOld += r[k] * z[k];
-            largestChange = std::max(largestChange, std::fabs(step * p[k]));
             largestValue = std::max(largestValue, std::fabs(solution[k]));
         }
         m_lastIterations = it;
-        change[0] = change[1];
-        change[1] = change[2];
-        change[2] = largestChange;
-        if (std::sqrt(rr) <= kTolerance * bnorm && (h.wCycle ? ErrorSettled(change, largestValue) : true)) {
-            x.assign(solution.begin(), solution.end());
-            return Outcome::Solved;
+        double rzNew = precondition();
+        // The error x* - x is (M A)^-1 z: no larger than z over the smallest eigenvalue of M A
+        // in the norm M^-1, and in value units about the largest of z over it, which the
+        // Lanczos process finds where the cycle leaves modes that converge slowly.
+        const double theta = std::min(thetaBefore, lanczos.Smallest());
+        const double target = CGridNormalEquations::kAccuracy * largestValue;
+        double estimate = LargestMagnitude(z) / theta;
+        if (estimate <= target) {
+            // Where the weights lie far apart the updated residual drifts from b - A x: the
+            // estimate is taken again from the residual itself, and the iteration starts
+            // afresh from there when that is not within it.
+            eq.Residual(solution.data(), r.data());
+            rzNew = precondition();
+            estimate = LargestMagnitude(z) / theta;
+            if (estimate <= target) {
+                x.assign(solution.begin(), solution.end());
+                return Outcome::Solved;
+            }
+            if (++restarts > kMaxRestarts)
+                break;
+            thetaBefore = theta;
+            lanczos = LanczosTridiagonal();
+            rz = rzNew;
+            p.assign(z.begin(), z.end());
+            continue;
+        }
+        // An iteration whose estimate stops falling has met the rounding of double precision.
+        if (estimate <= 0.5 * best) {
+            best = estimate;
+            bestAt = it;
+        } else if (it - bestAt >= kStagnation) {
+            break;
         }
         // Polak-Ribiere form: robust to the rounding of the single-precision preconditioner.
-        const double rzNew = precondition();
         const double beta = std::max(0.0, (rzNew - rzOld) / rz);
+        lanczos.AddBeta(beta);
         rz = rzNew;
         for (size_t k = 0; k < size; ++k)
             p[k] = z[k] + beta * p[k];

@@ -46,11 +46,13 @@ void AddPoint(CGridInterpolation& g, float x, float y, float value)
 
 // ---- The normal equations against a dense matrix built from the stated observations.
 
+// In long double: weights far apart (1e15 and 32) lose the smaller one's share of an element in
+// double precision.
 struct Dense {
     int n;
-    std::vector<double> a;
-    std::vector<double> b;
-    void Observe(double w, const std::vector<std::pair<int, double>>& row, double f)
+    std::vector<long double> a;
+    std::vector<long double> b;
+    void Observe(long double w, const std::vector<std::pair<int, long double>>& row, long double f)
     {
         for (const auto& [p, cp] : row) {
             for (const auto& [q, cq] : row)
@@ -64,8 +66,8 @@ Dense BruteForce(const CGridInterpolation& g)
 {
     const int nx = g.m_nx;
     const int ny = g.m_ny;
-    Dense d{nx * ny, std::vector<double>(static_cast<size_t>(nx * ny * nx * ny), 0.0),
-            std::vector<double>(static_cast<size_t>(nx * ny), 0.0)};
+    Dense d{nx * ny, std::vector<long double>(static_cast<size_t>(nx * ny * nx * ny), 0.0L),
+            std::vector<long double>(static_cast<size_t>(nx * ny), 0.0L)};
     auto v = [ny](int i, int j) { return i * ny + j; };
     for (int i = 0; i < nx; ++i)
         for (int j = 0; j < ny; ++j) {
@@ -439,6 +441,113 @@ TEST(Interpolate, WeightsTheEquationsCannotHoldAreRefusedRatherThanSolvedWrongly
             for (size_t k = 0; k < 80; ++k)
                 ASSERT_NEAR(result[k], expected[k], 0.05) << pm1 << " " << Name(solver) << " node " << k;
         }
+}
+
+// The minimiser of the stated sum: BruteForce's matrix factorised as a band of half width 2 ny
+// (its farthest coupling) by Cholesky in long double, then corrected once against the matrix.
+std::vector<double> BandSolve(const Dense& d, int ny)
+{
+    const int n = d.n;
+    const int m = std::min(2 * ny, n - 1);
+    auto a = [&](int r, int s) { return d.a[static_cast<size_t>(r * n + s)]; };
+    std::vector<long double> u(static_cast<size_t>(n) * (m + 1), 0.0L); // U(r, r + k) at r (m + 1) + k
+    auto at = [&](int r, int s) -> long double& { return u[static_cast<size_t>(r * (m + 1) + (s - r))]; };
+    for (int j = 0; j < n; ++j) {
+        long double diag = a(j, j);
+        for (int k = std::max(0, j - m); k < j; ++k)
+            diag -= at(k, j) * at(k, j);
+        at(j, j) = std::sqrt(diag);
+        for (int i = j + 1; i <= std::min(n - 1, j + m); ++i) {
+            long double v = a(j, i);
+            for (int k = std::max(0, i - m); k < j; ++k)
+                v -= at(k, j) * at(k, i);
+            at(j, i) = v / at(j, j);
+        }
+    }
+    auto solve = [&](std::vector<long double> y) {
+        for (int r = 0; r < n; ++r) {
+            for (int k = std::max(0, r - m); k < r; ++k)
+                y[static_cast<size_t>(r)] -= at(k, r) * y[static_cast<size_t>(k)];
+            y[static_cast<size_t>(r)] /= at(r, r);
+        }
+        for (int r = n - 1; r >= 0; --r) {
+            for (int s = r + 1; s <= std::min(n - 1, r + m); ++s)
+                y[static_cast<size_t>(r)] -= at(r, s) * y[static_cast<size_t>(s)];
+            y[static_cast<size_t>(r)] /= at(r, r);
+        }
+        return y;
+    };
+    std::vector<long double> x = solve(d.b);
+    std::vector<long double> r = d.b;
+    for (int i = 0; i < n; ++i)
+        for (int s = std::max(0, i - m); s <= std::min(n - 1, i + m); ++s)
+            r[static_cast<size_t>(i)] -= a(i, s) * x[static_cast<size_t>(s)];
+    const std::vector<long double> correction = solve(r);
+    std::vector<double> result(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        result[static_cast<size_t>(i)] =
+            static_cast<double>(x[static_cast<size_t>(i)] + correction[static_cast<size_t>(i)]);
+    return result;
+}
+
+TEST(Interpolate, GivesTheMinimiserAtWeakAndStrongPenaltiesAlike)
+{
+    // Sparse data leave nodes far from every point held by weak penalties alone: the equations
+    // are then so ill-conditioned that a small residual says little of the error. At every
+    // weight the settings take the result must lie within 0.05 (or 2e-5 of the largest value)
+    // of the minimiser, a band solve in long double of the stated sum.
+    const struct {
+        float pm1, pm2, alpha;
+    } weights[] = {
+        {0.0f, 0.1f, 32.0f}, {0.001f, 0.5f, 32.0f}, {0.0f, 0.01f, 32.0f}, {1e-4f, 1e-4f, 32.0f},
+        {0.5f, 0.5f, 32.0f}, {0.5f, 0.0f, 32.0f},   {0.5f, 0.5f, 500.0f}, {0.5f, 0.5f, 5e4f},
+        {0.5f, 0.5f, 5e6f},  {0.0f, 0.5f, 5e4f},
+    };
+    const struct {
+        int nx, ny;
+    } grids[] = {{24, 18}, {40, 32}};
+    for (const auto& grid : grids)
+        for (const bool lines : {false, true})
+            for (const auto& w : weights) {
+                CGridInterpolation g = MakeGrid(grid.nx, grid.ny, 5.0f, 5.0f, w.pm1, w.pm2, w.alpha);
+                const float width = 5.0f * static_cast<float>(grid.nx);
+                const float height = 5.0f * static_cast<float>(grid.ny);
+                std::mt19937 rng(static_cast<unsigned>(grid.nx + lines));
+                std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+                if (lines) {
+                    // Two survey lines, a point every half cell, a smooth field with noise.
+                    for (int p = 0; p < 2 * grid.nx; ++p) {
+                        const float x = 0.05f * width + 0.9f * width * static_cast<float>(p) / (2 * grid.nx);
+                        const float y = 0.3f * height + 0.2f * height * static_cast<float>(p) / (2 * grid.nx);
+                        AddPoint(g, x, y, 1500.0f + 3.0f * x + 40.0f * unit(rng));
+                    }
+                    for (int p = 0; p < 2 * grid.ny; ++p) {
+                        const float y =
+                            0.05f * height + 0.9f * height * static_cast<float>(p) / (2 * grid.ny);
+                        AddPoint(g, 0.6f * width, y, 1200.0f - 4.0f * y + 40.0f * unit(rng));
+                    }
+                } else {
+                    // A point every 128 nodes, 100 to 3000 at random.
+                    for (int p = 0; p < grid.nx * grid.ny / 128; ++p)
+                        AddPoint(g, unit(rng) * width, unit(rng) * height, 100.0f + 2900.0f * unit(rng));
+                }
+                const std::vector<double> expected = BandSolve(BruteForce(g), grid.ny);
+                std::vector<float> result;
+                g.Interpolate(result);
+                const std::string what = std::to_string(grid.nx) + "x" + std::to_string(grid.ny) +
+                                         (lines ? " lines" : " points") + " pm " + std::to_string(w.pm1) +
+                                         "," + std::to_string(w.pm2) + " alpha " + std::to_string(w.alpha);
+                ASSERT_EQ(g.m_status, 0) << what;
+                ASSERT_EQ(result.size(), expected.size()) << what;
+                double largest = 0.0;
+                for (double v : expected)
+                    largest = std::max(largest, std::fabs(v));
+                const double tolerance = std::max(0.05, 2e-5 * largest);
+                double worst = 0.0;
+                for (size_t k = 0; k < result.size(); ++k)
+                    worst = std::max(worst, std::fabs(result[k] - expected[k]));
+                EXPECT_LE(worst, tolerance) << what;
+            }
 }
 
 TEST(Interpolate, SizesBeyondMemoryThrowAndLeaveTheResult)
