@@ -151,6 +151,60 @@ TEST(AssembleNormalEquations, MatchesTheObservationsTermByTerm)
 
 // ---- Where a point lands.
 
+TEST(NormalEquationsProduct, IsTheDenseMatrixOfTheTermsInDoublePrecision)
+{
+    // A x and b from the terms against the matrix built from the stated observations, on grids
+    // narrower than a stencil and wider, each penalty alone and with data; and with weights so far
+    // apart that single precision loses the smaller beside the larger.
+    const struct {
+        int nx, ny;
+        float pm1, pm2, alpha;
+    } cases[] = {
+        {2, 2, 0.5f, 0.5f, 32.0f}, {3, 7, 0.7f, 0.0f, 5.0f}, {7, 3, 0.0f, 0.3f, 5.0f},
+        {6, 9, 0.5f, 0.5f, 32.0f}, {9, 6, 1.0f, 2.0f, 3.0f}, {8, 8, 1e8f, 0.5f, 1.0f},
+        {8, 8, 0.0f, 1e-6f, 1e6f},
+    };
+    for (const auto& c : cases) {
+        CGridInterpolation g = MakeGrid(c.nx, c.ny, 2.0f, 3.0f, c.pm1, c.pm2, c.alpha);
+        std::mt19937 rng(static_cast<unsigned>(c.nx * 31 + c.ny));
+        std::uniform_real_distribution<float> ux(-1.0f, c.nx * 2.0f + 1.0f);
+        std::uniform_real_distribution<float> uy(-1.5f, c.ny * 3.0f + 1.5f);
+        std::uniform_real_distribution<double> uv(-50.0, 50.0);
+        for (int p = 0; p < 15; ++p)
+            AddPoint(g, ux(rng), uy(rng), static_cast<float>(uv(rng)));
+        g.AssembleNormalEquations();
+        const Dense d = BruteForce(g);
+        const int n = d.n;
+        std::vector<double> x(static_cast<size_t>(n));
+        for (double& v : x)
+            v = 1000.0 + uv(rng);
+        std::vector<double> y(static_cast<size_t>(n));
+        g.m_equations.Product(x.data(), y.data());
+        std::vector<double> b(static_cast<size_t>(n), 0.0);
+        g.m_equations.AddRightHandSide(b.data());
+        std::vector<double> r(static_cast<size_t>(n));
+        g.m_equations.Residual(x.data(), r.data());
+        for (int row = 0; row < n; ++row) {
+            long double expected = 0.0L;
+            long double scale = 0.0L;
+            for (int col = 0; col < n; ++col) {
+                expected += d.a[static_cast<size_t>(row * n + col)] * x[static_cast<size_t>(col)];
+                scale += std::fabs(d.a[static_cast<size_t>(row * n + col)] * x[static_cast<size_t>(col)]);
+            }
+            const double tolerance = 1e-13 * static_cast<double>(scale) + 1e-12;
+            EXPECT_NEAR(y[static_cast<size_t>(row)], static_cast<double>(expected), tolerance)
+                << c.nx << "x" << c.ny << " row " << row;
+            EXPECT_NEAR(b[static_cast<size_t>(row)], static_cast<double>(d.b[static_cast<size_t>(row)]),
+                        1e-13 * std::fabs(static_cast<double>(d.b[static_cast<size_t>(row)])) + 1e-12)
+                << c.nx << "x" << c.ny << " rhs " << row;
+            EXPECT_NEAR(
+                r[static_cast<size_t>(row)], static_cast<double>(d.b[static_cast<size_t>(row)] - expected),
+                2.0 * tolerance + 1e-13 * std::fabs(static_cast<double>(d.b[static_cast<size_t>(row)])))
+                << c.nx << "x" << c.ny << " residual " << row;
+        }
+    }
+}
+
 TEST(KeepPenalties, ThePenaltyPartIsTheMatrixBeforeTheData)
 {
     // The gridder's penalties, on grids narrower and wider than the border rows they are kept
@@ -412,34 +466,49 @@ std::vector<double> DenseSolve(const Dense& d)
 
 TEST(Interpolate, WeightsTheEquationsCannotHoldAreRefusedRatherThanSolvedWrongly)
 {
-    // 40 points of 300..339 and Parameter 1 from the usual to far past what single precision
-    // holds beside the data weight. A success gives the minimiser of the stated sum (a dense
-    // solve in long double); a refusal says so and leaves the result.
+    // 40 points of 300..339 and one weight from the usual to far past what single and double
+    // precision hold beside the others. A success gives the minimiser of the stated sum (a dense
+    // solve in long double; where Parameter 1 outweighs the data so far that long double loses
+    // them beside it, the limit the minimiser reaches to within 1e-12: the constant that fits the
+    // points best, their mean, as every point's bilinear weights sum to 1); a refusal says so and
+    // leaves the result.
     const StdoutTraceOn trace;
-    for (const float pm1 : {0.5f, 1e3f, 1e8f, 1e10f, 1e12f, 1e15f, 1e20f})
+    const struct {
+        float pm1, pm2, alpha;
+        bool accepted; // an ordinary setting, never refused
+    } cases[] = {
+        {0.5f, 0.5f, 32.0f, true},   {1e3f, 0.5f, 32.0f, true},   {1e8f, 0.5f, 32.0f, false},
+        {1e10f, 0.5f, 32.0f, false}, {1e12f, 0.5f, 32.0f, false}, {1e15f, 0.5f, 32.0f, false},
+        {1e20f, 0.5f, 32.0f, false}, {1e30f, 0.5f, 32.0f, false}, {0.5f, 0.5f, 1e8f, false},
+        {0.5f, 0.5f, 1e10f, false},  {0.0f, 1e8f, 32.0f, false},  {0.0f, 1e12f, 32.0f, false},
+    };
+    for (const auto& c : cases)
         for (Solver solver : kBothSolvers) {
-            CGridInterpolation g = MakeGrid(10, 8, 2.0f, 2.0f, pm1, 0.5f, 32.0f);
+            CGridInterpolation g = MakeGrid(10, 8, 2.0f, 2.0f, c.pm1, c.pm2, c.alpha);
             for (int k = 0; k < 40; ++k)
                 AddPoint(g, 0.5f + static_cast<float>((k * 7) % 19), 0.3f + static_cast<float>((k * 5) % 15),
                          300.0f + static_cast<float>(k));
-            const std::vector<double> expected = DenseSolve(BruteForce(g));
+            const std::vector<double> expected =
+                c.pm1 > 1e15f ? std::vector<double>(80, 319.5) : DenseSolve(BruteForce(g));
             g.m_solver = solver;
             std::vector<float> result(80, -7.0f);
             testing::internal::CaptureStdout();
             g.Interpolate(result);
             const std::string said = testing::internal::GetCapturedStdout();
-            if (pm1 <= 1e3f) {
-                EXPECT_EQ(g.m_status, 0) << pm1 << " " << Name(solver);
+            const std::string what = std::to_string(c.pm1) + "," + std::to_string(c.pm2) + " alpha " +
+                                     std::to_string(c.alpha) + " " + Name(solver);
+            if (c.accepted) {
+                EXPECT_EQ(g.m_status, 0) << what;
             }
             if (g.m_status != 0) {
-                EXPECT_EQ(g.m_status, -2) << pm1 << " " << Name(solver);
-                EXPECT_EQ(said, "Can not solve \n") << pm1 << " " << Name(solver);
-                EXPECT_EQ(result, std::vector<float>(80, -7.0f)) << pm1 << " " << Name(solver);
+                EXPECT_EQ(g.m_status, -2) << what;
+                EXPECT_EQ(said, "Can not solve \n") << what;
+                EXPECT_EQ(result, std::vector<float>(80, -7.0f)) << what;
                 continue;
             }
             ASSERT_EQ(result.size(), 80u);
             for (size_t k = 0; k < 80; ++k)
-                ASSERT_NEAR(result[k], expected[k], 0.05) << pm1 << " " << Name(solver) << " node " << k;
+                ASSERT_NEAR(result[k], expected[k], 0.05) << what << " node " << k;
         }
 }
 
@@ -625,6 +694,37 @@ TEST(SparseNormalSolver, ReusesItsSetUpForEveryLevelOfOneGrid)
     EXPECT_EQ(solver.SetupCount(), 1);
     EXPECT_EQ(level(41, 30, 20), 0);
     EXPECT_EQ(solver.SetupCount(), 2);
+}
+
+TEST(SparseNormalSolver, TheFactorisationSolvesTheTermsNotTheirSingleRounding)
+{
+    // Sparse points and weak penalties, where the minimiser of the single-precision matrix lies
+    // far from the equations' own: the factorisation behind the iteration must give theirs, a
+    // band solve in long double of the stated sum.
+    const struct {
+        float pm1, pm2;
+    } weights[] = {{0.0f, 0.1f}, {0.0f, 0.01f}, {0.001f, 0.5f}, {1e-4f, 1e-4f}, {0.5f, 0.5f}};
+    for (const auto& w : weights) {
+        CGridInterpolation g = MakeGrid(40, 32, 5.0f, 5.0f, w.pm1, w.pm2, 32.0f);
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        for (int p = 0; p < 10; ++p)
+            AddPoint(g, unit(rng) * 200.0f, unit(rng) * 160.0f, 100.0f + 2900.0f * unit(rng));
+        g.AssembleNormalEquations();
+        const std::vector<double> expected = BandSolve(BruteForce(g), 32);
+        CSparseNormalSolver direct;
+        direct.SetFactoriseAlways(true);
+        std::vector<float> x;
+        ASSERT_EQ(direct.Solve(g.m_equations, x), 0) << w.pm1 << "," << w.pm2;
+        ASSERT_EQ(x.size(), expected.size());
+        double worst = 0.0;
+        double largest = 0.0;
+        for (size_t k = 0; k < x.size(); ++k) {
+            worst = std::max(worst, std::fabs(x[k] - expected[k]));
+            largest = std::max(largest, std::fabs(expected[k]));
+        }
+        EXPECT_LE(worst, std::max(0.05, 2e-5 * largest)) << w.pm1 << "," << w.pm2;
+    }
 }
 
 TEST(SparseNormalSolver, FactorisationGivesTheSameMinimiserAsTheIteration)

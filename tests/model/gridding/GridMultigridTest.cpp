@@ -190,6 +190,9 @@ TEST(GridMultigrid, AgreesWithADoublePrecisionFactorisationAtEveryWeight)
         {60, 33, 0.0f, 0.5f, 5e4f, 1e-4},      // one penalty alone
         {33, 60, 0.5f, 0.0f, 5e4f, 1e-4},      //
         {20, 17, 0.5f, 0.5f, 5e6f, 1e-4},      // one level: the coarsest solve alone
+        {48, 40, 0.0f, 0.1f, 32.0f, 2e-5},     // weak penalties
+        {48, 40, 0.001f, 0.5f, 32.0f, 2e-5},   //
+        {48, 40, 0.0f, 0.01f, 32.0f, 2e-5},    //
     };
     for (const auto& c : cases) {
         CGridInterpolation g = SurveyLevel(c.nx, c.ny, c.pm1, c.pm2, c.alpha);
