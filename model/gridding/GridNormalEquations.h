@@ -32,8 +32,8 @@ public:
     };
 
     // How close to the minimiser the solvers bring every node, as a part of the largest value:
-    // fifty times inside the gridder's tolerance (2e-5 of it), so that an estimate of the error
-    // that falls short by as much still keeps that.
+    // fifty times inside the gridder's tolerance of 2e-5 of it, so that an estimate of the error
+    // that falls short by as much still keeps to that.
     static constexpr double kAccuracy = 4e-7;
 
     // Sizes for an nx x ny grid and clears every element; nx, ny >= 2.
@@ -89,10 +89,10 @@ public:
         m_pm1 = pm1;
         m_pm2 = pm2;
     }
-    // y = A x and b += the right-hand side, in double precision from the terms themselves (these weights and
-    // the observations), not from the stored matrix: that holds them rounded to single precision, and with
-    // weak penalties the equations are so ill-conditioned that the minimiser of the rounded matrix lies far
-    // from theirs.
+    // y = A x and b += the right-hand side, in double precision from the terms themselves (these
+    // weights and the observations), not from the stored matrix: that holds them rounded to single
+    // precision, and with weak penalties the equations are so ill-conditioned that the minimiser
+    // of the rounded matrix lies far from theirs.
     void Product(const double* x, double* y) const;
     void AddRightHandSide(double* b) const;
     // r = b - A x.

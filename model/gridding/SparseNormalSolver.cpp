@@ -167,8 +167,10 @@ int CSparseNormalSolver::Solve(const CGridNormalEquations& eq, std::vector<float
         if (!std::isfinite(size))
             break;
         f.solution += correction;
-        solved = size <= kRefinementRate * last &&
-                 size <= CGridNormalEquations::kAccuracy * f.solution.cwiseAbs().maxCoeff();
+        // Two corrections in a row within the accuracy, the second no larger than the first
+        // (it may be rounding alone) or shrinking by the rate.
+        const double accuracy = CGridNormalEquations::kAccuracy * f.solution.cwiseAbs().maxCoeff();
+        solved = step > 0 && size <= accuracy && (last <= accuracy || size <= kRefinementRate * last);
         last = size;
     }
     if (!solved)
