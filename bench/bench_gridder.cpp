@@ -11,6 +11,11 @@
 // lines at both sizes, where the gridding is also timed against the tool a user
 // would pick instead, `gmt surface` on the same points and nodes (tension pm1 / (pm1 + pm2), its
 // whole process: start, reading, gridding, writing), when gmt is installed.
+// The weak penalties, (Parameter 1, Parameter 2) = (0, 0.1) and (0.001, 0.5) at alpha 32, are
+// timed beside the default weights and pm1 = 0 on 1,000 scattered points of 100 to 3,000 at
+// random at 400 x 320 and on the dozen survey lines at 200 x 160; there the result is also held
+// against a solve of its own, a sparse factorisation in double precision of the sum the
+// gridding minimises, assembled here from its terms and corrected against them.
 // Ends with the ratios, the largest differences of the results, and the 2001 x 2001 grid
 // (where the reference does not fit in memory; its time and memory are estimated from the
 // measured 400 x 320 run by its O(nx ny^3) work and nx ny (2 ny + 1) floats).
@@ -22,6 +27,8 @@
 #include "model/traveltime/SurveyPoint.h"
 #include "platform/SettingsStore.h"
 
+#include <Eigen/SparseCholesky>
+#include <Eigen/SparseCore>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -52,14 +59,15 @@ struct Weights {
     float pm2;
     float alpha;
 };
-// The default weights, then alpha / pm = 1e3, 1e5, 1e7 with pm1 = pm2 = pm, then pm1 = 0.
-constexpr Weights kWeights[] = {{"default", 0.5f, 0.5f, 32.0f},
-                                {"1e3", 0.5f, 0.5f, 500.0f},
-                                {"1e5", 0.5f, 0.5f, 5e4f},
-                                {"1e7", 0.5f, 0.5f, 5e6f},
-                                {"pm1=0", 0.0f, 0.5f, 32.0f}};
+// The default weights, then alpha / pm = 1e3, 1e5, 1e7 with pm1 = pm2 = pm, then pm1 = 0, then
+// the weak penalties.
+constexpr Weights kWeights[] = {{"default", 0.5f, 0.5f, 32.0f},   {"1e3", 0.5f, 0.5f, 500.0f},
+                                {"1e5", 0.5f, 0.5f, 5e4f},        {"1e7", 0.5f, 0.5f, 5e6f},
+                                {"pm1=0", 0.0f, 0.5f, 32.0f},     {"0/0.1", 0.0f, 0.1f, 32.0f},
+                                {"1e-3/0.5", 0.001f, 0.5f, 32.0f}};
 constexpr int kWeightCount = static_cast<int>(std::size(kWeights));
 constexpr int kPm1Zero = 4;
+constexpr int kWeak[] = {5, 6};
 
 // A dozen straight survey lines across the area with points every half cell along each, values
 // from a smooth field with a little noise, as depth sampling of sections produces them; the
@@ -178,10 +186,28 @@ std::vector<CSurveyPoint> MakeLines(int nx, int ny, int lines, int count, int le
     return points;
 }
 
+// count points at random over the area, values 100 to 3,000 at random; a level shifts them.
+std::vector<CSurveyPoint> MakeRandomValues(int nx, int ny, int count, int level)
+{
+    std::mt19937 rng(2468);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::vector<CSurveyPoint> points(static_cast<size_t>(count));
+    for (CSurveyPoint& point : points) {
+        point.x = unit(rng) * nx * kCell;
+        point.y = unit(rng) * ny * kCell;
+        point.z = 100.0f + 2900.0f * unit(rng) + 20.0f * level;
+        point.flag = 0;
+    }
+    return points;
+}
+
 // A level's points: count (1,000 to 50,000) on `lines` survey lines, or with no lines the dozen
-// survey lines (count 0) or count scattered points.
+// survey lines (count 0) or count scattered points; lines -1 for count scattered points of
+// random values.
 std::vector<CSurveyPoint> MakePoints(int nx, int ny, int count, int level, int lines)
 {
+    if (lines < 0)
+        return MakeRandomValues(nx, ny, count, level);
     if (lines > 0)
         return MakeLines(nx, ny, lines, count, level);
     return count == 0 ? MakeLevel(nx, ny, level) : MakeScattered(nx, ny, count, level);
@@ -501,6 +527,19 @@ void Lines(benchmark::internal::Benchmark* b)
     b->Unit(benchmark::kMillisecond);
 }
 
+// The weak penalties beside the default weights and pm1 = 0: 1,000 points of random values at
+// 400 x 320 and the dozen survey lines at 200 x 160.
+constexpr int kWeakSetWeights[] = {0, kPm1Zero, kWeak[0], kWeak[1]};
+constexpr int kWeakSets[][5] = {{400, 320, 0, 1000, -1}, {200, 160, 0, 0, 0}};
+
+void WeakPenalties(benchmark::internal::Benchmark* b)
+{
+    for (const auto& set : kWeakSets)
+        for (int w : kWeakSetWeights)
+            b->Args({set[0], set[1], w, set[3], set[4]});
+    b->Unit(benchmark::kMillisecond);
+}
+
 BENCHMARK(Reference)->Apply(Weighted)->Iterations(1);
 BENCHMARK(FirstLevel)->Apply(Weighted)->UseManualTime()->Iterations(3);
 BENCHMARK(LaterLevels)->Apply(Weighted);
@@ -512,6 +551,10 @@ BENCHMARK(Reference)->Apply(Lines)->Iterations(1);
 BENCHMARK(FirstLevel)->Apply(Lines)->UseManualTime()->Iterations(3);
 BENCHMARK(LaterLevels)->Apply(Lines);
 BENCHMARK(GmtSurface)->Apply(Lines)->UseManualTime()->Iterations(3);
+BENCHMARK(Reference)->Apply(WeakPenalties)->Iterations(1);
+BENCHMARK(FirstLevel)->Apply(WeakPenalties)->UseManualTime()->Iterations(3);
+BENCHMARK(LaterLevels)->Apply(WeakPenalties);
+BENCHMARK(GmtSurface)->Apply(WeakPenalties)->UseManualTime()->Iterations(3);
 BENCHMARK(GmtSurface)
     ->Args({400, 320, 0, 0, 0})
     ->Args({400, 320, kPm1Zero, 0, 0})
@@ -608,6 +651,81 @@ void Differences(int nx, int ny, const Weights& w, double& toReference, double& 
     CGridInterpolation factorised;
     factorised.m_sparseSolver = &direct;
     toFactorisation = compare(factorised);
+}
+
+// The minimiser of the sum the gridding minimises, solved on its own: the normal equations of
+// its terms as the gridding states them (first differences of neighbours, second differences of
+// triples, twice the mixed difference of each cell, each point tied to the four nodes of its
+// cell by bilinear weights), assembled here in double precision, factorised by a sparse LDL^T and
+// corrected against the same matrix with residuals summed in long double.
+std::vector<double> IndependentMinimiser(int nx, int ny, const Weights& w,
+                                         const std::vector<CSurveyPoint>& points)
+{
+    using Matrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
+    const int n = nx * ny;
+    std::vector<Eigen::Triplet<double, int>> elements;
+    Eigen::VectorXd b = Eigen::VectorXd::Zero(n);
+    auto observe = [&](double weight, std::initializer_list<std::pair<int, double>> row, double value) {
+        for (const auto& [r, cr] : row) {
+            for (const auto& [c, cc] : row)
+                elements.emplace_back(r, c, weight * cr * cc);
+            b[r] += weight * cr * value;
+        }
+    };
+    auto node = [ny](int i, int j) { return i * ny + j; };
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < ny; ++j) {
+            if (w.pm1 != 0.0f && i + 1 < nx)
+                observe(w.pm1, {{node(i, j), 1.0}, {node(i + 1, j), -1.0}}, 0.0);
+            if (w.pm1 != 0.0f && j + 1 < ny)
+                observe(w.pm1, {{node(i, j), 1.0}, {node(i, j + 1), -1.0}}, 0.0);
+            if (w.pm2 != 0.0f && i >= 1 && i + 1 < nx)
+                observe(w.pm2, {{node(i - 1, j), 1.0}, {node(i, j), -2.0}, {node(i + 1, j), 1.0}}, 0.0);
+            if (w.pm2 != 0.0f && j >= 1 && j + 1 < ny)
+                observe(w.pm2, {{node(i, j - 1), 1.0}, {node(i, j), -2.0}, {node(i, j + 1), 1.0}}, 0.0);
+            if (w.pm2 != 0.0f && i + 1 < nx && j + 1 < ny)
+                observe(2.0 * w.pm2,
+                        {{node(i, j), 1.0},
+                         {node(i, j + 1), -1.0},
+                         {node(i + 1, j), -1.0},
+                         {node(i + 1, j + 1), 1.0}},
+                        0.0);
+        }
+    for (const CSurveyPoint& p : points) {
+        if (!(std::isfinite(p.x) && std::isfinite(p.y) && p.z > -10000.0f && std::isfinite(p.z)))
+            continue;
+        const double x = p.x;
+        const double y = p.y;
+        if (x < 0.0 || x > nx * kCell || y < 0.0 || y > ny * kCell)
+            continue;
+        const int i = std::clamp(static_cast<int>(std::floor((x - 0.5 * kCell) / kCell + 1e-6)), 0, nx - 2);
+        const int j = std::clamp(static_cast<int>(std::floor((y - 0.5 * kCell) / kCell + 1e-6)), 0, ny - 2);
+        const double J = (x - (i + 0.5) * kCell) / kCell;
+        const double K = (y - (j + 0.5) * kCell) / kCell;
+        observe(w.alpha,
+                {{node(i, j), (1 - J) * (1 - K)},
+                 {node(i, j + 1), (1 - J) * K},
+                 {node(i + 1, j), J * (1 - K)},
+                 {node(i + 1, j + 1), J * K}},
+                p.z);
+    }
+    Matrix a(n, n);
+    a.setFromTriplets(elements.begin(), elements.end());
+    Eigen::SimplicialLDLT<Matrix> factor(a);
+    if (factor.info() != Eigen::Success)
+        return {};
+    Eigen::VectorXd x = factor.solve(b);
+    for (int step = 0; step < 2; ++step) {
+        std::vector<long double> r(b.data(), b.data() + n);
+        for (int c = 0; c < a.outerSize(); ++c)
+            for (Matrix::InnerIterator e(a, c); e; ++e)
+                r[static_cast<size_t>(e.row())] -= static_cast<long double>(e.value()) * x[c];
+        Eigen::VectorXd residual(n);
+        for (int k = 0; k < n; ++k)
+            residual[k] = static_cast<double>(r[static_cast<size_t>(k)]);
+        x += factor.solve(residual);
+    }
+    return std::vector<double>(x.data(), x.data() + n);
 }
 
 } // namespace
@@ -719,6 +837,54 @@ int main(int argc, char** argv)
     for (const auto& grid : kGrids)
         for (const auto& set : kLineSets)
             row(grid[0], grid[1], kPm1Zero, set[1], set[0]);
+
+    std::printf(
+        "\nWeak penalties beside the default weights and pm1 = 0, one level; wall / processor time in "
+        "ms, the reference's and gmt surface's times over the first level's and the later levels', "
+        "and the result against a solve of its own (largest difference, the part of the nodes more than "
+        "1 off, and the tolerance: 0.05 or 2e-5 of the largest value):\n");
+    for (const auto& set : kWeakSets)
+        for (int w : kWeakSetWeights) {
+            const int nx = set[0];
+            const int ny = set[1];
+            const std::string args = Args(nx, ny, w, set[3], set[4]);
+            const double reference = reporter.Seconds("Reference" + args);
+            const double first = reporter.Seconds("FirstLevel" + args);
+            const double later = reporter.Seconds("LaterLevels" + args);
+            const double gmt = reporter.Seconds("GmtSurface" + args);
+            std::printf("  %3d x %3d %s %-8s first level %7.1f/%7.1f, later levels %7.1f/%7.1f", nx, ny,
+                        set[4] < 0 ? "1000 points" : "12 lines   ", kWeights[w].name, first * 1e3,
+                        reporter.ProcessorSeconds("FirstLevel" + args) * 1e3, later * 1e3,
+                        reporter.ProcessorSeconds("LaterLevels" + args) * 1e3);
+            if (first > 0.0 && later > 0.0) {
+                std::printf(", reference %6.0f ms (%5.1fx, %5.1fx)", reference * 1e3, reference / first,
+                            reference / later);
+                if (gmt > 0.0)
+                    std::printf(", gmt surface %6.1f ms (%4.1fx, %4.1fx)", gmt * 1e3, gmt / first,
+                                gmt / later);
+            }
+            const std::vector<CSurveyPoint> points = MakePoints(nx, ny, set[3], 1, set[4]);
+            const CMatrix<float> shipped = Shipped(nx, ny, kWeights[w], points);
+            const std::vector<double> exact = IndependentMinimiser(nx, ny, kWeights[w], points);
+            if (exact.empty()) {
+                std::printf("; the solve of its own failed\n");
+                continue;
+            }
+            double worst = 0.0;
+            double largest = 0.0;
+            int off = 0;
+            for (int i = 1; i <= nx; ++i)
+                for (int j = 1; j <= ny; ++j) {
+                    const double v = exact[static_cast<size_t>((i - 1) * ny + (j - 1))];
+                    const double d = std::fabs(shipped[i][j] - v);
+                    worst = std::max(worst, d);
+                    largest = std::max(largest, std::fabs(v));
+                    off += d > 1.0 ? 1 : 0;
+                }
+            std::printf(
+                "; off the minimiser by %.3g at most, %.1f %% of the nodes by more than 1, tolerance %.3g\n",
+                worst, 100.0 * off / (nx * ny), std::max(0.05, 2e-5 * largest));
+        }
 
     const double first2001 = reporter.Seconds("FirstLevel/2001/2001/0/0/0");
     const double later2001 = reporter.Seconds("LaterLevels/2001/2001/0/0/0");

@@ -109,7 +109,10 @@ void CGridInterpolation::Interpolate(std::vector<float>& result)
         Solve();
         if (m_status < 0)
             return;
-        Refine();
+        // The sparse solver solves the terms themselves, in double precision, and refuses what it
+        // cannot; the reference's single-precision solution is checked against them here.
+        if (m_solver == Solver::BandedReference)
+            Refine();
         if (m_status < 0)
             return;
 
@@ -141,97 +144,17 @@ void CGridInterpolation::Solve()
 
 double CGridInterpolation::Residual(const double* x, float* out) const
 {
-    const int64_t nx = m_nx;
-    const int64_t ny = m_ny;
-    const double pm1 = m_pm1;
-    const double pm2 = m_pm2;
-    // The data terms by their first row.
-    const std::vector<CGridNormalEquations::Observation>& observations = m_equations.Observations();
-    std::vector<int32_t> firstOfRow(static_cast<size_t>(nx) + 1, 0);
-    for (const CGridNormalEquations::Observation& o : observations)
-        ++firstOfRow[static_cast<size_t>(o.i) + 1];
-    for (size_t i = 1; i < firstOfRow.size(); ++i)
-        firstOfRow[i] += firstOfRow[i - 1];
-    std::vector<int32_t> byRow(observations.size());
-    {
-        std::vector<int32_t> next(firstOfRow.begin(), firstOfRow.end() - 1);
-        for (size_t k = 0; k < observations.size(); ++k)
-            byRow[static_cast<size_t>(next[static_cast<size_t>(observations[k].i)]++)] =
-                static_cast<int32_t>(k);
-    }
-
-    // Each term w (c . u - f)^2 adds w c_k (f - c . x) to row k of b - A x. The terms are taken
-    // by their first grid row, so that a row is complete once its own are: three rows of sums
-    // are enough.
-    std::vector<double> rows(static_cast<size_t>(3 * ny), 0.0);
-    auto row = [&](int64_t i) { return rows.data() + (i % 3) * ny; };
+    const size_t n = static_cast<size_t>(m_equations.VariableCount());
+    GridVector<double> r(n);
+    m_equations.Residual(x, r.data());
     double sum = 0.0;
-    for (int64_t i = 0; i < nx; ++i) {
-        double* r0 = row(i);
-        double* r1 = i + 1 < nx ? row(i + 1) : nullptr;
-        double* r2 = i + 2 < nx ? row(i + 2) : nullptr;
-        const double* x0 = x + i * ny;
-        const double* x1 = r1 != nullptr ? x0 + ny : nullptr;
-        const double* x2 = r2 != nullptr ? x1 + ny : nullptr;
-        if (pm1 != 0.0) {
-            for (int64_t j = 0; j + 1 < ny; ++j) {
-                const double t = pm1 * (x0[j] - x0[j + 1]);
-                r0[j] -= t;
-                r0[j + 1] += t;
-            }
-            if (r1 != nullptr)
-                for (int64_t j = 0; j < ny; ++j) {
-                    const double t = pm1 * (x0[j] - x1[j]);
-                    r0[j] -= t;
-                    r1[j] += t;
-                }
-        }
-        if (pm2 != 0.0) {
-            for (int64_t j = 0; j + 2 < ny; ++j) {
-                const double t = pm2 * (x0[j] - 2.0 * x0[j + 1] + x0[j + 2]);
-                r0[j] -= t;
-                r0[j + 1] += 2.0 * t;
-                r0[j + 2] -= t;
-            }
-            if (r2 != nullptr)
-                for (int64_t j = 0; j < ny; ++j) {
-                    const double t = pm2 * (x0[j] - 2.0 * x1[j] + x2[j]);
-                    r0[j] -= t;
-                    r1[j] += 2.0 * t;
-                    r2[j] -= t;
-                }
-            if (r1 != nullptr)
-                for (int64_t j = 0; j + 1 < ny; ++j) {
-                    const double t = 2.0 * pm2 * (x0[j] - x0[j + 1] - x1[j] + x1[j + 1]);
-                    r0[j] -= t;
-                    r0[j + 1] += t;
-                    r1[j] += t;
-                    r1[j + 1] -= t;
-                }
-        }
-        for (int32_t k = firstOfRow[static_cast<size_t>(i)]; k < firstOfRow[static_cast<size_t>(i) + 1];
-             ++k) {
-            const CGridNormalEquations::Observation& o =
-                observations[static_cast<size_t>(byRow[static_cast<size_t>(k)])];
-            const int64_t j = o.j;
-            double t = o.b[0] * x0[j] + o.b[1] * x0[j + 1] + o.b[2] * x1[j] + o.b[3] * x1[j + 1] -
-                       static_cast<double>(o.f);
-            t *= o.w;
-            r0[j] -= t * o.b[0];
-            r0[j + 1] -= t * o.b[1];
-            r1[j] -= t * o.b[2];
-            r1[j + 1] -= t * o.b[3];
-        }
-        // Row i is complete.
-        for (int64_t j = 0; j < ny; ++j) {
-            const double d = m_equations.Element(i * ny + j, 0);
-            if (!(d > 0.0))
-                return HUGE_VAL;
-            sum += r0[j] * r0[j] / d;
-            if (out != nullptr)
-                out[i * ny + j] = static_cast<float>(r0[j]);
-            r0[j] = 0.0;
-        }
+    for (size_t k = 0; k < n; ++k) {
+        const double d = m_equations.Element(static_cast<int64_t>(k), 0);
+        if (!(d > 0.0))
+            return HUGE_VAL;
+        sum += r[k] * r[k] / d;
+        if (out != nullptr)
+            out[k] = static_cast<float>(r[k]);
     }
     return std::sqrt(sum);
 }
@@ -308,6 +231,7 @@ void CGridInterpolation::Refine()
 void CGridInterpolation::AssembleNormalEquations()
 {
     m_equations.Reset(m_nx, m_ny);
+    m_equations.SetPenaltyWeights(m_pm1, m_pm2);
     const int64_t ny = m_ny;
     auto var = [ny](int64_t i, int64_t j) { return i * ny + j; };
 
@@ -381,11 +305,12 @@ void CGridInterpolation::AddDataTerms()
             continue;
         const int i = node(x - m_firstCentreX, m_dx, m_nx);
         const int j = node(y - m_firstCentreY, m_dy, m_ny);
-        const float J = (x - m_centreX[static_cast<size_t>(i)]) / m_dx;
-        const float K = (y - m_centreY[static_cast<size_t>(j)]) / m_dy;
+        const double J = (static_cast<double>(x) - m_centreX[static_cast<size_t>(i)]) / m_dx;
+        const double K = (static_cast<double>(y) - m_centreY[static_cast<size_t>(j)]) / m_dy;
         const CGridNormalEquations::Observation o{
-            i, j, m_alpha, {(1.0f - J) * (1.0f - K), (1.0f - J) * K, J * (1.0f - K), J * K}, m_value[p]};
-        AddBilinearTerm(o.w, o.b[0], o.b[1], o.b[2], o.b[3], m_value[p], i, j);
+            i, j, m_alpha, {(1.0 - J) * (1.0 - K), (1.0 - J) * K, J * (1.0 - K), J * K}, m_value[p]};
+        AddBilinearTerm(o.w, static_cast<float>(o.b[0]), static_cast<float>(o.b[1]),
+                        static_cast<float>(o.b[2]), static_cast<float>(o.b[3]), m_value[p], i, j);
         m_equations.LogObservation(o);
     }
 }

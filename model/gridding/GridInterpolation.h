@@ -60,6 +60,7 @@ public:
     // Checks m_solution against the terms the weights define, in double precision, corrects it
     // through the stored matrix where that helps, and sets the status to -2, with the message,
     // when it does not solve them (weights too far apart for the single-precision matrix).
+    // Interpolate runs it after the band reference; the sparse solver solves the terms itself.
     void Refine();
     // The norm of b - A x for those terms, scaled by the stored diagonal; b - A x itself into
     // out when given (which may be the equations' right-hand side: b is taken from the terms).

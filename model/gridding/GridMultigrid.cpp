@@ -45,18 +45,11 @@ constexpr int64_t kCoarsestNodes = 400;
 constexpr int kChebyshevDegree = 2;
 // The smoother damps the part of the spectrum of D^-1 A from lmax / ratio to lmax.
 constexpr double kChebyshevRatio = 20.0;
-// On the scaled residual, relative to the right-hand side. Modes the penalties hardly bind (far
-// from the data, with one penalty alone) keep errors of many times the residual; at 1e-9 the
-// result stays within 1e-5 of the factorisation's up to data 1e7 times the penalties.
-constexpr double kTolerance = 1e-9;
-// With the second differences alone the residual does not bound the error where the data
-// outweigh them on a few survey lines (their nodes' rows are large, the slow modes between the lines small):
-// the iteration also waits until its error, estimated from the last step and the steps' rate of
-// decrease, is this part of the largest value, ten times inside the gridder's 1e-5.
-constexpr double kErrorTolerance = 1e-6;
-// Steps whose sizes fall slower than this are taken as not converging yet.
-constexpr double kSlowestRate = 0.95;
 constexpr int kMaxIterations = 400;
+// An iteration whose error estimate has not halved in this many steps has stalled.
+constexpr int kStagnation = 50;
+// Fresh starts from the residual b - A x, where it shows the updated one has drifted.
+constexpr int kMaxRestarts = 2;
 // The data dominate when, on the nodes they touch, their share of the diagonal is at least
 // this part of the penalties' share on average (about alpha / pm = 25 with the penalties equal
 // and points every half cell along lines). Below it the coarse grids do better moving the data
@@ -896,18 +889,54 @@ struct DataBlock {
     }
 };
 
-// Whether the error left after steps whose largest changes were change[0..2] (newest last) is
-// within kErrorTolerance of the largest value: a geometric tail of the slowest recent rate
-// sums to change[2] rate / (1 - rate).
-bool ErrorSettled(const double (&change)[3], double largestValue)
+// The tridiagonal matrix of the Lanczos process that preconditioned conjugate gradients carry
+// out implicitly, from the steps' coefficients; its eigenvalues (Ritz values) approach those of
+// the preconditioned operator, the smallest from above.
+class LanczosTridiagonal
 {
-    if (!(change[0] > 0.0 && change[1] > 0.0))
-        return change[2] == 0.0;
-    const double rate = std::max(change[1] / change[0], change[2] / change[1]);
-    if (!(rate < kSlowestRate))
-        return false;
-    return change[2] * rate / (1.0 - rate) <= kErrorTolerance * largestValue;
-}
+public:
+    void AddStep(double step)
+    {
+        double d = 1.0 / step;
+        if (!m_diag.empty()) {
+            d += m_beta / m_step;
+            m_off.push_back(std::sqrt(m_beta) / m_step);
+        }
+        m_diag.push_back(d);
+        m_step = step;
+    }
+    void AddBeta(double beta) { m_beta = beta; }
+
+    // The smallest eigenvalue, by bisection on Sturm counts.
+    double Smallest() const
+    {
+        if (m_diag.empty())
+            return 0.0;
+        double lo = 0.0;
+        double hi = m_diag[0];
+        for (int step = 0; step < 64; ++step) {
+            const double mid = 0.5 * (lo + hi);
+            if (HasEigenvalueBelow(mid))
+                hi = mid;
+            else
+                lo = mid;
+        }
+        return hi;
+    }
+
+private:
+    // Whether T - s I has a negative pivot.
+    bool HasEigenvalueBelow(double s) const
+    {
+        double d = m_diag[0] - s;
+        for (size_t k = 1; k < m_diag.size() && d > 0.0; ++k)
+            d = m_diag[k] - s - m_off[k - 1] * m_off[k - 1] / d;
+        return !(d > 0.0);
+    }
+    std::vector<double> m_diag, m_off;
+    double m_step = 0.0;
+    double m_beta = 0.0;
+};
 
 // Sums are taken in blocks of this many elements, each block's partial on whichever thread of the
 // team, the partials then added in block order on one: the same to the bit whatever the team.
@@ -939,6 +968,58 @@ double BlockSum(CWorkerTeam* team, size_t n, std::vector<double>& partials, cons
     return sum;
 }
 
+// The largest magnitude in v; the blocks' partials serve as its scratch.
+template <typename T>
+double TeamLargest(CWorkerTeam* team, const GridVector<T>& v, std::vector<double>& partials)
+{
+    BlockPartials(team, v.size(), partials, [&](size_t k0, size_t k1, double& largest) {
+        for (size_t k = k0; k < k1; ++k)
+            largest = std::max(largest, std::fabs(static_cast<double>(v[k])));
+    });
+    double largest = 0.0;
+    for (const double partial : partials)
+        largest = std::max(largest, partial);
+    return largest;
+}
+
+// The equations' own product y = A x, its penalty rows on the team in blocks of grid rows (each
+// block with its share of scratch, so that no helper allocates), then the data terms in their
+// order on this thread: the same to the bit as the equations' Product, whatever the team.
+constexpr int64_t kProductRows = 16;
+
+void TeamProduct(const CGridNormalEquations& eq, CWorkerTeam* team, const double* x, double* y,
+                 std::vector<double>& scratch)
+{
+    const int64_t nx = eq.Nx();
+    const int64_t ny = eq.Ny();
+    const int64_t blocks = (nx + kProductRows - 1) / kProductRows;
+    const int64_t share = eq.PenaltyScratch();
+    scratch.resize(static_cast<size_t>(blocks * share));
+    ForRows(eq.VariableCount() >= kTeamNodes ? team : nullptr, static_cast<size_t>(blocks),
+            [&](size_t b0, size_t b1) {
+                for (size_t b = b0; b < b1; ++b) {
+                    double* mine = scratch.data() + static_cast<int64_t>(b) * share;
+                    const int64_t last = std::min(nx, static_cast<int64_t>(b + 1) * kProductRows);
+                    for (int64_t i = static_cast<int64_t>(b) * kProductRows; i < last; ++i)
+                        eq.PenaltyRow(i, x, y + i * ny, mine);
+                }
+            });
+    eq.AddObservationProduct(x, y);
+}
+
+// r = b - A x, as the equations' Residual.
+void TeamResidual(const CGridNormalEquations& eq, CWorkerTeam* team, const double* x, double* r,
+                  std::vector<double>& scratch)
+{
+    TeamProduct(eq, team, x, r, scratch);
+    const size_t n = static_cast<size_t>(eq.VariableCount());
+    ForRows(eq.VariableCount() >= kTeamNodes ? team : nullptr, n, [&](size_t k0, size_t k1) {
+        for (size_t k = k0; k < k1; ++k)
+            r[k] = -r[k];
+    });
+    eq.AddRightHandSide(r);
+}
+
 } // namespace
 
 struct CGridMultigrid::Hierarchy {
@@ -961,14 +1042,15 @@ struct CGridMultigrid::Hierarchy {
     float failedWeight = 0.0f;
     // The outer iteration's vectors, kept for the next solve.
     GridVector<double> r, p, q, solution;
-    GridVector<float> rowScale; // 1 / the finest diagonal, for the residual's norm
     GridVector<Real> rf, zf;
     // Helpers for the sweeps of this solve, not owned; none: the solving thread alone.
     CWorkerTeam* team = nullptr;
     // The blocks' partial sums of the outer iteration.
     struct StepSums {
-        double rr, rz, change, value;
+        double rz, value;
     };
+    // The penalty rows' working space of the products on the team, a share for each block of rows.
+    std::vector<double> productScratch;
     std::vector<double> sums;
     std::vector<StepSums> stepSums;
 
@@ -1402,30 +1484,14 @@ CGridMultigrid::Outcome CGridMultigrid::Solve(const CGridNormalEquations& eq, st
 
     const size_t size = static_cast<size_t>(n);
     const Level& fine = h.levels[0];
-    GridVector<float>& rowScale = h.rowScale;
-    rowScale.resize(size);
-    SweepNodes(team, fine, [&](size_t k0, size_t k1) {
-        for (size_t k = k0; k < k1; ++k)
-            rowScale[k] = 1.0f / fine.Coef(0)[k];
-    });
-    const GridVector<float>& b = eq.Rhs();
     GridVector<double>& r = h.r;
     GridVector<double>& p = h.p;
     GridVector<double>& q = h.q;
     GridVector<double>& solution = h.solution;
     GridVector<Real>& rf = h.rf;
     GridVector<Real>& z = h.zf;
-    // Residuals are measured scaled by the diagonal: where the data weigh far more than the
-    // penalties, the rows of the nodes away from the data are that much smaller, and a plain norm
-    // would stop before those nodes have settled.
-    const double bb = BlockSum(team, size, h.sums,
-                               [&](size_t k) { return static_cast<double>(b[k]) * b[k] * rowScale[k]; });
-    const double bnorm = std::sqrt(bb);
-    if (bnorm == 0.0) {
-        h.solution.assign(size, 0.0);
-        x.assign(size, 0.0f);
-        return Outcome::Solved;
-    }
+    // The iteration works on the equations as their terms define them, in double precision; the
+    // single-precision matrix serves the cycle only, which needs no more than to be close.
     r.resize(size);
     solution.resize(size);
     p.resize(size);
@@ -1433,11 +1499,16 @@ CGridMultigrid::Outcome CGridMultigrid::Solve(const CGridNormalEquations& eq, st
     rf.resize(size);
     z.resize(size);
     SweepNodes(team, fine, [&](size_t k0, size_t k1) {
-        std::copy(b.begin() + static_cast<std::ptrdiff_t>(k0), b.begin() + static_cast<std::ptrdiff_t>(k1),
-                  r.begin() + static_cast<std::ptrdiff_t>(k0));
+        std::fill(r.begin() + static_cast<std::ptrdiff_t>(k0), r.begin() + static_cast<std::ptrdiff_t>(k1),
+                  0.0);
         std::fill(solution.begin() + static_cast<std::ptrdiff_t>(k0),
                   solution.begin() + static_cast<std::ptrdiff_t>(k1), 0.0);
     });
+    eq.AddRightHandSide(r.data());
+    if (TeamLargest(team, r, h.sums) == 0.0) {
+        x.assign(size, 0.0f);
+        return Outcome::Solved;
+    }
     // z = M r through the single-precision cycle; returns r . z.
     auto precondition = [&]() {
         SweepNodes(team, fine, [&](size_t k0, size_t k1) {
@@ -1447,50 +1518,78 @@ CGridMultigrid::Outcome CGridMultigrid::Solve(const CGridNormalEquations& eq, st
         h.Cycle(0, rf.data(), z.data());
         return BlockSum(team, size, h.sums, [&](size_t k) { return r[k] * z[k]; });
     };
+    auto restartDirection = [&] {
+        SweepNodes(team, fine, [&](size_t k0, size_t k1) {
+            for (size_t k = k0; k < k1; ++k)
+                p[k] = z[k];
+        });
+    };
     double rz = precondition();
-    SweepNodes(team, fine, [&](size_t k0, size_t k1) {
-        for (size_t k = k0; k < k1; ++k)
-            p[k] = z[k];
-    });
-    // The largest changes of the last steps, newest last.
-    double change[3] = {0.0, 0.0, 0.0};
+    restartDirection();
+    LanczosTridiagonal lanczos;
+    // The smallest Ritz value of the iterations before a restart.
+    double thetaBefore = HUGE_VAL;
+    int restarts = 0;
+    double best = HUGE_VAL;
+    int bestAt = 0;
     for (int it = 1; it <= kMaxIterations; ++it) {
-        Apply(fine, p.data(), q.data(), team);
+        TeamProduct(eq, team, p.data(), q.data(), h.productScratch);
         const double pq = BlockSum(team, size, h.sums, [&](size_t k) { return p[k] * q[k]; });
         if (!(pq > 0.0) || !(rz > 0.0))
             break;
         const double step = rz / pq;
+        lanczos.AddStep(step);
         BlockPartials(team, size, h.stepSums, [&](size_t k0, size_t k1, Hierarchy::StepSums& sums) {
             for (size_t k = k0; k < k1; ++k) {
                 solution[k] += step * p[k];
                 r[k] -= step * q[k];
-                sums.rr += r[k] * r[k] * rowScale[k];
                 sums.rz += r[k] * z[k];
-                sums.change = std::max(sums.change, std::fabs(step * p[k]));
                 sums.value = std::max(sums.value, std::fabs(solution[k]));
             }
         });
-        double rr = 0.0;
         double rzOld = 0.0;
-        double largestChange = 0.0;
         double largestValue = 0.0;
         for (const Hierarchy::StepSums& sums : h.stepSums) {
-            rr += sums.rr;
             rzOld += sums.rz;
-            largestChange = std::max(largestChange, sums.change);
             largestValue = std::max(largestValue, sums.value);
         }
         m_lastIterations = it;
-        change[0] = change[1];
-        change[1] = change[2];
-        change[2] = largestChange;
-        if (std::sqrt(rr) <= kTolerance * bnorm && (h.wCycle ? ErrorSettled(change, largestValue) : true)) {
-            x.assign(solution.begin(), solution.end());
-            return Outcome::Solved;
+        double rzNew = precondition();
+        // The error x* - x is (M A)^-1 z: no larger than z over the smallest eigenvalue of M A
+        // in the norm M^-1, and in value units about the largest of z over it, which the
+        // Lanczos process finds where the cycle leaves modes that converge slowly.
+        const double theta = std::min(thetaBefore, lanczos.Smallest());
+        const double target = CGridNormalEquations::kAccuracy * largestValue;
+        double estimate = TeamLargest(team, z, h.sums) / theta;
+        if (estimate <= target) {
+            // Where the weights lie far apart the updated residual drifts from b - A x: the
+            // estimate is taken again from the residual itself, and the iteration starts
+            // afresh from there when that is not within it.
+            TeamResidual(eq, team, solution.data(), r.data(), h.productScratch);
+            rzNew = precondition();
+            estimate = TeamLargest(team, z, h.sums) / theta;
+            if (estimate <= target) {
+                x.assign(solution.begin(), solution.end());
+                return Outcome::Solved;
+            }
+            if (++restarts > kMaxRestarts)
+                break;
+            thetaBefore = theta;
+            lanczos = LanczosTridiagonal();
+            rz = rzNew;
+            restartDirection();
+            continue;
+        }
+        // An iteration whose estimate stops falling has met the rounding of double precision.
+        if (estimate <= 0.5 * best) {
+            best = estimate;
+            bestAt = it;
+        } else if (it - bestAt >= kStagnation) {
+            break;
         }
         // Polak-Ribiere form: robust to the rounding of the single-precision preconditioner.
-        const double rzNew = precondition();
         const double beta = std::max(0.0, (rzNew - rzOld) / rz);
+        lanczos.AddBeta(beta);
         rz = rzNew;
         SweepNodes(team, fine, [&](size_t k0, size_t k1) {
             for (size_t k = k0; k < k1; ++k)

@@ -1,7 +1,12 @@
-// Conjugate gradients in double precision on the gridder's normal equations, preconditioned by
-// one geometric multigrid V-cycle per step: the node grid is halved in each direction down to a
+// Conjugate gradients in double precision on the gridder's normal equations as their terms define
+// them (CGridNormalEquations::Product), preconditioned by one geometric multigrid V-cycle per step
+// on the stored single-precision matrix: the node grid is halved in each direction down to a
 // few hundred nodes (bilinear interpolation between levels, Galerkin coarse operators, Chebyshev
-// smoothing, a direct band solve on the coarsest grid). Work per solve is O(nx ny). With the
+// smoothing, a direct band solve on the coarsest grid). The iteration stops when its estimate of
+// the error at every node, the preconditioned residual over the smallest eigenvalue of the
+// preconditioned operator (which its own Lanczos coefficients give), is within
+// CGridNormalEquations::kAccuracy of the largest value, taken again from the residual b - A x
+// before the solution is. Work per solve is O(nx ny). With the
 // second differences alone (pm1 = 0), a fourth-order operator, each coarse grid is visited twice
 // (a W-cycle) unless the data block below is solved.
 // Where the data outweigh the penalties (alpha / pm above about 25) on nodes that are not most of
@@ -27,8 +32,8 @@ class CGridMultigrid
 public:
     enum class Outcome {
         Solved,
-        Singular,    // the matrix is not positive definite (a pivot or diagonal not above 1e-10)
-        NotConverged // breakdown or too many steps: another solver has to decide
+        Singular,    // the stored matrix is not positive definite (a pivot or diagonal not above 1e-10)
+        NotConverged // breakdown, a stalled estimate or too many steps: another solver has to decide
     };
 
     CGridMultigrid();

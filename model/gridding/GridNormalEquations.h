@@ -21,13 +21,20 @@ public:
     static constexpr int kMaxOffsets = 7;
 
     // One data equation w (b[0] u(i,j) + b[1] u(i,j+1) + b[2] u(i+1,j) + b[3] u(i+1,j+1) - f)^2.
+    // The node weights are kept in double precision: where the data far outweigh the penalties,
+    // points close together on a line leave the minimiser sensitive to their rounding.
     struct Observation {
         int i;
         int j;
         float w;
-        float b[4];
+        double b[4];
         float f;
     };
+
+    // How close to the minimiser the solvers bring every node, as a part of the largest value:
+    // fifty times inside the gridder's tolerance of 2e-5 of it, so that an estimate of the error
+    // that falls short by as much still keeps to that.
+    static constexpr double kAccuracy = 4e-7;
 
     // Sizes for an nx x ny grid and clears every element; nx, ny >= 2.
     void Reset(int nx, int ny);
@@ -74,6 +81,27 @@ public:
     void LogObservation(const Observation& o) { m_observations.push_back(o); }
     const std::vector<Observation>& Observations() const { return m_observations; }
 
+    // The weights of the first- and second-difference penalties the matrix holds (the gridder's
+    // terms: first differences of x- and y-neighbours, second differences of x- and y-triples and
+    // twice the mixed difference of each cell); Reset clears them.
+    void SetPenaltyWeights(float pm1, float pm2)
+    {
+        m_pm1 = pm1;
+        m_pm2 = pm2;
+    }
+    // y = A x and b += the right-hand side, in double precision from the terms themselves (these
+    // weights and the observations), not from the stored matrix: that holds them rounded to single
+    // precision, and with weak penalties the equations are so ill-conditioned that the minimiser
+    // of the rounded matrix lies far from theirs.
+    void Product(const double* x, double* y) const;
+    void AddRightHandSide(double* b) const;
+    // r = b - A x.
+    void Residual(const double* x, double* r) const;
+    // Grid row i (ny values) of P x, the penalties' part of A x: from rows i - 2 .. i + 2 of x
+    // alone, so that rows can be computed apart. scratch holds PenaltyScratch() values.
+    void PenaltyRow(int64_t i, const double* x, double* row, double* scratch) const;
+    int64_t PenaltyScratch() const { return 2 * (static_cast<int64_t>(m_ny) + 4); }
+
 private:
     static constexpr int kBorderClasses = 7;
     static int64_t BorderClass(int64_t i, int64_t count)
@@ -94,4 +122,6 @@ private:
     std::vector<float> m_penaltyRows; // kBorderClasses^2 rows of m_offsetCount
     GridVector<float> m_penalties;    // the planes of Upper(), where the rows do not hold them
     std::vector<Observation> m_observations;
+    float m_pm1 = 0.0f;
+    float m_pm2 = 0.0f;
 };

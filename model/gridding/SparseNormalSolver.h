@@ -1,9 +1,11 @@
-// The gridder's solver for its symmetric positive definite normal equations: conjugate gradients
-// with a geometric multigrid preconditioner (CGridMultigrid) to a residual (scaled by the diagonal)
-// of 1e-8 of the right-hand side, and, where that does not converge, a sparse Cholesky factorisation
-// in double precision with a fill-reducing ordering. What depends only on the grid (the coarse
-// penalty operators, the ordering and symbolic analysis of the factorisation) is built when the
-// grid changes and reused for every further solve on it, one per depth level of a model.
+// The gridder's solver for its symmetric positive definite normal equations, as their terms
+// define them in double precision: conjugate gradients with a geometric multigrid preconditioner
+// (CGridMultigrid) to CGridNormalEquations::kAccuracy of the largest value at every node, and,
+// where that does not converge, a sparse Cholesky factorisation of those terms in double
+// precision with a fill-reducing ordering, corrected against them until the corrections shrink
+// to that accuracy; where they do not, the weights are refused. What depends only on the grid
+// (the coarse penalty operators, the ordering and symbolic analysis of the factorisation) is built
+// when the grid changes and reused for every further solve on it, one per depth level of a model.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +25,8 @@ public:
     CSparseNormalSolver& operator=(const CSparseNormalSolver&) = delete;
 
     // Solves the equations; x receives VariableCount() values. Returns 0, or -2 when the matrix
-    // is not positive definite (a pivot not above 1e-10), x then untouched.
+    // is not positive definite (a pivot not above 1e-10) or its weights lie too far apart for
+    // double precision to reach that accuracy, x then untouched.
     int Solve(const CGridNormalEquations& equations, std::vector<float>& x);
 
     // The last solution in the double precision the solver worked in (VariableCount() values);

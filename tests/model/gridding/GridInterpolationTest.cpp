@@ -46,11 +46,13 @@ void AddPoint(CGridInterpolation& g, float x, float y, float value)
 
 // ---- The normal equations against a dense matrix built from the stated observations.
 
+// In long double: weights far apart (1e15 and 32) lose the smaller one's share of an element in
+// double precision.
 struct Dense {
     int n;
-    std::vector<double> a;
-    std::vector<double> b;
-    void Observe(double w, const std::vector<std::pair<int, double>>& row, double f)
+    std::vector<long double> a;
+    std::vector<long double> b;
+    void Observe(long double w, const std::vector<std::pair<int, long double>>& row, long double f)
     {
         for (const auto& [p, cp] : row) {
             for (const auto& [q, cq] : row)
@@ -64,8 +66,8 @@ Dense BruteForce(const CGridInterpolation& g)
 {
     const int nx = g.m_nx;
     const int ny = g.m_ny;
-    Dense d{nx * ny, std::vector<double>(static_cast<size_t>(nx * ny * nx * ny), 0.0),
-            std::vector<double>(static_cast<size_t>(nx * ny), 0.0)};
+    Dense d{nx * ny, std::vector<long double>(static_cast<size_t>(nx * ny * nx * ny), 0.0L),
+            std::vector<long double>(static_cast<size_t>(nx * ny), 0.0L)};
     auto v = [ny](int i, int j) { return i * ny + j; };
     for (int i = 0; i < nx; ++i)
         for (int j = 0; j < ny; ++j) {
@@ -148,6 +150,60 @@ TEST(AssembleNormalEquations, MatchesTheObservationsTermByTerm)
 }
 
 // ---- Where a point lands.
+
+TEST(NormalEquationsProduct, IsTheDenseMatrixOfTheTermsInDoublePrecision)
+{
+    // A x and b from the terms against the matrix built from the stated observations, on grids
+    // narrower than a stencil and wider, each penalty alone and with data; and with weights so far
+    // apart that single precision loses the smaller beside the larger.
+    const struct {
+        int nx, ny;
+        float pm1, pm2, alpha;
+    } cases[] = {
+        {2, 2, 0.5f, 0.5f, 32.0f}, {3, 7, 0.7f, 0.0f, 5.0f}, {7, 3, 0.0f, 0.3f, 5.0f},
+        {6, 9, 0.5f, 0.5f, 32.0f}, {9, 6, 1.0f, 2.0f, 3.0f}, {8, 8, 1e8f, 0.5f, 1.0f},
+        {8, 8, 0.0f, 1e-6f, 1e6f},
+    };
+    for (const auto& c : cases) {
+        CGridInterpolation g = MakeGrid(c.nx, c.ny, 2.0f, 3.0f, c.pm1, c.pm2, c.alpha);
+        std::mt19937 rng(static_cast<unsigned>(c.nx * 31 + c.ny));
+        std::uniform_real_distribution<float> ux(-1.0f, c.nx * 2.0f + 1.0f);
+        std::uniform_real_distribution<float> uy(-1.5f, c.ny * 3.0f + 1.5f);
+        std::uniform_real_distribution<double> uv(-50.0, 50.0);
+        for (int p = 0; p < 15; ++p)
+            AddPoint(g, ux(rng), uy(rng), static_cast<float>(uv(rng)));
+        g.AssembleNormalEquations();
+        const Dense d = BruteForce(g);
+        const int n = d.n;
+        std::vector<double> x(static_cast<size_t>(n));
+        for (double& v : x)
+            v = 1000.0 + uv(rng);
+        std::vector<double> y(static_cast<size_t>(n));
+        g.m_equations.Product(x.data(), y.data());
+        std::vector<double> b(static_cast<size_t>(n), 0.0);
+        g.m_equations.AddRightHandSide(b.data());
+        std::vector<double> r(static_cast<size_t>(n));
+        g.m_equations.Residual(x.data(), r.data());
+        for (int row = 0; row < n; ++row) {
+            long double expected = 0.0L;
+            long double scale = 0.0L;
+            for (int col = 0; col < n; ++col) {
+                expected += d.a[static_cast<size_t>(row * n + col)] * x[static_cast<size_t>(col)];
+                scale += std::fabs(d.a[static_cast<size_t>(row * n + col)] * x[static_cast<size_t>(col)]);
+            }
+            const double tolerance = 1e-13 * static_cast<double>(scale) + 1e-12;
+            EXPECT_NEAR(y[static_cast<size_t>(row)], static_cast<double>(expected), tolerance)
+                << c.nx << "x" << c.ny << " row " << row;
+            EXPECT_NEAR(b[static_cast<size_t>(row)], static_cast<double>(d.b[static_cast<size_t>(row)]),
+                        1e-13 * std::fabs(static_cast<double>(d.b[static_cast<size_t>(row)])) + 1e-12)
+                << c.nx << "x" << c.ny << " rhs " << row;
+            EXPECT_NEAR(
+                r[static_cast<size_t>(row)], static_cast<double>(d.b[static_cast<size_t>(row)] - expected),
+                2.0 * tolerance + 1e-13 * std::fabs(static_cast<double>(d.b[static_cast<size_t>(row)])))
+                << c.nx << "x" << c.ny << " residual " << row;
+        }
+    }
+}
 
 TEST(KeepPenalties, ThePenaltyPartIsTheMatrixBeforeTheData)
 {
@@ -410,35 +466,157 @@ std::vector<double> DenseSolve(const Dense& d)
 
 TEST(Interpolate, WeightsTheEquationsCannotHoldAreRefusedRatherThanSolvedWrongly)
 {
-    // 40 points of 300..339 and Parameter 1 from the usual to far past what single precision
-    // holds beside the data weight. A success gives the minimiser of the stated sum (a dense
-    // solve in long double); a refusal says so and leaves the result.
+    // 40 points of 300..339 and one weight from the usual to far past what single and double
+    // precision hold beside the others. A success gives the minimiser of the stated sum (a dense
+    // solve in long double; where Parameter 1 outweighs the data so far that long double loses
+    // them beside it, the limit the minimiser reaches to within 1e-12: the constant that fits the
+    // points best, their mean, as every point's bilinear weights sum to 1); a refusal says so and
+    // leaves the result.
     const StdoutTraceOn trace;
-    for (const float pm1 : {0.5f, 1e3f, 1e8f, 1e10f, 1e12f, 1e15f, 1e20f})
+    const struct {
+        float pm1, pm2, alpha;
+        bool accepted; // an ordinary setting, never refused
+    } cases[] = {
+        {0.5f, 0.5f, 32.0f, true},   {1e3f, 0.5f, 32.0f, true},   {1e8f, 0.5f, 32.0f, false},
+        {1e10f, 0.5f, 32.0f, false}, {1e12f, 0.5f, 32.0f, false}, {1e15f, 0.5f, 32.0f, false},
+        {1e20f, 0.5f, 32.0f, false}, {1e30f, 0.5f, 32.0f, false}, {0.5f, 0.5f, 1e8f, false},
+        {0.5f, 0.5f, 1e10f, false},  {0.0f, 1e8f, 32.0f, false},  {0.0f, 1e12f, 32.0f, false},
+    };
+    for (const auto& c : cases)
         for (Solver solver : kBothSolvers) {
-            CGridInterpolation g = MakeGrid(10, 8, 2.0f, 2.0f, pm1, 0.5f, 32.0f);
+            CGridInterpolation g = MakeGrid(10, 8, 2.0f, 2.0f, c.pm1, c.pm2, c.alpha);
             for (int k = 0; k < 40; ++k)
                 AddPoint(g, 0.5f + static_cast<float>((k * 7) % 19), 0.3f + static_cast<float>((k * 5) % 15),
                          300.0f + static_cast<float>(k));
-            const std::vector<double> expected = DenseSolve(BruteForce(g));
+            const std::vector<double> expected =
+                c.pm1 > 1e15f ? std::vector<double>(80, 319.5) : DenseSolve(BruteForce(g));
             g.m_solver = solver;
             std::vector<float> result(80, -7.0f);
             testing::internal::CaptureStdout();
             g.Interpolate(result);
             const std::string said = testing::internal::GetCapturedStdout();
-            if (pm1 <= 1e3f) {
-                EXPECT_EQ(g.m_status, 0) << pm1 << " " << Name(solver);
+            const std::string what = std::to_string(c.pm1) + "," + std::to_string(c.pm2) + " alpha " +
+                                     std::to_string(c.alpha) + " " + Name(solver);
+            if (c.accepted) {
+                EXPECT_EQ(g.m_status, 0) << what;
             }
             if (g.m_status != 0) {
-                EXPECT_EQ(g.m_status, -2) << pm1 << " " << Name(solver);
-                EXPECT_EQ(said, "Can not solve \n") << pm1 << " " << Name(solver);
-                EXPECT_EQ(result, std::vector<float>(80, -7.0f)) << pm1 << " " << Name(solver);
+                EXPECT_EQ(g.m_status, -2) << what;
+                EXPECT_EQ(said, "Can not solve \n") << what;
+                EXPECT_EQ(result, std::vector<float>(80, -7.0f)) << what;
                 continue;
             }
             ASSERT_EQ(result.size(), 80u);
             for (size_t k = 0; k < 80; ++k)
-                ASSERT_NEAR(result[k], expected[k], 0.05) << pm1 << " " << Name(solver) << " node " << k;
+                ASSERT_NEAR(result[k], expected[k], 0.05) << what << " node " << k;
         }
+}
+
+// The minimiser of the stated sum: BruteForce's matrix factorised as a band of half width 2 ny
+// (its farthest coupling) by Cholesky in long double, then corrected once against the matrix.
+std::vector<double> BandSolve(const Dense& d, int ny)
+{
+    const int n = d.n;
+    const int m = std::min(2 * ny, n - 1);
+    auto a = [&](int r, int s) { return d.a[static_cast<size_t>(r * n + s)]; };
+    std::vector<long double> u(static_cast<size_t>(n) * (m + 1), 0.0L); // U(r, r + k) at r (m + 1) + k
+    auto at = [&](int r, int s) -> long double& { return u[static_cast<size_t>(r * (m + 1) + (s - r))]; };
+    for (int j = 0; j < n; ++j) {
+        long double diag = a(j, j);
+        for (int k = std::max(0, j - m); k < j; ++k)
+            diag -= at(k, j) * at(k, j);
+        at(j, j) = std::sqrt(diag);
+        for (int i = j + 1; i <= std::min(n - 1, j + m); ++i) {
+            long double v = a(j, i);
+            for (int k = std::max(0, i - m); k < j; ++k)
+                v -= at(k, j) * at(k, i);
+            at(j, i) = v / at(j, j);
+        }
+    }
+    auto solve = [&](std::vector<long double> y) {
+        for (int r = 0; r < n; ++r) {
+            for (int k = std::max(0, r - m); k < r; ++k)
+                y[static_cast<size_t>(r)] -= at(k, r) * y[static_cast<size_t>(k)];
+            y[static_cast<size_t>(r)] /= at(r, r);
+        }
+        for (int r = n - 1; r >= 0; --r) {
+            for (int s = r + 1; s <= std::min(n - 1, r + m); ++s)
+                y[static_cast<size_t>(r)] -= at(r, s) * y[static_cast<size_t>(s)];
+            y[static_cast<size_t>(r)] /= at(r, r);
+        }
+        return y;
+    };
+    std::vector<long double> x = solve(d.b);
+    std::vector<long double> r = d.b;
+    for (int i = 0; i < n; ++i)
+        for (int s = std::max(0, i - m); s <= std::min(n - 1, i + m); ++s)
+            r[static_cast<size_t>(i)] -= a(i, s) * x[static_cast<size_t>(s)];
+    const std::vector<long double> correction = solve(r);
+    std::vector<double> result(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        result[static_cast<size_t>(i)] =
+            static_cast<double>(x[static_cast<size_t>(i)] + correction[static_cast<size_t>(i)]);
+    return result;
+}
+
+TEST(Interpolate, GivesTheMinimiserAtWeakAndStrongPenaltiesAlike)
+{
+    // Sparse data leave nodes far from every point held by weak penalties alone: the equations
+    // are then so ill-conditioned that a small residual says little of the error. At every
+    // weight the settings take the result must lie within 0.05 (or 2e-5 of the largest value)
+    // of the minimiser, a band solve in long double of the stated sum.
+    const struct {
+        float pm1, pm2, alpha;
+    } weights[] = {
+        {0.0f, 0.1f, 32.0f}, {0.001f, 0.5f, 32.0f}, {0.0f, 0.01f, 32.0f}, {1e-4f, 1e-4f, 32.0f},
+        {0.5f, 0.5f, 32.0f}, {0.5f, 0.0f, 32.0f},   {0.5f, 0.5f, 500.0f}, {0.5f, 0.5f, 5e4f},
+        {0.5f, 0.5f, 5e6f},  {0.0f, 0.5f, 5e4f},
+    };
+    const struct {
+        int nx, ny;
+    } grids[] = {{24, 18}, {40, 32}};
+    for (const auto& grid : grids)
+        for (const bool lines : {false, true})
+            for (const auto& w : weights) {
+                CGridInterpolation g = MakeGrid(grid.nx, grid.ny, 5.0f, 5.0f, w.pm1, w.pm2, w.alpha);
+                const float width = 5.0f * static_cast<float>(grid.nx);
+                const float height = 5.0f * static_cast<float>(grid.ny);
+                std::mt19937 rng(static_cast<unsigned>(grid.nx + lines));
+                std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+                if (lines) {
+                    // Two survey lines, a point every half cell, a smooth field with noise.
+                    for (int p = 0; p < 2 * grid.nx; ++p) {
+                        const float x = 0.05f * width + 0.9f * width * static_cast<float>(p) / (2 * grid.nx);
+                        const float y = 0.3f * height + 0.2f * height * static_cast<float>(p) / (2 * grid.nx);
+                        AddPoint(g, x, y, 1500.0f + 3.0f * x + 40.0f * unit(rng));
+                    }
+                    for (int p = 0; p < 2 * grid.ny; ++p) {
+                        const float y =
+                            0.05f * height + 0.9f * height * static_cast<float>(p) / (2 * grid.ny);
+                        AddPoint(g, 0.6f * width, y, 1200.0f - 4.0f * y + 40.0f * unit(rng));
+                    }
+                } else {
+                    // A point every 128 nodes, 100 to 3000 at random.
+                    for (int p = 0; p < grid.nx * grid.ny / 128; ++p)
+                        AddPoint(g, unit(rng) * width, unit(rng) * height, 100.0f + 2900.0f * unit(rng));
+                }
+                const std::vector<double> expected = BandSolve(BruteForce(g), grid.ny);
+                std::vector<float> result;
+                g.Interpolate(result);
+                const std::string what = std::to_string(grid.nx) + "x" + std::to_string(grid.ny) +
+                                         (lines ? " lines" : " points") + " pm " + std::to_string(w.pm1) +
+                                         "," + std::to_string(w.pm2) + " alpha " + std::to_string(w.alpha);
+                ASSERT_EQ(g.m_status, 0) << what;
+                ASSERT_EQ(result.size(), expected.size()) << what;
+                double largest = 0.0;
+                for (double v : expected)
+                    largest = std::max(largest, std::fabs(v));
+                const double tolerance = std::max(0.05, 2e-5 * largest);
+                double worst = 0.0;
+                for (size_t k = 0; k < result.size(); ++k)
+                    worst = std::max(worst, std::fabs(result[k] - expected[k]));
+                EXPECT_LE(worst, tolerance) << what;
+            }
 }
 
 TEST(Interpolate, SizesBeyondMemoryThrowAndLeaveTheResult)
@@ -516,6 +694,37 @@ TEST(SparseNormalSolver, ReusesItsSetUpForEveryLevelOfOneGrid)
     EXPECT_EQ(solver.SetupCount(), 1);
     EXPECT_EQ(level(41, 30, 20), 0);
     EXPECT_EQ(solver.SetupCount(), 2);
+}
+
+TEST(SparseNormalSolver, TheFactorisationSolvesTheTermsNotTheirSingleRounding)
+{
+    // Sparse points and weak penalties, where the minimiser of the single-precision matrix lies
+    // far from the equations' own: the factorisation behind the iteration must give theirs, a
+    // band solve in long double of the stated sum.
+    const struct {
+        float pm1, pm2;
+    } weights[] = {{0.0f, 0.1f}, {0.0f, 0.01f}, {0.001f, 0.5f}, {1e-4f, 1e-4f}, {0.5f, 0.5f}};
+    for (const auto& w : weights) {
+        CGridInterpolation g = MakeGrid(40, 32, 5.0f, 5.0f, w.pm1, w.pm2, 32.0f);
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        for (int p = 0; p < 10; ++p)
+            AddPoint(g, unit(rng) * 200.0f, unit(rng) * 160.0f, 100.0f + 2900.0f * unit(rng));
+        g.AssembleNormalEquations();
+        const std::vector<double> expected = BandSolve(BruteForce(g), 32);
+        CSparseNormalSolver direct;
+        direct.SetFactoriseAlways(true);
+        std::vector<float> x;
+        ASSERT_EQ(direct.Solve(g.m_equations, x), 0) << w.pm1 << "," << w.pm2;
+        ASSERT_EQ(x.size(), expected.size());
+        double worst = 0.0;
+        double largest = 0.0;
+        for (size_t k = 0; k < x.size(); ++k) {
+            worst = std::max(worst, std::fabs(x[k] - expected[k]));
+            largest = std::max(largest, std::fabs(expected[k]));
+        }
+        EXPECT_LE(worst, std::max(0.05, 2e-5 * largest)) << w.pm1 << "," << w.pm2;
+    }
 }
 
 TEST(SparseNormalSolver, FactorisationGivesTheSameMinimiserAsTheIteration)

@@ -159,8 +159,8 @@ TEST(GridMultigrid, IterationsStayWithinTheirBoundAtEveryGridSizeAndWeight)
     } cases[] = {
         {40, 30, 0.5f, 32.0f, 19},      {100, 80, 0.5f, 32.0f, 21},   {200, 160, 0.5f, 32.0f, 22},
         {300, 120, 0.5f, 32.0f, 23},    {90, 260, 0.5f, 32.0f, 23},   {200, 160, 0.5f, 2.0f, 16},
-        {200, 160, 0.5f, 500.0f, 19},   {200, 160, 0.5f, 5e4f, 16},   {200, 160, 0.5f, 5e6f, 14},
-        {200, 160, 0.01f, 1000.0f, 16}, {200, 160, 1e-4f, 32.0f, 16}, {60, 50, 0.5f, 5e6f, 13},
+        {200, 160, 0.5f, 500.0f, 19},   {200, 160, 0.5f, 5e4f, 18},   {200, 160, 0.5f, 5e6f, 17},
+        {200, 160, 0.01f, 1000.0f, 18}, {200, 160, 1e-4f, 32.0f, 18}, {60, 50, 0.5f, 5e6f, 17},
     };
     for (const auto& c : cases) {
         const CGridInterpolation g = SurveyLevel(c.nx, c.ny, c.pm, c.pm, c.alpha);
@@ -192,6 +192,9 @@ TEST(GridMultigrid, AgreesWithADoublePrecisionFactorisationAtEveryWeight)
         {60, 33, 0.0f, 0.5f, 5e4f, 1e-4},      // one penalty alone
         {33, 60, 0.5f, 0.0f, 5e4f, 1e-4},      //
         {20, 17, 0.5f, 0.5f, 5e6f, 1e-4},      // one level: the coarsest solve alone
+        {48, 40, 0.0f, 0.1f, 32.0f, 2e-5},     // weak penalties
+        {48, 40, 0.001f, 0.5f, 32.0f, 2e-5},   //
+        {48, 40, 0.0f, 0.01f, 32.0f, 2e-5},    //
     };
     for (const auto& c : cases) {
         CGridInterpolation g = SurveyLevel(c.nx, c.ny, c.pm1, c.pm2, c.alpha);
@@ -255,8 +258,8 @@ TEST(GridMultigrid, WithoutFirstDifferencesOrWithDenseDataAgreesWithTheFactorisa
         float pm1, pm2, alpha;
         int bound;
     } cases[] = {
-        {"lines, pm1 = 0", 100, 80, 0, 0.0f, 0.5f, 32.0f, 50},
-        {"lines, pm1 = 0, strong data", 100, 80, 0, 0.0f, 0.5f, 500.0f, 46},
+        {"lines, pm1 = 0", 100, 80, 0, 0.0f, 0.5f, 32.0f, 53},
+        {"lines, pm1 = 0, strong data", 100, 80, 0, 0.0f, 0.5f, 500.0f, 54},
         {"sparse points, pm1 = 0", 200, 160, 1000, 0.0f, 0.5f, 32.0f, 26},
         {"pm1 small beside pm2", 200, 160, 1000, 0.004f, 0.5f, 32.0f, 26},
         {"dense points, pm1 = 0", 200, 160, 50000, 0.0f, 0.5f, 32.0f, 14},
