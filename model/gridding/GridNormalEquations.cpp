@@ -90,6 +90,11 @@ void CGridNormalEquations::Product(const double* x, double* y) const
     std::vector<double> scratch(static_cast<size_t>(PenaltyScratch()));
     for (int64_t i = 0; i < m_nx; ++i)
         PenaltyRow(i, x, y + i * m_ny, scratch.data());
+    AddObservationProduct(x, y);
+}
+
+void CGridNormalEquations::AddObservationProduct(const double* x, double* y) const
+{
     const int64_t ny = m_ny;
     for (const Observation& o : m_observations) {
         const int64_t u = static_cast<int64_t>(o.i) * ny + o.j;

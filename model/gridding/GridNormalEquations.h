@@ -94,6 +94,8 @@ public:
     // precision, and with weak penalties the equations are so ill-conditioned that the minimiser
     // of the rounded matrix lies far from theirs.
     void Product(const double* x, double* y) const;
+    // y += the data terms' part of A x (Product's last step, after the penalty rows).
+    void AddObservationProduct(const double* x, double* y) const;
     void AddRightHandSide(double* b) const;
     // r = b - A x.
     void Residual(const double* x, double* r) const;
