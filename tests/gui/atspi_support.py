@@ -1,5 +1,6 @@
 """What the window tests share: waiting for a condition, finding a program and its widgets on the
-accessibility bus, noting the checks that fail, and reading a window's picture."""
+accessibility bus, keys only to a widget that has the focus, closing menus, noting the checks that
+fail, and reading a window's picture."""
 import struct
 import subprocess
 import time
@@ -7,18 +8,36 @@ import time
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
 
 def wait_for(seconds, condition):
-    """The condition's first true value within the time, else None."""
+    """The condition's first true value within the time, else None. A reading that fails, as one
+    does while the program is too busy to answer the bus or a node is going away, is not yet."""
     end = time.time() + seconds
-    while time.time() < end:
-        value = condition()
+    while True:
+        try:
+            value = condition()
+        except GLib.GError:
+            value = None
         if value:
             return value
+        if time.time() >= end:
+            return None
         time.sleep(0.1)
-    return None
+
+
+def steady(seconds, read, unlike=None):
+    """What `read` gives once two readings in a row agree (and differ from `unlike`, when given),
+    else None: a picture that has finished changing."""
+    last = [None]
+
+    def agree():
+        now = read()
+        same = now is not None and now == last[0] and (unlike is None or now != unlike)
+        last[0] = now
+        return now if same else None
+    return wait_for(seconds, agree)
 
 
 def application(pid):
@@ -83,6 +102,90 @@ def has(node, state):
     return node.get_state_set().contains(state)
 
 
+def gone(node):
+    """True once the node no longer shows, or no longer exists."""
+    try:
+        return not has(node, Atspi.StateType.SHOWING)
+    except GLib.GError:
+        return True
+
+
+def give_focus(node, window, seconds=20):
+    """Gives the widget the keyboard focus in its top-level X window (an id, as xdotool gives it)
+    and waits until the widget has it; False when it has not got it within the time."""
+    def focused():
+        if has(node, Atspi.StateType.FOCUSED):
+            return True
+        subprocess.run(["xdotool", "windowfocus", window], check=False, stderr=subprocess.DEVNULL)
+        Atspi.Component.grab_focus(node)
+        return False
+    return wait_for(seconds, focused)
+
+
+def keys(node, *names, seconds=20):
+    """Presses the keys (xdotool's names) once the node has the keyboard focus; False, with no key
+    pressed, when it has not got it within the time."""
+    if not wait_for(seconds, lambda: has(node, Atspi.StateType.FOCUSED)):
+        return False
+    subprocess.run(["xdotool", "key", "--clearmodifiers", *names], check=True)
+    return True
+
+
+def type_into(node, text, seconds=20):
+    """Types the text once the node has the keyboard focus; False, with nothing typed, when it has
+    not got it within the time."""
+    if not wait_for(seconds, lambda: has(node, Atspi.StateType.FOCUSED)):
+        return False
+    subprocess.run(["xdotool", "type", "--delay", "20", text], check=True)
+    return True
+
+
+def click(node):
+    """Clicks the middle of the node with the pointer. What a click runs, runs outside any call of
+    the accessibility bus; what a node's action runs, runs inside that call, and a key pressed
+    into a dialog that such an action opened can hang the program's bridge to the bus for good."""
+    e = Atspi.Component.get_extents(node, Atspi.CoordType.SCREEN)
+    subprocess.run(["xdotool", "mousemove", str(e.x + e.width // 2), str(e.y + e.height // 2), "click", "1"],
+                   check=True)
+
+
+def click_row(menubar, title, path, seconds=20):
+    """Opens the top menu `title` and the submenus of the path ("3D > Cube") and clicks the row,
+    once it shows and is enabled: for a row whose dialogs then take keys. False, with the menus
+    closed again, when the row does not come enabled within the time."""
+    node = ([m for m in children(menubar) if m.get_name() == title] + [None])[0]
+    if node is None:
+        return False
+    Atspi.Action.do_action(node, 0)
+    parts = path.split(" > ")
+    for i, part in enumerate(parts):
+        last = i == len(parts) - 1
+        node = wait_for(seconds, lambda: ([c for c in children(node) if (c.get_name() or "").strip() == part and
+                                           (c.get_role() == Atspi.Role.MENU) != last and
+                                           has(c, Atspi.StateType.SHOWING)] + [None])[0])
+        if node is None:
+            close_menus(menubar)
+            return False
+        if not last:
+            Atspi.Action.do_action(node, 0)
+    if not wait_for(seconds, lambda: has(node, Atspi.StateType.SENSITIVE)):
+        close_menus(menubar)
+        return False
+    click(node)
+    return True
+
+
+def close_menus(menubar, seconds=10):
+    """Closes whatever menus of the bar are open, submenus included, without a key (a key would
+    reach whichever window has the focus if they had closed meanwhile); True once none is open."""
+    def closed():
+        if not any(has(m, Atspi.StateType.SELECTED) for m in children(menubar)):
+            return True
+        Atspi.Selection.clear_selection(menubar)
+        return False
+    return wait_for(seconds, closed)
+
+
 # What did not hold, in the order it was found; a test ends with 1 when there is any.
 failures = []
 
@@ -109,3 +212,4 @@ def screenshot(window, path):
     start = size + 12 * colours
     fmt = "<" if order == 0 else ">"
     return [struct.unpack_from(f"{fmt}{width}I", data, start + y * line) for y in range(height)]
+

@@ -128,12 +128,37 @@ wait_gone() {
   return 1
 }
 
-# Gives a window the focus, then presses the keys.
+# Gives a window the focus and presses the keys once the window is seen to have it; the test
+# fails when it has not got it within 15 s.
 press() {
-  local w=$1
+  local w=$1 i
   shift
-  xdotool windowfocus --sync "$w" 2>/dev/null || xdotool windowfocus "$w"
+  for ((i = 0; i < 150; i++)); do
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$w" ] && break
+    xdotool windowfocus "$w" 2>/dev/null || true
+    sleep 0.1
+  done
+  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$w" ] || fail "the window $w did not take the focus for $*"
   xdotool key --clearmodifiers "$@"
+}
+
+# The program's windows on the screen, menus' popups included, one id a line.
+shown_windows() {
+  xdotool search --onlyvisible --pid "$pid" --name '' 2>/dev/null | sort || true
+}
+
+# Opens a menu of the program's window $1 by its key $2, waits up to 15 s for its popup to show
+# (the open menu then takes the keys), and presses the row's key $3.
+menu_key() {
+  local w=$1 before i
+  before=$(shown_windows)
+  press "$w" "$2"
+  for ((i = 0; i < 150; i++)); do
+    [ -n "$(comm -13 <(echo "$before") <(shown_windows))" ] && break
+    sleep 0.1
+  done
+  [ -n "$(comm -13 <(echo "$before") <(shown_windows))" ] || fail "the menu of $2 did not open"
+  xdotool key --clearmodifiers "$3"
 }
 
 # Makes the test's scratch folder $work with Voxtra's settings home in it, and leaves leak reports
