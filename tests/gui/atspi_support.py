@@ -1,6 +1,7 @@
 """What the window tests share: waiting for a condition, finding a program and its widgets on the
-accessibility bus, keys only to a widget that has the focus, closing menus, noting the checks that
-fail, and reading a window's picture."""
+accessibility bus, keys only to a widget that has the focus, clicking and closing menus, noting the
+checks that fail, and reading a window's picture."""
+import re
 import struct
 import subprocess
 import time
@@ -122,6 +123,43 @@ def give_focus(node, window, seconds=20):
     return wait_for(seconds, focused)
 
 
+def x_window(title, seconds=20):
+    """The id (as xdotool gives it) of the X window on the screen titled `title`, waited for; None
+    when there is none within the time."""
+    def found():
+        ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^" + re.escape(title) + "$"],
+                             capture_output=True, text=True).stdout.split()
+        return ids[-1] if ids else None
+    return wait_for(seconds, found)
+
+
+def focused_widget(top, window, seconds=20):
+    """Gives the top-level X window `window` the focus and waits for the widget below `top` (its
+    node) that has the keyboard focus; None when none has it within the time."""
+    def found():
+        hits = find_all(top, lambda n: has(n, Atspi.StateType.FOCUSED), [])
+        if hits:
+            return hits[0]
+        subprocess.run(["xdotool", "windowfocus", window], check=False, stderr=subprocess.DEVNULL)
+        return None
+    return wait_for(seconds, found)
+
+
+def press_window(window, *names, seconds=20):
+    """Gives the top-level X window the focus and presses the keys once it is seen to have it;
+    False, with no key pressed, when it has not got it within the time."""
+    def focused():
+        now = subprocess.run(["xdotool", "getwindowfocus"], capture_output=True, text=True).stdout.strip()
+        if now == window:
+            return True
+        subprocess.run(["xdotool", "windowfocus", window], check=False, stderr=subprocess.DEVNULL)
+        return False
+    if not wait_for(seconds, focused):
+        return False
+    subprocess.run(["xdotool", "key", "--clearmodifiers", *names], check=True)
+    return True
+
+
 def keys(node, *names, seconds=20):
     """Presses the keys (xdotool's names) once the node has the keyboard focus; False, with no key
     pressed, when it has not got it within the time."""
@@ -175,15 +213,20 @@ def click_row(menubar, title, path, seconds=20):
     return True
 
 
-def close_menus(menubar, seconds=10):
-    """Closes whatever menus of the bar are open, submenus included, without a key (a key would
-    reach whichever window has the focus if they had closed meanwhile); True once none is open."""
-    def closed():
-        if not any(has(m, Atspi.StateType.SELECTED) for m in children(menubar)):
+def close_menus(menubar, tries=4):
+    """Closes the bar's open menus, submenus included, with Escape, which an open menu takes
+    whichever window has the focus; the key goes only while a menu is seen open, and again only
+    once it has had its time. (Clearing the bar's selection through the bus closes them too, but
+    leaves the bar holding the pointer: the next click goes nowhere.) True once none is open."""
+    def shut():
+        return not any(has(m, Atspi.StateType.SELECTED) for m in children(menubar))
+    for _ in range(tries):
+        if wait_for(0, shut):
             return True
-        Atspi.Selection.clear_selection(menubar)
-        return False
-    return wait_for(seconds, closed)
+        subprocess.run(["xdotool", "key", "Escape"], check=True)
+        if wait_for(2, shut):
+            return True
+    return bool(wait_for(0, shut))
 
 
 # What did not hold, in the order it was found; a test ends with 1 when there is any.

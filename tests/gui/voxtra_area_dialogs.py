@@ -26,8 +26,8 @@ import gi
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 warnings.simplefilter("ignore", DeprecationWarning)
 
-from atspi_support import (Atspi, application, below, check, children, failures, find_all,  # noqa: E402
-                           program, screenshot, wait_for)
+from atspi_support import (Atspi, application, below, check, children, close_menus, failures,  # noqa: E402
+                           find_all, program, screenshot, wait_for)
 
 def has(node, state):
     try:
@@ -129,7 +129,7 @@ def run_row(title, row):
     act(top)
     node = wait_for(5, lambda: ([c for c in children(top) if (c.get_name() or "").strip() == row] + [None])[0])
     enabled = node is not None and wait_for(5, lambda: has(node, Atspi.StateType.SENSITIVE))
-    subprocess.run(["xdotool", "key", "Escape", "Escape"], check=False)
+    check(close_menus(menubar), f"the menus stayed open over {title} > {row}")
     if not check(enabled, f"{title} > {row} is missing or disabled"):
         return False
     act_detached("menu", title, row)
@@ -142,6 +142,13 @@ def windows():
                 if w.get_name() != main_title and has(w, Atspi.StateType.SHOWING)]
     except gi.repository.GLib.GError:
         return []
+
+
+def alone(seconds=20):
+    """Waits until the program shows no window but its main one: its dialogs have gone."""
+    check(wait_for(seconds, lambda: not [w for w in children(application(pid) or root) if w.get_name() != main_title
+                                         and w.get_state_set().contains(Atspi.StateType.SHOWING)]),
+          f"windows stayed open: {[w.get_name() for w in windows()]}")
 
 
 def next_window(test=lambda w: True, seconds=20):
@@ -217,7 +224,7 @@ def refused(dialog, node, typed, message, name):
     stays open; its OK closes only the message."""
     before = text_of(node)
     put(node, typed)
-    time.sleep(0.3)
+    check(wait_for(10, lambda: text_of(node) == typed), f"the box holds {text_of(node)!r}, not {typed!r}")
     window_shots(dialog.get_name(), name + "-typed")
     press(dialog, "OK")
     box = next_window(lambda w: message in labels(w), 10)
@@ -276,7 +283,7 @@ if run_row("File", "Open a dispersion curve file (.pvs : 3D data from Brevka)"):
             if check(size is not None, "no Model size dialog"):
                 press(size, "Cancel")
                 check(wait_for(10, lambda: gone(size)), "Model size did not close")
-        time.sleep(1)
+        alone()
         after = settled("soundings-cancelled")
         # The import loads the standard colour scale and counts its data set; the title, the axes
         # and the cells' place are the model's and stay.
@@ -298,7 +305,7 @@ if run_row("File", "Create topography or 2D data"):
         if check(size is not None, "no Model size dialog after the area"):
             press(size, "Cancel")
             check(wait_for(10, lambda: gone(size)), "Model size did not close")
-    time.sleep(1)
+    alone()
     # No repaint follows a cancel: what the dialogs uncovered was painted while they were open.
     # Those partial paints may leave a seam of a grid line's length (a few dozen pixels).
     cancelled = settled("topography-cancelled")
@@ -319,7 +326,7 @@ if run_row("Model", "Show XY origin"):
         put(boxes[1], "5000")
         press(d, "OK")
         check(wait_for(10, lambda: gone(d)), "the origin dialog did not close on OK")
-        time.sleep(1)
+        alone()
         moved = settled("origin-moved")
         now = footprint(moved)
         print(f"the cells after the origin: {now[0]} pixels in x {now[1]}..{now[2]}, y {now[3]}..{now[4]}",

@@ -170,9 +170,11 @@ def sites(user, count):
 app = program(pid, 30)
 
 if stage == "row":
-    # Clicked, not run through its action: the command's dialogs take keys.
+    # Clicked, not run through its action: the command's dialogs take keys. The row is enabled
+    # once the window has taken in the model, and a menu is brought up to date as it opens: it is
+    # opened again until then.
     bar = wait_for(30, lambda: (below(app, Atspi.Role.MENU_BAR) + [None])[0]) or fail("no menu bar")
-    if not click_row(bar, "File", "Upload a current 3D model to database"):
+    if not any(click_row(bar, "File", "Upload a current 3D model to database", 5) for _ in range(6)):
         fail("the upload row is not enabled")
 
 elif stage == "sign-in":

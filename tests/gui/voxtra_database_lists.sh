@@ -102,13 +102,8 @@ drive() {
   timeout 150 /usr/bin/python3 -u "$here/voxtra_database_lists.py" "$pid" "$server" "$@" ||
     fail "the step '$*' did not hold"
 }
-# The upload row is enabled once the window has taken in the model: run again until the sign-in
-# comes.
-for try in 1 2 3 4 5 6; do
-  drive row >/dev/null
-  sign_in=$(wait_window '^Username and password$' 10) && break
-done
-[ -n "${sign_in:-}" ] || fail "no sign-in dialog"
+drive row >/dev/null
+wait_window '^Username and password$' 60 >/dev/null || fail "no sign-in dialog"
 started=$(date +%s.%N)
 drive sign-in >/dev/null
 dialog=$(wait_window '^Database information$' 120) || fail "no database dialog after the sign-in"

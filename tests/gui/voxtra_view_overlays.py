@@ -11,7 +11,6 @@ The last screenshot is left in the work folder as shot.xwd. Exits 1 with FAIL li
 """
 
 import os
-import subprocess
 import sys
 import time
 import warnings
@@ -20,7 +19,7 @@ from collections import Counter
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 warnings.simplefilter("ignore", DeprecationWarning)
 
-from atspi_support import Atspi, check, failures, find_all, program, screenshot, wait_for  # noqa: E402
+from atspi_support import Atspi, check, close_menus, failures, find_all, has, program, screenshot, wait_for  # noqa: E402
 
 pid, window, work = int(sys.argv[1]), sys.argv[2], sys.argv[3]
 def children(node):
@@ -73,12 +72,12 @@ def tool(name):
 def run_menu(title, row):
     top = [m for m in children(menubar) if m.get_name() == title][0]
     act(top, f"menu {title}")
-    wait_for(5, lambda: children(top))
-    time.sleep(0.5)  # the rows are brought up to date as the menu opens
-    act(([c for c in children(top) if c.get_name() == row] + [None])[0], f"{title} > {row}")
-    time.sleep(0.5)
-    if top.get_state_set().contains(Atspi.StateType.SELECTED):
-        subprocess.run(["xdotool", "key", "Escape"], check=False)
+    # The rows are brought up to date as the menu opens: the row is run once it shows, enabled.
+    node = wait_for(10, lambda: ([c for c in children(top) if c.get_name() == row and has(c, Atspi.StateType.SHOWING)
+                                  and has(c, Atspi.StateType.SENSITIVE)] + [None])[0])
+    act(node, f"{title} > {row}")
+    # A row that runs closes its menus.
+    wait_for(5, lambda: not has(top, Atspi.StateType.SELECTED)) or close_menus(menubar)
 
 
 def coloured(rgb):

@@ -15,7 +15,6 @@ The last screenshot is left in the work folder as shot.xwd. Exits 1 with FAIL li
 import os
 import subprocess
 import sys
-import time
 import warnings
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -23,8 +22,8 @@ warnings.simplefilter("ignore", DeprecationWarning)
 
 import gi  # noqa: E402
 
-from atspi_support import (Atspi, application, below, check, children, failures, has,  # noqa: E402
-                           program, screenshot, wait_for)
+from atspi_support import (Atspi, application, below, check, children, close_menus, failures,  # noqa: E402
+                           has, program, screenshot, wait_for)
 
 def act(node):
     node.get_action_iface().do_action(0)
@@ -72,19 +71,23 @@ frame = [f for f in children(root) if f.get_role() == Atspi.Role.FRAME][0]
 main_title = frame.get_name()
 
 
-def escape():
-    subprocess.run(["xdotool", "key", "Escape", "Escape", "Escape"], check=False)
-    time.sleep(0.3)
+menubar = below(frame, Atspi.Role.MENU_BAR)[0]
+
+
+def closed():
+    """Waits for the menus to close after a row has run, and closes those that stay."""
+    wait_for(5, lambda: not any(has(m, Atspi.StateType.SELECTED) for m in children(menubar)))
+    check(close_menus(menubar), "the menus stayed open")
 
 
 def row_enabled(title, path):
     row = menu_row(root, title, path)
     if not check(row is not None, f"no menu row {title} > {path}"):
-        escape()
+        closed()
         return None
-    time.sleep(0.5)  # the rows are brought up to date as the menu opens
-    enabled = has(row, Atspi.StateType.SENSITIVE)
-    escape()
+    # The rows are brought up to date as the menu opens.
+    enabled = bool(wait_for(5, lambda: has(row, Atspi.StateType.SHOWING) and has(row, Atspi.StateType.SENSITIVE)))
+    closed()
     return enabled
 
 
@@ -95,8 +98,7 @@ def run_row(title, path, modal=False):
         row = menu_row(root, title, path)
         if check(row is not None, f"no menu row {title} > {path}"):
             act(row)
-        time.sleep(0.5)
-        escape()
+        closed()
 
 
 def gone(node):
