@@ -217,16 +217,23 @@ def close_menus(menubar, tries=4):
     """Closes the bar's open menus, submenus included, with Escape, which an open menu takes
     whichever window has the focus; the key goes only while a menu is seen open, and again only
     once it has had its time. (Clearing the bar's selection through the bus closes them too, but
-    leaves the bar holding the pointer: the next click goes nowhere.) True once none is open."""
+    leaves the bar holding the pointer: the next click goes nowhere.) True once none is open and
+    their rows have left the screen."""
+    tops = children(menubar)
+    opened = [m for m in tops if has(m, Atspi.StateType.SELECTED) or
+              any(has(row, Atspi.StateType.SHOWING) for row in children(m)[:1])]
+
     def shut():
-        return not any(has(m, Atspi.StateType.SELECTED) for m in children(menubar))
+        return not any(has(m, Atspi.StateType.SELECTED) for m in tops)
+
+    def off_screen():
+        return not any(has(row, Atspi.StateType.SHOWING) for m in opened for row in children(m)[:1])
     for _ in range(tries):
         if wait_for(0, shut):
-            return True
+            return bool(wait_for(5, off_screen))
         subprocess.run(["xdotool", "key", "Escape"], check=True)
-        if wait_for(2, shut):
-            return True
-    return bool(wait_for(0, shut))
+        wait_for(2, shut)
+    return bool(wait_for(0, shut) and wait_for(5, off_screen))
 
 
 # What did not hold, in the order it was found; a test ends with 1 when there is any.

@@ -77,7 +77,8 @@ def run_menu(title, row):
                                   and has(c, Atspi.StateType.SENSITIVE)] + [None])[0])
     act(node, f"{title} > {row}")
     # A row that runs closes its menus.
-    wait_for(5, lambda: not has(top, Atspi.StateType.SELECTED)) or close_menus(menubar)
+    wait_for(5, lambda: not has(top, Atspi.StateType.SELECTED))
+    check(close_menus(menubar), f"the menus stayed open over {title} > {row}")
 
 
 def coloured(rgb):

@@ -111,7 +111,7 @@ def read_menu(title, rows):
     if result is None:
         result = resolve()
         print("rows of", title, [c.get_name() for c in children(top)], flush=True)
-    close_menus(menubar)
+    check(close_menus(menubar), f"the menu {title} stayed open")
     return result
 
 
@@ -256,7 +256,8 @@ sub = wait_for(5, lambda: ([c for c in children(top) if c.get_name() == "3D" and
                            [None])[0])
 act(wait_for(5, lambda: ([c for c in children(sub) if c.get_name() == "Cross sections"] + [None])[0]) if sub else None)
 # The row's run closes its menus.
-wait_for(5, lambda: not has(top, Atspi.StateType.SELECTED)) or close_menus(menubar)
+wait_for(5, lambda: not has(top, Atspi.StateType.SELECTED))
+check(close_menus(menubar), "the menus stayed open over View > 3D > Cross sections")
 expect_rows("View", {"3D > Cube": (R, False, True), "3D > Cross sections": (R, True, False)},
             "after Cross sections")
 act(tool("3D"))
@@ -291,8 +292,8 @@ def run_row(title, path):
     else:
         act(node)
     # A row that runs closes its menus; one that does not leaves them open.
-    if not wait_for(3, lambda: not has(top, Atspi.StateType.SELECTED)):
-        close_menus(menubar)
+    wait_for(3, lambda: not has(top, Atspi.StateType.SELECTED))
+    check(close_menus(menubar), f"the menus stayed open over {title} > {path}")
 
 
 def drawing():
