@@ -11,6 +11,10 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
+# A program under the sanitizers on a loaded machine may take seconds to answer the bus; a call
+# that gives up sooner fails a step that would have held.
+Atspi.set_timeout(10000, 15000)
+
 
 def wait_for(seconds, condition):
     """The condition's first true value within the time, else None. A reading that fails, as one
@@ -58,6 +62,30 @@ def program(pid, seconds=10):
     if app is None:
         raise SystemExit("FAIL: the program is not on the accessibility bus")
     return app
+
+
+def main_window(pid, seconds=30):
+    """Voxtra's application and main frame on the bus, waited for until the frame shows its menu
+    bar, toolbar and drawing area, and the drawing area's place has settled (the window may still
+    be laid out when its X window shows); ends the test when that does not come within the time."""
+    app = program(pid, seconds)
+
+    def laid_out():
+        for f in children(app):
+            if f.get_role() == Atspi.Role.FRAME and has(f, Atspi.StateType.SHOWING):
+                if all(below(f, role) for role in (Atspi.Role.MENU_BAR, Atspi.Role.TOOL_BAR, Atspi.Role.SCROLL_PANE)):
+                    return f
+        return None
+    frame = wait_for(seconds, laid_out)
+    if frame is None:
+        raise SystemExit("FAIL: the main window has no menu bar, toolbar and drawing area on the bus")
+
+    def place():
+        e = Atspi.Component.get_extents(below(frame, Atspi.Role.SCROLL_PANE)[0], Atspi.CoordType.WINDOW)
+        return (e.x, e.y, e.width, e.height)
+    if steady(seconds, place) is None:
+        raise SystemExit("FAIL: the drawing area did not settle in its window")
+    return app, frame
 
 
 def find_all(node, test, found):

@@ -27,7 +27,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 warnings.simplefilter("ignore", DeprecationWarning)
 
 from atspi_support import (Atspi, application, below, check, children, close_menus, failures,  # noqa: E402
-                           find_all, program, screenshot, wait_for)
+                           find_all, main_window, screenshot, wait_for)
 
 def has(node, state):
     try:
@@ -77,8 +77,7 @@ if sys.argv[1] == "--act":
     sys.exit(0)
 
 pid, window, work = int(sys.argv[1]), sys.argv[2], sys.argv[3]
-root = program(pid)
-frame = [f for f in children(root) if f.get_role() == Atspi.Role.FRAME][0]
+root, frame = main_window(pid)
 main_title = frame.get_name()
 menubar = below(frame, Atspi.Role.MENU_BAR)[0]
 panes = below(frame, Atspi.Role.SCROLL_PANE)

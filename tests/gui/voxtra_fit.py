@@ -29,7 +29,7 @@ from gi.repository import Atspi, Pango, PangoCairo  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspi_support import (application, below, check, children, close_menus, failures, has,  # noqa: E402
-                           program, screenshot, wait_for)
+                           main_window, screenshot, wait_for)
 
 def extents(node, kind=Atspi.CoordType.WINDOW):
     e = node.get_component_iface().get_extents(kind)
@@ -78,8 +78,7 @@ if sys.argv[1] == "--act":
 pid, window, work = int(sys.argv[1]), sys.argv[2], sys.argv[3]
 
 
-root = program(pid)
-frame = [f for f in children(root) if f.get_role() == Atspi.Role.FRAME][0]
+root, frame = main_window(pid)
 menubar = below(frame, Atspi.Role.MENU_BAR)[0]
 toolbar = below(frame, Atspi.Role.TOOL_BAR)[0]
 

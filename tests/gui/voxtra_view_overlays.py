@@ -19,15 +19,15 @@ from collections import Counter
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 warnings.simplefilter("ignore", DeprecationWarning)
 
-from atspi_support import Atspi, check, close_menus, failures, find_all, has, program, screenshot, wait_for  # noqa: E402
+from atspi_support import (Atspi, check, close_menus, failures, find_all, has, main_window, screenshot,  # noqa: E402
+                           wait_for)
 
 pid, window, work = int(sys.argv[1]), sys.argv[2], sys.argv[3]
 def children(node):
     return [node.get_child_at_index(i) for i in range(node.get_child_count())]
 
 
-root = program(pid)
-frame = find_all(root, lambda n: n.get_role() == Atspi.Role.FRAME, [])[0]
+root, frame = main_window(pid)
 menubar = find_all(frame, lambda n: n.get_role() == Atspi.Role.MENU_BAR, [])[0]
 toolbar = find_all(frame, lambda n: n.get_role() == Atspi.Role.TOOL_BAR, [])[0]
 panes = find_all(frame, lambda n: n.get_role() == Atspi.Role.SCROLL_PANE, [])

@@ -23,7 +23,7 @@ warnings.simplefilter("ignore", DeprecationWarning)
 import gi  # noqa: E402
 
 from atspi_support import (Atspi, application, below, check, children, close_menus, failures,  # noqa: E402
-                           has, program, screenshot, steady, wait_for)
+                           has, main_window, screenshot, steady, wait_for)
 
 def act(node):
     node.get_action_iface().do_action(0)
@@ -66,8 +66,7 @@ if sys.argv[1] == "--act":
     sys.exit(0)
 
 pid, window, work = int(sys.argv[1]), sys.argv[2], sys.argv[3]
-root = program(pid)
-frame = [f for f in children(root) if f.get_role() == Atspi.Role.FRAME][0]
+root, frame = main_window(pid)
 main_title = frame.get_name()
 
 

@@ -15,7 +15,7 @@ import warnings
 
 warnings.simplefilter("ignore", DeprecationWarning)
 
-from atspi_support import (Atspi, check, close_menus, failures, program, screenshot, steady,  # noqa: E402
+from atspi_support import (Atspi, check, close_menus, failures, main_window, screenshot, steady,  # noqa: E402
                            wait_for)
 
 pid, window, work = int(sys.argv[1]), sys.argv[2], sys.argv[3]
@@ -74,8 +74,7 @@ def key(*keys):
         subprocess.run(["xdotool", "key", *keys], check=False)
 
 
-root = program(pid)
-frame = find_all(root, Atspi.Role.FRAME)[0]
+root, frame = main_window(pid)
 menubar = find_all(frame, Atspi.Role.MENU_BAR)[0]
 toolbar = find_all(frame, Atspi.Role.TOOL_BAR)[0]
 
