@@ -3,6 +3,7 @@
 #include "app/CommandFileDialog.h"
 #include "app/CommandTable.h"
 #include "app/TheGridModel.h"
+#include "app/VoxtraView.h"
 #include "app/dialogs/DlgAcquisitionAndAnalysis.h"
 #include "app/dialogs/DlgAxis.h"
 #include "app/dialogs/DlgInvestigationInformation.h"
@@ -47,6 +48,13 @@ CVoxtraDoc* g_theDocument = nullptr;
 
 constexpr const char* kDefaultStrovikPath = "c:\\Program Files (x86)\\Quellion\\Strovik.exe";
 
+// File Open's word on a file of either kind that could not be read: the path and why.
+void TellNotOpened(const std::string& path, FileReadResult why)
+{
+    UI().Message(
+        Sprintf("Failed to open document.\n%s: %s", path.c_str(), FileReadReason(path, why).c_str()));
+}
+
 bool IsGeographic(const CLocation& location)
 {
     return location.m_latitude >= -90.0 && location.m_latitude <= 90.0 && location.m_longitude >= -180.0 &&
@@ -64,6 +72,13 @@ int GetModelFileKind(const std::string& name)
         if (name.find(spelling) != std::string::npos)
             return 0;
     return -1;
+}
+
+std::string WithModelExtension(const std::string& path)
+{
+    const size_t separator = FindLastSeparator(path);
+    const std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
+    return GetModelFileKind(name) == 1 ? path : path + ".md3";
 }
 
 CBedrockParameters LoadBedrockParameters()
@@ -159,6 +174,7 @@ bool CVoxtraDoc::OpenFile(const std::string& path)
     case 1:
         return LoadModelFile(path);
     default:
+        UI().Message(Sprintf("The file \"%s\" is not a model file (.md3 or .geo).", path.c_str()));
         return false;
     }
 }
@@ -166,6 +182,8 @@ bool CVoxtraDoc::OpenFile(const std::string& path)
 std::optional<std::string> CVoxtraDoc::Save(const std::string& currentPath)
 {
     std::string path = currentPath;
+    if (TellSaveRefusal())
+        return std::nullopt;
     // A model that came from another file is never written over this one unasked.
     if (path.empty() || GetModelFileKind(path) != 1 || path != m_modelFile) {
         // "Save 3D grid model (.md3)" is the menu's form of this save.
@@ -174,13 +192,20 @@ std::optional<std::string> CVoxtraDoc::Save(const std::string& currentPath)
         const std::string& proposed = m_modelFile.empty() ? currentPath : m_modelFile;
         if (!proposed.empty()) {
             request.initialFolder = GetFolderOfPath(proposed);
-            request.initialName = RemoveExtension(
-                proposed.substr(request.initialFolder.size() + (request.initialFolder.empty() ? 0 : 1)));
+            std::string name =
+                proposed.substr(request.initialFolder.size() + (request.initialFolder.empty() ? 0 : 1));
+            // What is written is a model file, whatever the shown model was read from.
+            if (GetModelFileKind(name) != 1 && !RemoveExtension(name).empty())
+                name = RemoveExtension(name);
+            request.initialName = WithModelExtension(name);
         }
         std::optional<std::string> chosen = UI().FileSave(request);
         if (!chosen)
             return std::nullopt;
-        path = *chosen;
+        path = WithModelExtension(*chosen);
+        // The dialog asked only about the name as it was given.
+        if (path != *chosen && !ConfirmOverwrite(path))
+            return std::nullopt;
     }
     if (!SaveFile(path))
         return std::nullopt;
@@ -203,9 +228,21 @@ bool CVoxtraDoc::WriteModelFile(const std::string& path)
                              m_nDocumentValue.value) == 1;
 }
 
+bool CVoxtraDoc::TellSaveRefusal() const
+{
+    if (!g_dataSetTable.pGridModel)
+        return false;
+    const std::string refusal = g_dataSetTable.pGridModel->SaveRefusal();
+    if (!refusal.empty())
+        UI().Message(refusal);
+    return !refusal.empty();
+}
+
 bool CVoxtraDoc::SaveFile(const std::string& path)
 {
     if (!g_dataSetTable.pGridModel || !g_dataSetTable.DataSet(0))
+        return false;
+    if (TellSaveRefusal())
         return false;
     CWriteProblemNote why;
     if (!WriteModelFile(path)) {
@@ -224,11 +261,12 @@ bool CVoxtraDoc::LoadGeoFile(const std::string& path)
 
     std::vector<float> xMaximum(100), xMinimum(100), zMaximum(100), zMinimum(100);
     bool read = false;
-    const int result =
-        m_pGeoData->ReadGeoFile(path, m_pGeoData->m_sectionCount, xMaximum, xMinimum, zMaximum, zMinimum);
+    FileReadResult why = FileReadResult::Ok;
+    const int result = m_pGeoData->ReadGeoFile(path, m_pGeoData->m_sectionCount, xMaximum, xMinimum, zMaximum,
+                                               zMinimum, &why);
     // A grid beyond the capacity has been told by the reader.
     if (result == CStrovikData::kCannotOpen)
-        UI().Message(Sprintf("Failed to open document.\n%s", path.c_str()));
+        TellNotOpened(path, why);
     else if (result == CStrovikData::kNotRead)
         UI().Message(Sprintf("The .geo file cannot be read: it is damaged, incomplete or of a newer version "
                              "than this program reads. Nothing was loaded.\n%s",
@@ -297,8 +335,7 @@ int CVoxtraDoc::ReadModelFile(const std::string& path, float threshold)
     FileReadResult why = FileReadResult::Ok;
     const int loaded = first ? LoadMd3File(path, file, why) : -1;
     if (loaded < 0)
-        UI().Message(
-            Sprintf("Failed to open document.\n%s: %s", path.c_str(), FileReadReason(path, why).c_str()));
+        TellNotOpened(path, why);
     if (loaded <= 0)
         return -1;
     const int version = TheGridModel().ReadMd3(file, g_traveltimeData, *m_pMapDrawing, *first, Camera(),

@@ -62,6 +62,9 @@ struct CSharedBlock {
 
 // 1 model file (.md3), 0 .geo file, -1 other: the first spelling found anywhere in the name.
 int GetModelFileKind(const std::string& name);
+// The name a model file is saved under: `path`, with ".md3" added when its file name is not of
+// kind 1, so that File Open reads back what was written.
+std::string WithModelExtension(const std::string& path);
 
 class CVoxtraDoc
 {
@@ -80,13 +83,17 @@ public:
     // writes over a file that could not be read.
     bool OpenFile(const std::string& path);
     // File Save: the document's path when it names a model file and the shown model was read
-    // from or saved to it (ModelFile), else the Save As dialog (path empty means no path). The
-    // path written, which the shown model then comes from, or nothing when cancelled or failed
-    // (a failure is reported and the old file kept).
+    // from or saved to it (ModelFile), else the Save As dialog (path empty means no path), whose
+    // name is taken WithModelExtension. The path written, which the shown model then comes from,
+    // or nothing when cancelled or failed (a failure is reported and the old file kept).
     std::optional<std::string> Save(const std::string& currentPath);
     // Writes the model file through a temporary file; shows "3D geophysical model file was saved
-    // !" on success and a failure message otherwise.
+    // !" on success and a failure message otherwise (for a model no save may write, the model's
+    // reason, before anything is written).
     bool SaveFile(const std::string& path);
+    // Shows why no save may write the model, when none may (its cells no longer fit its grid),
+    // so that no name is asked for first; true then.
+    bool TellSaveRefusal() const;
     // The model file with the document's values, without a message: Save's writer and the upload's.
     bool WriteModelFile(const std::string& path);
 

@@ -20,6 +20,7 @@
 #include "platform/Format.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/UserInteraction.h"
+#include "platform/WriteTarget.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +28,6 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
 
 namespace
 {
@@ -536,10 +536,11 @@ void CVoxtraView::OnDestroy()
 
 bool ConfirmOverwrite(const std::string& path)
 {
-    // Without opening it: a FIFO in the way must not hold the window.
-    struct stat st {
-    };
-    if (stat(path.c_str(), &st) != 0)
+    // Without opening it: a FIFO in the way must not hold the window. What the writers refuse is
+    // never offered to be overwritten: the writer refuses it at once and says why.
+    std::string target, why;
+    bool exists = false;
+    if (ResolveWriteTarget(path, target, exists, why) != WriteTargetResult::Ok || !exists)
         return true;
     return UI().AskOkCancel("Are you sure you want to overwrite ?");
 }

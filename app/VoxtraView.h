@@ -203,7 +203,8 @@ private:
     int m_cachedClientHeight = -1;
 };
 
-// True when the file may be written: it does not exist, or the user agreed to overwrite it.
+// True when the save may go on: the name is new, the writers' rule refuses it (the writer then
+// says why, unasked), or the user agreed to overwrite the file.
 bool ConfirmOverwrite(const std::string& path);
 // Logical units per pixel of the screen, images and exports.
 float GetImagePixelScale();

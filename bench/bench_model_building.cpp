@@ -13,7 +13,12 @@
 //   bench_model_building --build NX NY NZ
 // makes the lateral grid NX x NY over the same area, runs "Create model" with NZ levels on the
 // run's own workers and prints whether it built, the wall and processor seconds of the command,
-// the resident peak of the process and its address-space peak.
+// the resident peak of the process and its address-space peak; a fifth argument BYTES first holds
+// the process to that much address space, as prlimit --as=BYTES does. A third mode sets the
+// build under an address limit beside the same build without one, in the same run:
+//   bench_model_building --bounded-build BYTES NX NY NZ
+// runs the one-model build, then the program again in a child process held to BYTES of address
+// space with the same build, and prints both and the ratios of their wall and processor times.
 #include "app/VoxtraDoc.h"
 #include "app/VoxtraView.h"
 #include "app/commands/ModelBuildingCommands.h"
@@ -33,12 +38,15 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <spawn.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -258,8 +266,10 @@ BENCHMARK(CreateModel_400x320x100)->Iterations(5)->UseManualTime()->Unit(benchma
 BENCHMARK(CreateModel_200x160x50_pm1_0)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(CreateModel_400x320x100_pm1_0)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The address-space peak of the process (VmPeak), in megabytes; 0 when unknown.
-double AddressPeakMegabytes()
+// A figure of /proc/self/status in megabytes, "VmPeak: %lf kB" the address-space peak and
+// "VmHWM: %lf kB" the resident peak of the program's own memory (getrusage's figure keeps the
+// peak of the process that started it); 0 when unknown.
+double StatusMegabytes(const char* format)
 {
     std::FILE* f = std::fopen("/proc/self/status", "r");
     if (f == nullptr)
@@ -267,37 +277,123 @@ double AddressPeakMegabytes()
     char line[256];
     double kilobytes = 0.0;
     while (std::fgets(line, sizeof line, f))
-        if (std::sscanf(line, "VmPeak: %lf kB", &kilobytes) == 1)
+        if (std::sscanf(line, format, &kilobytes) == 1)
             break;
     std::fclose(f);
     return kilobytes / 1024.0;
 }
 
-int BuildOnce(int nx, int ny, int nz)
+// What the one-model build printed of its command's times.
+struct BuildTimes {
+    bool built = false;
+    double wall = 0.0;
+    double cpu = 0.0;
+};
+
+BuildTimes TimesOf(const std::string& report)
+{
+    BuildTimes t;
+    t.built = report.find(": built,") != std::string::npos;
+    const size_t at = report.find("wall ");
+    if (at == std::string::npos ||
+        std::sscanf(report.c_str() + at, "wall %lf s, cpu %lf s", &t.wall, &t.cpu) != 2)
+        t.built = false;
+    return t;
+}
+
+int BuildOnce(int nx, int ny, int nz, BuildTimes* times = nullptr)
 {
     Program& program = TheProgram();
     const std::vector<CSurveyPoint> topography =
         program.Topography(kWidth / static_cast<float>(nx), kHeight / static_cast<float>(ny));
     CGridModel& model = Program::Model();
-    const double before = PeakMegabytes();
+    const double before = StatusMegabytes("VmHWM: %lf kB");
     double cpu = 0.0;
     const double wall = SecondsAndCpu([&] { program.CreateModel(topography, nz, 0); }, cpu);
     const bool built = model.NX == nx && model.NY == ny && model.NZ == nz && model.CellsFit();
     std::printf("model %d x %d x %d: %s, workers %u, wall %.2f s, cpu %.2f s, peak before the command "
                 "%.0f MB, peak %.0f MB, address-space peak %.0f MB\n",
                 model.NX, model.NY, nz, built ? "built" : "NOT BUILT", WorkerCount(), wall, cpu, before,
-                PeakMegabytes(), AddressPeakMegabytes());
+                StatusMegabytes("VmHWM: %lf kB"), StatusMegabytes("VmPeak: %lf kB"));
     for (const std::string& message : program.ui.Messages())
         std::printf("  message: %s\n", message.c_str());
+    if (times != nullptr)
+        *times = {built, wall, cpu};
     return built ? 0 : 1;
+}
+
+// The one-model build in this process, then in a child process of this program held to `limit`
+// bytes of address space; the report the child prints comes through a pipe.
+int BoundedBuild(const char* limit, const char* nx, const char* ny, const char* nz)
+{
+    const unsigned long long bytes = std::strtoull(limit, nullptr, 10);
+    std::printf("without a limit:\n");
+    std::fflush(stdout);
+    BuildTimes free;
+    if (BuildOnce(std::atoi(nx), std::atoi(ny), std::atoi(nz), &free) != 0)
+        return 1;
+    ReleaseLayerGridding(); // the kept griddings would crowd the child's memory
+    // Spawned, not forked: a forked child would count this process's resident pages in its peak.
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return 1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
+    char name[] = "bench_model_building", build[] = "--build";
+    char* args[] = {name,
+                    build,
+                    const_cast<char*>(nx),
+                    const_cast<char*>(ny),
+                    const_cast<char*>(nz),
+                    const_cast<char*>(limit),
+                    nullptr};
+    std::fflush(stdout);
+    pid_t child = -1;
+    const int spawned = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, args, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    std::string report;
+    char buffer[4096];
+    for (ssize_t got; spawned == 0 && (got = read(pipeEnds[0], buffer, sizeof buffer)) != 0;)
+        if (got > 0)
+            report.append(buffer, static_cast<size_t>(got));
+        else if (errno != EINTR)
+            break;
+    close(pipeEnds[0]);
+    int status = 0;
+    if (spawned == 0)
+        waitpid(child, &status, 0);
+    std::printf("under an address limit of %llu bytes:\n%s", bytes, report.c_str());
+    const BuildTimes bounded = TimesOf(report);
+    if (!bounded.built || free.wall <= 0.0 || free.cpu <= 0.0) {
+        std::printf("no ratio: the bounded build did not build\n");
+        return 1;
+    }
+    std::printf("bounded / unbounded: wall %.2f (%.2f s / %.2f s), cpu %.2f (%.2f s / %.2f s), threads busy "
+                "%.1f / %.1f\n",
+                bounded.wall / free.wall, bounded.wall, free.wall, bounded.cpu / free.cpu, bounded.cpu,
+                free.cpu, bounded.cpu / bounded.wall, free.cpu / free.wall);
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 5 && std::string(argv[1]) == "--build")
+    if ((argc == 5 || argc == 6) && std::string(argv[1]) == "--build") {
+        if (argc == 6) {
+            const rlim_t bytes = std::strtoull(argv[5], nullptr, 10);
+            const rlimit bound{bytes, bytes};
+            if (setrlimit(RLIMIT_AS, &bound) != 0)
+                return 1;
+        }
         return BuildOnce(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
+    }
+    if (argc == 6 && std::string(argv[1]) == "--bounded-build")
+        return BoundedBuild(argv[2], argv[3], argv[4], argv[5]);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

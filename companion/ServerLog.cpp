@@ -5,8 +5,6 @@
 #include "platform/Format.h"
 #include "platform/WriteTarget.h"
 
-#include <sys/stat.h>
-
 CServerLog::CServerLog(const std::string& path) : m_path(path)
 {
     Reopen();
@@ -41,14 +39,13 @@ void CServerLog::Write(std::string_view text)
         std::fclose(m_file);
         m_file = nullptr;
         // The file that turns over is the one written, at the end of the log's links; its older
-        // copy replaces only a regular file or takes a free name.
-        std::string target, why;
-        bool exists = false;
-        struct stat older {
-        };
+        // copy replaces, under the rule of every write, only a file that is no link or takes a
+        // free name: a rename would replace a link itself, not where it ends.
+        std::string target, why, olderTarget;
+        bool exists = false, olderExists = false;
         if (ResolveWriteTarget(m_path, target, exists, why) == WriteTargetResult::Ok && exists &&
-            (::lstat((target + ".1").c_str(), &older) != 0 || S_ISREG(older.st_mode)) &&
-            std::rename(target.c_str(), (target + ".1").c_str()) == 0) {
+            ResolveWriteTarget(target + ".1", olderTarget, olderExists, why) == WriteTargetResult::Ok &&
+            olderTarget == target + ".1" && std::rename(target.c_str(), olderTarget.c_str()) == 0) {
             Reopen();
         } else {
             m_problem = "The server log \"" + m_path + "\" cannot turn over; it is no longer written.";

@@ -36,7 +36,7 @@ std::string SignInFailureReason(SignInResult result, const std::string& failure)
     case SignInResult::NotSecure:
         return "The sign-in address is not a secure (https) address: nothing was sent.";
     case SignInResult::NoUserName:
-        return "The user name is empty.";
+        return kEmptyUserNameReason;
     default:
         return {};
     }
@@ -81,12 +81,12 @@ bool CServerLogin::CheckServerLogin()
                         MessageIcon::None);
         return false;
     }
-    if (reply.timedOut) {
+    if (NoAnswerInTime(reply)) {
         m_result = SignInResult::NoAnswer;
         return false;
     }
-    // A refused certificate, a reply cut short, a redirect or an error page: no answer to the
-    // password, and the user is told what came instead.
+    // A refused certificate, a reply cut short (by the time-out too), a redirect or an error
+    // page: no answer to the password, and the user is told what came instead.
     if (reply.outcome != CHttpReply::Outcome::Ok || reply.status != 200) {
         m_result = SignInResult::Failed;
         m_failure = HttpFailureReason(reply);

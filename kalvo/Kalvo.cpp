@@ -22,9 +22,10 @@ namespace
 
 const char* const kAgent = "KALVO_DLL";
 
-// The short requests' bounds; tests shorten them through KalvoSetTestHooks.
+// The short requests' bounds and the upload's total; tests shorten them through KalvoSetTestHooks.
 std::atomic<long> g_shortConnectMs{kShortRequestConnectMs};
 std::atomic<long> g_shortTotalMs{kShortRequestTotalMs};
+std::atomic<long> g_uploadTotalMs{kUploadTotalMs};
 
 std::string Text(const char16_t* text)
 {
@@ -53,17 +54,22 @@ void Remember(const CHttpReply& reply)
     last.status = reply.status;
     if (reply.outcome == CHttpReply::Outcome::Ok)
         last.end = 0;
+    else if (!reply.certificateProblem.empty())
+        last.end = 3;
+    // A reply that had begun is cut off, whether the connection broke or the time-out stopped it.
     else if (reply.outcome == CHttpReply::Outcome::TooLarge ||
-             (reply.outcome == CHttpReply::Outcome::ReceiveFailed && !reply.timedOut))
+             (reply.outcome == CHttpReply::Outcome::ReceiveFailed && !NoAnswerInTime(reply)))
         last.end = 1;
     else
         last.end = 2;
     // Only a failure's head is ever read back, for its reason, which shows in a message: nothing
     // in it may reorder or hide the words around it.
-    const bool failed = last.end != 0 || reply.status != 200;
-    last.text = failed && last.end != 2
-                    ? Utf8ToUtf16(MessageSafeText(CutToUtf16Units(reply.body, kKeptReplyUnits)))
-                    : u"";
+    if (last.end == 3)
+        last.text = Utf8ToUtf16(HttpFailureReason(reply));
+    else if (last.end == 1 || (last.end == 0 && reply.status != 200))
+        last.text = Utf8ToUtf16(MessageSafeText(CutToUtf16Units(reply.body, kKeptReplyUnits)));
+    else
+        last.text.clear();
 }
 
 // Why the thread's last sign-in or request gave no reply, for KalvoLastFailure.
@@ -84,12 +90,15 @@ const char16_t* Answer(const CHttpReply& reply)
 }
 
 // A text reply with a zero byte in it has no zero-terminated form: the caller would read it cut
-// short, so it gets none.
+// short, so it gets none. Nor does one that is not UTF-8: its bytes have no UTF-16 form, and
+// replacement characters in their place would hand the caller text the server never sent.
 const char16_t* TextAnswer(const CHttpReply& reply)
 {
     std::string failure = HttpFailureReason(reply);
     if (failure.empty() && reply.body.find('\0') != std::string::npos)
         failure = "The server's reply is no text: it holds a zero byte.";
+    else if (failure.empty() && !IsValidUtf8(reply.body))
+        failure = "The server's reply is no text: it is not UTF-8.";
     LastFailure() = Utf8ToUtf16(failure);
     return failure.empty() ? Answer(reply) : nullptr;
 }
@@ -155,7 +164,7 @@ KALVO_EXPORT const char16_t* UploadTwoFiles(const char16_t* addressWithQuery, co
 {
     CHttpRequest request = Request(Text(addressWithQuery), "POST");
     request.connectTimeoutMs = kUploadConnectMs;
-    request.totalTimeoutMs = kUploadTotalMs;
+    request.totalTimeoutMs = g_uploadTotalMs;
     request.files = {{"file1", Text(firstPath)}, {"file2", Text(secondPath)}};
     const CHttpReply reply = HttpPerform(request);
     Remember(reply);
@@ -164,7 +173,7 @@ KALVO_EXPORT const char16_t* UploadTwoFiles(const char16_t* addressWithQuery, co
 
 // Signs in with a form post of user name and password to the sign-in address; with a request
 // address as well, the reply of that request, posted with the same fields. A reply with a zero
-// byte in it is none: its text would end there.
+// byte in it is none: its text would end there; nor is one that is not UTF-8.
 KALVO_EXPORT const char16_t* HttpZAVGet(const char16_t* user, const char16_t* password,
                                         const char16_t* signInUrl, const char16_t* requestUrl)
 {
@@ -201,10 +210,12 @@ KALVO_EXPORT const char16_t* KalvoLastFailure()
 
 // How the last UploadTwoFiles of this thread ended, for a caller that got null and tells the
 // user why: `*end` is 0 when a whole reply came (`*status` its code), 1 when the transfer broke off
-// after it had begun (`*status` 0 when no status line came), 2 when nothing came back (not sent,
-// refused unsent, or no answer within the bounds). Returns the first kKeptReplyUnits of what
-// arrived of a failed upload's reply (empty for none or for a success), which stays the
-// library's until the next call on the thread.
+// or ran out of time after it had begun (`*status` 0 when no status line came), 2 when nothing
+// came back (not sent, refused unsent, or no answer within the bounds), 3 when nothing was sent
+// because the server's certificate was refused. Returns the first kKeptReplyUnits of what arrived
+// of a failed upload's reply (empty for none or for a success), or, after 3, why the certificate
+// was refused as one sentence ("The server's certificate was refused: it has expired."); the text
+// stays the library's until the next call on the thread.
 KALVO_EXPORT const char16_t* KalvoLastUploadReply(int* status, int* end)
 {
     const CLastReply& last = LastReply();
@@ -216,10 +227,13 @@ KALVO_EXPORT const char16_t* KalvoLastUploadReply(int* status, int* end)
 }
 
 // For tests that run their own servers: the certificate file trusted in place of the system's
-// store (null or empty: the store) and the short requests' bounds (0: the usual ones).
-KALVO_EXPORT void KalvoSetTestHooks(const char16_t* trustFile, long connectMs, long totalMs)
+// store (null or empty: the store), the short requests' bounds and the upload's total bound (0:
+// the usual ones).
+KALVO_EXPORT void KalvoSetTestHooks(const char16_t* trustFile, long connectMs, long totalMs,
+                                    long uploadTotalMs)
 {
     SetHttpExtraTrustFile(Text(trustFile));
     g_shortConnectMs = connectMs > 0 ? connectMs : kShortRequestConnectMs;
     g_shortTotalMs = totalMs > 0 ? totalMs : kShortRequestTotalMs;
+    g_uploadTotalMs = uploadTotalMs > 0 ? uploadTotalMs : kUploadTotalMs;
 }

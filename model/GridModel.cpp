@@ -7,6 +7,7 @@
 #include "model/TruncateToInt.h"
 #include "model/gridding/LayerGridding.h"
 #include "model/logs/Log.h"
+#include "platform/Format.h"
 #include "platform/WorkerPool.h"
 #include "survey/metadata/SiteAndDataInformation.h"
 
@@ -104,6 +105,23 @@ void CGridModel::Allocate(int nx, int ny, int nz)
         values = MissingCells(nx, ny, nz);
     }
     InstallCells(nx, ny, nz, std::move(values));
+}
+
+std::string CGridModel::SaveRefusal() const
+{
+    if (CellsFit())
+        return {};
+    if (CellCount() == 0)
+        return Sprintf("The model cannot be saved: it has no cells for its lateral grid (%d x %d) yet. "
+                       "Create the model first.",
+                       NX, NY);
+    if (m_allocatedNX != NX || m_allocatedNY != NY)
+        return Sprintf("The model cannot be saved: its cells (%d x %d) do not fit the lateral grid (%d x "
+                       "%d). Create the model again first.",
+                       m_allocatedNX, m_allocatedNY, NX, NY);
+    return Sprintf("The model cannot be saved: its cells (%d x %d x %d) do not fit the grid (%d x %d x %d). "
+                   "Create the model again first.",
+                   m_allocatedNX, m_allocatedNY, m_allocatedNZ, NX, NY, NZ);
 }
 
 CellValueBlock CGridModel::MissingCells(int nx, int ny, int nz)

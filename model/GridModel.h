@@ -207,8 +207,9 @@ public:
     // value); a model without cells is first sized by the largest indices (at most 10,000,000
     // cells) and takes every record, a model with cells keeps its size and its air. Returns the
     // number of records read, NX * NY * NZ for a whole file; -1, with the reason told and the
-    // model unchanged, for a file that cannot be read or gives no model size.
-    int ReadAftFile(const std::string& path);
+    // model unchanged, for a file that cannot be read or gives no model size. `cellsSet` gets
+    // the number of records that gave a cell its value.
+    int ReadAftFile(const std::string& path, int* cellsSet = nullptr);
 
     // Model building (model/building). `Progress` draws a line of text at logical (x, y) of the
     // view, and counts the levels as they are gridded: first (0, total) once the model size is
@@ -327,6 +328,10 @@ public:
     int AllocatedNZ() const { return m_allocatedNZ; }
     // True when the cell block matches NX x NY x NZ (also for an empty model).
     bool CellsFit() const { return m_allocatedNX == NX && m_allocatedNY == NY && m_allocatedNZ == NZ; }
+    // Why no save may write the model as it stands, as every save tells the user: cells that no
+    // longer fit the grid (a topography replaced the lateral grid under them) are written by
+    // none. Empty while the cells fit.
+    std::string SaveRefusal() const;
     template <typename T> bool MapFits(const CColumnMap<T>& map) const { return map.Fits(NX, NY); }
 
     // Fields, in the model's own order.

@@ -291,6 +291,10 @@ std::FILE* OpenAppendFile(const std::string& path, FileReadResult& result, size_
         NoteWriteProblem(why);
         result = FileReadResult::Missing;
         return nullptr;
+    case WriteTargetResult::ReadOnly:
+        NoteWriteProblem(why);
+        result = FileReadResult::Unreadable;
+        return nullptr;
     }
     // The file the rule found, and no other: a link put at its name since is not followed, and
     // a name that was free is only ever created, never followed to somewhere else.

@@ -1,7 +1,7 @@
 // Writes a file so that the target is either the old file or the complete new one:
 // bytes go to a temporary file in the same folder, which replaces the target only on Commit().
-// Only what the one rule of platform/WriteTarget.h allows is written: a regular file, a new name,
-// or a symbolic link whose chain ends in an existing regular file, which is then the file
+// Only what the one rule of platform/WriteTarget.h allows is written: a regular file its user may
+// write, a new name, or a symbolic link whose chain ends in such a file, which is then the file
 // replaced, in its own folder, while the link stays as it was. Anything else gives no writer,
 // with the reason noted (CWriteProblemNote), as does every failure. The folder is synced after
 // the rename, so a committed save survives a crash. The temporary file (".NAME.tmp-XXXXXX") is locked

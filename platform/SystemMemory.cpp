@@ -82,13 +82,19 @@ uint64_t AddressSpaceLeft(uint64_t limit, bool limited, uint64_t mapped)
     return limit > mapped ? limit - mapped : 0;
 }
 
+uint64_t AddressSpaceLeftBytes()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0)
+        return kUnknownMemory;
+    return AddressSpaceLeft(static_cast<uint64_t>(limit.rlim_cur), limit.rlim_cur != RLIM_INFINITY,
+                            MappedBytes());
+}
+
 uint64_t AvailableMemoryBytes()
 {
     char buffer[8192];
-    uint64_t available = MemAvailableFromMeminfo(ReadKernelFile("/proc/meminfo", buffer, sizeof buffer));
-    rlimit limit{};
-    if (getrlimit(RLIMIT_AS, &limit) == 0)
-        available = std::min(available, AddressSpaceLeft(static_cast<uint64_t>(limit.rlim_cur),
-                                                         limit.rlim_cur != RLIM_INFINITY, MappedBytes()));
-    return available;
+    const uint64_t available =
+        MemAvailableFromMeminfo(ReadKernelFile("/proc/meminfo", buffer, sizeof buffer));
+    return std::min(available, AddressSpaceLeftBytes());
 }

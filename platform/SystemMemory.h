@@ -16,6 +16,9 @@ bool FitsInMemory(double bytes);
 // limit leaves beside what it maps already. kUnknownMemory when neither is known.
 inline constexpr uint64_t kUnknownMemory = UINT64_MAX;
 uint64_t AvailableMemoryBytes();
+// What the process's address-space limit leaves beside what it maps already: the part of that
+// which no swap or reclaim can raise. kUnknownMemory without a limit.
+uint64_t AddressSpaceLeftBytes();
 
 // The pieces of that, for tests: MemAvailable in bytes from the text of /proc/meminfo
 // (kUnknownMemory when it holds none), and what an address-space limit leaves beside the

@@ -1,14 +1,12 @@
 #include "platform/UserInteraction.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/WorkerPool.h"
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <exception>
-#include <thread>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -91,24 +89,15 @@ void IUserInteraction::RunWhileWaiting(const std::string& what, const std::funct
 
 void RunOnWorkerThread(const std::function<void()>& work, const std::function<void()>& meanwhile)
 {
-    std::atomic<bool> done{false};
-    std::exception_ptr error;
-    std::thread worker([&] {
-        try {
-            work();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-    });
-    while (!done) {
-        if (meanwhile)
-            meanwhile();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    worker.join();
-    if (error)
-        std::rethrow_exception(error);
+    // One piece on one worker of the pool, which also knows what to do when no thread starts.
+    ParallelFor(
+        1, [&](std::size_t, unsigned) { work(); }, 1,
+        [&](std::size_t) {
+            if (meanwhile)
+                meanwhile();
+            return true;
+        },
+        std::chrono::milliseconds(20));
 }
 
 bool TellFileReadProblem(const std::string& path, FileReadResult result)

@@ -83,7 +83,8 @@ public:
 
 // Runs `work` on a worker thread and calls `meanwhile` on the calling thread every few
 // milliseconds until it has ended (a window implementation pumps its events there); rethrows
-// what the work threw.
+// what the work threw. When no thread can be had, the work runs on the calling thread, with
+// `meanwhile` called before and after it.
 void RunOnWorkerThread(const std::function<void()>& work, const std::function<void()>& meanwhile);
 
 IUserInteraction& UI();

@@ -22,10 +22,14 @@ std::function<void(unsigned)>& StartFault()
     return fault;
 }
 
-// Every piece on the calling thread, reporting after each.
+// Every piece on the calling thread, reporting after each. A pulse cannot come while a piece runs
+// here, so with a pulse the report also comes once before the first piece: a window waiting on
+// the job repaints before the work holds its thread.
 void RunOnCaller(std::size_t count, const std::function<void(std::size_t, unsigned)>& piece,
-                 const std::function<bool(std::size_t)>& finished)
+                 const std::function<bool(std::size_t)>& finished, std::chrono::milliseconds pulse)
 {
+    if (finished && pulse.count() > 0 && !finished(0))
+        return;
     for (std::size_t index = 0; index < count; ++index) {
         piece(index, 0);
         if (finished && !finished(index + 1))
@@ -100,16 +104,17 @@ void ParallelFor(std::size_t count, const std::function<void(std::size_t, unsign
             if (StartFault())
                 StartFault()(w);
             threads.emplace_back(work, w);
-        } catch (const std::system_error&) {
-            // The system gives no more threads (a process or address-space limit): the ones
-            // started take every piece.
+        } catch (...) {
+            // The system gives no more threads (a process or address-space limit, no memory for
+            // the thread's state): the ones started take every piece. Nothing may leave here
+            // while a started thread still runs on this frame.
             std::lock_guard<std::mutex> lock(mutex);
             running -= workers - w;
             break;
         }
     }
     if (threads.empty()) {
-        RunOnCaller(count, piece, finished);
+        RunOnCaller(count, piece, finished, pulse);
         return;
     }
 

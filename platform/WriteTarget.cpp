@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -12,6 +14,22 @@ thread_local CWriteProblemNote* t_note = nullptr;
 
 // The kernel's own limit of links in a row.
 constexpr int kMaxLinkHops = 40;
+
+// Whether the user may write the existing file `path` of mode `mode`, as the user sees it. A file
+// with no write bit for anyone is read-only to root as well, whom the system would let write it;
+// otherwise the system's own answer for this user (another's file, a read-only mount).
+bool MayWrite(const std::string& path, mode_t mode, std::string& why)
+{
+    if ((mode & 0222) == 0) {
+        why = "it is read-only";
+        return false;
+    }
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -52,7 +70,11 @@ WriteTargetResult ResolveWriteTarget(const std::string& path, std::string& targe
         }
         if (S_ISREG(st.st_mode)) {
             exists = true;
-            return WriteTargetResult::Ok;
+            if (MayWrite(target, st.st_mode, why))
+                return WriteTargetResult::Ok;
+            if (hops > 0 && why == "it is read-only")
+                why = "it is a link to a read-only file";
+            return WriteTargetResult::ReadOnly;
         }
         if (!S_ISLNK(st.st_mode)) {
             why = FileKindText(st.st_mode);

@@ -1,7 +1,8 @@
 // The one rule for what this program writes to, whether it replaces a file (CAtomicFileWriter) or
-// appends to one (OpenAppendFile): a path may name a regular file, a symbolic link whose chain
-// ends in an existing regular file, or nothing yet. A FIFO, a device, a socket, a folder, a
-// dangling link or a loop of links is refused, and left exactly as it was.
+// appends to one (OpenAppendFile): a path may name a regular file its user may write, a symbolic
+// link whose chain ends in such a file, or nothing yet. A FIFO, a device, a socket, a folder, a
+// dangling link, a loop of links or a file its user may not write (read-only) is refused, and
+// left exactly as it was.
 //
 // Why a write failed travels to the message that tells it through CWriteProblemNote, as errno
 // does: the writers note the reason, the command that saves reads it.
@@ -15,11 +16,12 @@ enum class WriteTargetResult {
     NotAFile,     // a FIFO, a device, a socket or a folder, itself or at the end of its links
     DanglingLink, // a link (or a chain of them) to a name that does not exist
     Unreachable,  // a loop of links, a file used as a folder, no right to look
+    ReadOnly,     // a file its user may not write: no write bit for anyone (root too), or no right
 };
 
 // `target` is the file that gets the bytes: the path itself or the end of its links; `exists`
 // whether it exists now. On refusal `why` says what the path is, as the user is told it
-// ("it is a FIFO", "No such file or directory").
+// ("it is a FIFO", "it is read-only", "No such file or directory").
 WriteTargetResult ResolveWriteTarget(const std::string& path, std::string& target, bool& exists,
                                      std::string& why);
 

@@ -140,6 +140,9 @@ void OnUploadModel(CommandContext& context)
     const CGridModel* model = g_dataSetTable.pGridModel;
     if (!model || !doc.m_pDatabase || !doc.m_pInformation || !doc.m_pInformation->m_locationInformation)
         return;
+    // The upload writes the model file: one it may not write is told before the sign-in.
+    if (doc.TellSaveRefusal())
+        return;
     CUploadDialogs dialogs;
     dialogs.signIn = [](std::string& userName, std::string& password) {
         CDlgUsernameAndPassword dialog;

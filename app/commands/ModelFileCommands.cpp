@@ -115,11 +115,16 @@ void OnOpenGridModel(CommandContext& context)
 
 void OnSaveGridModel(CommandContext& context)
 {
-    const std::optional<std::string> path = AskSave(ID_SAVE_MD3, "*.md3", "3D model file (*.md3)|*.md3");
-    if (!path || !ConfirmOverwrite(*path))
+    if (context.doc.TellSaveRefusal())
+        return;
+    const std::optional<std::string> chosen = AskSave(ID_SAVE_MD3, "*.md3", "3D model file (*.md3)|*.md3");
+    if (!chosen)
+        return;
+    const std::string path = WithModelExtension(*chosen);
+    if (!ConfirmOverwrite(path))
         return;
     // The document's writer tells success and failure alike, and leaves the document's path alone.
-    context.doc.SaveFile(*path);
+    context.doc.SaveFile(path);
 }
 
 void OnOpenGridModelXml(CommandContext& context)
@@ -136,6 +141,8 @@ void OnOpenGridModelXml(CommandContext& context)
 
 void OnSaveGridModelXml(CommandContext& context)
 {
+    if (context.doc.TellSaveRefusal())
+        return;
     const std::optional<std::string> path =
         AskSave(ID_SAVE_GRID_MODEL_XML, "*.xml", "3D model file (*.xml)|*.xml");
     if (!path || !ConfirmOverwrite(*path))

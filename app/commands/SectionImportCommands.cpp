@@ -49,6 +49,14 @@ COrvandelData3D* ReadIntoNextSlot(const std::string& path)
     return ReadInto(*set, path) ? set : nullptr;
 }
 
+void SetPlanArea(CGridModel& model, const CGridModel::PlanArea& area)
+{
+    model.xmin = area.xmin;
+    model.xmax = area.xmax;
+    model.ymin = area.ymin;
+    model.ymax = area.ymax;
+}
+
 void LoadColorScale(CVoxtraDoc& doc)
 {
     if (doc.m_pMapDrawing)
@@ -145,13 +153,22 @@ bool ImportDispersionCurveFile(CVoxtraDoc& doc, const std::string& path)
     UI().Message(Sprintf("# of models = %d # of layers = %d Dimension = %d", set->LineCount(),
                          set->layerCount, set->dimension));
     if (set->dimension == 2) {
-        EditModelOrigin(doc);
-        // A section whose shots cannot be placed has no place in the plan either: as the
-        // geometry step says, it is not added.
-        if (g_traveltimeData.CollectTraveltimeGeometry(*set, model.xmin, model.ymin) == 0) {
+        // The origin asked for moves the model only together with the section: the stations are
+        // placed in the frame as it stands and follow the origin with everything drawn over the
+        // grid. A section whose shots cannot be placed, or that would overflow the traveltime
+        // tables, is not added, as the geometry step says, and leaves the model where it was.
+        const CGridModel::PlanArea before{model.xmin, model.xmax, model.ymin, model.ymax};
+        const bool moved = model.EditModelOrigin() == 1;
+        const CGridModel::PlanArea asked{model.xmin, model.xmax, model.ymin, model.ymax};
+        SetPlanArea(model, before);
+        if (g_traveltimeData.CollectTraveltimeGeometry(*set, model.xmin, model.ymin) != 1) {
             --g_dataSetTable.count;
             doc.UpdateAllViews();
             return false;
+        }
+        if (moved) {
+            SetPlanArea(model, asked);
+            FollowModelOrigin(doc, before.xmin, before.ymin);
         }
     } else if (set->dimension == 3) {
         for (int i = 0; i < set->LineCount(); ++i)

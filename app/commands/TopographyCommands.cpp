@@ -93,8 +93,17 @@ void OnOpenGriddedTopography(CommandContext& context)
                                             }
                                         }};
     const float before[4] = {model->xmin, model->ymin, model->xmax, model->ymax};
+    const int nx = model->NX, ny = model->NY;
+    const bool cellsFitted = model->CellCount() > 0 && model->CellsFit();
     ReadGriddedTopography(*model, model->xmin, model->ymin, progress, buffer);
     window.DestroyWindow();
+    // The cells stay as they were, under a grid they no longer fit: no view draws them and no
+    // save writes them until the model is made again.
+    if (cellsFitted && !model->CellsFit())
+        UI().Message(
+            Sprintf("The topography grid (%d x %d) replaces the model's lateral grid (%d x %d): create "
+                    "the model again (Model > Create model) before its cells show and it can be saved.",
+                    model->NX, model->NY, nx, ny));
     // A grid of another origin or extent: what is drawn over it follows.
     if (model->xmin != before[0] || model->ymin != before[1] || model->xmax != before[2] ||
         model->ymax != before[3])

@@ -136,10 +136,11 @@ void OpenAftFile(CommandContext& context)
     const auto path = AskOpen(ID_OPEN_AFT_FILE, "aft file (*.*)");
     if (!path)
         return;
-    const int cells = TheGridModel().ReadAftFile(*path);
+    int cells = 0;
     // A file that could not be read has said why and changed nothing.
-    if (cells < 0)
+    if (TheGridModel().ReadAftFile(*path, &cells) < 0)
         return;
+    // Records that reached no cell changed nothing: such a file is not what the model came from.
     UI().Message(Sprintf("Number of cells = %d", cells));
     if (cells > 0)
         context.doc.ModelReadFrom(*path);

@@ -22,7 +22,8 @@ int SignInForUpload(CGeophysicalDatabase& client, const SignInDialog& dialog)
     client.m_userName = userName;
     client.m_password = password;
     if (client.CheckPassword() == 0) {
-        // A request that failed has said so already: one message, not a second about authority.
+        // A request that failed, or an empty user name, has said so already: one message, not a
+        // second about authority.
         if (client.m_lastCheck == CGeophysicalDatabase::CheckResult::Refused)
             UI().Message("You have no authority to upload data.");
         return 0;

@@ -54,54 +54,60 @@ CHttpReply PostForm(const std::string& address, const std::string& body, long co
     return reply;
 }
 
-// The two failures that have their own words: an address that is not https (nothing was sent)
-// and a server that did not answer in time. True when the reply was one of them and was told.
-bool ToldNotSentOrNoAnswer(const CHttpReply& reply, const std::string& address)
+// A reply refused whole as too large, whatever its status, with the bound it passed.
+void ShowTooLarge(const CHttpReply& answer)
 {
-    if (reply.outcome == CHttpReply::Outcome::NotSecure) {
-        UI().MessageBox(Sprintf("Nothing was sent to %s: user names and passwords go only to a secure "
-                                "(https) address.",
-                                address.c_str()),
-                        {}, MessageButtons::Ok, MessageIcon::Error);
-        return true;
-    }
-    if (reply.timedOut) {
-        UI().MessageBox("The database server did not answer. Check internet connection and try again.", {},
-                        MessageButtons::Ok, MessageIcon::Warning);
-        return true;
-    }
-    return false;
-}
-
-void ShowConnectionException(const CHttpReply& reply)
-{
-    UI().MessageBox(Sprintf("Internet connection exception \r\n Error%d\r\n %s", reply.errorCode,
-                            CutToUtf16Units(reply.errorText, 512).c_str()),
-                    {}, MessageButtons::Ok, MessageIcon::Warning);
-}
-
-// A request that went out to no reply: a refused certificate is named with its reason, any other
-// failure keeps the client's own words.
-void ShowSendFailed(const CHttpReply& reply)
-{
-    if (!reply.certificateProblem.empty())
-        UI().MessageBox(HttpFailureReason(reply), {}, MessageButtons::Ok, MessageIcon::Warning);
-    else
-        UI().MessageBox(kSendError, {}, MessageButtons::Ok, MessageIcon::None);
-}
-
-// A reply refused whole as too large, whatever its status, with the bound it passed; true when it
-// was one and was told.
-bool ToldTooLarge(const CHttpReply& answer)
-{
-    if (answer.outcome != CHttpReply::Outcome::TooLarge)
-        return false;
     const std::string bound = answer.body.size() >= kMaxHttpReplyBytes
                                   ? Sprintf("more than %zu MiB", kMaxHttpReplyBytes >> 20)
                                   : Sprintf("a header line of more than %zu KiB", kHttpHeaderLineBytes >> 10);
     UI().MessageBox(
         Sprintf("The database server's reply was too large: %s. Nothing was read.", bound.c_str()), {},
         MessageButtons::Ok, MessageIcon::Warning);
+}
+
+// How a form post ended that brought no whole reply to read, told in one message: nothing sent to
+// an address that is not https, a refused certificate, no answer in time, no connection, a reply
+// too large, a connection closed before any status, or a reply cut off (by the time-out too).
+// True when it was one of them; a whole reply, of any status, is the caller's to read.
+bool ToldNoWholeReply(const CHttpReply& reply, const std::string& address)
+{
+    if (reply.outcome == CHttpReply::Outcome::NotSecure) {
+        UI().MessageBox(Sprintf("Nothing was sent to %s: user names and passwords go only to a secure "
+                                "(https) address.",
+                                address.c_str()),
+                        {}, MessageButtons::Ok, MessageIcon::Error);
+    } else if (!reply.certificateProblem.empty()) {
+        UI().MessageBox(HttpFailureReason(reply), {}, MessageButtons::Ok, MessageIcon::Warning);
+    } else if (NoAnswerInTime(reply)) {
+        UI().MessageBox("The database server did not answer. Check internet connection and try again.", {},
+                        MessageButtons::Ok, MessageIcon::Warning);
+    } else if (reply.outcome == CHttpReply::Outcome::SendFailed) {
+        UI().MessageBox(kSendError, {}, MessageButtons::Ok, MessageIcon::None);
+    } else if (reply.outcome == CHttpReply::Outcome::TooLarge) {
+        // Its first part is no list and no answer about the user.
+        ShowTooLarge(reply);
+    } else if (reply.status == 0) {
+        UI().MessageBox("The database server closed the connection before it answered. Check internet "
+                        "connection and try again.",
+                        {}, MessageButtons::Ok, MessageIcon::Warning);
+    } else if (reply.outcome != CHttpReply::Outcome::Ok) {
+        // What arrived of a list or an answer is neither.
+        UI().MessageBox(HttpFailureReason(reply), {}, MessageButtons::Ok, MessageIcon::Warning);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// As ToldNoWholeReply, for a list: a status other than 200 is no list either.
+bool ToldNoList(const CHttpReply& reply, const std::string& address)
+{
+    if (ToldNoWholeReply(reply, address))
+        return true;
+    if (reply.status == 200)
+        return false;
+    UI().MessageBox(Sprintf("Error in receving data. Status = %d", reply.status), {}, MessageButtons::Ok,
+                    MessageIcon::None);
     return true;
 }
 
@@ -156,17 +162,18 @@ using HttpRequestFn = const char16_t* (*)(const char16_t*);
 using UploadTwoFilesFn = const char16_t* (*)(const char16_t*, const char16_t*, const char16_t*);
 using LastUploadReplyFn = const char16_t* (*)(int*, int*);
 
-// How much of a server's text a message shows: of a refusal its reason, of an upload's reply
-// its head.
-constexpr size_t kReasonCharacters = 200;
+// How much of a server's text a message shows: of a refusal its reason's first line, of an
+// upload's reply its head. A message box widens to its longest line that has nowhere to wrap, so
+// each line is bounded on its own: the box fits the screen, whatever the reply, and opens at once.
 constexpr size_t kReplyLines = 8;
-constexpr size_t kReplyCharacters = 1000;
+constexpr size_t kLineCharacters = 80;
+constexpr char kCutMark[] = "...";
 
-// The first `maxLines` lines of a server's text that hold more than blanks, at most
-// `maxCharacters` characters in all, without the characters a message never shows, each line
-// without its outer blanks: a reply can neither forge a message nor fill it. `cut` tells whether
-// anything shown would have followed.
-std::string HeadOfServerText(std::string_view text, size_t maxLines, size_t maxCharacters, bool& cut)
+// The first `maxLines` lines of a server's text that hold more than blanks, without the characters
+// a message never shows, each line without its outer blanks and, past kLineCharacters characters,
+// cut with kCutMark: a reply can neither forge a message nor fill it. `cut` tells whether a line
+// would have followed. Empty when the text holds nothing to show.
+std::string HeadOfServerText(std::string_view text, size_t maxLines, bool& cut)
 {
     std::string head, line;
     size_t lines = 0, characters = 0;
@@ -174,6 +181,7 @@ std::string HeadOfServerText(std::string_view text, size_t maxLines, size_t maxC
     auto endLine = [&] {
         while (!line.empty() && line.back() == ' ')
             line.pop_back();
+        characters = 0;
         if (line.empty())
             return;
         head += (lines++ > 0 ? "\n" : "") + line;
@@ -187,11 +195,20 @@ std::string HeadOfServerText(std::string_view text, size_t maxLines, size_t maxC
             endLine();
             continue;
         }
-        if (HiddenInMessages(c) || (c == U' ' && line.empty()))
+        if (HiddenInMessages(c) || (c == U' ' && (line.empty() || characters == kLineCharacters)))
             continue;
-        if (lines == maxLines || characters == maxCharacters) {
+        if (lines == maxLines) {
             cut = true;
             break;
+        }
+        if (characters == kLineCharacters) {
+            // The rest of the line is not looked at: it may run to megabytes.
+            while (!line.empty() && line.back() == ' ')
+                line.pop_back();
+            line += kCutMark;
+            i = std::min(text.size(), text.find_first_of("\r\n", i));
+            endLine();
+            continue;
         }
         line += wellFormed ? std::string(text.substr(start, i - start)) : std::string("\xEF\xBF\xBD");
         ++characters;
@@ -203,7 +220,7 @@ std::string HeadOfServerText(std::string_view text, size_t maxLines, size_t maxC
 std::string FirstLineOfReason(std::string_view text)
 {
     bool cut = false;
-    return HeadOfServerText(text, 1, kReasonCharacters, cut);
+    return HeadOfServerText(text, 1, cut);
 }
 
 // Why an upload that brought no reply text failed, as far as the library can tell.
@@ -211,8 +228,11 @@ std::string UploadFailure(LastUploadReplyFn lastReply)
 {
     int status = 0, end = 2;
     const char16_t* text = lastReply != nullptr ? lastReply(&status, &end) : nullptr;
-    const std::string reason =
-        text != nullptr ? FirstLineOfReason(Utf16ToUtf8(std::u16string_view(text))) : "";
+    const std::string said = text != nullptr ? Utf16ToUtf8(std::u16string_view(text)) : "";
+    if (end == 3 && !said.empty())
+        // The library's own sentence, which the sign-ins show as well.
+        return "The model was not uploaded. " + MessageSafeText(CutToUtf16Units(said, 512));
+    const std::string reason = FirstLineOfReason(said);
     if (end == 0 && status != 200)
         return reason.empty()
                    ? Sprintf("The model was not uploaded: the server refused it (status %d).", status)
@@ -255,27 +275,8 @@ int PostFormAndReadUntil(const std::string& address, const std::string& body, co
 {
     reply.clear();
     CHttpReply answer = PostForm(address, body, connectTimeoutMs, totalTimeoutMs);
-    if (ToldNotSentOrNoAnswer(answer, address))
+    if (ToldNoList(answer, address))
         return 0;
-    if (answer.outcome == CHttpReply::Outcome::SendFailed) {
-        ShowSendFailed(answer);
-        return 0;
-    }
-    // Refused whole, whatever its status: the reply's first part is no list.
-    if (ToldTooLarge(answer))
-        return 0;
-    if (answer.status == 0) {
-        // Nothing to read: the server closed, or the transfer broke, before any status line.
-        UI().MessageBox("The database server closed the connection before it answered. Check internet "
-                        "connection and try again.",
-                        {}, MessageButtons::Ok, MessageIcon::Warning);
-        return 0;
-    }
-    if (answer.status != 200) {
-        UI().MessageBox(Sprintf("Error in receving data. Status = %d", answer.status), {}, MessageButtons::Ok,
-                        MessageIcon::None);
-        return 0;
-    }
     if (answer.body.empty()) {
         UI().MessageBox("The database server's reply was empty.", {}, MessageButtons::Ok,
                         MessageIcon::Warning);
@@ -318,17 +319,8 @@ int CGeophysicalDatabase::FetchProjects(int userDatabaseId)
 {
     const std::string body = Sprintf("%s=%d", UrlEncodeText("user_id").c_str(), userDatabaseId);
     CHttpReply answer = PostForm(m_projectsAddress, body, m_connectTimeoutMs, m_totalTimeoutMs);
-    if (ToldNotSentOrNoAnswer(answer, m_projectsAddress))
+    if (ToldNoList(answer, m_projectsAddress))
         return 0;
-    if (answer.outcome == CHttpReply::Outcome::SendFailed) {
-        ShowSendFailed(answer);
-        return 0;
-    }
-    if (ToldTooLarge(answer))
-        return 0;
-    if (answer.outcome != CHttpReply::Outcome::Ok)
-        ShowConnectionException(answer);
-    // What arrived is parsed like a complete reply.
     const int count = ParseProjects(answer.body);
     if (count < 0) {
         UI().MessageBox("Parse error", {}, MessageButtons::Ok, MessageIcon::None);
@@ -347,23 +339,17 @@ int CGeophysicalDatabase::ParseProjects(const std::string& reply)
 
 int CGeophysicalDatabase::CheckPassword()
 {
-    m_lastCheck = CheckResult::Refused;
-    if (m_userName.empty())
+    m_lastCheck = CheckResult::NoUserName;
+    if (m_userName.empty()) {
+        UI().MessageBox(kEmptyUserNameReason, {}, MessageButtons::Ok, MessageIcon::Warning);
         return 0;
+    }
     const std::string body = Sprintf("username=%s&password=%s", UrlEncodeText(m_userName).c_str(),
                                      UrlEncodeText(m_password).c_str());
     CHttpReply answer = PostForm(m_passwordCheckAddress, body, m_connectTimeoutMs, m_totalTimeoutMs);
     m_lastCheck = CheckResult::Failed;
-    if (ToldNotSentOrNoAnswer(answer, m_passwordCheckAddress))
+    if (ToldNoWholeReply(answer, m_passwordCheckAddress))
         return 0;
-    if (answer.outcome == CHttpReply::Outcome::SendFailed) {
-        ShowSendFailed(answer);
-        return 0;
-    }
-    if (answer.outcome != CHttpReply::Outcome::Ok) {
-        ShowConnectionException(answer);
-        return 0;
-    }
     if (answer.status != 200) {
         // Not an answer about the user: a server error, a refusal of the request or a redirect.
         UI().MessageBox(HttpFailureReason(answer), {}, MessageButtons::Ok, MessageIcon::Warning);
@@ -451,8 +437,11 @@ int CGeophysicalDatabase::UploadModel(const std::string& modelPath, const std::s
     const std::string reply = Utf16ToUtf8(replyUnits);
     // The head of a reply that may run to megabytes: the box fits the screen and opens at once.
     bool cut = false;
-    const std::string shown = HeadOfServerText(reply, kReplyLines, kReplyCharacters, cut);
-    UI().MessageBox(cut ? shown + "\n..." : shown, {}, MessageButtons::Ok, MessageIcon::None);
+    const std::string shown = HeadOfServerText(reply, kReplyLines, cut);
+    UI().MessageBox(shown.empty() ? "The server's reply held no text."
+                    : cut         ? shown + "\n" + kCutMark
+                                  : shown,
+                    {}, MessageButtons::Ok, MessageIcon::None);
     CTextWriter trace;
     if (trace.Open("temp.txt", TextEncoding::Utf8)) {
         trace.Printf("%s\n", reply.c_str());

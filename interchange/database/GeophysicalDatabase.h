@@ -66,8 +66,9 @@ public:
 
     enum class CheckResult {
         Accepted,
-        Refused, // the server answered and did not confirm the user
-        Failed,  // no answer (or the address is not https); the user has been told
+        Refused,    // the server answered and did not confirm the user
+        Failed,     // no whole answer of status 200 (or the address is not https); the user has been told
+        NoUserName, // nothing was sent for an empty user name; the user has been told
     };
     CheckResult m_lastCheck = CheckResult::Refused;
 
@@ -84,7 +85,8 @@ inline constexpr const char* kDefaultDatabaseTestServer = "https://localhost";
 
 // One form post: the reply up to and including the first `terminator` (the whole reply when it
 // has none) in `reply`; returns its length in characters, 0 after a status other than 200, no
-// status at all, an empty reply or a request that could not be sent (each with its message).
+// status at all, a reply cut off or too large, an empty reply or a request that could not be sent
+// (each with its message).
 int PostFormAndReadUntil(const std::string& address, const std::string& body, const std::string& terminator,
                          std::string& reply, long connectTimeoutMs = kShortRequestConnectMs,
                          long totalTimeoutMs = kShortRequestTotalMs);

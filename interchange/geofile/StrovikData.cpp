@@ -401,16 +401,20 @@ bool CStrovikData::WriteGeoFile(const std::string& path)
 }
 
 int CStrovikData::ReadGeoFile(const std::string& path, int start, std::span<float> xMaximum,
-                              std::span<float> xMinimum, std::span<float> zMaximum, std::span<float> zMinimum)
+                              std::span<float> xMinimum, std::span<float> zMaximum, std::span<float> zMinimum,
+                              FileReadResult* why)
 {
     CBinaryReader file;
-    FileReadResult why{};
+    FileReadResult reason{};
     // kMaxFileSections sections of kMaxLevels levels, kMaxMarkers markers and kMaxPolylines lines:
-    // some megabytes at most. A file too large for memory or the format is told before the
-    // caller's own word that it could not be opened; what is no file is only the caller's.
-    if (!file.LoadFile(path, size_t(64) << 20, &why)) {
-        if (why != FileReadResult::NotAFile)
-            TellFileReadProblem(path, why);
+    // some megabytes at most. Unless the caller words it all, a file too large for memory or the
+    // format is told before the caller's own word that it could not be opened; what is no file is
+    // only the caller's.
+    if (!file.LoadFile(path, size_t(64) << 20, &reason)) {
+        if (why)
+            *why = reason;
+        else if (reason != FileReadResult::NotAFile)
+            TellFileReadProblem(path, reason);
         return kCannotOpen;
     }
     return ReadGeoFile(file, start, xMaximum, xMinimum, zMaximum, zMinimum);

@@ -23,6 +23,7 @@
 #include <vector>
 
 class CArchive;
+enum class FileReadResult;
 
 // An int32, a count and that many int32 values.
 class CIntList
@@ -131,8 +132,10 @@ public:
     // data set changes only on kRead; every other result leaves it and the tables as they were.
     int ReadGeoFile(CBinaryReader& file, int start, std::span<float> xMaximum, std::span<float> xMinimum,
                     std::span<float> zMaximum, std::span<float> zMinimum);
+    // The same from a file; kCannotOpen when it cannot be loaded. Given `why`, the reason goes
+    // there and nothing is told; without it a file too large or beyond memory is told.
     int ReadGeoFile(const std::string& path, int start, std::span<float> xMaximum, std::span<float> xMinimum,
-                    std::span<float> zMaximum, std::span<float> zMinimum);
+                    std::span<float> zMaximum, std::span<float> zMinimum, FileReadResult* why = nullptr);
     // Writes the file whole through a temporary file; false (the old file kept) when it fails.
     bool WriteGeoFile(const std::string& path);
     void WriteGeoStream(CArchive& archive);

@@ -94,6 +94,11 @@ private:
 int SaveModelToStandardXml(const std::string& path, const CSiteAndDataInformation* block,
                            const CGridModel* model)
 {
+    if (model != nullptr)
+        if (const std::string refusal = model->SaveRefusal(); !refusal.empty()) {
+            UI().Message(refusal);
+            return 0;
+        }
     CStandardXMLTag3D tags;
     try {
         CXmlDocument doc;

@@ -18,6 +18,7 @@
 #include "platform/TextFile.h"
 #include "platform/UserInteraction.h"
 #include "platform/WorkerPool.h"
+#include "platform/WorkerTeam.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,6 +37,12 @@ std::function<void(int)>& BuildFault()
 {
     static std::function<void(int)> fault;
     return fault;
+}
+
+std::function<uint64_t()>& BuildMemory()
+{
+    static std::function<uint64_t()> left;
+    return left;
 }
 
 void Fault(int level)
@@ -92,6 +99,11 @@ unsigned LevelsInFlight(unsigned workers, double perLevel, uint64_t available, d
 void SetModelBuildFault(std::function<void(int level)> fault)
 {
     BuildFault() = std::move(fault);
+}
+
+void SetModelBuildMemory(std::function<uint64_t()> left)
+{
+    BuildMemory() = std::move(left);
 }
 
 void AccumulateOverlap(float layerTop, double& sum, double& weight, float layerBottom, float windowTop,
@@ -377,6 +389,28 @@ int CGridModel::BuildVelocityModel(const Progress& progress, const CDlgModelSize
 
     CColumnMap<int32_t> topIndex;
     const float top = TopCellIndices(dz, topIndex);
+    int firstLevel = nz;
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < ny; ++j)
+            firstLevel = std::min(firstLevel, std::max(topIndex(i, j), 0));
+    const int levelCount = nz - firstLevel;
+
+    // What the build needs is known now: the cells, their flag records at the end and each level
+    // in flight a gridding's working memory and a thread's address space, of which the working
+    // memory kept from the last build is taken over. An address-space limit that cannot hold one
+    // level beside the rest would end the build only after every level: it is refused now, as
+    // the allocation would be.
+    const double cellCount = static_cast<double>(nx) * ny * nz;
+    const double cellBytes = cellCount * sizeof(float);
+    const double flagBytes = cellCount * sizeof(CCellFlagBlock::Word);
+    const double perLevel = LayerGriddingBytes(nx, ny) + kWorkerAddressSpace;
+    const double held = HeldLayerGriddingBytes();
+    const uint64_t available = BuildMemory() ? BuildMemory()() : AvailableMemoryBytes();
+    const uint64_t addressSpace = BuildMemory() ? available : AddressSpaceLeftBytes();
+    if (addressSpace != kUnknownMemory &&
+        cellBytes + flagBytes + (levelCount > 0 ? perLevel : 0.0) > static_cast<double>(addressSpace) + held)
+        throw std::bad_alloc();
+
     Fault(-1);
     CellValueBlock cells = MissingCells(nx, ny, nz); // cells above the top stay missing
     auto cell = [&](int i, int j, int k) -> float& {
@@ -384,10 +418,6 @@ int CGridModel::BuildVelocityModel(const Progress& progress, const CDlgModelSize
                          static_cast<size_t>(nz) +
                      static_cast<size_t>(k)];
     };
-    int firstLevel = nz;
-    for (int i = 0; i < nx; ++i)
-        for (int j = 0; j < ny; ++j)
-            firstLevel = std::min(firstLevel, std::max(topIndex(i, j), 0));
 
     // The levels are sampled and gridded on worker threads, which only read the data sets: their
     // plan positions are computed here, once.
@@ -406,19 +436,31 @@ int CGridModel::BuildVelocityModel(const Progress& progress, const CDlgModelSize
     if (firstLevel == 0)
         sample(0, topSamples);
 
-    const int levelCount = nz - firstLevel;
-    // The levels in flight are as many as the memory holds: each takes a gridding's working memory
-    // and the cells' flag records are still to come.
+    // The levels in flight are as many as the memory left beside the cells holds; the flag
+    // records come after the levels, the helpers' stacks only while they run.
+    const unsigned threads = WorkerCount();
     const unsigned workers = LevelsInFlight(
-        static_cast<unsigned>(
-            std::clamp<int64_t>(static_cast<int64_t>(WorkerCount()), 1, std::max(levelCount, 1))),
-        LayerGriddingBytes(nx, ny) + kWorkerAddressSpace, AvailableMemoryBytes(),
-        static_cast<double>(cells.size()) * sizeof(CCellFlagBlock::Word), HeldLayerGriddingBytes());
+        static_cast<unsigned>(std::clamp<int64_t>(static_cast<int64_t>(threads), 1, std::max(levelCount, 1))),
+        perLevel,
+        available == kUnknownMemory
+            ? kUnknownMemory
+            : available - std::min<uint64_t>(available, static_cast<uint64_t>(cellBytes)),
+        std::max(flagBytes, static_cast<double>(threads) * kWorkerTeamStackBytes), held);
     // Each worker keeps its own gridder and solver across the levels it takes, and the process
     // keeps them for the next build on this grid. A level's result waits in one of at most two
     // buffers per worker until this thread writes it into the cells.
     const std::vector<LayerGridding*> gridding = ProcessLayerGriddings(workers);
     std::vector<std::vector<CSurveyPoint>> workerPoints(workers);
+    // With fewer levels in flight than threads, the idle threads join the levels' solves, as a
+    // team for each worker that lasts the build. A team that cannot be had leaves its worker to
+    // solve alone.
+    std::vector<std::unique_ptr<CWorkerTeam>> teams(workers < threads ? workers : 0);
+    for (unsigned w = 0; w < teams.size(); ++w) {
+        try {
+            teams[w] = std::make_unique<CWorkerTeam>(threads / workers + (w < threads % workers ? 1 : 0));
+        } catch (const std::bad_alloc&) {
+        }
+    }
     struct Finished {
         int level;
         int status;
@@ -439,8 +481,9 @@ int CGridModel::BuildVelocityModel(const Progress& progress, const CDlgModelSize
         sample(L, points);
         LayerGridding& layer = *gridding[worker];
         Fault(L);
-        const int status = GridLayerPoints(layer, nx, ny, dx, dy, alpha, pm1, pm2, points.data(),
-                                           static_cast<int>(points.size()));
+        const int status =
+            GridLayerPoints(layer, nx, ny, dx, dy, alpha, pm1, pm2, points.data(),
+                            static_cast<int>(points.size()), teams.empty() ? nullptr : teams[worker].get());
         std::vector<float> values;
         if (status >= 0) {
             std::unique_lock<std::mutex> lock(mutex);
@@ -495,6 +538,7 @@ int CGridModel::BuildVelocityModel(const Progress& progress, const CDlgModelSize
             return true;
         },
         kProgressPulse);
+    teams.clear(); // their stacks go before the flag records come
     write();
     std::sort(failed.begin(), failed.end());
 

@@ -29,3 +29,8 @@ unsigned LevelsInFlight(unsigned workers, double perLevel, uint64_t available, d
 // cell block (with -1) and before each level is gridded (with the level), on the thread that
 // does it; it may throw std::bad_alloc as the allocation there would. Empty: nothing is called.
 void SetModelBuildFault(std::function<void(int level)> fault);
+
+// For tests of a build under an address-space limit: when set, a "Create model" build takes the
+// figure it returns, asked once before the build's first block, as what the limit leaves the
+// process and as what the process can still take. Empty: the system's figures.
+void SetModelBuildMemory(std::function<uint64_t()> left);

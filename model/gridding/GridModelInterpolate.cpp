@@ -63,7 +63,7 @@ void ReleaseLayerGridding() noexcept
 }
 
 int GridLayerPoints(LayerGridding& layer, int nx, int ny, float dx, float dy, float alpha, float pm1,
-                    float pm2, const CSurveyPoint* points, int pointCount)
+                    float pm2, const CSurveyPoint* points, int pointCount, CWorkerTeam* team)
 {
     CGridInterpolation& g = layer.gridder;
     if (g.m_nx != nx || g.m_ny != ny) {
@@ -94,6 +94,12 @@ int GridLayerPoints(LayerGridding& layer, int nx, int ny, float dx, float dy, fl
     g.m_solver = CGridInterpolation::Solver::Sparse;
     g.m_status = 0;
     g.m_sparseSolver = &layer.solver;
+    // The team lives only as long as its build: the solver keeps it for this call alone.
+    struct TeamFor {
+        CSparseNormalSolver& solver;
+        ~TeamFor() { solver.SetWorkerTeam(nullptr); }
+    } teamFor{layer.solver};
+    layer.solver.SetWorkerTeam(team);
     g.Interpolate(layer.values);
     return g.m_status;
 }

@@ -3,6 +3,7 @@
 #include "model/gridding/BandedCholesky.h"
 #include "model/gridding/GridNormalEquations.h"
 #include "model/gridding/HugePageAllocator.h"
+#include "platform/WorkerTeam.h"
 
 #include <Eigen/OrderingMethods>
 #include <Eigen/SparseCholesky>
@@ -307,11 +308,28 @@ void ApplyInterior(const Level& L, const T* x, T* y, int i, int jlo, int jhi, co
     }
 }
 
-// y = A x. Rows three or more away from the first and last row take every term over the whole
-// row: a term whose partner column lies outside the grid reads a node of the next or previous
-// grid row instead, whose coefficient for that term is zero (its partner lies outside too), so
-// it adds nothing. Every level keeps such coefficients zero.
-template <typename T> void Apply(const Level& L, const T* x, T* y)
+// Grids of fewer nodes are swept by the solving thread alone: handing their rows to a team
+// would cost more than it saves.
+constexpr int64_t kTeamNodes = int64_t{1} << 15;
+
+// rows(begin, end) over `rows` rows of a grid of `nodes` nodes, on the team where it is large.
+template <typename F> void Sweep(CWorkerTeam* team, int64_t nodes, int rows, const F& fn)
+{
+    ForRows(nodes >= kTeamNodes ? team : nullptr, static_cast<size_t>(std::max(rows, 0)), fn);
+}
+
+// nodes(begin, end) over the nodes of a level, split by its rows.
+template <typename F> void SweepNodes(CWorkerTeam* team, const Level& L, const F& nodes)
+{
+    const size_t ny = static_cast<size_t>(L.ny);
+    Sweep(team, L.n, L.nx, [&](size_t i0, size_t i1) { nodes(i0 * ny, i1 * ny); });
+}
+
+// Rows i0..i1-1 of y = A x. Rows three or more away from the first and last row take every term
+// over the whole row: a term whose partner column lies outside the grid reads a node of the next
+// or previous grid row instead, whose coefficient for that term is zero (its partner lies outside
+// too), so it adds nothing. Every level keeps such coefficients zero.
+template <typename T> void ApplyRows(const Level& L, const T* x, T* y, size_t i0, size_t i1)
 {
     static constexpr int kAllSlots[kSlots] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     bool fine = true;
@@ -320,7 +338,7 @@ template <typename T> void Apply(const Level& L, const T* x, T* y)
             fine = false;
     const int nx = L.nx;
     const int ny = L.ny;
-    for (int i = 0; i < nx; ++i) {
+    for (int i = static_cast<int>(i0); i < static_cast<int>(i1); ++i) {
         if (i < 3 || i >= nx - 3) {
             ApplyRowByTerms(L, x, y, i);
             continue;
@@ -330,6 +348,23 @@ template <typename T> void Apply(const Level& L, const T* x, T* y)
         else
             ApplyInterior(L, x, y, i, 0, ny, kAllSlots);
     }
+}
+
+// y = A x; each row of y is its own, so the team's split leaves it the same.
+template <typename T> void Apply(const Level& L, const T* x, T* y, CWorkerTeam* team)
+{
+    Sweep(team, L.n, L.nx, [&](size_t i0, size_t i1) { ApplyRows(L, x, y, i0, i1); });
+}
+
+// r = b - A x.
+void Residual(const Level& L, const Real* b, const Real* x, Real* r, CWorkerTeam* team)
+{
+    const size_t ny = static_cast<size_t>(L.ny);
+    Sweep(team, L.n, L.nx, [&](size_t i0, size_t i1) {
+        ApplyRows(L, x, r, i0, i1);
+        for (size_t k = i0 * ny; k < i1 * ny; ++k)
+            r[k] = b[k] - r[k];
+    });
 }
 
 // In one direction, the coarse pairs (parent of f, parent of f + d) with their weights.
@@ -523,69 +558,81 @@ inline void RestrictRun(const Real* fine, int nf, Real* coarse, int nc, bool coa
 }
 
 // rc = P^T rf: first along j for every fine row, then along i on whole rows.
-void Restrict(Level& f, const Level& c, const Real* rf, Real* rc)
+void Restrict(Level& f, const Level& c, const Real* rf, Real* rc, CWorkerTeam* team)
 {
     const size_t cny = static_cast<size_t>(c.ny);
     f.tmp.resize(static_cast<size_t>(f.nx) * cny);
-    for (int i = 0; i < f.nx; ++i)
-        RestrictRun(rf + static_cast<int64_t>(i) * f.ny, f.ny, f.tmp.data() + i * cny, c.ny, f.coarsenY);
+    Sweep(team, f.n, f.nx, [&](size_t i0, size_t i1) {
+        for (size_t i = i0; i < i1; ++i)
+            RestrictRun(rf + i * static_cast<size_t>(f.ny), f.ny, f.tmp.data() + i * cny, c.ny, f.coarsenY);
+    });
     if (!f.coarsenX) {
-        std::copy(f.tmp.begin(), f.tmp.end(), rc);
+        Sweep(team, f.n, c.nx, [&](size_t I0, size_t I1) {
+            std::copy(f.tmp.begin() + static_cast<std::ptrdiff_t>(I0 * cny),
+                      f.tmp.begin() + static_cast<std::ptrdiff_t>(I1 * cny), rc + I0 * cny);
+        });
         return;
     }
-    for (int I = 0; I < c.nx; ++I) {
-        Real* __restrict dst = rc + I * cny;
-        const int i = 2 * I;
-        const Real* mid = i < f.nx ? f.tmp.data() + i * cny : nullptr;
-        const Real* lo = i - 1 >= 0 ? f.tmp.data() + (i - 1) * cny : nullptr;
-        const Real* hi = i + 1 < f.nx ? f.tmp.data() + (i + 1) * cny : nullptr;
-        for (size_t J = 0; J < cny; ++J) {
-            Real v = mid ? mid[J] : 0.0;
-            if (lo)
-                v += 0.5 * lo[J];
-            if (hi)
-                v += 0.5 * hi[J];
-            dst[J] = v;
+    Sweep(team, f.n, c.nx, [&](size_t I0, size_t I1) {
+        for (int I = static_cast<int>(I0); I < static_cast<int>(I1); ++I) {
+            Real* __restrict dst = rc + I * cny;
+            const int i = 2 * I;
+            const Real* mid = i < f.nx ? f.tmp.data() + i * cny : nullptr;
+            const Real* lo = i - 1 >= 0 ? f.tmp.data() + (i - 1) * cny : nullptr;
+            const Real* hi = i + 1 < f.nx ? f.tmp.data() + (i + 1) * cny : nullptr;
+            for (size_t J = 0; J < cny; ++J) {
+                Real v = mid ? mid[J] : 0.0;
+                if (lo)
+                    v += 0.5 * lo[J];
+                if (hi)
+                    v += 0.5 * hi[J];
+                dst[J] = v;
+            }
         }
-    }
+    });
 }
 
 // xf += P xc: first along i on whole rows, then along j.
-void ProlongAdd(Level& f, const Level& c, const Real* xc, Real* xf, const uint8_t* skip = nullptr)
+void ProlongAdd(Level& f, const Level& c, const Real* xc, Real* xf, CWorkerTeam* team,
+                const uint8_t* skip = nullptr)
 {
     const size_t cny = static_cast<size_t>(c.ny);
     f.tmp.resize(static_cast<size_t>(f.nx) * cny);
-    for (int i = 0; i < f.nx; ++i) {
-        Real* __restrict dst = f.tmp.data() + i * cny;
-        if (!f.coarsenX) {
-            std::copy(xc + i * cny, xc + (i + 1) * cny, dst);
-        } else if (i % 2 == 0) {
-            std::copy(xc + (i / 2) * cny, xc + (i / 2 + 1) * cny, dst);
-        } else {
-            const Real* lo = xc + ((i - 1) / 2) * cny;
-            const Real* hi = xc + ((i + 1) / 2) * cny;
-            for (size_t J = 0; J < cny; ++J)
-                dst[J] = 0.5 * (lo[J] + hi[J]);
+    Sweep(team, f.n, f.nx, [&](size_t i0, size_t i1) {
+        for (int i = static_cast<int>(i0); i < static_cast<int>(i1); ++i) {
+            Real* __restrict dst = f.tmp.data() + i * cny;
+            if (!f.coarsenX) {
+                std::copy(xc + i * cny, xc + (i + 1) * cny, dst);
+            } else if (i % 2 == 0) {
+                std::copy(xc + (i / 2) * cny, xc + (i / 2 + 1) * cny, dst);
+            } else {
+                const Real* lo = xc + ((i - 1) / 2) * cny;
+                const Real* hi = xc + ((i + 1) / 2) * cny;
+                for (size_t J = 0; J < cny; ++J)
+                    dst[J] = 0.5 * (lo[J] + hi[J]);
+            }
         }
-    }
-    for (int i = 0; i < f.nx; ++i) {
-        const Real* src = f.tmp.data() + i * cny;
-        Real* __restrict dst = xf + static_cast<int64_t>(i) * f.ny;
-        if (!f.coarsenY) {
+    });
+    Sweep(team, f.n, f.nx, [&](size_t i0, size_t i1) {
+        for (int i = static_cast<int>(i0); i < static_cast<int>(i1); ++i) {
+            const Real* src = f.tmp.data() + i * cny;
+            Real* __restrict dst = xf + static_cast<int64_t>(i) * f.ny;
+            if (!f.coarsenY) {
+                for (int j = 0; j < f.ny; ++j)
+                    dst[j] += src[j];
+                continue;
+            }
+            if (skip != nullptr) {
+                const uint8_t* sk = skip + static_cast<int64_t>(i) * f.ny;
+                for (int j = 0; j < f.ny; ++j)
+                    if (!sk[j])
+                        dst[j] += j % 2 == 0 ? src[j / 2] : 0.5 * (src[(j - 1) / 2] + src[(j + 1) / 2]);
+                continue;
+            }
             for (int j = 0; j < f.ny; ++j)
-                dst[j] += src[j];
-            continue;
+                dst[j] += j % 2 == 0 ? src[j / 2] : 0.5 * (src[(j - 1) / 2] + src[(j + 1) / 2]);
         }
-        if (skip != nullptr) {
-            const uint8_t* sk = skip + static_cast<int64_t>(i) * f.ny;
-            for (int j = 0; j < f.ny; ++j)
-                if (!sk[j])
-                    dst[j] += j % 2 == 0 ? src[j / 2] : 0.5 * (src[(j - 1) / 2] + src[(j + 1) / 2]);
-            continue;
-        }
-        for (int j = 0; j < f.ny; ++j)
-            dst[j] += j % 2 == 0 ? src[j / 2] : 0.5 * (src[(j - 1) / 2] + src[(j + 1) / 2]);
-    }
+    });
 }
 
 // The coarsest level, factorised as a band in double precision, scaled to a unit diagonal so
@@ -862,12 +909,34 @@ bool ErrorSettled(const double (&change)[3], double largestValue)
     return change[2] * rate / (1.0 - rate) <= kErrorTolerance * largestValue;
 }
 
-double Dot(const GridVector<double>& a, const GridVector<double>& b)
+// Sums are taken in blocks of this many elements, each block's partial on whichever thread of the
+// team, the partials then added in block order on one: the same to the bit whatever the team.
+constexpr size_t kSumBlock = 4096;
+
+// partial(begin, end, sums) for each block of [0, n), into partials, one a block in block order.
+template <typename P, typename F>
+void BlockPartials(CWorkerTeam* team, size_t n, std::vector<P>& partials, const F& partial)
 {
-    double s = 0.0;
-    for (size_t k = 0; k < a.size(); ++k)
-        s += a[k] * b[k];
-    return s;
+    const size_t blocks = (n + kSumBlock - 1) / kSumBlock;
+    partials.assign(blocks, P{});
+    ForRows(static_cast<int64_t>(n) >= kTeamNodes ? team : nullptr, blocks, [&](size_t b0, size_t b1) {
+        for (size_t b = b0; b < b1; ++b)
+            partial(b * kSumBlock, std::min(n, (b + 1) * kSumBlock), partials[b]);
+    });
+}
+
+// The sum of term(k) over [0, n), in blocks.
+template <typename F>
+double BlockSum(CWorkerTeam* team, size_t n, std::vector<double>& partials, const F& term)
+{
+    BlockPartials(team, n, partials, [&](size_t k0, size_t k1, double& sum) {
+        for (size_t k = k0; k < k1; ++k)
+            sum += term(k);
+    });
+    double sum = 0.0;
+    for (const double partial : partials)
+        sum += partial;
+    return sum;
 }
 
 } // namespace
@@ -894,6 +963,14 @@ struct CGridMultigrid::Hierarchy {
     GridVector<double> r, p, q, solution;
     GridVector<float> rowScale; // 1 / the finest diagonal, for the residual's norm
     GridVector<Real> rf, zf;
+    // Helpers for the sweeps of this solve, not owned; none: the solving thread alone.
+    CWorkerTeam* team = nullptr;
+    // The blocks' partial sums of the outer iteration.
+    struct StepSums {
+        double rr, rz, change, value;
+    };
+    std::vector<double> sums;
+    std::vector<StepSums> stepSums;
 
     void Build(const CGridNormalEquations& eq)
     {
@@ -1209,34 +1286,34 @@ struct CGridMultigrid::Hierarchy {
     // x += polynomial smoothing of A x = b.
     void Smooth(Level& L, const Real* b, Real* x, bool zeroStart)
     {
-        const size_t n = static_cast<size_t>(L.n);
         const double lmin = L.lmax / kChebyshevRatio;
         const double theta = 0.5 * (L.lmax + lmin);
         const double delta = 0.5 * (L.lmax - lmin);
         const double sigma = theta / delta;
         double rho = 1.0 / sigma;
-        if (zeroStart) {
-            std::copy(b, b + n, L.r.begin());
-        } else {
-            Apply(L, x, L.t.data());
-            for (size_t k = 0; k < n; ++k)
-                L.r[k] = b[k] - L.t[k];
-        }
+        if (!zeroStart)
+            Residual(L, b, x, L.r.data(), team);
         const Real first = static_cast<Real>(1.0 / theta);
-        for (size_t k = 0; k < n; ++k) {
-            L.d[k] = L.invDiag[k] * L.r[k] * first;
-            x[k] += L.d[k];
-        }
+        SweepNodes(team, L, [&](size_t k0, size_t k1) {
+            for (size_t k = k0; k < k1; ++k) {
+                if (zeroStart)
+                    L.r[k] = b[k];
+                L.d[k] = L.invDiag[k] * L.r[k] * first;
+                x[k] += L.d[k];
+            }
+        });
         for (int step = 1; step < kChebyshevDegree; ++step) {
-            Apply(L, L.d.data(), L.t.data());
+            Apply(L, L.d.data(), L.t.data(), team);
             const double rhoNew = 1.0 / (2.0 * sigma - rho);
             const Real c1 = static_cast<Real>(rhoNew * rho);
             const Real c2 = static_cast<Real>(2.0 * rhoNew / delta);
-            for (size_t k = 0; k < n; ++k) {
-                L.r[k] -= L.t[k];
-                L.d[k] = c1 * L.d[k] + c2 * L.invDiag[k] * L.r[k];
-                x[k] += L.d[k];
-            }
+            SweepNodes(team, L, [&](size_t k0, size_t k1) {
+                for (size_t k = k0; k < k1; ++k) {
+                    L.r[k] -= L.t[k];
+                    L.d[k] = c1 * L.d[k] + c2 * L.invDiag[k] * L.r[k];
+                    x[k] += L.d[k];
+                }
+            });
             rho = rhoNew;
         }
     }
@@ -1251,40 +1328,36 @@ struct CGridMultigrid::Hierarchy {
             return;
         }
         Level& C = levels[l + 1];
-        const size_t n = static_cast<size_t>(L.n);
         const bool pin = pinned && l == 0;
-        std::fill(x, x + n, Real(0));
+        SweepNodes(team, L, [&](size_t k0, size_t k1) { std::fill(x + k0, x + k1, Real(0)); });
         if (pin) {
             data.Correct(b, x);
             Smooth(L, b, x, false);
         } else {
             Smooth(L, b, x, true);
         }
-        Apply(L, x, L.t.data());
-        for (size_t k = 0; k < n; ++k)
-            L.t[k] = b[k] - L.t[k];
+        Residual(L, b, x, L.t.data(), team);
         if (pin)
-            for (size_t k = 0; k < n; ++k)
-                if (L.pin[k])
-                    L.t[k] = 0;
-        Restrict(L, C, L.t.data(), C.b.data());
+            SweepNodes(team, L, [&](size_t k0, size_t k1) {
+                for (size_t k = k0; k < k1; ++k)
+                    if (L.pin[k])
+                        L.t[k] = 0;
+            });
+        Restrict(L, C, L.t.data(), C.b.data(), team);
         Cycle(l + 1, C.b.data(), C.x.data());
         if (wCycle && !pinned && l + 2 < levels.size()) {
             // The second visit cycles on what the first left of the coarse residual.
-            const size_t nc = static_cast<size_t>(C.n);
-            Apply(C, C.x.data(), C.rb.data());
-            for (size_t k = 0; k < nc; ++k)
-                C.rb[k] = C.b[k] - C.rb[k];
+            Residual(C, C.b.data(), C.x.data(), C.rb.data(), team);
             Cycle(l + 1, C.rb.data(), C.rx.data());
-            for (size_t k = 0; k < nc; ++k)
-                C.x[k] += C.rx[k];
+            SweepNodes(team, C, [&](size_t k0, size_t k1) {
+                for (size_t k = k0; k < k1; ++k)
+                    C.x[k] += C.rx[k];
+            });
         }
-        ProlongAdd(L, C, C.x.data(), x, pin ? L.pin.data() : nullptr);
+        ProlongAdd(L, C, C.x.data(), x, team, pin ? L.pin.data() : nullptr);
         Smooth(L, b, x, false);
         if (pin) {
-            Apply(L, x, L.t.data());
-            for (size_t k = 0; k < n; ++k)
-                L.t[k] = b[k] - L.t[k];
+            Residual(L, b, x, L.t.data(), team);
             data.Correct(L.t.data(), x);
         }
     }
@@ -1315,6 +1388,7 @@ CGridMultigrid::Outcome CGridMultigrid::Solve(const CGridNormalEquations& eq, st
         ++m_setupCount;
     }
     Hierarchy& h = *m_hierarchy;
+    CWorkerTeam* team = h.team = m_team;
     // Every level of a model has the same weights: a grid that did not converge once is not
     // tried again at the same data weight.
     const float weight = eq.Observations().empty() ? 0.0f : eq.Observations().front().w;
@@ -1330,8 +1404,10 @@ CGridMultigrid::Outcome CGridMultigrid::Solve(const CGridNormalEquations& eq, st
     const Level& fine = h.levels[0];
     GridVector<float>& rowScale = h.rowScale;
     rowScale.resize(size);
-    for (size_t k = 0; k < size; ++k)
-        rowScale[k] = 1.0f / fine.Coef(0)[k];
+    SweepNodes(team, fine, [&](size_t k0, size_t k1) {
+        for (size_t k = k0; k < k1; ++k)
+            rowScale[k] = 1.0f / fine.Coef(0)[k];
+    });
     const GridVector<float>& b = eq.Rhs();
     GridVector<double>& r = h.r;
     GridVector<double>& p = h.p;
@@ -1342,50 +1418,67 @@ CGridMultigrid::Outcome CGridMultigrid::Solve(const CGridNormalEquations& eq, st
     // Residuals are measured scaled by the diagonal: where the data weigh far more than the
     // penalties, the rows of the nodes away from the data are that much smaller, and a plain norm
     // would stop before those nodes have settled.
-    double bb = 0.0;
-    for (size_t k = 0; k < size; ++k)
-        bb += static_cast<double>(b[k]) * b[k] * rowScale[k];
+    const double bb = BlockSum(team, size, h.sums,
+                               [&](size_t k) { return static_cast<double>(b[k]) * b[k] * rowScale[k]; });
     const double bnorm = std::sqrt(bb);
     if (bnorm == 0.0) {
         h.solution.assign(size, 0.0);
         x.assign(size, 0.0f);
         return Outcome::Solved;
     }
-    r.assign(b.begin(), b.end());
-    solution.assign(size, 0.0);
+    r.resize(size);
+    solution.resize(size);
+    p.resize(size);
     q.resize(size);
     rf.resize(size);
     z.resize(size);
+    SweepNodes(team, fine, [&](size_t k0, size_t k1) {
+        std::copy(b.begin() + static_cast<std::ptrdiff_t>(k0), b.begin() + static_cast<std::ptrdiff_t>(k1),
+                  r.begin() + static_cast<std::ptrdiff_t>(k0));
+        std::fill(solution.begin() + static_cast<std::ptrdiff_t>(k0),
+                  solution.begin() + static_cast<std::ptrdiff_t>(k1), 0.0);
+    });
     // z = M r through the single-precision cycle; returns r . z.
     auto precondition = [&]() {
-        std::copy(r.begin(), r.end(), rf.begin());
+        SweepNodes(team, fine, [&](size_t k0, size_t k1) {
+            for (size_t k = k0; k < k1; ++k)
+                rf[k] = static_cast<Real>(r[k]);
+        });
         h.Cycle(0, rf.data(), z.data());
-        double rz = 0.0;
-        for (size_t k = 0; k < size; ++k)
-            rz += r[k] * z[k];
-        return rz;
+        return BlockSum(team, size, h.sums, [&](size_t k) { return r[k] * z[k]; });
     };
     double rz = precondition();
-    p.assign(z.begin(), z.end());
+    SweepNodes(team, fine, [&](size_t k0, size_t k1) {
+        for (size_t k = k0; k < k1; ++k)
+            p[k] = z[k];
+    });
     // The largest changes of the last steps, newest last.
     double change[3] = {0.0, 0.0, 0.0};
     for (int it = 1; it <= kMaxIterations; ++it) {
-        Apply(fine, p.data(), q.data());
-        const double pq = Dot(p, q);
+        Apply(fine, p.data(), q.data(), team);
+        const double pq = BlockSum(team, size, h.sums, [&](size_t k) { return p[k] * q[k]; });
         if (!(pq > 0.0) || !(rz > 0.0))
             break;
         const double step = rz / pq;
+        BlockPartials(team, size, h.stepSums, [&](size_t k0, size_t k1, Hierarchy::StepSums& sums) {
+            for (size_t k = k0; k < k1; ++k) {
+                solution[k] += step * p[k];
+                r[k] -= step * q[k];
+                sums.rr += r[k] * r[k] * rowScale[k];
+                sums.rz += r[k] * z[k];
+                sums.change = std::max(sums.change, std::fabs(step * p[k]));
+                sums.value = std::max(sums.value, std::fabs(solution[k]));
+            }
+        });
         double rr = 0.0;
         double rzOld = 0.0;
         double largestChange = 0.0;
         double largestValue = 0.0;
-        for (size_t k = 0; k < size; ++k) {
-            solution[k] += step * p[k];
-            r[k] -= step * q[k];
-            rr += r[k] * r[k] * rowScale[k];
-            rzOld += r[k] * z[k];
-            largestChange = std::max(largestChange, std::fabs(step * p[k]));
-            largestValue = std::max(largestValue, std::fabs(solution[k]));
+        for (const Hierarchy::StepSums& sums : h.stepSums) {
+            rr += sums.rr;
+            rzOld += sums.rz;
+            largestChange = std::max(largestChange, sums.change);
+            largestValue = std::max(largestValue, sums.value);
         }
         m_lastIterations = it;
         change[0] = change[1];
@@ -1399,8 +1492,10 @@ CGridMultigrid::Outcome CGridMultigrid::Solve(const CGridNormalEquations& eq, st
         const double rzNew = precondition();
         const double beta = std::max(0.0, (rzNew - rzOld) / rz);
         rz = rzNew;
-        for (size_t k = 0; k < size; ++k)
-            p[k] = z[k] + beta * p[k];
+        SweepNodes(team, fine, [&](size_t k0, size_t k1) {
+            for (size_t k = k0; k < k1; ++k)
+                p[k] = z[k] + beta * p[k];
+        });
     }
     h.failedWeight = weight;
     return Outcome::NotConverged;

@@ -20,6 +20,7 @@
 #include <vector>
 
 class CGridNormalEquations;
+class CWorkerTeam;
 
 class CGridMultigrid
 {
@@ -41,6 +42,10 @@ public:
     // The last solution as the iteration held it, in double precision; null before the first.
     const double* LastSolution() const;
 
+    // Helpers for the sweeps of the next solves (not owned; null: the solving thread alone). The
+    // solution is the same to the bit whatever the team.
+    void SetWorkerTeam(CWorkerTeam* team) { m_team = team; }
+
     int LastIterations() const { return m_lastIterations; }
     int SetupCount() const { return m_setupCount; }
 
@@ -49,4 +54,5 @@ private:
     std::unique_ptr<Hierarchy> m_hierarchy;
     int m_lastIterations = 0;
     int m_setupCount = 0;
+    CWorkerTeam* m_team = nullptr;
 };

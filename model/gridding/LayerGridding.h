@@ -11,6 +11,7 @@
 #include <vector>
 
 class CSurveyPoint;
+class CWorkerTeam;
 
 struct LayerGridding {
     CSparseNormalSolver solver;
@@ -21,9 +22,10 @@ struct LayerGridding {
 // Grids the points (x, y from the grid origin, z the value) onto the centres of an nx x ny grid
 // with the given weights, into layer.values; 0, or -2 with layer.values untouched. Points without
 // a position, missing values (-1e8 and below -10000) and infinite values are left out. Another
-// grid than the last frees the old grid's memory before the new one's is taken.
+// grid than the last frees the old grid's memory before the new one's is taken. A team, when
+// given, helps with the solve's sweeps; the result is the same to the bit without it.
 int GridLayerPoints(LayerGridding& layer, int nx, int ny, float dx, float dy, float alpha, float pm1,
-                    float pm2, const CSurveyPoint* points, int pointCount);
+                    float pm2, const CSurveyPoint* points, int pointCount, CWorkerTeam* team = nullptr);
 
 // The working memory one level's gridding on an nx x ny grid takes (the gridder, its solver and
 // the result), and what the process's own hold now.

@@ -67,6 +67,7 @@ int CSparseNormalSolver::Solve(const CGridNormalEquations& eq, std::vector<float
     if (!m_factoriseAlways) {
         if (!m_multigrid)
             m_multigrid = std::make_unique<CGridMultigrid>();
+        m_multigrid->SetWorkerTeam(m_team);
         switch (m_multigrid->Solve(eq, x)) {
         case CGridMultigrid::Outcome::Solved:
             m_lastSolution = m_multigrid->LastSolution();

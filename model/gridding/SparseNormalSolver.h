@@ -12,6 +12,7 @@
 
 class CGridNormalEquations;
 class CGridMultigrid;
+class CWorkerTeam;
 
 class CSparseNormalSolver
 {
@@ -28,6 +29,10 @@ public:
     // The last solution in the double precision the solver worked in (VariableCount() values);
     // null when the last solve failed.
     const double* LastSolution() const { return m_lastSolution; }
+
+    // Helpers for the multigrid's sweeps of the next solves (not owned; null: the solving thread
+    // alone). The solution does not depend on them.
+    void SetWorkerTeam(CWorkerTeam* team) { m_team = team; }
 
     // Frees everything kept for the grid.
     void Release();
@@ -47,4 +52,5 @@ private:
     bool m_lastFactorised = false;
     const double* m_lastSolution = nullptr;
     bool m_factoriseAlways = false;
+    CWorkerTeam* m_team = nullptr;
 };

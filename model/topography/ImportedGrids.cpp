@@ -142,8 +142,10 @@ int ReadGriddedTopography(CGridModel& model, float& xOrigin, float& yOrigin,
     return model.topographyPointCount;
 }
 
-int CGridModel::ReadAftFile(const std::string& path)
+int CGridModel::ReadAftFile(const std::string& path, int* cellsSet)
 {
+    if (cellsSet)
+        *cellsSet = 0;
     CBinaryReader file;
     FileReadResult why{};
     // A record of 16 bytes for each cell of the model at most.
@@ -190,8 +192,11 @@ int CGridModel::ReadAftFile(const std::string& path)
             continue;
         float& cell = Value(r.i - 1, r.j - 1, r.k - 1);
         // Air keeps its value; a model made for this file has nothing to keep.
-        if (fresh || cell > airValue)
+        if (fresh || cell > airValue) {
             cell = r.value;
+            if (cellsSet)
+                ++*cellsSet;
+        }
     }
     return static_cast<int>(read);
 }

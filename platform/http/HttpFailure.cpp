@@ -65,13 +65,18 @@ std::string MessageSafeText(std::string_view text)
     return out;
 }
 
+bool NoAnswerInTime(const CHttpReply& reply)
+{
+    return reply.timedOut && reply.status == 0 && reply.body.empty();
+}
+
 std::string HttpFailureReason(const CHttpReply& reply)
 {
     if (reply.outcome == CHttpReply::Outcome::NotSecure)
         return "The address is not a secure (https) address: nothing was sent.";
     if (!reply.certificateProblem.empty())
         return "The server's certificate was refused: " + MessageSafeText(reply.certificateProblem) + ".";
-    if (reply.timedOut && reply.status == 0 && reply.body.empty())
+    if (NoAnswerInTime(reply))
         return "The server did not answer.";
     if (reply.timedOut)
         return "The server's reply was cut off: it did not come whole in time.";

@@ -14,6 +14,10 @@
 // the server answered other than 200. Empty for a whole reply of status 200.
 std::string HttpFailureReason(const CHttpReply& reply);
 
+// True when nothing came back within the request's bounds: neither a status line nor a byte of
+// reply. A reply that had begun and was stopped by the time-out was cut off instead.
+bool NoAnswerInTime(const CHttpReply& reply);
+
 // The characters that text from outside never brings into a message: control characters other
 // than the line feed, and the bidirectional formats, which could forge lines or turn the text
 // around.

@@ -11,5 +11,8 @@
 // written as "+" or "%20") nor a field "password=" whose value begins with the password, as typed
 // or once every "%" escape and "+" of it is decoded. The password on its own may appear anywhere,
 // since it may be the user name or a word of any reply. An empty name never is confirmed.
+// What a sign-in with an empty user name tells the user, in both programs: no server was asked.
+inline constexpr const char* kEmptyUserNameReason = "The user name is empty.";
+
 bool PasswordReplyConfirmsUser(std::string_view reply, const std::string& userName,
                                const std::string& password, const std::string& sentBody);

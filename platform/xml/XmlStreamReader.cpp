@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -23,11 +24,55 @@ constexpr size_t kPiece = size_t(1) << 20;
 // What a built node and attribute cost beyond their texts, as the DOM keeps them.
 constexpr size_t kNodeBytes = 64;
 constexpr size_t kAttributeBytes = 40;
+// The names of declared entities noted at most, so that declarations cost no more than this.
+constexpr size_t kMaxNotedEntityBytes = size_t(1) << 20;
 
 // More held than the handler allows; its text is the reason told.
 struct CHeldTooMuch : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// At most `count` characters of the UTF-8 text, and "..." when more follow.
+std::string FirstCharacters(std::string_view text, size_t count)
+{
+    size_t end = 0;
+    char32_t c = 0;
+    for (size_t n = 0; n < count && end < text.size(); ++n)
+        NextUtf8CodePoint(text, end, c);
+    return std::string(text.substr(0, end)) + (end < text.size() ? "..." : "");
+}
+
+// The part of the file that begins `rest`, after any text, as the user is told it: a tag, a
+// comment, ...; empty when `rest` holds no part.
+std::string PartAt(std::string_view rest)
+{
+    rest.remove_prefix(std::min(rest.find_first_of("<&"), rest.size()));
+    const auto startsWith = [&](std::string_view head) { return rest.substr(0, head.size()) == head; };
+    if (rest.empty())
+        return {};
+    if (startsWith("<!DOCTYPE"))
+        return "a document type declaration (<!DOCTYPE ...>)";
+    if (startsWith("<?xml") && rest.size() > 5 && std::strchr(" \t\r\n", rest[5]) != nullptr)
+        return "an XML declaration";
+    if (startsWith("<!--"))
+        return "a comment";
+    if (startsWith("<![CDATA["))
+        return "a CDATA section";
+    if (startsWith("<?"))
+        return "a processing instruction";
+    if (startsWith("&"))
+        return "an entity reference";
+    if (startsWith("</"))
+        return "an end tag";
+    if (startsWith("<")) {
+        const size_t end = rest.find_first_of(" \t\r\n/>", 1);
+        const std::string name =
+            FirstCharacters(rest.substr(1, end == std::string_view::npos ? end : end - 1), 40);
+        if (!name.empty() && IsValidUtf8(name))
+            return "the tag of the element \"" + name + "\"";
+    }
+    return "a tag";
+}
 
 class CStreamParse
 {
@@ -56,7 +101,7 @@ public:
     }
 
     xmlParserCtxtPtr context = nullptr;
-    std::string problem; // a failure of the handler's side (memory) or an undefined entity
+    std::string problem; // a failure of the handler's side (memory), an entity, a part too large
     XmlReadFault fault = XmlReadFault::Other;
     bool stopped = false; // by the handler
 
@@ -102,16 +147,21 @@ private:
                              const xmlChar** attributes)
     {
         Guard(user, [&](CStreamParse& self) {
+            self.Mark();
             self.Open(local, prefix, namespaceCount, namespaces, attributeCount, attributes);
         });
     }
     static void EndElement(void* user, const xmlChar*, const xmlChar*, const xmlChar*)
     {
-        Guard(user, [&](CStreamParse& self) { self.Close(); });
+        Guard(user, [&](CStreamParse& self) {
+            self.Mark();
+            self.Close();
+        });
     }
     static void Characters(void* user, const xmlChar* text, int length)
     {
         Guard(user, [&](CStreamParse& self) {
+            self.Mark();
             if (self.m_skipDepth < 0 && !self.stopped) {
                 self.Hold(static_cast<size_t>(length));
                 self.m_text.append(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
@@ -128,35 +178,119 @@ private:
     static void Comment(void* user, const xmlChar* text)
     {
         Guard(user, [&](CStreamParse& self) {
+            self.Mark();
             self.Other(pugi::node_comment, reinterpret_cast<const char*>(text));
         });
     }
     static void ProcessingInstruction(void* user, const xmlChar* target, const xmlChar* data)
     {
         Guard(user, [&](CStreamParse& self) {
+            self.Mark();
             self.Other(pugi::node_pi, data ? reinterpret_cast<const char*>(data) : "",
                        reinterpret_cast<const char*>(target));
         });
     }
-    static void EntityDeclaration(void*, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {}
+    // A declaration's name is only noted (up to a bound), so that a reference to what the file
+    // declares is told as such: the entity itself is never known to the parser.
+    static void EntityDeclaration(void* user, const xmlChar* name, int type, const xmlChar*, const xmlChar*,
+                                  xmlChar*)
+    {
+        Guard(user, [&](CStreamParse& self) {
+            const std::string_view text = reinterpret_cast<const char*>(name);
+            if (self.m_entityNameBytes + text.size() > kMaxNotedEntityBytes)
+                return;
+            self.m_entityNameBytes += text.size();
+            const bool parameter =
+                type == XML_INTERNAL_PARAMETER_ENTITY || type == XML_EXTERNAL_PARAMETER_ENTITY;
+            (parameter ? self.m_parameterEntities : self.m_entities).emplace(text);
+        });
+    }
     static xmlEntityPtr NoEntity(void*, const xmlChar*) { return nullptr; }
-    // Errors are read from the context at the end and never printed. An unknown entity is only a
-    // warning to the parser once the document has a DTD; here it always ends the reading.
+    // Errors are read from the context at the end and never printed; two are worded here, while
+    // the parser still holds what they are about. An unknown entity is only a warning to the
+    // parser once the document has a DTD; here it always ends the reading.
     static void Error(void*, xmlErrorPtr error)
     {
-        if (error == nullptr ||
-            (error->code != XML_WAR_UNDECLARED_ENTITY && error->code != XML_ERR_UNDECLARED_ENTITY))
+        if (error == nullptr)
             return;
+        const bool entity =
+            error->code == XML_WAR_UNDECLARED_ENTITY || error->code == XML_ERR_UNDECLARED_ENTITY;
+        const bool tooLarge =
+            error->code == XML_ERR_INTERNAL_ERROR && error->str1 != nullptr &&
+            std::strcmp(reinterpret_cast<const char*>(error->str1), "Huge input lookup") == 0;
         xmlParserCtxtPtr context = static_cast<xmlParserCtxtPtr>(error->ctxt);
-        if (context == nullptr || context->_private == nullptr)
+        if ((!entity && !tooLarge) || context == nullptr || context->_private == nullptr)
             return;
         CStreamParse& self = *static_cast<CStreamParse*>(context->_private);
-        if (self.problem.empty()) {
-            self.problem = std::string("it refers to an entity that is not defined: ") +
-                           (error->str1 ? reinterpret_cast<const char*>(error->str1) : "");
-            self.fault = XmlReadFault::UndefinedEntity;
+        try {
+            if (self.problem.empty() && entity) {
+                self.problem = self.EntityProblem(error);
+                self.fault = XmlReadFault::UndefinedEntity;
+            } else if (self.problem.empty()) {
+                self.problem = "it holds " + self.TooLargePart() + " of more than " +
+                               Sprintf("%d MB", XML_MAX_LOOKUP_LIMIT / 1000000) +
+                               ", larger than a file of its kind has";
+            }
+        } catch (const std::bad_alloc&) {
+            self.problem = "there is not enough memory to read it";
         }
         xmlStopParser(self.context);
+    }
+
+    // Where in the file the parser is, in bytes.
+    size_t Position() const
+    {
+        const xmlParserInputPtr input = context->input;
+        return input == nullptr
+                   ? 0
+                   : static_cast<size_t>(input->consumed) + static_cast<size_t>(input->cur - input->base);
+    }
+    // Called as the parser hands on what it has read: the stretch since the last call is one part
+    // of the file (a tag, a comment, ...), or text. A CDATA section, handed on in pieces, calls
+    // nothing, so it stays one stretch with what follows it.
+    void Mark()
+    {
+        const size_t at = Position();
+        if (at - m_partStart > m_longestPart) {
+            m_longestPart = at - m_partStart;
+            m_longestPartStart = m_partStart;
+        }
+        m_partStart = at;
+    }
+    // The part the parser found too large to hold: the one after the last it handed on, while it
+    // was reading that one; the longest stretch it handed nothing on, once it had read everything.
+    std::string TooLargePart()
+    {
+        const size_t last = m_partStart;
+        Mark();
+        std::string part = PartAt(Held(last));
+        if (part.empty())
+            part = PartAt(Held(m_longestPartStart));
+        return part.empty() ? "a tag, comment or other part" : part;
+    }
+    // What the parser still holds of the file from byte `at` on; empty when it holds nothing there.
+    std::string_view Held(size_t at) const
+    {
+        const xmlParserInputPtr input = context->input;
+        if (input == nullptr || input->base == nullptr)
+            return {};
+        const size_t first = static_cast<size_t>(input->consumed);
+        const size_t held = static_cast<size_t>(input->end - input->base);
+        if (at < first || at - first > held)
+            return {};
+        return std::string_view(reinterpret_cast<const char*>(input->base) + (at - first),
+                                held - (at - first));
+    }
+    std::string EntityProblem(const xmlError* error) const
+    {
+        const std::string name = error->str1 ? reinterpret_cast<const char*>(error->str1) : "";
+        // The parser words a parameter entity's reference so, and a general one otherwise.
+        const bool parameter =
+            error->message != nullptr && std::strncmp(error->message, "PEReference", 11) == 0;
+        if ((parameter ? m_parameterEntities : m_entities).count(name) == 0)
+            return "it refers to an entity that is not defined: " + FirstCharacters(name, 40);
+        return "it declares an entity (<!ENTITY " + std::string(parameter ? "% " : "") +
+               FirstCharacters(name, 40) + " ...>); entities are not read";
     }
 
     void Open(const xmlChar* local, const xmlChar* prefix, int namespaceCount, const xmlChar** namespaces,
@@ -289,6 +423,14 @@ private:
     int m_skipDepth = -1;  // of the element being skipped
     int m_buildDepth = -1; // of the element being built
     size_t m_held = 0;     // gathered text and built nodes
+
+    // The names of the entities the file declares, and the bytes they take.
+    std::set<std::string> m_entities, m_parameterEntities;
+    size_t m_entityNameBytes = 0;
+    // Where the parser was when it last handed something on, and the longest stretch between two
+    // such times.
+    size_t m_partStart = 0;
+    size_t m_longestPart = 0, m_longestPartStart = 0;
     pugi::xml_node m_built;
     std::string m_name;
     std::string m_text;

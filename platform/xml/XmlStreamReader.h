@@ -7,7 +7,10 @@
 // The file is read in the encoding its mark or declaration gives (XmlEncoding.h), converted piece
 // by piece when it is not UTF-8, and refused at the first byte that is not valid in it. No DTD or
 // external entity is read, no entity is substituted (a reference to one that is not predefined
-// makes the file not well-formed) and nothing is fetched from the network.
+// makes the file not well-formed; one to an entity the file declares says that entities are not
+// read) and nothing is fetched from the network. A part the parser takes whole (a tag with its
+// attributes, a comment, a document type declaration, ...) of more than 10 MB refuses the file,
+// saying what that part is.
 //
 // Texts come as the DOM layer parses them: the characters between two other nodes as one text,
 // references resolved; a text of white space only not at all; each CDATA section on its own.

@@ -343,11 +343,107 @@ TEST_F(Document, OpenModel_AVersionZeroFileIsAModelAndBecomesTheModelsFile)
     EXPECT_EQ(ReadBytes(old), oldBytes);
 }
 
-TEST_F(Document, OpenFile_NeitherModelNorGeoReadsNothing)
+// A name of neither kind is told, whatever the file holds: a model written under a bare name too.
+TEST_F(Document, OpenFile_ANameOfNoKindIsToldAndReadsNothing)
 {
+    FillModel();
+    ASSERT_TRUE(doc->SaveFile(folder.File("c")));
     WriteBytes(folder.File("notes.txt"), "text");
-    EXPECT_FALSE(doc->OpenFile(folder.File("notes.txt")));
-    EXPECT_TRUE(ui.Records().empty());
+    ASSERT_TRUE(doc->SaveFile(folder.File("a.GeO")));
+    Model().Value(0, 0, 0) = 42.0f;
+    doc->ModelReadFrom(folder.File("kept.md3"));
+    for (const char* name : {"c", "notes.txt", "a.GeO", "absent"}) {
+        SCOPED_TRACE(name);
+        ui.Clear();
+        EXPECT_FALSE(doc->OpenFile(folder.File(name)));
+        EXPECT_EQ(ui.Messages(), std::vector<std::string>{"The file \"" + folder.File(name) +
+                                                          "\" is not a model file (.md3 or .geo)."});
+        EXPECT_FLOAT_EQ(Model().Value(0, 0, 0), 42.0f);
+        EXPECT_EQ(doc->ModelFile(), folder.File("kept.md3"));
+    }
+}
+
+TEST(WithModelExtension, AddsMd3UnlessTheFileNameIsOfTheModelKind)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"c", "c.md3"},
+        {"/data/c", "/data/c.md3"},
+        {"/data/c.md3", "/data/c.md3"},
+        {"/data/c.MD3", "/data/c.MD3"},
+        {"/data/c.mD3", "/data/c.mD3"},
+        {"/data/c.md3.bak", "/data/c.md3.bak"}, // File Open reads it as a model
+        {"/data/c.geo", "/data/c.geo.md3"},
+        {"/data/c.GeO", "/data/c.GeO.md3"},
+        {"/data/c.txt", "/data/c.txt.md3"},
+        {"/data/x.md3/c", "/data/x.md3/c.md3"}, // a folder's name gives the file no kind
+        {"C:\\x.md3\\c", "C:\\x.md3\\c.md3"},
+    };
+    for (const auto& [given, saved] : cases)
+        EXPECT_EQ(WithModelExtension(given), saved) << given;
+}
+
+// The Save As road writes what File Open reads back: a name without a model file's extension
+// gets ".md3", the dialog proposes the model's file with its extension, and a file the added
+// extension leads to is asked about before it is replaced.
+TEST_F(Document, Save_TheNameWrittenHasTheModelExtension)
+{
+    FillModel();
+    ui.AnswerFileNext(folder.File("c.md3"));
+    ASSERT_EQ(doc->Save(""), folder.File("c.md3"));
+    ASSERT_EQ(ReadBytes(folder.File("c.md3")).substr(0, 13), CGridModel::kMd3Magic);
+
+    // After New the document has no path: the dialog proposes the model's file as it is.
+    ui.Clear();
+    EXPECT_FALSE(doc->Save(""));
+    ASSERT_EQ(ui.Records().size(), 1u);
+    EXPECT_EQ(ui.Records()[0].request.initialName, "c.md3");
+    EXPECT_EQ(ui.Records()[0].request.initialFolder, fs::path(folder.File("c.md3")).parent_path().string());
+
+    const struct {
+        const char* chosen;
+        const char* written;
+    } cases[] = {{"d", "d.md3"}, {"e.geo", "e.geo.md3"}, {"f.txt", "f.txt.md3"}, {"g.MD3", "g.MD3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        ui.Clear();
+        ui.AnswerFileNext(folder.File(c.chosen));
+        EXPECT_EQ(doc->Save(""), folder.File(c.written));
+        EXPECT_EQ(ui.Messages(), std::vector<std::string>{"3D geophysical model file was saved !"});
+        EXPECT_EQ(ReadBytes(folder.File(c.written)).substr(0, 13), CGridModel::kMd3Magic);
+        if (std::string(c.chosen) != c.written) {
+            EXPECT_FALSE(fs::exists(folder.File(c.chosen)));
+        }
+        EXPECT_EQ(doc->ModelFile(), folder.File(c.written));
+        ui.Clear();
+        ASSERT_TRUE(doc->OpenFile(folder.File(c.written))) << "File Open reads back what was saved";
+        EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Number of cells = 8"});
+    }
+
+    // "d" again: the dialog asked about "d" alone, so "d.md3" is asked about, and Cancel keeps it.
+    WriteBytes(folder.File("d.md3"), "old");
+    ui.Clear();
+    ui.AnswerFileNext(folder.File("d"));
+    ui.AnswerNext(IDCANCEL);
+    EXPECT_FALSE(doc->Save(""));
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Are you sure you want to overwrite ?"});
+    EXPECT_EQ(ReadBytes(folder.File("d.md3")), "old");
+    ui.Clear();
+    ui.AnswerFileNext(folder.File("d"));
+    ui.AnswerNext(IDOK);
+    EXPECT_EQ(doc->Save(""), folder.File("d.md3"));
+    EXPECT_EQ(ReadBytes(folder.File("d.md3")).substr(0, 13), CGridModel::kMd3Magic);
+
+    // The proposal of a model that came from a file of another kind is the model file's name.
+    const std::pair<const char*, const char*> proposals[] = {
+        {"x.xml", "x.md3"}, {"survey.geo", "survey.md3"}, {"bare", "bare.md3"}, {"y.md3.bak", "y.md3.bak"}};
+    for (const auto& [cameFrom, proposed] : proposals) {
+        SCOPED_TRACE(cameFrom);
+        doc->ModelReadFrom(folder.File(cameFrom));
+        ui.Clear();
+        EXPECT_FALSE(doc->Save(""));
+        ASSERT_EQ(ui.Records().size(), 1u);
+        EXPECT_EQ(ui.Records()[0].request.initialName, proposed);
+    }
 }
 
 TEST_F(Document, Save_AsksForANameUnlessThePathIsTheModelsOwnFile)
@@ -382,8 +478,8 @@ TEST_F(Document, Save_AsksForANameUnlessThePathIsTheModelsOwnFile)
         const char* cameFrom; // by a command; none: the model stays chosen.md3's
         std::string bytes;
         const char* proposed; // the name the dialog offers: that of the model's own file
-    } cases[] = {{"other.md3", nullptr, "other", "chosen"},
-                 {"chosen.md3", "other.md3", chosenBytes, "other"}};
+    } cases[] = {{"other.md3", nullptr, "other", "chosen.md3"},
+                 {"chosen.md3", "other.md3", chosenBytes, "other.md3"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.save);
         if (c.cameFrom) {
@@ -531,6 +627,7 @@ TEST_F(Document, OpenGeo_ATruncatedFileConvertsNothing)
     EXPECT_EQ(doc->m_nGeoSections, 0);
 }
 
+// Either kind of file that cannot be read is told in the same words, with the path and why.
 TEST_F(Document, OpenGeo_AFileThatCannotBeReadSaysSoOnceAndLoadsNothing)
 {
     // One section already loaded: none of these may add to it or take it away.
@@ -541,31 +638,58 @@ TEST_F(Document, OpenGeo_AFileThatCannotBeReadSaysSoOnceAndLoadsNothing)
     WriteBytes(folder.File("locked.geo"), whole);
     chmod(folder.File("locked.geo").c_str(), 0);
     fs::create_directory(folder.File("folder.geo"));
+    ASSERT_EQ(mkfifo(folder.File("pipe.geo").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("loop.geo", folder.File("loop.geo").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere.geo", folder.File("dangling.geo").c_str()), 0);
     const std::string damaged =
         "The .geo file cannot be read: it is damaged, incomplete or of a newer version "
         "than this program reads. Nothing was loaded.\n";
+    auto failed = [&](const char* name, const char* why) {
+        return "Failed to open document.\n" + folder.File(name) + ": " + why;
+    };
     const struct {
         const char* name;
         std::string message;
     } cases[] = {
-        {"cut.geo", damaged},
-        {"empty.geo", damaged},
-        {"missing.geo", "Failed to open document.\n"},
-        {"locked.geo", "Failed to open document.\n"},
-        {"folder.geo", "Failed to open document.\n"},
+        {"cut.geo", damaged + folder.File("cut.geo")},
+        {"empty.geo", damaged + folder.File("empty.geo")},
+        {"missing.geo", failed("missing.geo", "No such file or directory")},
+        {"dangling.geo", failed("dangling.geo", "No such file or directory")},
+        {"loop.geo", failed("loop.geo", "Too many levels of symbolic links")},
+        {"locked.geo", failed("locked.geo", "Permission denied")},
+        {"folder.geo", failed("folder.geo", "it is a folder")},
+        {"pipe.geo", failed("pipe.geo", "it is a FIFO")},
     };
     const bool asRoot = access(folder.File("locked.geo").c_str(), R_OK) == 0;
+    alarm(60); // a reader that waits on the FIFO ends the run instead of hanging it
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (asRoot && std::string(c.name) == "locked.geo")
             continue; // the permission cannot lock out this user
         ui.Clear();
         EXPECT_FALSE(doc->OpenFile(folder.File(c.name)));
-        EXPECT_EQ(ui.Messages(), std::vector<std::string>{c.message + folder.File(c.name)});
+        EXPECT_EQ(ui.Messages(), std::vector<std::string>{c.message});
         EXPECT_EQ(g_dataSetTable.count, 1);
         EXPECT_EQ(g_dataSetTable.DataSet(0)->gridColumnCount, 2);
     }
+    alarm(0);
     chmod(folder.File("locked.geo").c_str(), 0600);
+
+    // The model road words the same refusals alike.
+    fs::create_directory(folder.File("folder.md3"));
+    ASSERT_EQ(mkfifo(folder.File("pipe.md3").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("loop.md3", folder.File("loop.md3").c_str()), 0);
+    alarm(60);
+    for (const auto& [name, why] :
+         {std::pair{"missing.md3", "No such file or directory"},
+          std::pair{"loop.md3", "Too many levels of symbolic links"},
+          std::pair{"folder.md3", "it is a folder"}, std::pair{"pipe.md3", "it is a FIFO"}}) {
+        SCOPED_TRACE(name);
+        ui.Clear();
+        EXPECT_FALSE(doc->OpenFile(folder.File(name)));
+        EXPECT_EQ(ui.Messages(), std::vector<std::string>{failed(name, why)});
+    }
+    alarm(0);
 }
 
 TEST_F(Document, WriteSearchAreaFile_ThreeDimensionalSoundingsTraceAndExtent)

@@ -233,10 +233,14 @@ TEST_F(ServerLogin, AnAnswerOtherThanStatus200SaysWhatCame)
         {{403, "Forbidden"}, "The server answered with status 403 (Forbidden)."},
         {{301, ""}, "The server answered with status 301 (Moved Permanently)."},
         {{200, "<user><user_name>bob</user_name>", false, 100}, "The server's reply was cut off."},
+        // Stopped by the time-out after the first part came: no silent server.
+        {{200, "<user><user_name>bob</user_name>", false, 100, true},
+         "The server's reply was cut off: it did not come whole in time."},
     };
     for (const auto& c : cases) {
         server.AnswerNext(c.answer, c.answer.status == 301 ? "Location: https://elsewhere.test/\r\n" : "");
         CServerLogin login = Login("bob", "pw");
+        login.m_totalTimeoutMs = 1500;
         EXPECT_FALSE(login.CheckServerLogin());
         EXPECT_EQ(login.m_result, SignInResult::Failed) << c.reason;
         EXPECT_EQ(SignInFailureReason(login.m_result, login.m_failure), c.reason);

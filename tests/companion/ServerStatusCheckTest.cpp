@@ -461,6 +461,52 @@ TEST(ServerLog, ALogThroughALinkIsWrittenOnlyWhereItEndsInARegularFile)
     std::filesystem::remove_all(folder, ec);
 }
 
+// A log its user made read-only is not written, and an older copy made read-only is not replaced
+// when the log turns over: the log stops at its bound instead. Neither changes, mode included.
+TEST(ServerLog, AReadOnlyLogOrOlderCopyIsNeitherWrittenNorReplaced)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "brannock-locked-XXXXXX").string();
+    const std::string folder = mkdtemp(pattern.data());
+    const std::string path = folder + "/QuellionServerLog.txt";
+    const auto mode = [](const std::string& file) {
+        struct stat st {
+        };
+        return ::stat(file.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+    };
+    {
+        std::ofstream(path) << "kept\n";
+    }
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    {
+        CServerLog log(path);
+        EXPECT_FALSE(log.IsOpen());
+        EXPECT_EQ(log.Problem(), "The server log \"" + path + "\" cannot be opened; it is not written.");
+        log.Write("line\n");
+    }
+    EXPECT_EQ(ReadBytes(path), "kept\n");
+    EXPECT_EQ(mode(path), 0444u);
+
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    {
+        std::ofstream(path + ".1") << "older\n";
+    }
+    ASSERT_EQ(chmod((path + ".1").c_str(), 0444), 0);
+    {
+        CServerLog log(path);
+        const std::string line(1000, 'a');
+        for (int i = 0; i < 1100; ++i)
+            log.Write(line + "\n");
+        EXPECT_FALSE(log.IsOpen());
+        EXPECT_EQ(log.Problem(),
+                  "The server log \"" + path + "\" cannot turn over; it is no longer written.");
+    }
+    EXPECT_EQ(ReadBytes(path + ".1").substr(0, 100), "older\n");
+    EXPECT_EQ(mode(path + ".1"), 0444u);
+    std::error_code ec;
+    EXPECT_LE(std::filesystem::file_size(path, ec), kMaxServerLogBytes);
+    std::filesystem::remove_all(folder, ec);
+}
+
 TEST(ServerLog, SafeHeadOfAReply)
 {
     const struct {

@@ -223,13 +223,14 @@ TEST_F(ZAVGeophys, SignInConfirmsOnlyAWholeObjectWithOneTopLevelResultOne)
     EXPECT_TRUE(ui.Messages().empty());
 }
 
-TEST_F(ZAVGeophys, SignInReplyWithAZeroByteOrAByteOrderMarkFromAServerConfirmsNothing)
+TEST_F(ZAVGeophys, SignInReplyWithAZeroByteBytesNotUtf8OrAByteOrderMarkFromAServerConfirmsNothing)
 {
     CFakeHttpServer server(true);
     CKalvoTestHooks hooks(server.CertificateFile(), 0, 0);
     ASSERT_TRUE(hooks.Ready());
     SetAppRegistryString("ZAVDB_URL", server.BaseUrl());
     const char* const kZeroByte = "The server's reply is no text: it holds a zero byte.";
+    const char* const kNotUtf8 = "The server's reply is no text: it is not UTF-8.";
     const struct {
         std::string reply;
         SignInResult result;
@@ -239,8 +240,16 @@ TEST_F(ZAVGeophys, SignInReplyWithAZeroByteOrAByteOrderMarkFromAServerConfirmsNo
         {std::string("{\"result\":\"1\"}\0junk", 19), SignInResult::Failed, kZeroByte},
         {std::string("{\"result\":\"1\"}\0", 15), SignInResult::Failed, kZeroByte},
         {"\xEF\xBB\xBF{\"result\":\"1\"}", SignInResult::Refused, ""},
+        // Bytes that are no UTF-8 inside a string: a stray byte, a surrogate's and an overlong form,
+        // a sequence cut short. Read as replacement characters they would make a whole object.
+        {"{\"result\":\"1\",\"nm\":\"\xFF\"}", SignInResult::Failed, kNotUtf8},
+        {"{\"nm\":\"\xED\xA0\x80\",\"result\":1}", SignInResult::Failed, kNotUtf8},
+        {"{\"result\":\"1\",\"nm\":\"\xC0\xAF\"}", SignInResult::Failed, kNotUtf8},
+        {"{\"result\":\"1\",\"nm\":\"\xE6\x97\"}", SignInResult::Failed, kNotUtf8},
     };
     for (const auto& c : cases) {
+        // The rule alone refuses them all.
+        EXPECT_EQ(PartnerReplyConfirmsSignIn(c.reply), c.result == SignInResult::Accepted) << c.reply;
         server.AnswerNext(200, c.reply);
         CZAVGeophys client("ann", "pw", 2);
         EXPECT_EQ(client.CheckPassword(), c.result == SignInResult::Accepted) << c.reply.size();

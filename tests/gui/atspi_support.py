@@ -1,9 +1,12 @@
 """What the window tests share: waiting for a condition, finding a program and its widgets on the
 accessibility bus, keys only to a widget that has the focus, clicking and closing menus, noting the
-checks that fail, and reading a window's picture."""
+checks that fail, reading a window's picture, and running the program's actions that open a modal
+window in a process of their own (this file, run as a program)."""
+import os
 import re
 import struct
 import subprocess
+import sys
 import time
 
 import gi
@@ -128,15 +131,32 @@ def below(node, role, name=None):
 
 
 def has(node, state):
-    return node.get_state_set().contains(state)
+    """Whether the node is in the state; a node that went away while it was read is in none."""
+    try:
+        return node.get_state_set().contains(state)
+    except gi.repository.GLib.GError:
+        return False
 
 
 def gone(node):
-    """True once the node no longer shows, or no longer exists."""
-    try:
-        return not has(node, Atspi.StateType.SHOWING)
-    except GLib.GError:
-        return True
+    """Whether the window or widget no longer shows, or has gone altogether."""
+    return not has(node, Atspi.StateType.SHOWING)
+
+
+def labels(node):
+    """The texts of the labels below the node (a message box's message), a space between each."""
+    return " ".join(n.get_name() or "" for n in below(node, Atspi.Role.LABEL))
+
+
+def edits(window):
+    """The window's editable boxes that show, top to bottom, left to right."""
+    found = [n for n in below(window, Atspi.Role.TEXT) if has(n, Atspi.StateType.SHOWING) and
+             has(n, Atspi.StateType.EDITABLE)]
+
+    def place(n):
+        r = n.get_component_iface().get_extents(Atspi.CoordType.SCREEN)
+        return (r.y, r.x)
+    return sorted(found, key=place)
 
 
 def give_focus(node, window, seconds=20):
@@ -291,3 +311,59 @@ def screenshot(window, path):
     fmt = "<" if order == 0 else ">"
     return [struct.unpack_from(f"{fmt}{width}I", data, start + y * line) for y in range(height)]
 
+
+# An action that opens a modal window answers only when that window closes: such actions run in a
+# process of their own (this file run as a program), which the test does not wait for until its
+# end (end_detached).
+detached = []
+
+
+def act_detached(pid, *where):
+    """Runs in a process of its own the program's menu row ("menu", title, row), its tool button
+    ("tool", name) or the button of one of its windows ("button", window name, a text in the window
+    or "", button name)."""
+    detached.append(subprocess.Popen([sys.executable, os.path.abspath(__file__), str(pid), *where]))
+
+
+def run_row(pid, menubar, title, row):
+    """Runs the menu row in a process of its own once the menu, opened here first, shows it
+    enabled; false, with the failure noted, when it is missing or disabled."""
+    top = [m for m in children(menubar) if m.get_name() == title][0]
+    top.get_action_iface().do_action(0)
+    node = wait_for(5, lambda: ([c for c in children(top) if (c.get_name() or "").strip() == row] + [None])[0])
+    enabled = node is not None and wait_for(5, lambda: has(node, Atspi.StateType.SENSITIVE))
+    check(close_menus(menubar), f"the menus stayed open over {title} > {row}")
+    if not check(enabled, f"{title} > {row} is missing or disabled"):
+        return False
+    act_detached(pid, "menu", title, row)
+    return True
+
+
+def end_detached():
+    for child in detached:
+        try:
+            child.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            child.kill()
+            child.wait()
+
+
+def _act(pid, where):
+    app = wait_for(10, lambda: application(pid))
+    if where[0] == "menu":
+        top = [m for m in children(below(app, Atspi.Role.MENU_BAR)[0]) if m.get_name() == where[1]][0]
+        top.get_action_iface().do_action(0)
+        node = wait_for(5, lambda: ([c for c in children(top) if (c.get_name() or "").strip() == where[2]] +
+                                    [None])[0])
+    elif where[0] == "tool":
+        node = below(below(app, Atspi.Role.TOOL_BAR)[0], Atspi.Role.PUSH_BUTTON, where[1])[0]
+    else:
+        name, text, button = where[1:4]
+        tops = [w for w in children(app) if w.get_name() == name and has(w, Atspi.StateType.SHOWING) and
+                (not text or text in labels(w))]
+        node = below(tops[-1], Atspi.Role.PUSH_BUTTON, button)[0]
+    node.get_action_iface().do_action(0)
+
+
+if __name__ == "__main__":
+    _act(int(sys.argv[1]), sys.argv[2:])

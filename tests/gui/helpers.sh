@@ -170,6 +170,22 @@ voxtra_scratch() {
   mkdir -p "$QUELLION_HOME"
 }
 
+# Voxtra's settings store $1 as an earlier run left it (made when missing, mode 0600): the values
+# of the profile key $2, given as rows "('Name', type, data), ..." (type 1 text, 4 dword).
+voxtra_profile_values() {
+  local store=$1 key=$2 rows=$3
+  mkdir -p "$(dirname "$store")"
+  sqlite3 "$store" <<SQL
+CREATE TABLE IF NOT EXISTS keys(path TEXT NOT NULL COLLATE NOCASE PRIMARY KEY) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS vals(key TEXT NOT NULL COLLATE NOCASE, name TEXT NOT NULL COLLATE NOCASE, type INTEGER NOT NULL,
+  data, PRIMARY KEY(key, name));
+INSERT OR IGNORE INTO keys VALUES('SOFTWARE'), ('Software\Quellion Applications'),
+  ('Software\Quellion Applications\Strovik3D'), ('$key');
+INSERT OR REPLACE INTO vals SELECT '$key', column1, column2, column3 FROM (VALUES $rows);
+SQL
+  chmod 600 "$store"
+}
+
 # Runs the test again on a session bus of its own, which the accessibility bus hangs on; called
 # with the test's arguments before anything is started.
 own_session_bus() {

@@ -26,55 +26,9 @@ import gi
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 warnings.simplefilter("ignore", DeprecationWarning)
 
-from atspi_support import (Atspi, application, below, check, children, close_menus, failures,  # noqa: E402
-                           find_all, main_window, screenshot, wait_for)
-
-def has(node, state):
-    try:
-        return node.get_state_set().contains(state)
-    except gi.repository.GLib.GError:
-        return False
-
-
-def act(node):
-    node.get_action_iface().do_action(0)
-
-
-def labels(w):
-    return " ".join(n.get_name() or "" for n in below(w, Atspi.Role.LABEL))
-
-
-# A row or button that opens a modal window answers its action only when that window closes: such
-# actions are run by a process of their own, which this one does not wait for.
-detached = []
-
-
-def act_detached(*where):
-    detached.append(subprocess.Popen([sys.executable, os.path.abspath(__file__), "--act", str(pid), *where]))
-
-
-def act_in_child(where):
-    """The child's side: runs the menu row ("menu", title, row) or the button ("button", window
-    name, text in the window or "", button name)."""
-    app = wait_for(10, lambda: application(pid))
-    if where[0] == "menu":
-        bar = below(app, Atspi.Role.MENU_BAR)[0]
-        top = [m for m in children(bar) if m.get_name() == where[1]][0]
-        act(top)
-        row = wait_for(5, lambda: ([c for c in children(top) if (c.get_name() or "").strip() == where[2]] +
-                                   [None])[0])
-        act(row)
-    else:
-        name, text, button = where[1], where[2], where[3]
-        tops = [w for w in children(app) if w.get_name() == name and has(w, Atspi.StateType.SHOWING) and
-                (not text or text in labels(w))]
-        act(below(tops[-1], Atspi.Role.PUSH_BUTTON, button)[0])
-
-
-if sys.argv[1] == "--act":
-    pid = int(sys.argv[2])
-    act_in_child(sys.argv[3:])
-    sys.exit(0)
+import atspi_support  # noqa: E402
+from atspi_support import (Atspi, application, below, check, children, edits, end_detached,  # noqa: E402
+                           failures, find_all, gone, has, labels, main_window, screenshot, wait_for)
 
 pid, window, work = int(sys.argv[1]), sys.argv[2], sys.argv[3]
 root, frame = main_window(pid)
@@ -124,15 +78,11 @@ def footprint(picture):
 
 
 def run_row(title, row):
-    top = [m for m in children(menubar) if m.get_name() == title][0]
-    act(top)
-    node = wait_for(5, lambda: ([c for c in children(top) if (c.get_name() or "").strip() == row] + [None])[0])
-    enabled = node is not None and wait_for(5, lambda: has(node, Atspi.StateType.SENSITIVE))
-    check(close_menus(menubar), f"the menus stayed open over {title} > {row}")
-    if not check(enabled, f"{title} > {row} is missing or disabled"):
-        return False
-    act_detached("menu", title, row)
-    return True
+    return atspi_support.run_row(pid, menubar, title, row)
+
+
+def act_detached(*where):
+    atspi_support.act_detached(pid, *where)
 
 
 def windows():
@@ -161,21 +111,6 @@ def next_window(test=lambda w: True, seconds=20):
 def press(w, button, text=""):
     name = w.get_name()
     act_detached("button", name, text, button)
-
-
-def gone(w):
-    return not has(w, Atspi.StateType.SHOWING)
-
-
-def edits(w):
-    """The dialog's editable boxes that show, top to bottom, left to right."""
-    found = [n for n in below(w, Atspi.Role.TEXT) if has(n, Atspi.StateType.SHOWING) and
-             has(n, Atspi.StateType.EDITABLE)]
-
-    def place(n):
-        r = n.get_component_iface().get_extents(Atspi.CoordType.SCREEN)
-        return (r.y, r.x)
-    return sorted(found, key=place)
 
 
 def text_of(node):
@@ -335,10 +270,5 @@ if run_row("Model", "Show XY origin"):
               f"the cells left their place in the frame: {last} before, {now} after")
         check(origin_shown() == (1000.0, 5000.0), "the origin dialog does not show the new origin")
 
-for child in detached:
-    try:
-        child.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        child.kill()
-        child.wait()
+end_detached()
 sys.exit(1 if failures else 0)

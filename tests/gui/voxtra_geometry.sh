@@ -95,17 +95,8 @@ for m in openbox; do command -v "$m" >/dev/null && managers+=("$m"); done
 summary=
 for manager in "${managers[@]}"; do
   [ "$manager" = none ] || start_manager "$manager"
-  mkdir -p "$(dirname "$store")"
-  sqlite3 "$store" <<SQL
-CREATE TABLE IF NOT EXISTS keys(path TEXT NOT NULL COLLATE NOCASE PRIMARY KEY) WITHOUT ROWID;
-CREATE TABLE IF NOT EXISTS vals(key TEXT NOT NULL COLLATE NOCASE, name TEXT NOT NULL COLLATE NOCASE, type INTEGER NOT NULL,
-  data, PRIMARY KEY(key, name));
-INSERT OR IGNORE INTO keys VALUES('SOFTWARE'), ('Software\Quellion Applications'),
-  ('Software\Quellion Applications\Strovik3D'), ('$profile');
-INSERT OR REPLACE INTO vals VALUES('$profile', 'WindowX', 4, 40), ('$profile', 'WindowY', 4, 60),
-  ('$profile', 'WindowW', 4, 1000), ('$profile', 'WindowH', 4, 700);
-SQL
-  chmod 600 "$store"
+  voxtra_profile_values "$store" "$profile" \
+    "('WindowX', 4, 40), ('WindowY', 4, 60), ('WindowW', 4, 1000), ('WindowH', 4, 700)"
 
   run
   first_shown=$shown first_kept=$kept

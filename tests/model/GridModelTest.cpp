@@ -256,6 +256,44 @@ TEST_F(GridModelTest, AllocateDropsOnlyMapsOfAnotherLateralSize)
     EXPECT_EQ(hi, -1.0e8f);
 }
 
+// What every save tells when it refuses the model: cells that no longer fit the grid a
+// topography gave, with both sizes; a model whose cells fit, or that holds none, is saved.
+TEST_F(GridModelTest, SaveRefusal_NamesTheCellsAndTheGridTheyNoLongerFit)
+{
+    const struct {
+        int cells[3]; // allocated
+        int grid[3];  // NX, NY, NZ afterwards
+        const char* refusal;
+    } cases[] = {
+        {{40, 30, 16}, {40, 30, 16}, ""},
+        {{0, 0, 0}, {0, 0, 0}, ""},
+        {{40, 30, 16},
+         {21, 16, 16},
+         "The model cannot be saved: its cells (40 x 30) do not fit the lateral grid (21 x 16). Create the "
+         "model again first."},
+        {{40, 30, 16},
+         {40, 16, 16},
+         "The model cannot be saved: its cells (40 x 30) do not fit the lateral grid (40 x 16). Create the "
+         "model again first."},
+        {{40, 30, 16},
+         {40, 30, 10},
+         "The model cannot be saved: its cells (40 x 30 x 16) do not fit the grid (40 x 30 x 10). Create the "
+         "model again first."},
+        {{0, 0, 0},
+         {21, 16, 0},
+         "The model cannot be saved: it has no cells for its lateral grid (21 x 16) yet. Create the model "
+         "first."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.grid[0] << "x" << c.grid[1] << "x" << c.grid[2]);
+        CGridModel model;
+        model.Allocate(c.cells[0], c.cells[1], c.cells[2]);
+        model.NX = c.grid[0], model.NY = c.grid[1], model.NZ = c.grid[2];
+        EXPECT_EQ(model.SaveRefusal(), c.refusal);
+        EXPECT_EQ(model.CellsFit(), *c.refusal == '\0');
+    }
+}
+
 TEST_F(GridModelTest, SurfaceRangeIsCachedUntilTheFlagIsCleared)
 {
     CGridModel model;

@@ -502,10 +502,11 @@ Identity IdentityOf(const std::string& path)
     return {true, st.st_mode, st.st_ino, S_ISREG(st.st_mode) ? st.st_size : 0};
 }
 
-// The one rule of every writer, replacing or appending: only a regular file, a link that ends in
-// one, or a free name is written; everything else is refused with its reason and left exactly
-// as it was, and no temporary file stays behind. Only FIFOs and sockets of the test's own stand
-// for what is no file: a device is never risked.
+// The one rule of every writer, replacing or appending: only a regular file its user may write, a
+// link that ends in one, or a free name is written; everything else is refused with its reason
+// and left exactly as it was, and no temporary file stays behind. Only FIFOs and sockets of the
+// test's own stand for what is no file: a device is never risked. A file with no write bit for
+// anyone is refused to root too, so the rule holds however the tests are run.
 TEST(WriteTarget, EveryWriterWritesOnlyRegularFilesLinksToThemAndFreeNames)
 {
     const std::string folder = Folder("rule");
@@ -513,6 +514,9 @@ TEST(WriteTarget, EveryWriterWritesOnlyRegularFilesLinksToThemAndFreeNames)
     const std::string fifo = JoinPath(folder, "pipe");
     const std::string socket = JoinPath(folder, "sock");
     const std::string inner = JoinPath(folder, "inner");
+    const std::string locked = JoinPath(folder, "locked.md3");
+    ASSERT_TRUE(WriteFileAtomically(locked, "locked bytes"));
+    ASSERT_EQ(chmod(locked.c_str(), 0444), 0);
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const int socketFd = MakeSocket(socket);
     ASSERT_GE(socketFd, 0);
@@ -539,6 +543,8 @@ TEST(WriteTarget, EveryWriterWritesOnlyRegularFilesLinksToThemAndFreeNames)
         {"chain-to-pipe.md3", "to-pipe.md3", "it is a link to a FIFO", nullptr},
         {"dangling.md3", "absent.md3", "it is a link to a file that does not exist", nullptr},
         {"loop.md3", "loop.md3", "Too many levels of symbolic links", nullptr},
+        {"locked.md3", nullptr, "it is read-only", nullptr},
+        {"to-locked.md3", "locked.md3", "it is a link to a read-only file", nullptr},
     };
     for (const auto& c : cases) {
         if (c.linkTo != nullptr) {
@@ -585,6 +591,7 @@ TEST(WriteTarget, EveryWriterWritesOnlyRegularFilesLinksToThemAndFreeNames)
                     << names[n] << " was touched";
             EXPECT_FALSE(IdentityOf(JoinPath(folder, "absent.md3")).exists)
                 << "a dangling link's end was made";
+            EXPECT_EQ(Contents(locked), "locked bytes");
             size_t entries = 0;
             for (const auto& entry : std::filesystem::directory_iterator(folder)) {
                 (void)entry;

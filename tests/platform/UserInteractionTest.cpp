@@ -1,12 +1,21 @@
 #include "platform/UserInteraction.h"
+#include "platform/WorkerPool.h"
 #include "support/ScriptedUserInteraction.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <functional>
+#include <grp.h>
+#include <new>
 #include <stdexcept>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <system_error>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -182,6 +191,66 @@ TEST(RunOnWorkerThread, WorkRunsOffTheCallingThreadWhileItKeepsBeingCalled)
     EXPECT_NE(ranOn, caller);
     EXPECT_GE(meanwhile, 3);
     EXPECT_THROW(RunOnWorkerThread([] { throw std::runtime_error("lost"); }, nullptr), std::runtime_error);
+}
+
+// A worker that cannot start leaves the work to the calling thread, which still hears the pulse
+// before and after it; what the work throws still comes back.
+TEST(RunOnWorkerThread, AThreadThatCannotStartLeavesTheWorkToTheCallingThread)
+{
+    const std::thread::id caller = std::this_thread::get_id();
+    const std::function<void()> faults[] = {
+        [] { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); },
+        [] { throw std::bad_alloc(); },
+    };
+    for (const auto& fault : faults) {
+        SetWorkerStartFault([&](unsigned) { fault(); });
+        std::thread::id ranOn;
+        std::vector<std::string> heard;
+        EXPECT_NO_THROW(RunOnWorkerThread(
+            [&] {
+                ranOn = std::this_thread::get_id();
+                heard.push_back("work");
+            },
+            [&] { heard.push_back("pulse"); }));
+        EXPECT_THROW(RunOnWorkerThread([] { throw std::runtime_error("lost"); }, nullptr),
+                     std::runtime_error);
+        SetWorkerStartFault(nullptr);
+        EXPECT_EQ(ranOn, caller);
+        EXPECT_EQ(heard, (std::vector<std::string>{"pulse", "work", "pulse"}));
+    }
+}
+
+// For real, as a user at the limit of tasks meets it: a child that may start no task (root gives
+// up its rights first, as limits do not hold for it) still gets its work done.
+TEST(RunOnWorkerThread, AUserAtTheTaskLimitStillGetsTheWorkDone)
+{
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(20);
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+                               setresuid(65534, 65534, 65534) != 0))
+            _exit(3);
+        const rlimit none{0, 0};
+        if (setrlimit(RLIMIT_NPROC, &none) != 0)
+            _exit(3);
+        const std::thread::id self = std::this_thread::get_id();
+        std::thread::id ranOn;
+        int pulses = 0;
+        try {
+            RunOnWorkerThread([&] { ranOn = std::this_thread::get_id(); }, [&] { ++pulses; });
+        } catch (...) {
+            _exit(4);
+        }
+        _exit(ranOn == self && pulses == 2 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 3)
+        GTEST_SKIP() << "no unprivileged user to take here";
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
 }
 
 TEST(ConsoleUserInteraction, WaitRunsTheWorkInPlace)

@@ -6,7 +6,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <iterator>
 #include <mutex>
+#include <new>
+#include <numeric>
 #include <set>
 #include <stdexcept>
 #include <system_error>
@@ -121,37 +125,53 @@ TEST(WorkerPool, APulseReachesTheCallingThreadWhileAPieceRunsLong)
     EXPECT_EQ(reports.back(), 1u);
 }
 
-TEST(WorkerPool, AThreadTheSystemRefusesLeavesTheJobToTheWorkersStarted)
+TEST(WorkerPool, AThreadThatCannotStartLeavesTheJobToTheWorkersStarted)
 {
-    // The refusal comes at the first, the second and the fourth start of four; every piece still
-    // runs once, on a worker that started (the calling thread, as worker 0, when none did).
-    for (unsigned refused : {0u, 1u, 3u}) {
-        SetWorkerStartFault([refused](unsigned worker) {
-            if (worker == refused)
-                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-        });
-        std::vector<std::atomic<int>> runs(500);
-        std::atomic<unsigned> highestWorker{0};
-        std::vector<std::size_t> reports;
-        EXPECT_NO_THROW(ParallelFor(
-            runs.size(),
-            [&](std::size_t index, unsigned worker) {
-                runs[index]++;
-                unsigned seen = highestWorker.load();
-                while (worker > seen && !highestWorker.compare_exchange_weak(seen, worker)) {
-                }
-            },
-            4,
-            [&](std::size_t finished) {
-                reports.push_back(finished);
-                return true;
-            }))
-            << "refused start " << refused;
-        SetWorkerStartFault(nullptr);
-        for (auto& r : runs)
-            ASSERT_EQ(r.load(), 1) << "refused start " << refused;
-        EXPECT_LT(highestWorker.load(), std::max(refused, 1u));
-        ASSERT_FALSE(reports.empty());
-        EXPECT_EQ(reports.back(), runs.size());
+    // The start fails at the first, the second and the fourth start of four: the system refuses
+    // the thread, memory runs short, or anything else is thrown. Every piece still runs once, on a
+    // worker that started (the calling thread, as worker 0, when none did), and progress goes on
+    // being reported: on the calling thread once before the first piece and after each.
+    const std::function<void()> faults[] = {
+        [] { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); },
+        [] { throw std::bad_alloc(); },
+        [] { throw 7; },
+    };
+    for (size_t f = 0; f < std::size(faults); ++f) {
+        for (unsigned refused : {0u, 1u, 3u}) {
+            SCOPED_TRACE("fault " + std::to_string(f) + ", refused start " + std::to_string(refused));
+            SetWorkerStartFault([&](unsigned worker) {
+                if (worker == refused)
+                    faults[f]();
+            });
+            std::vector<std::atomic<int>> runs(500);
+            std::atomic<unsigned> highestWorker{0};
+            std::vector<std::size_t> reports;
+            EXPECT_NO_THROW(ParallelFor(
+                runs.size(),
+                [&](std::size_t index, unsigned worker) {
+                    runs[index]++;
+                    unsigned seen = highestWorker.load();
+                    while (worker > seen && !highestWorker.compare_exchange_weak(seen, worker)) {
+                    }
+                },
+                4,
+                [&](std::size_t finished) {
+                    reports.push_back(finished);
+                    return true;
+                },
+                std::chrono::milliseconds(1)));
+            SetWorkerStartFault(nullptr);
+            for (auto& r : runs)
+                ASSERT_EQ(r.load(), 1);
+            EXPECT_LT(highestWorker.load(), std::max(refused, 1u));
+            ASSERT_FALSE(reports.empty());
+            EXPECT_EQ(reports.back(), runs.size());
+            EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+            if (refused == 0) {
+                std::vector<std::size_t> everyCount(runs.size() + 1);
+                std::iota(everyCount.begin(), everyCount.end(), std::size_t(0));
+                EXPECT_EQ(reports, everyCount);
+            }
+        }
     }
 }

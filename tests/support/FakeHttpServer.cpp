@@ -78,6 +78,18 @@ size_t RequestEnd(const std::string& data)
     return data.size() >= end ? end : std::string::npos;
 }
 
+// True once the client has closed the connection; waits up to 20 ms for a sign of it.
+bool PeerGone(int fd, SSL* ssl)
+{
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 20) <= 0)
+        return false;
+    char buffer[512];
+    const int n = ssl != nullptr ? SSL_read(ssl, buffer, sizeof buffer)
+                                 : static_cast<int>(read(fd, buffer, sizeof buffer));
+    return n <= 0;
+}
+
 } // namespace
 
 std::string RequestHead(const std::string& raw)
@@ -237,8 +249,9 @@ void CFakeHttpServer::Serve(int fd)
                 break;
             sent += static_cast<size_t>(n);
         }
-        while (answer.holdAfterBody && !m_stop)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        bool held = answer.holdAfterBody;
+        while (held && !m_stop)
+            held = !PeerGone(fd, ssl);
     }
     if (ssl != nullptr) {
         SSL_shutdown(ssl);

@@ -21,7 +21,8 @@ public:
         // Never answers: holds the connection until the server stops.
         bool silent = false;
         // A transfer that breaks after the body: Content-Length promises this many bytes more,
-        // which never come; the server then closes, or holds the connection when `holdAfterBody`.
+        // which never come; the server then closes, or, when `holdAfterBody`, holds the connection
+        // until the client gives up on it (and serves the next one).
         size_t missingBytes = 0;
         bool holdAfterBody = false;
         // The body is followed by the request's own body, as a server that echoes its form.

@@ -126,10 +126,13 @@ TEST_F(HostileFiles, EveryReaderRefusesAFifoAtOnceWithAMessage)
         ui.Clear();
         EXPECT_FALSE(r.read(context, fifo));
         EXPECT_FALSE(ui.Messages().empty());
-        // These refuse what is no file in their own words.
+        // These refuse what is no file in their own words, File Open in its own.
         const std::string name = r.name;
         if (name != ".geo") {
             EXPECT_TRUE(Said("\"" + fifo + "\" is not a regular file; it was not read."));
+        } else {
+            EXPECT_EQ(ui.Messages(),
+                      std::vector<std::string>{"Failed to open document.\n" + fifo + ": it is a FIFO"});
         }
         EXPECT_TRUE(g_dataSetTable.pGridModel->logs.empty());
         EXPECT_EQ(doc.m_nGeoSections, 0);
@@ -144,7 +147,13 @@ TEST_F(HostileFiles, EveryReaderRefusesAFileFarLargerThanItsFormatWithAMessage)
         SCOPED_TRACE(r.name);
         ui.Clear();
         EXPECT_FALSE(r.read(context, huge));
-        EXPECT_TRUE(Said("The file \"" + huge + "\" is too large for a file of its kind; it was not read."));
+        if (std::string(r.name) == ".geo") {
+            EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Failed to open document.\n" + huge +
+                                                              ": it is too large for a file of its kind"});
+        } else {
+            EXPECT_TRUE(
+                Said("The file \"" + huge + "\" is too large for a file of its kind; it was not read."));
+        }
         EXPECT_TRUE(g_dataSetTable.pGridModel->logs.empty());
         EXPECT_EQ(doc.m_nGeoSections, 0);
     }

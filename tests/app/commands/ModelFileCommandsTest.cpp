@@ -1,5 +1,8 @@
 #include "app/commands/ModelFileCommands.h"
+#include "app/commands/HandOverCommands.h"
 #include "app/commands/PictureExportCommands.h"
+#include "app/commands/SliceExportCommands.h"
+#include "app/commands/TopographyCommands.h"
 #include "app/commands/TraveltimeCommands.h"
 
 #include "app/CountingScene.h"
@@ -264,6 +267,43 @@ TEST_F(ModelFileCommands, CancelInTheFileDialogOrTheOverwriteQuestionWritesNothi
     }
 }
 
+// The command writes a name File Open reads back: without a model file's extension it gets
+// ".md3", and the file that name leads to is what the overwrite question is about.
+TEST_F(ModelFileCommands, SaveGridModelAddsTheModelExtension)
+{
+    MakeModel(2, 2, 2);
+    std::ofstream(folder / "old.md3") << "old";
+    const struct {
+        const char* chosen;
+        const char* written;
+        int answer; // to "Are you sure you want to overwrite ?"; 0: not asked
+        std::vector<std::string> said;
+    } cases[] = {
+        {"m", "m.md3", 0, {"3D geophysical model file was saved !"}},
+        {"s.geo", "s.geo.md3", 0, {"3D geophysical model file was saved !"}},
+        {"old", "old.md3", IDCANCEL, {"Are you sure you want to overwrite ?"}},
+        {"old",
+         "old.md3",
+         IDOK,
+         {"Are you sure you want to overwrite ?", "3D geophysical model file was saved !"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.chosen) + " " + std::to_string(c.answer));
+        ui.Clear();
+        ui.AnswerFileNext(Path(c.chosen));
+        if (c.answer != 0)
+            ui.AnswerNext(c.answer);
+        OnSaveGridModel(context);
+        EXPECT_EQ(ui.Messages(), c.said);
+        EXPECT_FALSE(fs::exists(folder / c.chosen));
+        const std::string bytes = ReadBytes(folder / c.written);
+        EXPECT_EQ(bytes == "old", c.answer == IDCANCEL);
+        if (c.answer != IDCANCEL) {
+            EXPECT_EQ(bytes.substr(0, 13), CGridModel::kMd3Magic);
+        }
+    }
+}
+
 TEST_F(ModelFileCommands, EitherOpenSetsThePlanModeAndTheSliceOfTheNewModel)
 {
     MakeModel(3, 2, 2);
@@ -426,74 +466,89 @@ std::string IdentityOf(const fs::path& path)
            std::to_string(S_ISREG(st.st_mode) ? st.st_size : 0);
 }
 
-// Every save a user reaches keeps to the one saving rule: a FIFO, a socket, a folder or a
-// dangling link at the name (or where its links end) is refused, left as it was, and the message
-// says why; a link to a regular file is written through and stays a link. The FIFO and the
-// socket are the test's own; every name ends in ".png" for the picture's writer.
+// Every save a user reaches keeps to the one saving rule: a FIFO, a socket, a folder, a dangling
+// link or a file its user made read-only at the name (or where its links end) is refused, left as
+// it was (bytes and mode), and the message says why, before any question of overwriting it; a link
+// to a regular file is written through and stays a link. The FIFO and the socket are the test's
+// own; every name holds ".md3" for the model's writer (which adds it otherwise) and ends in ".png"
+// for the picture's writer. A file with no write bit for anyone is refused to root too.
 TEST_F(ModelFileCommands, EverySaveWritesOnlyFilesOrLinksToThemAndSaysWhyNot)
 {
     MakeModel(2, 2, 2);
-    ASSERT_EQ(mkfifo((folder / "pipe.png").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((folder / "pipe.md3.png").c_str(), 0600), 0);
     const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    const std::string sockPath = Path("sock.png");
+    const std::string sockPath = Path("sock.md3.png");
     ASSERT_LT(sockPath.size(), sizeof address.sun_path);
     std::memcpy(address.sun_path, sockPath.c_str(), sockPath.size() + 1);
     ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    fs::create_directory(folder / "inner.png");
+    fs::create_directory(folder / "inner.md3.png");
     std::ofstream(folder / "file") << "old";
-    for (const auto& [link, to] : {std::pair{"to-pipe.png", "pipe.png"}, std::pair{"to-sock.png", "sock.png"},
-                                   std::pair{"dangling.png", "absent"}, std::pair{"to-file.png", "file"}})
+    std::ofstream(folder / "locked.md3.png") << "locked bytes";
+    ASSERT_EQ(::chmod(Path("locked.md3.png").c_str(), 0444), 0);
+    for (const auto& [link, to] :
+         {std::pair{"to-pipe.md3.png", "pipe.md3.png"}, std::pair{"to-sock.md3.png", "sock.md3.png"},
+          std::pair{"dangling.md3.png", "absent"}, std::pair{"to-file.md3.png", "file"},
+          std::pair{"to-locked.md3.png", "locked.md3.png"}})
         fs::create_symlink(to, folder / link);
-    const std::vector<std::string> names = {"pipe.png",    "sock.png",    "inner.png",    "file",
-                                            "to-pipe.png", "to-sock.png", "dangling.png", "to-file.png"};
+    const std::vector<std::string> names = {
+        "pipe.md3.png",    "sock.md3.png",     "inner.md3.png",   "file",           "to-pipe.md3.png",
+        "to-sock.md3.png", "dangling.md3.png", "to-file.md3.png", "locked.md3.png", "to-locked.md3.png"};
 
     const struct {
         const char* name;
         const char* why; // null: written through
     } targets[] = {
-        {"pipe.png", "it is a FIFO"},
-        {"sock.png", "it is a socket"},
-        {"inner.png", "it is a folder"},
-        {"to-pipe.png", "it is a link to a FIFO"},
-        {"to-sock.png", "it is a link to a socket"},
-        {"dangling.png", "it is a link to a file that does not exist"},
-        {"to-file.png", nullptr},
+        {"pipe.md3.png", "it is a FIFO"},
+        {"sock.md3.png", "it is a socket"},
+        {"inner.md3.png", "it is a folder"},
+        {"to-pipe.md3.png", "it is a link to a FIFO"},
+        {"to-sock.md3.png", "it is a link to a socket"},
+        {"dangling.md3.png", "it is a link to a file that does not exist"},
+        {"locked.md3.png", "it is read-only"},
+        {"to-locked.md3.png", "it is a link to a read-only file"},
+        {"to-file.md3.png", nullptr},
     };
     struct Writer {
         const char* what;
         std::function<void(const std::string&)> save;
         std::function<std::string(const std::string& path, const std::string& why)> failure;
-        const char* success; // the message of a save that was written, or empty for none
+        std::function<std::string(const std::string& path)> success; // what a written save says, or ""
+        bool asks = false; // asks before it replaces a file (answered OK), never before a refusal
     };
-    auto confirm = [&](const std::string& path) {
-        struct stat st {
-        };
-        if (::stat(path.c_str(), &st) == 0)
-            ui.AnswerNext(IDOK); // "Are you sure you want to overwrite ?"
+    const auto says = [](std::string message) { return [message](const std::string&) { return message; }; };
+    const auto md3Failure = [](const std::string& path, const std::string& why) {
+        return "The model file could not be written:\n" + path + ": " + why;
+    };
+    const auto unableToSave = [](const std::string& path, const std::string& why) {
+        return "Unable to save " + path + ": " + why;
+    };
+    const auto unableToWrite = [](const std::string& path, const std::string& why) {
+        return "Unable to write " + path + ": " + why;
     };
     const Writer writers[] = {
+        {"document's Save",
+         [&](const std::string& path) {
+             ui.AnswerFileNext(path);
+             context.doc.Save("");
+         },
+         md3Failure, says("3D geophysical model file was saved !")},
         {".md3",
          [&](const std::string& path) {
              ui.AnswerFileNext(path);
-             confirm(path);
              OnSaveGridModel(context);
          },
-         [](const std::string& path, const std::string& why) {
-             return "The model file could not be written:\n" + path + ": " + why;
-         },
-         "3D geophysical model file was saved !"},
+         md3Failure, says("3D geophysical model file was saved !"), true},
         {"XML",
          [&](const std::string& path) {
              ui.AnswerFileNext(path);
-             confirm(path);
              OnSaveGridModelXml(context);
          },
          [](const std::string& path, const std::string& why) {
              return "The XML file \"" + path + "\" could not be saved: cannot create " + path + ": " + why;
          },
-         "3D velocity model was saved as XML file!"},
+         says("3D velocity model was saved as XML file!"), true},
         {"text",
          [&](const std::string& path) {
              ui.AnswerFileNext(path);
@@ -502,17 +557,49 @@ TEST_F(ModelFileCommands, EverySaveWritesOnlyFilesOrLinksToThemAndSaysWhyNot)
          [](const std::string& path, const std::string& why) {
              return "The text file could not be written:\n" + path + ": " + why;
          },
-         ""},
-        {"PNG", [&](const std::string& path) { SaveDisplayImage(view, path); },
-         [](const std::string& path, const std::string& why) {
-             return "Unable to write " + path + ": " + why;
+         says("")},
+        {"obs",
+         [&](const std::string& path) {
+             ui.AnswerFileNext(path);
+             EntryOf(TraveltimeCommands(), ID_SAVE_OBS_FILE).run(context);
          },
-         ""},
+         [](const std::string& path, const std::string& why) {
+             return "The obs file \"" + path + "\" could not be written.\n" + why;
+         },
+         says("")},
+        {"slice text",
+         [&](const std::string& path) {
+             ui.AnswerFileNext(path);
+             ui.AnswerDialogNext([](CDialogRecord&) { return IDOK; });
+             OnSaveSliceText(context);
+         },
+         unableToSave, [](const std::string& path) { return "Current section/map was saved in " + path; }},
+        {"slice snapshot",
+         [&](const std::string& path) {
+             ui.AnswerFileNext(path);
+             OnSaveSliceSnapshot(context);
+         },
+         unableToSave, says("")},
+        {"DXF",
+         [&](const std::string& path) {
+             ui.AnswerFileNext(path);
+             EntryOf(PictureExportCommands(), ID_SAVE_DXF).run(context);
+         },
+         unableToWrite, says("")},
+        {"PNG", [&](const std::string& path) { SaveDisplayImage(view, path); }, unableToWrite, says("")},
     };
-    // What the save told, besides the question before an overwrite.
-    auto told = [&] {
+    // What the save told, besides the question before an overwrite of a writer that asks none
+    // is scripted for; a writer that asks must ask exactly before a file it replaces.
+    const std::string question = "Are you sure you want to overwrite ?";
+    auto told = [&](const Writer& writer, bool replaces) {
         std::vector<std::string> messages = ui.Messages();
-        std::erase(messages, std::string("Are you sure you want to overwrite ?"));
+        if (writer.asks && replaces) {
+            EXPECT_FALSE(messages.empty() || messages.front() != question) << "no question first";
+            if (!messages.empty() && messages.front() == question)
+                messages.erase(messages.begin());
+        } else if (!writer.asks) {
+            std::erase(messages, question);
+        }
         return messages;
     };
     alarm(60); // a save that waits on the FIFO ends the run instead of hanging it
@@ -529,22 +616,80 @@ TEST_F(ModelFileCommands, EverySaveWritesOnlyFilesOrLinksToThemAndSaysWhyNot)
             if (target.why == nullptr) {
                 EXPECT_TRUE(fs::is_symlink(folder / target.name)) << "the link stays";
                 EXPECT_NE(ReadBytes(folder / "file"), "old") << "the file the link ends in was written";
-                if (*writer.success != '\0') {
-                    EXPECT_EQ(told(), std::vector<std::string>{writer.success});
+                if (const std::string said = writer.success(path); !said.empty()) {
+                    EXPECT_EQ(told(writer, true), std::vector<std::string>{said});
                 } else {
-                    EXPECT_TRUE(told().empty());
+                    EXPECT_TRUE(told(writer, true).empty());
                 }
                 continue;
             }
-            EXPECT_EQ(told(), std::vector<std::string>{writer.failure(path, target.why)});
+            EXPECT_EQ(told(writer, false), std::vector<std::string>{writer.failure(path, target.why)});
             for (size_t n = 0; n < names.size(); ++n)
                 EXPECT_EQ(IdentityOf(folder / names[n]), before[n]) << names[n] << " was touched";
             EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "absent")))
                 << "a dangling link's end was made";
+            EXPECT_EQ(ReadBytes(folder / "locked.md3.png"), "locked bytes");
         }
     }
     alarm(0);
     ::close(sock);
+}
+
+// A gridded topography of 21 x 16 points over a model of 40 x 30 x 16 cells replaces the lateral
+// grid under the cells: the import says the model must be made again, and every save of it says
+// why it is refused, with both sizes, writing nothing and keeping the old file.
+TEST_F(ModelFileCommands, ACellsGridThatATopographyReplacedIsRefusedByEverySaveWithBothSizes)
+{
+    MakeModel(40, 30, 16);
+    std::string grid;
+    for (int j = 0; j < 16; ++j)
+        for (int i = 0; i < 21; ++i)
+            grid += std::to_string(200 + 2 * j) + " " + std::to_string(100 + 2 * i) + " 50\n";
+    std::ofstream(folder / "grid.txt") << grid;
+    ui.AnswerFileNext(Path("grid.txt"));
+    EntryOf(TopographyCommands(), ID_OPEN_GRIDDED_TOPOGRAPHY).run(context);
+    EXPECT_EQ(ui.Messages(), (std::vector<std::string>{
+                                 "n=336 nx=21 ny=16",
+                                 "The topography grid (21 x 16) replaces the model's lateral grid (40 x "
+                                 "30): create the model again (Model > Create model) before its cells "
+                                 "show and it can be saved."}));
+    ASSERT_EQ(Model().NX, 21);
+    ASSERT_EQ(Model().NY, 16);
+
+    const std::string refusal = "The model cannot be saved: its cells (40 x 30) do not fit the lateral grid "
+                                "(21 x 16). Create the model again first.";
+    CVoxtraDoc& doc = ProgramDocument();
+    const struct {
+        const char* what;
+        const char* name;
+        std::function<void(const std::string&)> save;
+    } saves[] = {
+        {"Save 3D grid model (.md3)", "a.md3", [&](const std::string&) { OnSaveGridModel(context); }},
+        {"Save 3D grid model (.xml)", "a.xml", [&](const std::string&) { OnSaveGridModelXml(context); }},
+        {"File Save as", "b.md3", [&](const std::string&) { EXPECT_FALSE(doc.Save("")); }},
+        {"File Save", "b.md3", [&](const std::string& path) { EXPECT_FALSE(doc.Save(path)); }},
+        {"the document's save", "c.md3", [&](const std::string& path) { EXPECT_FALSE(doc.SaveFile(path)); }},
+        {"the upload", "d.md3",
+         [&](const std::string&) { EntryOf(HandOverCommands(), ID_UPLOAD_MODEL).run(context); }},
+    };
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.what);
+        std::ofstream(folder / save.name) << "old";
+        ui.Clear();
+        save.save(Path(save.name));
+        // The refusal comes before any name is asked for, or any sign-in.
+        ASSERT_EQ(ui.Records().size(), 1u);
+        EXPECT_EQ(ui.Records()[0].kind, CScriptedUserInteraction::Record::Kind::Message);
+        EXPECT_EQ(ui.Messages(), std::vector<std::string>{refusal});
+        EXPECT_EQ(ReadBytes(folder / save.name), "old");
+    }
+    // Nothing was begun beside the files kept.
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.md3", "a.xml", "b.md3", "c.md3", "d.md3", "grid.txt",
+                                               "topography.txt"}));
 }
 
 // A save the disk cannot take says so with the system's reason, and keeps the old file; the

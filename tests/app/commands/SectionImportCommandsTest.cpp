@@ -4,6 +4,7 @@
 #include "app/VoxtraView.h"
 #include "app/commands/CommandEntries.h"
 #include "app/commands/FreshDocumentFixture.h"
+#include "app/drawing/MapDrawer.h"
 #include "foundation/contracts/DlgModelSize.h"
 #include "foundation/contracts/DlgXYOrigin.h"
 #include "foundation/helpers/Globals.h"
@@ -106,31 +107,110 @@ protected:
     }
 };
 
-// A section file carries no plan ends of its line: after the origin, the geometry step refuses
-// the section (with its message, rather than placing the shots at NaN), and as it says the
-// section is not added, so nothing can sample it at the model's corner.
-TEST_F(SectionImportCommands_, OneSection_AsksTheOriginAndIsNotAddedWhenItsLineCannotBePlaced)
+// The origin asked for moves the model only with a section that is added. A section file carries
+// no plan ends of its line: after the origin the geometry step refuses it (with its message,
+// rather than placing the shots at NaN), as it refuses one whose shot would overflow the sources;
+// such a section is not added, and the model's extent, the stations and boreholes over it and the
+// axes stay as they were. Where the slot holds line ends from an earlier load the section is
+// placed, and everything over the grid follows the new origin with it.
+TEST_F(SectionImportCommands_, OneSection_MovesTheModelToTheOriginAskedOnlyWhenTheSectionIsAdded)
 {
-    const std::string path = SectionFile("line.pvs");
-    int origins = 0;
-    ui.AnswerFileNext(path);
-    ui.AnswerDialogNext([&](CDialogRecord& r) {
-        EXPECT_EQ(r.TemplateId(), CDlgXYOrigin::IDD);
-        auto& d = dynamic_cast<CDlgXYOrigin&>(r);
-        d.edits.xMin = 100.0, d.edits.yMin = 150.0;
-        ++origins;
-        return IDOK;
-    });
-    EntryOf(SectionImportCommands(), ID_OPEN_DISPERSION_CURVE_FILE).run(context);
-    EXPECT_EQ(origins, 1);
-    EXPECT_EQ(ui.Messages()[0], "# of models = 1 # of layers = 0 Dimension = 2");
-    ASSERT_EQ(ui.Messages().size(), 2u);
-    EXPECT_NE(ui.Messages()[1].find("same start and end distance"), std::string::npos);
-    EXPECT_NE(ui.Messages()[1].find("The section was not added."), std::string::npos);
-    EXPECT_EQ(g_dataSetTable.count, 0);
-    EXPECT_EQ(g_traveltimeData.SourceCount(), 0);
-    EXPECT_EQ(g_dataSetTable.pGridModel->xmin, 100.0f);
-    EXPECT_EQ(repaints, 1);
+    const struct {
+        const char* what;
+        bool lineEnds;    // the slot holds line ends, so the shots can be placed
+        bool fullSources; // the sources' table is full
+        const char* told; // in the message after the counts
+        bool added;
+    } cases[] = {
+        {"no line ends", false, false, "same start and end distance", false},
+        {"full sources", true, true, "Too many sources", false},
+        {"placed", true, false, "# of sources=2 # of receivers=3 # of traveltimes=2", true},
+    };
+    const std::string path = SectionFile("line.vs");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A model of 80 x 60 cells of 5 m over 0..400 x 0..300, with a survey line, a receiver,
+        // a source and a topography point in its frame and a borehole in world coordinates.
+        CGridModel& m = *g_dataSetTable.pGridModel;
+        m.Allocate(80, 60, 1);
+        m.DX = m.DY = m.DZ = 5.0f;
+        m.xmin = m.ymin = 0.0f, m.xmax = 400.0f, m.ymax = 300.0f;
+        CMapDrawer(*doc.m_pMapDrawing).SetDefaultAxisRanges(m);
+        CTraveltimeData& data = g_traveltimeData;
+        data = CTraveltimeData{};
+        data.lines.push_back({{20.0f, 30.0f}, {60.0f, 30.0f}, {{40.0f, 35.0f}}});
+        data.receivers = {{50.0f, 40.0f, 0.0f, 0}};
+        data.sources = {{20.0f, 30.0f, 0.0f, 0}};
+        if (c.fullSources)
+            for (int n = 1; n < CTraveltimeData::kMaxSources; ++n)
+                data.sources.push_back({20.0f + 10.0f * float(n), 30.0f, 0.0f, 0});
+        data.points = {{50.0f, 40.0f, 5.0f, 1}};
+        data.framedPointCount = 1;
+        auto log = std::make_unique<CLog>();
+        log->m_x = log->m_y = 30.3;
+        m.logs.clear();
+        m.logs.push_back(std::move(log));
+        m.SetLogLocation();
+        ASSERT_EQ(m.logs[0]->m_gridI, 6);
+        // The line from (1000, 2000) to (1100, 2000) over distances 0 to 100.
+        g_dataSetTable.count = 0;
+        COrvandelData3D& slot = *g_dataSetTable.DataSet(0);
+        slot.startDistance = 0.0f, slot.endDistance = c.lineEnds ? 100.0f : 0.0f;
+        slot.startX = 1000.0f, slot.endX = 1100.0f, slot.startY = slot.endY = 2000.0f;
+        ui.Clear();
+        repaints = 0;
+
+        int origins = 0;
+        ui.AnswerFileNext(path);
+        ui.AnswerDialogNext([&](CDialogRecord& r) {
+            EXPECT_EQ(r.TemplateId(), CDlgXYOrigin::IDD);
+            auto& d = dynamic_cast<CDlgXYOrigin&>(r);
+            d.edits.xMin = 500.0, d.edits.yMin = 150.0;
+            ++origins;
+            return IDOK;
+        });
+        EntryOf(SectionImportCommands(), ID_OPEN_DISPERSION_CURVE_FILE).run(context);
+        EXPECT_EQ(origins, 1);
+        ASSERT_EQ(ui.Messages().size(), 2u);
+        EXPECT_EQ(ui.Messages()[0], "# of models = 1 # of layers = 0 Dimension = 2");
+        EXPECT_NE(ui.Messages()[1].find(c.told), std::string::npos) << ui.Messages()[1];
+        EXPECT_EQ(ui.Messages()[1].find("The section was not added.") != std::string::npos, !c.added);
+        EXPECT_EQ(repaints, 1);
+
+        // By hand: an added section moves the frame by (-500, -150).
+        EXPECT_EQ(g_dataSetTable.count, c.added ? 1 : 0);
+        const float dx = c.added ? -500.0f : 0.0f, dy = c.added ? -150.0f : 0.0f;
+        EXPECT_EQ(m.xmin, -dx);
+        EXPECT_EQ(m.ymin, -dy);
+        EXPECT_EQ(m.xmax, 400.0f - dx);
+        EXPECT_EQ(m.ymax, 300.0f - dy);
+        ASSERT_EQ(data.lines.size(), 1u);
+        EXPECT_EQ(data.lines[0].start.x, 20.0f + dx);
+        EXPECT_EQ(data.lines[0].end.y, 30.0f + dy);
+        EXPECT_EQ(data.lines[0].vertices[0].x, 40.0f + dx);
+        EXPECT_EQ(data.receivers[0].x, 50.0f + dx);
+        EXPECT_EQ(data.sources[0].y, 30.0f + dy);
+        EXPECT_EQ(data.points[0].x, 50.0f + dx);
+        EXPECT_EQ(data.points[0].y, 40.0f + dy);
+        EXPECT_EQ(m.logs[0]->m_gridI, c.added ? 0 : 6);
+        EXPECT_EQ(doc.m_pMapDrawing->axisSetting.axis[0].minimum, -dx);
+        EXPECT_EQ(doc.m_pMapDrawing->axisSetting.axis[1].minimum, -dy);
+        if (c.added) {
+            // The section's shot and traces stand on their own ground in the new frame.
+            ASSERT_EQ(data.SourceCount(), 2);
+            EXPECT_EQ(data.sources[1].x, 1000.0f - 500.0f);
+            EXPECT_EQ(data.sources[1].y, 2000.0f - 150.0f);
+            ASSERT_EQ(data.ReceiverCount(), 3);
+            EXPECT_EQ(data.receivers[1].x, 1010.0f - 500.0f);
+            EXPECT_EQ(data.receivers[2].x, 1020.0f - 500.0f);
+            EXPECT_EQ(data.PickCount(), 2);
+        } else {
+            EXPECT_EQ(data.SourceCount(), c.fullSources ? CTraveltimeData::kMaxSources : 1);
+            EXPECT_EQ(data.ReceiverCount(), 1);
+            EXPECT_EQ(data.PickCount(), 0);
+        }
+    }
+    g_dataSetTable.pGridModel->logs.clear();
 }
 
 TEST_F(SectionImportCommands_, OneSiteSet_BuildsTheTopographyAndShowsIt)

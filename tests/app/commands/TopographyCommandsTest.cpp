@@ -311,8 +311,13 @@ TEST_F(TopographyCommands_, OpenGriddedTopography_OverAModelDrawsNoOldCellsAndCl
     Run(ID_OPEN_GRIDDED_TOPOGRAPHY);
     RegisterProgressWindow(nullptr);
 
-    EXPECT_EQ(asking.Messages(), std::vector<std::string>{"n=30 nx=6 ny=5"});
-    EXPECT_EQ(asking.openAtMessage, std::vector<int>{0});
+    // The cells held stay under a grid they no longer fit: the import says what is to be done.
+    EXPECT_EQ(asking.Messages(),
+              (std::vector<std::string>{
+                  "n=30 nx=6 ny=5", "The topography grid (6 x 5) replaces the model's lateral grid (4 x 3): "
+                                    "create the model again (Model > Create model) before its cells show "
+                                    "and it can be saved."}));
+    EXPECT_EQ(asking.openAtMessage, (std::vector<int>{0, 0}));
     EXPECT_EQ(open, 0);
     ASSERT_EQ(m.NX, 6);
     ASSERT_EQ(m.NY, 5);
@@ -329,6 +334,26 @@ TEST_F(TopographyCommands_, OpenGriddedTopography_OverAModelDrawsNoOldCellsAndCl
     m.GetValueRange(SurfaceElevationMap, minimum, maximum, kMissingValue);
     EXPECT_EQ(minimum, 40.0f);
     EXPECT_EQ(maximum, 45.0f);
+}
+
+// Only cells that fitted the grid before the import and no longer fit it are worth the word: a
+// grid of the model's own size keeps them shown, and a cancelled import changes nothing.
+TEST_F(TopographyCommands_, OpenGriddedTopography_SaysNothingOfCellsThatStillFitOrAlreadyDidNot)
+{
+    CGridModel& m = *g_dataSetTable.pGridModel;
+    WriteBytes(folder.File("grid.txt"), "100 0 1\n100 10 2\n100 20 3\n105 0 4\n105 10 5\n105 20 6\n");
+    m.Allocate(3, 2, 4);
+    ui.AnswerFileNext(folder.File("grid.txt"));
+    Run(ID_OPEN_GRIDDED_TOPOGRAPHY);
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"n=6 nx=3 ny=2"});
+    EXPECT_TRUE(m.CellsFit());
+
+    m.Allocate(4, 3, 2);
+    m.NX = 3, m.NY = 2; // an earlier import's grid
+    ui.Clear();
+    Run(ID_OPEN_GRIDDED_TOPOGRAPHY); // the file dialog cancelled
+    EXPECT_TRUE(ui.Messages().empty());
+    EXPECT_EQ(m.NX, 3);
 }
 
 TEST_F(TopographyCommands_, OpenGriddedTopography_OfAnotherOriginMovesTheOverlaysAndTheAxes)

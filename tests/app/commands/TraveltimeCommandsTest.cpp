@@ -155,6 +155,51 @@ TEST_F(TraveltimeCommands_, OpenAftFile_ReportsTheCellsAndShowsThePlan)
     EXPECT_EQ(repaints, 1);
 }
 
+// The message counts the cells the file set, and only a file that set one becomes the model's:
+// 64 KiB of text gives records whose indices all lie far outside a 4 x 4 x 2 model.
+TEST_F(TraveltimeCommands_, OpenAftFile_CountsTheCellsSetAndTakesOnlyAFileThatSetOne)
+{
+    std::string text;
+    while (text.size() < 65536)
+        text += "This is no aft file, only text. ";
+    text.resize(65536);
+    WriteBytes(folder.File("text.aft"), text);
+    // (1, 1, 1) over air keeps the air; (2, 1, 1) and (4, 4, 2) are set; (5, 1, 1) is outside.
+    std::string records;
+    auto put = [&](int32_t i, int32_t j, int32_t k, float v) {
+        for (int32_t n : {i, j, k})
+            records.append(reinterpret_cast<const char*>(&n), 4);
+        records.append(reinterpret_cast<const char*>(&v), 4);
+    };
+    put(1, 1, 1, 5.0f), put(2, 1, 1, 6.0f), put(5, 1, 1, 7.0f), put(4, 4, 2, 8.0f);
+    WriteBytes(folder.File("some.aft"), records);
+    const struct {
+        const char* file;
+        const char* said;
+        bool taken;
+    } cases[] = {{"text.aft", "Number of cells = 0", false}, {"some.aft", "Number of cells = 2", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        CGridModel& m = *g_dataSetTable.pGridModel;
+        m.Allocate(4, 4, 2);
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                for (int k = 0; k < 2; ++k)
+                    m.Value(i, j, k) = 1.0f;
+        m.Value(0, 0, 0) = m.airValue;
+        doc.ModelReadFrom(folder.File("before.md3"));
+        ui.Clear();
+        ui.AnswerFileNext(folder.File(c.file));
+        Run(ID_OPEN_AFT_FILE);
+        EXPECT_EQ(ui.Messages(), std::vector<std::string>{c.said});
+        EXPECT_EQ(doc.ModelFile(), folder.File(c.taken ? c.file : "before.md3"));
+        EXPECT_EQ(m.NX * m.NY * m.NZ, 32);
+        EXPECT_EQ(m.Value(0, 0, 0), m.airValue);
+        EXPECT_EQ(m.Value(1, 0, 0), c.taken ? 6.0f : 1.0f);
+        EXPECT_EQ(m.Value(3, 3, 1), c.taken ? 8.0f : 1.0f);
+    }
+}
+
 // A section of two shots of three traces whose node elevations hold the observed times.
 void WriteSectionFixture(const std::string& path)
 {

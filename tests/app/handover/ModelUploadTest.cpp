@@ -215,6 +215,20 @@ TEST_F(ModelUploadTest, RejectedPasswordEndsWithTheMessage)
     EXPECT_EQ(user, "old");
 }
 
+TEST_F(ModelUploadTest, EmptyUserNameIsSaidAndAsksNoServer)
+{
+    dialogs.signIn = [](std::string& user, std::string& password) {
+        user.clear();
+        password = "pw";
+        return IDOK;
+    };
+    server.AnswerNext(200, kPasswordAccepted);
+    EXPECT_FALSE(Upload());
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"The user name is empty."});
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_FALSE(FilesWritten());
+}
+
 TEST_F(ModelUploadTest, SignInDialogErrorGoesOnWithItsTexts)
 {
     dialogs.signIn = [](std::string& user, std::string& password) -> int {

@@ -384,7 +384,7 @@ TEST_F(BoringXmlImportTest, FilesAtFaultAreRefusedWithTheirReason)
         {"an entity of the internal subset",
          Document("<調査基本情報><ボーリング名>&lol;</ボーリング名></調査基本情報>", boring,
                   "<!DOCTYPE x [<!ENTITY lol \"lol\">]>"),
-         true, "it refers to an entity that is not defined: lol"},
+         true, "it declares an entity (<!ENTITY lol ...>); entities are not read"},
         {"Shift_JIS declared, bytes not valid in it",
          declared + "<ボーリング情報><コア情報>\x82\x20</コア情報></ボーリング情報>\n", true,
          "its encoding is wrong (it is not valid Shift_JIS)"},

@@ -11,6 +11,7 @@
 #include "support/FreshSettings.h"
 #include "support/KalvoTestHooks.h"
 #include "support/ScriptedUserInteraction.h"
+#include "support/TestCertificate.h"
 #include "survey/metadata/SiteAndDataInformation.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +83,8 @@ protected:
 };
 
 const char* const kNoAnswer = "The database server did not answer. Check internet connection and try again.";
+const char* const kClosed = "The database server closed the connection before it answered. Check internet "
+                            "connection and try again.";
 
 const char* const kTwoUsers = "<?xml version=\"1.0\"?><users>"
                               "<user><user_id>5</user_id><user_name>Ann</user_name></user>"
@@ -240,8 +243,7 @@ TEST_F(Database, UserListServerThatClosesBeforeAnsweringOrAnswersNothingSaysWhy)
     closes.closeBeforeStatus = true;
     server.AnswerNext(closes);
     EXPECT_EQ(db->FetchUsers(), 0);
-    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"The database server closed the connection before it "
-                                                      "answered. Check internet connection and try again."});
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{kClosed});
     ui.Clear();
     server.AnswerNext(200, "");
     EXPECT_EQ(db->FetchUsers(), 0);
@@ -334,6 +336,85 @@ TEST_F(Database, ProjectServerThatDoesNotAnswerEndsAtTheTimeOutWithItsMessage)
     EXPECT_EQ(ui.Records()[0].buttons, MessageButtons::Ok);
 }
 
+TEST_F(Database, ProjectListAnsweredOtherThanStatus200SaysTheStatusAndKeepsTheList)
+{
+    ASSERT_EQ(db->ParseProjects(
+                  "<p><project><project_id>1</project_id><project_name>A</project_name></project></p>"),
+              1);
+    // An error page or a redirect's page would otherwise be read as a list of no project.
+    for (int status : {301, 302, 400, 403, 404, 500, 502, 503}) {
+        ui.Clear();
+        server.AnswerNext(CFakeHttpServer::Answer{status, "<html><p>Error</p></html>"},
+                          status < 400 ? "Location: https://elsewhere.test/\r\n" : "");
+        EXPECT_EQ(db->FetchProjects(1), 0) << status;
+        EXPECT_EQ(ui.Messages(),
+                  std::vector<std::string>{"Error in receving data. Status = " + std::to_string(status)});
+        ASSERT_EQ(db->m_projectCount, 1);
+        EXPECT_EQ(db->m_projects[0]->m_name, "A");
+    }
+}
+
+// However a reply fails to come whole, each of the three requests says what happened, once, and
+// reads nothing of what arrived.
+TEST_F(Database, EachRequestSaysInOneMessageHowItsReplyFailed)
+{
+    CFakeHttpServer::Answer closes;
+    closes.closeBeforeStatus = true;
+    CFakeHttpServer::Answer broken{200, "<users><user><user_name>bob</user_name>", false, 100};
+    CFakeHttpServer::Answer stalled = broken;
+    stalled.holdAfterBody = true;
+    const std::string longHeader = "X-Long: " + std::string(300'000, 'h') + "\r\n";
+    const struct {
+        const char* what;
+        CFakeHttpServer::Answer answer;
+        std::string headers;
+        std::string lists;    // the user and the project list's message
+        std::string password; // the password check's, when it differs
+    } cases[] = {
+        {"closed before any status", closes, "", kClosed, ""},
+        {"cut off", broken, "", "The server's reply was cut off.", ""},
+        {"cut off by the time-out", stalled, "",
+         "The server's reply was cut off: it did not come whole in time.", ""},
+        {"a header line too large",
+         {200, "<user><user_name>bob</user_name></user>"},
+         longHeader,
+         "The database server's reply was too large: a header line of more than 100 KiB. Nothing was read.",
+         ""},
+        {"status 503",
+         {503, "<user><user_name>bob</user_name></user>"},
+         "",
+         "Error in receving data. Status = 503",
+         "The server answered with status 503 (Service Unavailable)."},
+    };
+    ASSERT_EQ(db->ParseUsers(kTwoUsers), 2);
+    ASSERT_EQ(db->ParseProjects(
+                  "<p><project><project_id>1</project_id><project_name>A</project_name></project></p>"),
+              1);
+    db->m_userName = "bob";
+    db->m_password = "pw";
+    // Long enough for the first part of the reply to come before it on a slow machine.
+    db->m_totalTimeoutMs = 1500;
+    for (const auto& c : cases) {
+        for (const char* request : {"password", "users", "projects"}) {
+            ui.Clear();
+            server.AnswerNext(c.answer, c.headers);
+            const std::string name = request;
+            const int result = name == "password" ? db->CheckPassword()
+                               : name == "users"  ? db->FetchUsers()
+                                                  : db->FetchProjects(1);
+            EXPECT_EQ(result, 0) << c.what << ", " << request;
+            const std::string& expected = name == "password" && !c.password.empty() ? c.password : c.lists;
+            EXPECT_EQ(ui.Messages(), std::vector<std::string>{expected}) << c.what << ", " << request;
+            if (name == "password") {
+                EXPECT_EQ(db->m_lastCheck, CGeophysicalDatabase::CheckResult::Failed) << c.what;
+            }
+        }
+    }
+    EXPECT_EQ(server.Requests().size(), 3 * std::size(cases));
+    EXPECT_EQ(db->m_userCount, 2);
+    EXPECT_EQ(db->m_projectCount, 1);
+}
+
 TEST_F(Database, PasswordCheckAcceptsStatus200NamingTheUserAsAWordWithoutEchoingTheRequest)
 {
     struct Case {
@@ -397,12 +478,14 @@ TEST_F(Database, PasswordCheckAnsweredOtherThanStatus200SaysWhatCame)
     }
 }
 
-TEST_F(Database, EmptyUserNameIsNeverAcceptedAndNotSent)
+TEST_F(Database, EmptyUserNameIsNeverAcceptedAndNotSentAndSaidSo)
 {
     db->m_userName = "";
     db->m_password = "x";
     server.AnswerNext(200, "<user><user_name></user_name></user>");
     EXPECT_EQ(db->CheckPassword(), 0);
+    EXPECT_EQ(db->m_lastCheck, CGeophysicalDatabase::CheckResult::NoUserName);
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"The user name is empty."});
     EXPECT_TRUE(server.Requests().empty());
 }
 
@@ -510,6 +593,13 @@ TEST_F(Upload, ShowsAShortCleanHeadOfTheReplyWhateverItsSize)
         rows += "row " + std::to_string(i) + "\r\n";
     for (int i = 1; i <= 8; ++i)
         rowsHead += "row " + std::to_string(i) + "\n";
+    const std::string x80(80, 'x'), japanese80 = [] {
+        std::string text;
+        for (int i = 0; i < 80; ++i)
+            text += "\xE6\x97\xA5";
+        return text;
+    }();
+    const char* const noText = "The server's reply held no text.";
     const struct {
         std::string reply;
         std::string shown;
@@ -519,9 +609,20 @@ TEST_F(Upload, ShowsAShortCleanHeadOfTheReplyWhateverItsSize)
         {"\r\n\r\n  ok\x1b[0m \t\r\n\r\n\xE2\x80\xAE"
          "done\xE2\x81\xA6!\xE2\x80\x8F\xD8\x9C\r\n",
          "ok[0m\ndone!"},
-        {std::string(5000, 'x'), std::string(1000, 'x') + "\n..."},
+        // Each line holds 80 characters at most, whatever the lines' count: a line with nowhere to
+        // wrap would widen the box past the screen.
+        {std::string(5000, 'x'), x80 + "..."},
+        {std::string(4u << 20, 'x'), x80 + "..."},
+        {std::string(4u << 20, 'x') + "\nstored\n" + std::string(90, 'y') + "\n" + x80 + "  \n",
+         x80 + "...\nstored\n" + std::string(80, 'y') + "...\n" + x80},
+        {x80 + " \x07\xE2\x80\xAE \r\n" + x80 + " z", x80 + "\n" + x80 + "..."},
+        {japanese80 + "\xE6\x97\xA5", japanese80 + "..."},
         {"a\nb\nc\nd\ne\nf\ng\nh\n\n  \r\n", "a\nb\nc\nd\ne\nf\ng\nh"},
         {"a\nb\nc\nd\ne\nf\ng\nh\n\ni", "a\nb\nc\nd\ne\nf\ng\nh\n..."},
+        // Nothing to show is said, not shown as an empty box.
+        {"", noText},
+        {"  \r\n \t \n", noText},
+        {"\x1b\x07\x7F\xC2\x85\r\n\xE2\x80\xAE\xE2\x80\xAC\xE2\x81\xA6\xD8\x9C\xE2\x80\x8F", noText},
     };
     for (const auto& c : cases) {
         ui.Clear();
@@ -576,10 +677,15 @@ TEST_F(Upload, NothingIsSentWithoutAValidSelectionOrModelFile)
 
 TEST_F(Upload, RefusedCutOffOrUnansweredUploadSaysWhichWithTheServersReason)
 {
+    // The upload's bound shortened, long enough for the first part of a reply to come before it.
+    CKalvoTestHooks hooks(server.CertificateFile(), 0, 0, 1500);
+    ASSERT_TRUE(hooks.Ready());
     const std::string refused = "The model was not uploaded: the server refused it ";
     const std::string longReason(300, 'r');
     CFakeHttpServer::Answer closes, cut{200, "registered", false, 50};
     closes.closeBeforeStatus = true;
+    CFakeHttpServer::Answer stalled = cut;
+    stalled.holdAfterBody = true;
     const struct {
         CFakeHttpServer::Answer answer;
         std::string message;
@@ -590,14 +696,16 @@ TEST_F(Upload, RefusedCutOffOrUnansweredUploadSaysWhichWithTheServersReason)
         // Blank lines before the reason are passed over; control characters never reach the message.
         {{403, "\r\n  \r\n\x1b[31mNo\x07 \xC2\x85room\t\x7F\xFF left  \nnext"},
          refused + "(status 403): [31mNo room\xEF\xBF\xBD left"},
-        {{403, longReason + "\n"}, refused + "(status 403): " + longReason.substr(0, 200)},
+        {{403, longReason + "\n"}, refused + "(status 403): " + longReason.substr(0, 80) + "..."},
         {{403, "\xE6\x97\xA5" + std::string(250, 'x')},
-         refused + "(status 403): \xE6\x97\xA5" + std::string(199, 'x')},
+         refused + "(status 403): \xE6\x97\xA5" + std::string(79, 'x') + "..."},
         {{403, "\xE2\x80\xAEgnp.exe\xE2\x80\xAC refused"}, refused + "(status 403): gnp.exe refused"},
         {{413, ""}, refused + "(status 413)."},
         {closes,
          "The model was not uploaded: the transfer was cut off before the server's reply was complete."},
         {cut, "The model was not uploaded: the transfer was cut off before the server's reply was complete."},
+        {stalled,
+         "The model was not uploaded: the transfer was cut off before the server's reply was complete."},
     };
     for (const auto& c : cases) {
         ui.Clear();
@@ -618,6 +726,61 @@ TEST_F(Upload, RefusedCutOffOrUnansweredUploadSaysWhichWithTheServersReason)
     EXPECT_EQ(db->UploadModel(model, "s", "a", "SW3D", header, 1), 0);
     EXPECT_EQ(ui.Messages(),
               std::vector<std::string>{"The model was not uploaded: the server gave no reply."});
+}
+
+// Each way the server's certificate is refused is said, in the sign-ins' words, and the server
+// sees no request.
+TEST_F(Upload, UploadToAServerWhoseCertificateIsRefusedSaysWhy)
+{
+    constexpr long kDay = 24 * 3600;
+    const std::string stem = (folder / "cert-").string();
+    const CTestCertificate expired =
+        MakeTestCertificate(stem + "expired", "127.0.0.1", "IP:127.0.0.1", -2 * kDay, -kDay);
+    const CTestCertificate other =
+        MakeTestCertificate(stem + "other", "other.example", "DNS:other.example", -kDay, kDay);
+    const CTestCertificate self =
+        MakeTestCertificate(stem + "self", "127.0.0.1", "IP:127.0.0.1", -kDay, kDay);
+    const CTestCertificate authority =
+        MakeTestCertificate(stem + "authority", "Some authority", "", -kDay, kDay);
+    const CTestCertificate issued =
+        MakeIssuedTestCertificate(stem + "issued", "127.0.0.1", "IP:127.0.0.1", -kDay, kDay, authority);
+    const CTestCertificate unrelated =
+        MakeTestCertificate(stem + "unrelated", "unrelated", "DNS:unrelated.example", -kDay, kDay);
+    const std::string said = "The model was not uploaded. The server's certificate was refused: ";
+    const struct {
+        const char* what;
+        const CTestCertificate& served;
+        const CTestCertificate& trusted;
+        std::string message;
+    } cases[] = {
+        {"expired", expired, expired, said + "it has expired."},
+        {"another host", other, other, said + "it was issued for another server than 127.0.0.1."},
+        {"self-signed", self, unrelated, said + "it is self-signed, and this computer does not trust it."},
+        {"an authority not trusted", issued, unrelated,
+         said + "it was not issued by an authority this computer trusts."},
+    };
+    for (const auto& c : cases) {
+        ui.Clear();
+        CFakeHttpServer refused(c.served.certFile, c.served.keyFile);
+        refused.AnswerNext(200, "up");
+        refused.AnswerNext(200, "registered");
+        CKalvoTestHooks trust(c.trusted.certFile);
+        ASSERT_TRUE(trust.Ready());
+        db->m_siteRoot = refused.BaseUrl();
+        EXPECT_EQ(db->UploadModel(model, "s", "a", "SW3D", header, 1), 0) << c.what;
+        EXPECT_EQ(ui.Messages(), std::vector<std::string>{c.message}) << c.what;
+        EXPECT_TRUE(refused.Requests().empty()) << c.what;
+        EXPECT_FALSE(fs::exists(folder / "temp.txt"));
+    }
+    // The authority's own certificate, trusted, is taken.
+    CFakeHttpServer good(issued.certFile, issued.keyFile);
+    good.AnswerNext(200, "up");
+    good.AnswerNext(200, "registered");
+    CKalvoTestHooks trust(authority.certFile);
+    db->m_siteRoot = good.BaseUrl();
+    ui.Clear();
+    EXPECT_EQ(db->UploadModel(model, "s", "a", "SW3D", header, 1), 10);
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"registered"});
 }
 
 TEST_F(Upload, DeleteUsersEmptiesTheListWithoutARequestAndTheUploadThenSendsNothing)

@@ -567,6 +567,11 @@ TEST(StandardXmlModel, ReadsTheCubeByTheDomReadersRules)
          cube(one + sizes + "<cube_data>1</cube_data><cube_data>2</cube_data>") + "<x>", "was not read"},
         {"a control character", cube(one + sizes + "<cube_data>1</cube_data><cube_data>2\x01</cube_data>"),
          "was not read"},
+        {"a header whose tag is larger than the parser holds",
+         "<site><header a=\"" + std::string(10000000, 'x') + "\"/>" +
+             cube(one + sizes + "<cube_data>1</cube_data><cube_data>2</cube_data>").substr(6),
+         "was not read: it holds the tag of the element \"header\" of more than 10 MB, larger than a file of "
+         "its kind has."},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.what);
@@ -593,34 +598,49 @@ TEST(StandardXmlModel, NoDtdOrExternalEntityIsEverRead)
         "<cube_dx>1</cube_dx><cube_dy>1</cube_dy><cube_dz>1</cube_dz>"
         "<cube_x_min>0</cube_x_min><cube_x_max>1</cube_x_max><cube_y_min>0</cube_y_min>"
         "<cube_y_max>1</cube_y_max><cube_z_min>0</cube_z_min><cube_z_max>1</cube_z_max>";
-    const std::string documents[] = {
-        "<!DOCTYPE site [<!ENTITY v SYSTEM \"" + secret + "\">]><site><model_3d><cube>" + cells +
-            "<cube_data>&v;</cube_data></cube></model_3d></site>",
-        "<!DOCTYPE site SYSTEM \"" + dtd + "\"><site><model_3d><cube>" + cells +
-            "<cube_data>&v;</cube_data></cube></model_3d></site>",
+    // What the message says after the file's name, where it is the file's own words.
+    const std::string declared = "it declares an entity (<!ENTITY v ...>); entities are not read.";
+    const struct {
+        std::string document;
+        std::string said; // empty: not looked at
+    } documents[] = {
+        {"<!DOCTYPE site [<!ENTITY v SYSTEM \"" + secret + "\">]><site><model_3d><cube>" + cells +
+             "<cube_data>&v;</cube_data></cube></model_3d></site>",
+         declared},
+        {"<!DOCTYPE site SYSTEM \"" + dtd + "\"><site><model_3d><cube>" + cells +
+             "<cube_data>&v;</cube_data></cube></model_3d></site>",
+         "it refers to an entity that is not defined: v."},
         // An internal entity is not substituted either, nor passed over when a parameter entity
         // makes the parser lenient about unknown ones.
-        "<!DOCTYPE site [<!ENTITY v \"5\">]><site><model_3d><cube>" + cells +
-            "<cube_data>&v;</cube_data></cube></model_3d></site>",
-        "<!DOCTYPE site [<!ENTITY % p \"\"> %p;]><site><model_3d><cube>" + cells +
-            "<cube_data>5&v;</cube_data></cube></model_3d></site>",
-        "<!DOCTYPE site [<!ENTITY v \"5\">]><site><model_3d><cube a=\"&v;\">" + cells +
-            "<cube_data>5</cube_data></cube></model_3d></site>",
+        {"<!DOCTYPE site [<!ENTITY v \"5\">]><site><model_3d><cube>" + cells +
+             "<cube_data>&v;</cube_data></cube></model_3d></site>",
+         declared},
+        {"<!DOCTYPE site [<!ENTITY % p \"\"> %p;]><site><model_3d><cube>" + cells +
+             "<cube_data>5&v;</cube_data></cube></model_3d></site>",
+         "it declares an entity (<!ENTITY % p ...>); entities are not read."},
+        {"<!DOCTYPE site [<!ENTITY v \"5\">]><site><model_3d><cube a=\"&v;\">" + cells +
+             "<cube_data>5</cube_data></cube></model_3d></site>",
+         declared},
         // Entities that would grow a billionfold if they were substituted.
-        "<!DOCTYPE site [<!ENTITY a \"1111111111\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
-        "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">]>"
-        "<site><model_3d><cube>" +
-            cells + "<cube_data>&d;</cube_data></cube></model_3d></site>",
+        {"<!DOCTYPE site [<!ENTITY a \"1111111111\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+         "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">]>"
+         "<site><model_3d><cube>" +
+             cells + "<cube_data>&d;</cube_data></cube></model_3d></site>",
+         ""},
     };
-    for (const std::string& document : documents) {
-        SCOPED_TRACE(document);
+    for (const auto& c : documents) {
+        SCOPED_TRACE(c.document);
         CScriptedUserInteraction ui;
         std::string path = TempPath("entities.xml");
-        WriteBytes(path, document);
+        WriteBytes(path, c.document);
         CGridModel model;
         MakeModel(model, 1, 1, 1);
         EXPECT_EQ(OpenModelFromStandardXml(path, nullptr, model, 0.0f), -1);
         EXPECT_EQ(model.Values()[0], 0.25f);
+        if (!c.said.empty()) {
+            EXPECT_EQ(ui.Messages(), std::vector<std::string>{"The 3D model XML file \"" + path +
+                                                              "\" was not read: " + c.said});
+        }
     }
 }
 

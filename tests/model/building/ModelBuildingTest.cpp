@@ -8,9 +8,11 @@
 #include "foundation/helpers/Settings.h"
 #include "model/GridModel.h"
 #include "model/ModelTestSupport.h"
+#include "model/gridding/LayerGridding.h"
 #include "platform/BinaryStream.h"
 #include "platform/SettingsStore.h"
 #include "platform/SystemMemory.h"
+#include "platform/WorkerTeam.h"
 #include "support/FileBytes.h"
 #include "support/ScriptedUserInteraction.h"
 
@@ -26,7 +28,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <set>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace
@@ -1009,6 +1016,176 @@ TEST(CreateVelocityModel, LevelsGriddedOnManyThreadsEqualAOneThreadBuild)
     for (size_t n = 0; n < pointsOne.size(); ++n) {
         EXPECT_EQ(g_traveltimeData.points[n].x, pointsOne[n].x) << n;
         EXPECT_EQ(g_traveltimeData.points[n].z, pointsOne[n].z) << n;
+    }
+}
+
+// Restores the build's memory figures and faults, and the team's start faults, as the system
+// gives them.
+struct CBuildHooks {
+    ~CBuildHooks()
+    {
+        SetModelBuildMemory(nullptr);
+        SetModelBuildFault(nullptr);
+        SetWorkerTeamStartFault(nullptr);
+    }
+};
+
+// What a build of 40 x 32 x 24 cells needs at the least: 4 bytes of value and 2 of flags a cell,
+// and one level in flight, a gridding of 160 bytes a node and a thread's 72 MiB. The gridding
+// kept from the last build on the grid is taken over.
+constexpr uint64_t kCellsFlagsAndOneLevel = 40 * 32 * 24 * 6 + 40 * 32 * 160 + 72 * 1048576;
+constexpr uint64_t kKeptGridding = 40 * 32 * 160;
+
+// A limit that cannot hold the cells, their flags and one level beside what the process has is
+// refused before the first level, as it used to be only once every level was gridded.
+TEST(CreateVelocityModel, AnAddressSpaceThatCannotHoldOneLevelBesideTheCellsIsRefusedBeforeTheFirst)
+{
+    CFreshRecords fresh;
+    CWorkingFolder folder;
+    CScriptedUserInteraction ui;
+    CThreadsSetting threads;
+    CBuildHooks hooks;
+    threads.Set("1");
+    MakeSites(*g_dataSetTable.DataSet(0));
+    g_dataSetTable.count = 1;
+    CGridModel model;
+    MakeLateralGrid(model, 40, 32);
+    ui.AnswerDialogNext(ModelSize(8, 2.0f));
+    ASSERT_EQ(model.CreateVelocityModel({}, -1.0e8f, 0, 0.0f), 1);
+
+    const struct {
+        const char* what;
+        bool keptGridding;
+        uint64_t left;
+        bool built;
+    } cases[] = {
+        {"a byte short", false, kCellsFlagsAndOneLevel - 1, false},
+        {"just enough", false, kCellsFlagsAndOneLevel, true},
+        {"the kept gridding counts, a byte short", true, kCellsFlagsAndOneLevel - kKeptGridding - 1, false},
+        {"the kept gridding counts, just enough", true, kCellsFlagsAndOneLevel - kKeptGridding, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.keptGridding)
+            ReleaseLayerGridding();
+        const ModelState before(model);
+        ui.Clear();
+        int asked = 0;
+        SetModelBuildMemory([&] {
+            ++asked;
+            return c.left;
+        });
+        std::vector<int> gridded;
+        SetModelBuildFault([&](int level) { gridded.push_back(level); });
+        int counted = 0;
+        ui.AnswerDialogNext(ModelSize(24, 1.0f));
+        const int built = model.CreateVelocityModel({{}, [&](int, int) { ++counted; }}, -1.0e8f, 0, 0.0f);
+        SetModelBuildMemory(nullptr);
+        SetModelBuildFault(nullptr);
+        EXPECT_EQ(asked, 1);
+        if (c.built) {
+            EXPECT_EQ(built, 1);
+            EXPECT_EQ(model.NZ, 24);
+            EXPECT_EQ(gridded.size(), 25u); // the cell block, then every level
+            continue;
+        }
+        EXPECT_EQ(built, 0);
+        ASSERT_FALSE(ui.Messages().empty());
+        EXPECT_EQ(ui.Messages().back(), kBuildOutOfMemory);
+        EXPECT_TRUE(gridded.empty()); // not even the cell block was made
+        EXPECT_EQ(counted, 0);
+        ModelState(model).ExpectSame(before);
+    }
+}
+
+// Held by the memory to fewer levels in flight than threads, a build gives the idle threads to
+// the levels' solves, a team for each worker: the threads over the levels, the remainder spread.
+// The cells are a one-thread build's to the bit whatever the teams, also when some helpers
+// cannot start (the sections' levels share their data nodes, so no worker's earlier levels
+// change a later one). The grid, 192 x 176 columns of 2 units, is large enough for a team to
+// sweep it.
+TEST(CreateVelocityModel, TheThreadsThatMemoryLeavesIdleJoinTheLevelsAndTheCellsStayTheSame)
+{
+    CFreshRecords fresh;
+    CWorkingFolder folder;
+    CScriptedUserInteraction ui;
+    CThreadsSetting threads;
+    CBuildHooks hooks;
+    MakeSections(8);
+    constexpr int nx = 192, ny = 176, nz = 6;
+    // Each level in flight: a gridding of 160 bytes a node and a thread's 72 MiB; beside the
+    // cells, the helpers' stacks of 1 MiB a thread (more than the flags' 2 bytes a cell).
+    constexpr double level = nx * ny * 160.0 + 72.0 * 1048576;
+    constexpr double cells = nx * ny * nz * 4.0;
+    auto room = [&](int levels, int count) {
+        return static_cast<uint64_t>(cells + (levels + 0.5) * level + count * 1048576.0);
+    };
+
+    struct Build {
+        std::vector<float> cells;
+        int helpersAsked = 0;
+        size_t levelThreads = 0;
+    };
+    auto build = [&](const char* count, uint64_t left, std::set<unsigned> refused = {}) {
+        threads.Set(count);
+        ReleaseLayerGridding(); // each build starts without a gridder's history
+        g_traveltimeData = CTraveltimeData();
+        CGridModel model;
+        MakeLateralGrid(model, nx, ny);
+        model.DX = model.DY = model.cellSize = 2.0f;
+        for (int i = 0; i < nx; ++i)
+            for (int j = 0; j < ny; ++j)
+                model.surfaceMap(i, j) = 100.0f - 0.01f * static_cast<float>(i + j);
+        Build b;
+        std::mutex mutex;
+        std::set<std::thread::id> levelThreads;
+        SetModelBuildMemory(left == 0 ? std::function<uint64_t()>() : [left] { return left; });
+        SetModelBuildFault([&](int L) {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (L >= 0)
+                levelThreads.insert(std::this_thread::get_id());
+        });
+        SetWorkerTeamStartFault([&](unsigned helper) {
+            ++b.helpersAsked;
+            if (refused.count(helper))
+                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        });
+        ui.AnswerDialogNext(ModelSize(nz, 1.0f));
+        EXPECT_EQ(model.CreateVelocityModel({}, -1.0e8f, 0, 0.0f), 1) << count;
+        SetModelBuildMemory(nullptr);
+        SetModelBuildFault(nullptr);
+        SetWorkerTeamStartFault(nullptr);
+        b.cells.assign(model.Values(), model.Values() + model.CellCount());
+        b.levelThreads = levelThreads.size();
+        return b;
+    };
+    const Build one = build("1", 0);
+    ASSERT_EQ(one.cells.size(), static_cast<size_t>(nx) * ny * nz);
+    EXPECT_EQ(one.helpersAsked, 0);
+
+    const struct {
+        const char* what;
+        const char* threads;
+        int levels; // that the memory holds
+        std::set<unsigned> refused;
+        int helpersAsked;
+    } cases[] = {
+        {"one level, a team of 2", "2", 1, {}, 1},
+        {"one level, a team of 5", "5", 1, {}, 4},
+        {"one level, two of its four helpers refused", "5", 1, {1, 2}, 4},
+        {"two levels, teams of 3 and 2", "5", 2, {}, 3},
+        {"every thread a level of its own", "5", 5, {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Build b = build(c.threads, room(c.levels, std::atoi(c.threads)), c.refused);
+        EXPECT_EQ(b.helpersAsked, c.helpersAsked);
+        EXPECT_LE(b.levelThreads, static_cast<size_t>(c.levels));
+        if (c.levels == 1) {
+            EXPECT_EQ(b.levelThreads, 1u);
+        }
+        ASSERT_EQ(b.cells.size(), one.cells.size());
+        EXPECT_EQ(std::memcmp(b.cells.data(), one.cells.data(), one.cells.size() * sizeof(float)), 0);
     }
 }
 

@@ -2,11 +2,13 @@
 
 #include "model/gridding/GridInterpolation.h"
 #include "model/gridding/SparseNormalSolver.h"
+#include "platform/WorkerTeam.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -321,6 +323,43 @@ TEST(GridMultigrid, AFailureIsRememberedForTheFurtherLevelsOfTheGrid)
     g.AssembleNormalEquations();
     multigrid.Solve(g.m_equations, x);
     EXPECT_GT(multigrid.LastIterations(), 0);
+}
+
+// A level's solve shared with a team gives the solving thread's solution to the bit, and in as
+// many steps, whatever the team's size: in the data-dominated cycle with its data block, in the
+// plain cycle with the data on the coarse grids, and in the cycle that visits each coarse grid
+// twice. The grid is large enough for the team to sweep its finest level.
+TEST(GridMultigrid, ATeamOfAnySizeGivesTheSolvingThreadsSolutionToTheBit)
+{
+    const struct {
+        const char* what;
+        float pm1, alpha;
+    } cases[] = {
+        {"data above the penalties", 0.5f, 32.0f},
+        {"weak data", 0.5f, 2.0f},
+        {"second differences alone, weak data", 0.0f, 2.0f},
+    };
+    for (const auto& c : cases) {
+        const CGridInterpolation g = SurveyLevel(192, 180, c.pm1, 0.5f, c.alpha);
+        const size_t n = static_cast<size_t>(g.m_equations.VariableCount());
+        CGridMultigrid alone;
+        std::vector<float> x;
+        ASSERT_EQ(alone.Solve(g.m_equations, x), CGridMultigrid::Outcome::Solved) << c.what;
+        const std::vector<double> exact(alone.LastSolution(), alone.LastSolution() + n);
+        for (const unsigned size : {2u, 7u}) {
+            CWorkerTeam team(size);
+            CGridMultigrid shared;
+            shared.SetWorkerTeam(&team);
+            std::vector<float> y;
+            ASSERT_EQ(shared.Solve(g.m_equations, y), CGridMultigrid::Outcome::Solved) << c.what;
+            EXPECT_EQ(shared.LastIterations(), alone.LastIterations()) << c.what << ", team " << size;
+            ASSERT_EQ(y.size(), x.size());
+            EXPECT_EQ(std::memcmp(y.data(), x.data(), x.size() * sizeof(float)), 0)
+                << c.what << ", team " << size;
+            EXPECT_EQ(std::memcmp(shared.LastSolution(), exact.data(), n * sizeof(double)), 0)
+                << c.what << ", team " << size;
+        }
+    }
 }
 
 } // namespace

@@ -28,7 +28,9 @@ TEST(ReadAftFile, SizesAFreshModelFromTheLargestIndicesAndAppliesEveryRecord)
                 bytes += AftRecord(i, j, k, static_cast<float>(100 * i + 10 * j + k));
     WriteBytes(folder.File("model.aft"), bytes);
     CGridModel model;
-    EXPECT_EQ(model.ReadAftFile(folder.File("model.aft")), 24);
+    int set = -1;
+    EXPECT_EQ(model.ReadAftFile(folder.File("model.aft"), &set), 24);
+    EXPECT_EQ(set, 24) << "a model made for the file takes every record";
     EXPECT_EQ(model.NX, 3);
     EXPECT_EQ(model.NY, 2);
     EXPECT_EQ(model.NZ, 4);
@@ -51,7 +53,9 @@ TEST(ReadAftFile, AWholeFileCountsNxNyNzRecordsWhateverItApplies)
     WriteBytes(folder.File("model.aft"), AftRecord(1, 1, 1, 5.0f) + AftRecord(2, 1, 1, 5.0f) +
                                              AftRecord(1, 1, 2, 5.0f) + AftRecord(2, 1, 2, 6.0f) +
                                              AftRecord(2, 1, 2, 7.0f));
-    EXPECT_EQ(model.ReadAftFile(folder.File("model.aft")), 4);
+    int set = -1;
+    EXPECT_EQ(model.ReadAftFile(folder.File("model.aft"), &set), 4);
+    EXPECT_EQ(set, 1) << "only the record of the one cell that is no air";
     EXPECT_EQ(model.Value(1, 0, 1), 6.0f);
     EXPECT_EQ(model.Value(0, 0, 0), model.airValue);
 }
@@ -70,7 +74,9 @@ TEST(ReadAftFile, AnExistingModelKeepsItsSizeAirAndCellsOutsideTheRecords)
                                              AftRecord(3, 1, 1, 7.0f) + AftRecord(0, 1, 1, 8.0f) +
                                              AftRecord(1, 2, 1, 9.0f).substr(0, 10));
     // Four whole records read (the cut fifth is none), of which one reached a cell.
-    EXPECT_EQ(model.ReadAftFile(folder.File("model.aft")), 4);
+    int set = -1;
+    EXPECT_EQ(model.ReadAftFile(folder.File("model.aft"), &set), 4);
+    EXPECT_EQ(set, 1);
     EXPECT_EQ(model.NX, 2);
     EXPECT_EQ(model.Value(0, 0, 0), model.airValue);
     EXPECT_EQ(model.Value(1, 1, 1), 6.0f);
