@@ -159,6 +159,30 @@ def edits(window):
     return sorted(found, key=place)
 
 
+def act(node):
+    """Runs the node's first action. One that opens a modal window may answer only when that
+    window ends, so a late answer is no failure: what the action did is checked after."""
+    try:
+        node.do_action(0)
+    except GLib.GError:
+        pass
+
+
+def window_named(app, name, seconds=60):
+    """The program's top-level window of that name once it shows, else None."""
+    return wait_for(seconds, lambda: next((w for w in children(app) if w.get_name() == name and
+                                           has(w, Atspi.StateType.SHOWING)), None))
+
+
+def button_named(windows, name, seconds=60):
+    """The first push button of that name in the windows (a list of nodes, or a function that
+    gives them), waited for; None when none comes within the time."""
+    def found():
+        nodes = windows() if callable(windows) else windows
+        return next((b for w in nodes for b in below(w, Atspi.Role.PUSH_BUTTON, name)), None)
+    return wait_for(seconds, found)
+
+
 def give_focus(node, window, seconds=20):
     """Gives the widget the keyboard focus in its top-level X window (an id, as xdotool gives it)
     and waits until the widget has it; False when it has not got it within the time."""
@@ -224,6 +248,28 @@ def type_into(node, text, seconds=20):
         return False
     subprocess.run(["xdotool", "type", "--delay", "20", text], check=True)
     return True
+
+
+def open_by_location(chooser, window, path, seconds=20):
+    """Opens the path in a file dialog (its node, and its X window's id) through its location
+    field: Ctrl+L to what has the focus there, the path put in whole (the field completes what is
+    typed into it, key by key, with names of its own), then Return, pressed again while the dialog
+    stays with the field in focus (it takes Return only once it has read the folder, which shows
+    nowhere). False when a step does not hold."""
+    focused = focused_widget(chooser, window, seconds)
+    if focused is None or not keys(focused, "ctrl+l", seconds=seconds):
+        return False
+    field = wait_for(seconds, lambda: next((t for t in below(chooser, Atspi.Role.TEXT)
+                                            if has(t, Atspi.StateType.FOCUSED)), None))
+    if field is None:
+        return False
+    Atspi.EditableText.set_text_contents(field, path)
+    if not wait_for(seconds, lambda: Atspi.Text.get_text(field, 0, -1) == path):
+        return False
+    for _ in range(3):
+        if not keys(field, "Return", seconds=seconds) or wait_for(seconds / 2, lambda: gone(chooser)):
+            break
+    return gone(chooser)
 
 
 def click(node):

@@ -128,6 +128,28 @@ wait_gone() {
   return 1
 }
 
+# Answers each message box (titled Strovik3D) with Return until the window titled as $1 (an
+# anchored expression) shows, within $2 seconds (60 unless given), and keeps its id in $main.
+# Voxtra shows its main window only once the messages of reading the model it starts with have
+# been answered, however many they are.
+answer_until_main() {
+  local pattern=$1 end=$((SECONDS + ${2:-60})) box
+  main=
+  while ((SECONDS < end)); do
+    main=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -1 || true)
+    [ -n "$main" ] && return 0
+    box=$(xdotool search --onlyvisible --name '^Strovik3D$' 2>/dev/null | head -1 || true)
+    if [ -n "$box" ]; then
+      press "$box" Return
+      wait_gone '^Strovik3D$' "$box" || fail "a message stayed after Return"
+    else
+      kill -0 "$pid" 2>/dev/null || return 1
+      sleep 0.05
+    fi
+  done
+  return 1
+}
+
 # Gives a window the focus and presses the keys once the window is seen to have it; the test
 # fails when it has not got it within 15 s.
 press() {

@@ -1,6 +1,5 @@
 """Through the accessibility bus, one step of the upload command against the fake database server
-of voxtra_database_lists.sh; the shell waits for each window before the step that reads it (a
-script's picture of the program's windows stays as it was when the script began).
+of voxtra_database_lists.sh.
    voxtra_database_lists.py <pid> <server folder>
        row | sign-in | lists <X window of the dialog> | chosen | ok <window> | yes | reply
 "lists" checks the database dialog on 20,000 users and projects: its lists drop down, a typed text
@@ -12,8 +11,8 @@ import os
 import sys
 import time
 
-from atspi_support import (Atspi, below, click_row, give_focus, gone, has, keys, program, type_into,
-                           wait_for)
+from atspi_support import (Atspi, act, below, button_named, click_row, give_focus, gone, has, keys, program,
+                           type_into, wait_for, window_named)
 from gi.repository import GLib
 
 pid = int(sys.argv[1])
@@ -23,15 +22,6 @@ stage = sys.argv[3]
 
 def fail(why):
     sys.exit("FAIL: " + why)
-
-
-def act(node):
-    """Runs the node's first action; one that opens a modal dialog may answer only when that
-    dialog ends, so a late answer is no failure: what the action did is checked after."""
-    try:
-        node.do_action(0)
-    except GLib.GError:
-        pass
 
 
 def requests():
@@ -51,14 +41,7 @@ def bodies():
 
 
 def window(name):
-    """The program's window of that name once it is on the bus and shows."""
-    def shown():
-        for i in range(app.get_child_count()):
-            w = app.get_child_at_index(i)
-            if w is not None and w.get_name() == name and has(w, Atspi.StateType.SHOWING):
-                return w
-        return None
-    return wait_for(60, shown) or fail("no window '%s'" % name)
+    return window_named(app, name) or fail("no window '%s'" % name)
 
 
 def child(node, role):
@@ -91,12 +74,7 @@ def dialogs():
 
 def button(node, name):
     """The window's button of that name (any dialog's when `node` is None), waited for."""
-    def found():
-        nodes = dialogs() if node is None else [node]
-        matches = [b for n in nodes for b in find(n, lambda c: c.get_role() == Atspi.Role.PUSH_BUTTON
-                                                  and c.get_name() == name)]
-        return matches[0] if matches else None
-    return wait_for(60, found) or fail("no button '%s'" % name)
+    return button_named(dialogs if node is None else [node], name) or fail("no button '%s'" % name)
 
 
 def rows(menu):
