@@ -1,11 +1,13 @@
 // The database server of the window tests: a TLS fake server on 127.0.0.1 that answers its
 // requests, in order, with status 200 and the bodies of the files named on the command line.
 // It writes its port and its certificate into the folder it is given, keeps the number of
-// requests it has seen in "<folder>/requests" and their request lines in
-// "<folder>/request-lines", and ends on SIGTERM or SIGINT.
+// requests it has seen in "<folder>/requests", their request lines in "<folder>/request-lines"
+// and the first line of their bodies (a form's fields; at most 200 bytes, so no upload's data) in
+// "<folder>/request-bodies", and ends on SIGTERM or SIGINT.
 //   fake_database_server <folder> <body file>...
 #include "support/FakeHttpServer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -62,10 +64,14 @@ int main(int argc, char** argv)
         const std::vector<std::string> requests = server.Requests();
         if (requests.size() == seen)
             continue;
-        std::string lines;
-        for (const std::string& r : requests)
+        std::string lines, bodies;
+        for (const std::string& r : requests) {
             lines += r.substr(0, r.find("\r\n")) + "\n";
+            const std::string body = RequestBody(r);
+            bodies += body.substr(0, std::min(body.find_first_of("\r\n"), size_t{200})) + "\n";
+        }
         WriteFile(folder / "request-lines", lines);
+        WriteFile(folder / "request-bodies", bodies);
         WriteFile(folder / "requests", std::to_string(seen = requests.size()) + "\n");
     }
     return 0;

@@ -11,7 +11,6 @@ import struct
 import subprocess
 import sys
 import tempfile
-import time
 
 import gi
 
@@ -20,7 +19,7 @@ from gi.repository import Atspi  # noqa: E402
 from PIL import Image, ImageFont  # noqa: E402
 
 import atspi_support  # noqa: E402
-from atspi_support import find_all, wait_for  # noqa: E402
+from atspi_support import find_all, press_window, wait_for  # noqa: E402
 
 program = sys.argv[1]
 home = tempfile.mkdtemp(prefix="brannock-dialogs-")
@@ -121,8 +120,8 @@ try:
             fail("the picture shows no %s colour %s" % (name, rgb))
     shot.save(os.path.join(os.environ.get("BRANNOCK_SCREENSHOT_DIR", home), "readme.png"))
     # Its one button, "OK", is the default: Return closes it.
-    subprocess.run(["xdotool", "windowfocus", "--sync", dialog])
-    subprocess.run(["xdotool", "key", "--clearmodifiers", "Return"])
+    if not press_window(dialog, "Return"):
+        fail("the read-me dialog did not take the focus")
     if not wait_for(10, lambda: not window("^Quellion Packages and Modules$")):
         fail("the read-me dialog stayed after OK")
 

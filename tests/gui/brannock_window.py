@@ -23,7 +23,7 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 
 import atspi_support  # noqa: E402
-from atspi_support import find_all, wait_for  # noqa: E402
+from atspi_support import find_all, keys, press_window, type_into, wait_for  # noqa: E402
 
 program = sys.argv[1]
 home = tempfile.mkdtemp(prefix="brannock-window-")
@@ -128,6 +128,11 @@ try:
         x0, y0, x1, y1 = extents(node)
         subprocess.run(["xdotool", "mousemove", str((x0 + x1) // 2), str((y0 + y1) // 2), "click", "1"])
 
+    def main_active():
+        """The main window has the focus: a message over it has gone, and it takes clicks."""
+        return find_all(application(), lambda n: n.get_name() == " Brannock" and
+                        n.get_state_set().contains(Atspi.StateType.ACTIVE), [])
+
 
     if not wait_for(20, lambda: named(Atspi.Role.RADIO_BUTTON, "ZAV")):
         fail("the partner radio button is not shown")
@@ -142,10 +147,11 @@ try:
         return node.get_state_set().contains(state)
 
     click(suite_radio)
-    wait_for(5, lambda: has(suite_radio, Atspi.StateType.CHECKED))
+    if not wait_for(10, lambda: has(suite_radio, Atspi.StateType.CHECKED)):
+        fail("a click on the suite's radio button did not tick it")
     suite_radio.get_component_iface().grab_focus()
-    wait_for(5, lambda: has(suite_radio, Atspi.StateType.FOCUSED))
-    subprocess.run(["xdotool", "key", "--window", window, "Down"])
+    if not keys(suite_radio, "Down"):
+        fail("the suite's radio button did not take the focus")
     wait_for(5, lambda: has(partner_radio, Atspi.StateType.FOCUSED))
     if not partner_radio.get_state_set().contains(Atspi.StateType.FOCUSED):
         focused = find_all(application(), lambda n: n.get_state_set().contains(Atspi.StateType.FOCUSED), [])
@@ -182,7 +188,8 @@ try:
         fail("no message that the user name is empty")
     if "The server did not answer." in " ".join(n.get_name() for n in said_empty_name()):
         fail("the message for an empty user name speaks of the server")
-    time.sleep(1.0)
+    # A second for a connection to come, if one was made.
+    wait_for(1, lambda: held)
     if held:
         fail("the sign-in without a user name reached the server")
     ok = wait_for(5, lambda: named(Atspi.Role.PUSH_BUTTON, "OK"))
@@ -191,7 +198,8 @@ try:
     click(ok[0])
     if not wait_for(20, lambda: not said_empty_name()):
         fail("the empty-name message stayed after its OK")
-    time.sleep(0.5)
+    if not wait_for(20, main_active):
+        fail("the main window did not take the focus back after the message")
 
     # The partner's user name row: the one shown text field on the password's line or above it.
     password_field = shown_passwords()[0]
@@ -201,8 +209,8 @@ try:
         fail("no partner user name field")
     user_field = max(fields, key=lambda n: extents(n)[1])
     click(user_field)
-    time.sleep(0.3)
-    subprocess.run(["xdotool", "type", "--delay", "50", "zed"])
+    if not type_into(user_field, "zed"):
+        fail("the partner user name field did not take the focus")
     wait_for(5, lambda: user_field.get_text_iface().get_text(0, -1) == "zed")
     if user_field.get_text_iface().get_text(0, -1) != "zed":
         fail("the partner user name field holds %r" % user_field.get_text_iface().get_text(0, -1))
@@ -218,7 +226,8 @@ try:
 
     if not wait_for(5, wait_window):
         fail("no wait window during the sign-in")
-    time.sleep(1.0)
+    # The window is asked while the sign-in waits on the server, which has the connection.
+    wait_for(10, lambda: held)
     for _ in range(5):
         asked = time.time()
         names = [n.get_name() for n in named(Atspi.Role.PUSH_BUTTON, "Advanced options", shown=False)]
@@ -246,7 +255,8 @@ try:
     # clicks only once it has gone.
     if not wait_for(20, lambda: not said_no_answer()):
         fail("the message stayed after its OK")
-    time.sleep(0.5)
+    if not wait_for(20, main_active):
+        fail("the main window did not take the focus back after the message")
 
     # Advanced options: Esc keeps the opened value, its "OK" takes the box.
     for key, expected in (("Escape", "0"), (None, "1")):
@@ -265,9 +275,8 @@ try:
                                      capture_output=True, text=True).stdout.split()
             if not options:
                 fail("no window named 'Advanced options'")
-            subprocess.run(["xdotool", "windowfocus", "--sync", options[-1]])
-            time.sleep(0.3)
-            subprocess.run(["xdotool", "key", key])
+            if not press_window(options[-1], key):
+                fail("the advanced options did not take the focus")
         else:
             click([n for n in named(Atspi.Role.PUSH_BUTTON, "OK")][0])
         if not wait_for(10, lambda: not named(Atspi.Role.CHECK_BOX, "Use SSL to access to server")):

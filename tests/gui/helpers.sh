@@ -128,12 +128,59 @@ wait_gone() {
   return 1
 }
 
-# Gives a window the focus, then presses the keys.
+# Answers each message box (titled Strovik3D) with Return until the window titled as $1 (an
+# anchored expression) shows, within $2 seconds (60 unless given), and keeps its id in $main.
+# Voxtra shows its main window only once the messages of reading the model it starts with have
+# been answered, however many they are.
+answer_until_main() {
+  local pattern=$1 end=$((SECONDS + ${2:-60})) box
+  main=
+  while ((SECONDS < end)); do
+    main=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -1 || true)
+    [ -n "$main" ] && return 0
+    box=$(xdotool search --onlyvisible --name '^Strovik3D$' 2>/dev/null | head -1 || true)
+    if [ -n "$box" ]; then
+      press "$box" Return
+      wait_gone '^Strovik3D$' "$box" || fail "a message stayed after Return"
+    else
+      kill -0 "$pid" 2>/dev/null || return 1
+      sleep 0.05
+    fi
+  done
+  return 1
+}
+
+# Gives a window the focus and presses the keys once the window is seen to have it; the test
+# fails when it has not got it within 15 s.
 press() {
-  local w=$1
+  local w=$1 i
   shift
-  xdotool windowfocus --sync "$w" 2>/dev/null || xdotool windowfocus "$w"
+  for ((i = 0; i < 150; i++)); do
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$w" ] && break
+    xdotool windowfocus "$w" 2>/dev/null || true
+    sleep 0.1
+  done
+  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$w" ] || fail "the window $w did not take the focus for $*"
   xdotool key --clearmodifiers "$@"
+}
+
+# The program's windows on the screen, menus' popups included, one id a line.
+shown_windows() {
+  xdotool search --onlyvisible --pid "$pid" --name '' 2>/dev/null | sort || true
+}
+
+# Opens a menu of the program's window $1 by its key $2, waits up to 15 s for its popup to show
+# (the open menu then takes the keys), and presses the row's key $3.
+menu_key() {
+  local w=$1 before i
+  before=$(shown_windows)
+  press "$w" "$2"
+  for ((i = 0; i < 150; i++)); do
+    [ -n "$(comm -13 <(echo "$before") <(shown_windows))" ] && break
+    sleep 0.1
+  done
+  [ -n "$(comm -13 <(echo "$before") <(shown_windows))" ] || fail "the menu of $2 did not open"
+  xdotool key --clearmodifiers "$3"
 }
 
 # Makes the test's scratch folder $work with Voxtra's settings home in it, and leaves leak reports

@@ -11,7 +11,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 import sqlite3
 
@@ -20,7 +19,7 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 
-from atspi_support import application, find_all, wait_for  # noqa: E402
+from atspi_support import application, find_all, press_window, wait_for  # noqa: E402
 
 kind, program = sys.argv[1], sys.argv[2]
 main_title = "^Untitled - Strovik3D$" if kind == "voxtra" else "^ Brannock$"
@@ -139,11 +138,12 @@ for name, words in cases:
         if shots:
             subprocess.run("xwd -root -silent | convert xwd:- '%s/%s-%s.png'" % (shots, kind, name.replace(" ", "-")),
                            shell=True)
-        boxes = [w for w in visible("^(Strovik3D|Brannock| Brannock)$") if w not in visible(main_title)]
+        boxes = wait_for(10, lambda: [w for w in visible("^(Strovik3D|Brannock| Brannock)$")
+                                      if w not in visible(main_title)])
         if not boxes:
             fail("%s: no message window" % name, home)
-        subprocess.run(["xdotool", "windowfocus", "--sync", boxes[0]])
-        subprocess.run(["xdotool", "key", "--clearmodifiers", "Return"])
+        if not press_window(boxes[0], "Return"):
+            fail("%s: the message window did not take the focus" % name, home)
         if not wait_for(30, lambda: visible(main_title)):
             fail("%s: no main window after the message" % name, home)
         again = [t for t in shown_texts(child.pid) if "settings store" in t]

@@ -15,7 +15,7 @@ import warnings
 
 warnings.simplefilter("ignore", DeprecationWarning)
 
-from atspi_support import Atspi, program, screenshot  # noqa: E402
+from atspi_support import Atspi, main_window, screenshot  # noqa: E402
 
 pid, window, work = int(sys.argv[1]), sys.argv[2], sys.argv[3]
 
@@ -45,7 +45,7 @@ def shot():
     return screenshot(window, f"{work}/3d.xwd")
 
 
-frame = find_all(program(pid), Atspi.Role.FRAME)[0]
+frame = main_window(pid)[1]
 toolbar = find_all(frame, Atspi.Role.TOOL_BAR)[0]
 buttons = [b for b in children(toolbar) for b in [b] + children(b)
            if b.get_name() == "3D" and b.get_role() in (Atspi.Role.TOGGLE_BUTTON, Atspi.Role.PUSH_BUTTON)]

@@ -28,11 +28,10 @@ warnings.simplefilter("ignore", DeprecationWarning)
 
 import atspi_support  # noqa: E402
 from atspi_support import (Atspi, application, below, check, children, edits, end_detached,  # noqa: E402
-                           failures, find_all, gone, has, labels, program, screenshot, wait_for)
+                           failures, find_all, gone, has, labels, main_window, screenshot, wait_for)
 
 pid, window, work = int(sys.argv[1]), sys.argv[2], sys.argv[3]
-root = program(pid)
-frame = [f for f in children(root) if f.get_role() == Atspi.Role.FRAME][0]
+root, frame = main_window(pid)
 main_title = frame.get_name()
 menubar = below(frame, Atspi.Role.MENU_BAR)[0]
 panes = below(frame, Atspi.Role.SCROLL_PANE)
@@ -94,6 +93,13 @@ def windows():
         return []
 
 
+def alone(seconds=20):
+    """Waits until the program shows no window but its main one: its dialogs have gone."""
+    check(wait_for(seconds, lambda: not [w for w in children(application(pid) or root) if w.get_name() != main_title
+                                         and w.get_state_set().contains(Atspi.StateType.SHOWING)]),
+          f"windows stayed open: {[w.get_name() for w in windows()]}")
+
+
 def next_window(test=lambda w: True, seconds=20):
     """The newest window of the program, besides the main frame, that passes the test."""
     def newest():
@@ -152,7 +158,7 @@ def refused(dialog, node, typed, message, name):
     stays open; its OK closes only the message."""
     before = text_of(node)
     put(node, typed)
-    time.sleep(0.3)
+    check(wait_for(10, lambda: text_of(node) == typed), f"the box holds {text_of(node)!r}, not {typed!r}")
     window_shots(dialog.get_name(), name + "-typed")
     press(dialog, "OK")
     box = next_window(lambda w: message in labels(w), 10)
@@ -211,7 +217,7 @@ if run_row("File", "Open a dispersion curve file (.pvs : 3D data from Brevka)"):
             if check(size is not None, "no Model size dialog"):
                 press(size, "Cancel")
                 check(wait_for(10, lambda: gone(size)), "Model size did not close")
-        time.sleep(1)
+        alone()
         after = settled("soundings-cancelled")
         # The import loads the standard colour scale and counts its data set; the title, the axes
         # and the cells' place are the model's and stay.
@@ -233,7 +239,7 @@ if run_row("File", "Create topography or 2D data"):
         if check(size is not None, "no Model size dialog after the area"):
             press(size, "Cancel")
             check(wait_for(10, lambda: gone(size)), "Model size did not close")
-    time.sleep(1)
+    alone()
     # No repaint follows a cancel: what the dialogs uncovered was painted while they were open.
     # Those partial paints may leave a seam of a grid line's length (a few dozen pixels).
     cancelled = settled("topography-cancelled")
@@ -254,7 +260,7 @@ if run_row("Model", "Show XY origin"):
         put(boxes[1], "5000")
         press(d, "OK")
         check(wait_for(10, lambda: gone(d)), "the origin dialog did not close on OK")
-        time.sleep(1)
+        alone()
         moved = settled("origin-moved")
         now = footprint(moved)
         print(f"the cells after the origin: {now[0]} pixels in x {now[1]}..{now[2]}, y {now[3]}..{now[4]}",

@@ -1,17 +1,18 @@
 """Through the accessibility bus, one step of the upload command against the fake database server
-of voxtra_database_lists.sh; the shell waits for each window before the step that reads it (a
-script's picture of the program's windows stays as it was when the script began).
+of voxtra_database_lists.sh.
    voxtra_database_lists.py <pid> <server folder>
-       row | sign-in | lists | chosen | ok <window> | yes | reply
+       row | sign-in | lists <X window of the dialog> | chosen | ok <window> | yes | reply
 "lists" checks the database dialog on 20,000 users and projects: its lists drop down, a typed text
-narrows the user list to the names that hold it, a pick chooses; "chosen" checks what a pick and an
-Enter chose. "reply" checks the head of the server's reply in its box. The waits are limits, not
-timings; the times printed are for the reader."""
+narrows the user list to the names that hold it, and each user picked in turn lists its own
+projects, of which a typed name with Enter, then a row, is chosen; "chosen" checks what the
+dialog holds before its OK. "reply" checks the head of the server's reply in its box. Every step
+waits, with a limit, for the state it reads; the times printed are for the reader."""
 import os
 import sys
 import time
 
-from atspi_support import Atspi, find_all, program, wait_for
+from atspi_support import (Atspi, act, below, button_named, click_row, give_focus, gone, has, keys, program,
+                           type_into, wait_for, window_named)
 from gi.repository import GLib
 
 pid = int(sys.argv[1])
@@ -23,15 +24,6 @@ def fail(why):
     sys.exit("FAIL: " + why)
 
 
-def act(node):
-    """Runs the node's first action; one that opens a modal dialog may answer only when that
-    dialog ends, so a late answer is no failure: what the action did is checked after."""
-    try:
-        node.do_action(0)
-    except GLib.GError:
-        pass
-
-
 def requests():
     try:
         with open(os.path.join(server, "requests")) as f:
@@ -40,12 +32,16 @@ def requests():
         return 0
 
 
-def window(app, name):
-    for i in range(app.get_child_count()):
-        w = app.get_child_at_index(i)
-        if w is not None and w.get_name() == name:
-            return w
-    return None
+def bodies():
+    try:
+        with open(os.path.join(server, "request-bodies")) as f:
+            return f.read().splitlines()
+    except OSError:
+        return []
+
+
+def window(name):
+    return window_named(app, name) or fail("no window '%s'" % name)
 
 
 def child(node, role):
@@ -77,10 +73,8 @@ def dialogs():
 
 
 def button(node, name):
-    nodes = dialogs() if node is None else [node]
-    found = [b for n in nodes for b in find(n, lambda c: c.get_role() == Atspi.Role.PUSH_BUTTON
-                                            and c.get_name() == name)]
-    return found[0] if found else None
+    """The window's button of that name (any dialog's when `node` is None), waited for."""
+    return button_named(dialogs if node is None else [node], name) or fail("no button '%s'" % name)
 
 
 def rows(menu):
@@ -99,51 +93,102 @@ def text(combo):
         return None
 
 
+def shows(combo, wanted, what):
+    if not wait_for(60, lambda: text(combo) == wanted):
+        fail("%s: the box shows '%s', not '%s'" % (what, text(combo), wanted))
+
+
 def drop_down(combo):
     menu = child(combo, Atspi.Role.MENU)
     start = time.time()
     act(combo)
-    if not wait_for(60, lambda: menu.get_state_set().contains(Atspi.StateType.SHOWING)):
+    if not wait_for(60, lambda: has(menu, Atspi.StateType.SHOWING)):
         fail("the list did not drop down")
     return menu, time.time() - start
+
+
+def pick(combo, name):
+    """Drops the list down and picks the row of that name; the list closes."""
+    menu, _ = drop_down(combo)
+    row = wait_for(20, lambda: ([r for r in (menu.get_child_at_index(i) for i in range(menu.get_child_count()))
+                                 if r is not None and r.get_name() == name] + [None])[0])
+    if row is None:
+        fail("no row '%s' in the list of %s" % (name, rows(menu)[:20]))
+    act(row)
+    if not wait_for(20, lambda: not has(menu, Atspi.StateType.SHOWING)):
+        fail("the list stayed down after the pick of '%s'" % name)
+
+
+def listed(combo, expected, what):
+    """The rows the list drops down with are `expected`; it is closed again by its chosen row."""
+    menu, _ = drop_down(combo)
+    if not wait_for(20, lambda: rows(menu) == expected):
+        fail("%s: the list holds %s" % (what, (rows(menu) or [])[:12]))
+    act(menu.get_child_at_index(0))
+    if not wait_for(20, lambda: not has(menu, Atspi.StateType.SHOWING)):
+        fail("%s: the list stayed down" % what)
+
+
+def choose_user(users, typed, name, asked):
+    """Narrows the users to a typed text, picks the user, and waits for the projects asked."""
+    Atspi.EditableText.set_text_contents(child(users, Atspi.Role.TEXT), typed)
+    menu = child(users, Atspi.Role.MENU)
+    if not wait_for(20, lambda: name in (rows(menu) or [])):
+        fail("typing '%s' narrowed the users to %s" % (typed, (rows(menu) or [])[:20]))
+    pick(users, name)
+    if not wait_for(60, lambda: requests() == asked):
+        fail("picking '%s' asked for no projects (%d requests)" % (name, requests()))
+    shows(users, name, "the user picked")
+
+
+def sites(user, count):
+    return ["Site %d-%02d" % (user, k) for k in range(1, count + 1)]
 
 
 app = program(pid, 30)
 
 if stage == "row":
-    row = find_all(app, lambda n: n.get_role() == Atspi.Role.MENU_ITEM
-                   and n.get_name() == "Upload a current 3D model to database", [])
-    if not row:
-        fail("no upload row in the menus")
-    act(row[0])
+    # Clicked, not run through its action: the command's dialogs take keys. The row is enabled
+    # once the window has taken in the model, and a menu is brought up to date as it opens: it is
+    # opened again until then.
+    bar = wait_for(30, lambda: (below(app, Atspi.Role.MENU_BAR) + [None])[0]) or fail("no menu bar")
+    if not any(click_row(bar, "File", "Upload a current 3D model to database", 5) for _ in range(6)):
+        fail("the upload row is not enabled")
 
 elif stage == "sign-in":
-    sign_in = window(app, "Username and password") or fail("no sign-in dialog")
-    fields = find(sign_in, lambda n: n.get_role() in (Atspi.Role.TEXT, Atspi.Role.PASSWORD_TEXT))
+    sign_in = window("Username and password")
+    fields = wait_for(30, lambda: find(sign_in, lambda n: n.get_role() in (Atspi.Role.TEXT,
+                                                                             Atspi.Role.PASSWORD_TEXT)))
+    if not fields or len(fields) < 2:
+        fail("the sign-in dialog has no user and password fields")
     Atspi.EditableText.set_text_contents(fields[0], "ann")
     Atspi.EditableText.set_text_contents(fields[1], "pw")
+    if not wait_for(20, lambda: Atspi.Text.get_text(fields[0], 0, -1) == "ann"):
+        fail("the user name did not go into its field")
     act(button(sign_in, "OK"))
 
 elif stage == "lists":
-    dialog = window(app, "Database information") or fail("no database dialog")
-    if requests() != 3:
+    dialog = window("Database information")
+    if not wait_for(30, lambda: requests() >= 3) or requests() != 3:
         fail("%d requests before the dialog, 3 expected (sign-in, users, projects)" % requests())
-    combos = find(dialog, lambda n: n.get_role() == Atspi.Role.COMBO_BOX)
-    if len(combos) != 2:
-        fail("%d drop-downs in the database dialog" % len(combos))
+    combos = wait_for(30, lambda: (lambda c: c if len(c) == 2 else None)(
+        find(dialog, lambda n: n.get_role() == Atspi.Role.COMBO_BOX)))
+    if not combos:
+        fail("no two drop-downs in the database dialog")
     users, projects = combos
-    if text(users) != "Surveyor 1" or text(projects) != "Project 1":
+    if not wait_for(30, lambda: (text(users), text(projects)) == ("Surveyor 1", "Project 1")):
         fail("the dialog opened on '%s' and '%s'" % (text(users), text(projects)))
 
     for combo, first in ((users, "-----"), (projects, "Project 1")):
         menu, took = drop_down(combo)
-        shown = rows(menu) or []
+        shown = wait_for(20, lambda: rows(menu)) or []
         print("a list of %d rows dropped down in %.2f s" % (len(shown), took))
         if not shown or shown[0] != first or len(shown) > 200:
             fail("the list holds %d rows from '%s'" % (len(shown), shown[0] if shown else ""))
         # Closed again by the row already chosen.
         act(menu.get_child_at_index(1 if first == "-----" else 0))
-        wait_for(10, lambda: not menu.get_state_set().contains(Atspi.StateType.SHOWING))
+        if not wait_for(20, lambda: not has(menu, Atspi.StateType.SHOWING)):
+            fail("the list stayed down")
 
     # A typed text, in another letter case, narrows the users to the names that hold it.
     Atspi.EditableText.set_text_contents(child(users, Atspi.Role.TEXT), "surveyor 1999")
@@ -151,38 +196,57 @@ elif stage == "lists":
     menu = child(users, Atspi.Role.MENU)
     if not wait_for(20, lambda: rows(menu) == expected):
         fail("typing narrowed the users to %s" % (rows(menu) or [])[:20])
-    menu, took = drop_down(users)
-    picked = [menu.get_child_at_index(i) for i in range(menu.get_child_count())]
-    act([r for r in picked if r.get_name() == "Surveyor 1999"][0])
-    # The pick asks for the user's projects.
+
+    # Each user picked lists its own projects, the first of them chosen.
+    pick(users, "Surveyor 1999")
     if not wait_for(60, lambda: requests() == 4):
         fail("picking a user asked for no projects")
-    if not wait_for(20, lambda: text(users) == "Surveyor 1999"):
-        fail("the user box shows '%s' after the pick" % text(users))
+    shows(users, "Surveyor 1999", "the user picked")
+    shows(projects, "Site 1999-01", "the first user's projects")
+    listed(projects, sites(1999, 40), "the projects of Surveyor 1999")
+    choose_user(users, "surveyor 2000", "Surveyor 2000", 5)
+    shows(projects, "Site 2000-01", "the second user's projects")
+    listed(projects, sites(2000, 12), "the projects of Surveyor 2000")
+    asked = wait_for(20, lambda: (lambda b: b[3:5] if len(b) >= 5 else None)(bodies()))
+    if asked != ["user_id=1999", "user_id=2000"]:
+        fail("the projects were asked with %s" % bodies()[3:])
 
-    # The shell types a project name in another letter case, and Enter.
-    Atspi.Component.grab_focus(child(projects, Atspi.Role.TEXT))
+    # A project name typed in another letter case, and Enter, chooses the project so named.
+    box = child(projects, Atspi.Role.TEXT)
+    if not give_focus(box, sys.argv[4]):
+        fail("the project box did not take the focus")
+    if not keys(box, "ctrl+a") or not type_into(box, "site 2000-07") or not keys(box, "Return"):
+        fail("the project box lost the focus")
+    shows(projects, "Site 2000-07", "Enter on a typed project name")
+    # Then a row: the upload goes to the project the row names.
+    pick(projects, "Site 2000-12")
+    shows(projects, "Site 2000-12", "the project row picked")
 
 elif stage == "chosen":
-    dialog = window(app, "Database information") or fail("no database dialog")
+    dialog = window("Database information")
     users, projects = find(dialog, lambda n: n.get_role() == Atspi.Role.COMBO_BOX)
-    if not wait_for(20, lambda: (text(users), text(projects)) == ("Surveyor 1999", "Project 1234")):
-        fail("the dialog shows '%s' and '%s' after Enter" % (text(users), text(projects)))
+    if not wait_for(20, lambda: (text(users), text(projects)) == ("Surveyor 2000", "Site 2000-12")):
+        fail("the dialog shows '%s' and '%s' before its OK" % (text(users), text(projects)))
     act(button(dialog, "OK"))
+    if not wait_for(60, lambda: gone(dialog)):
+        fail("the database dialog stayed after its OK")
 
 elif stage == "ok":
-    act(button(window(app, sys.argv[4]) or fail("no dialog '%s'" % sys.argv[4]), "OK"))
+    act(button(window(sys.argv[4]), "OK"))
 
 elif stage == "yes":
-    act(button(None, "Yes") or fail("no question before the upload"))
+    act(button(None, "Yes"))
 
 elif stage == "reply":
-    found = [label for w in dialogs() for label in find(
-        w, lambda n: n.get_role() == Atspi.Role.LABEL and "Registered" in (n.get_name() or ""))]
-    if not found:
-        fail("no box with the server's reply")
-    shown = found[0].get_name()
     head = "\n".join("<p>Registered row %05d: model stored under project 7 evil</p>" % i for i in range(1, 9))
+
+    def reply():
+        found = [label for w in dialogs() for label in find(
+            w, lambda n: n.get_role() == Atspi.Role.LABEL and "Registered" in (n.get_name() or ""))]
+        return found[0].get_name() if found else None
+    shown = wait_for(120, reply)
+    if shown is None:
+        fail("no box with the server's reply")
     if shown != head + "\n...":
         fail("the reply box shows %d characters: %r" % (len(shown), shown[:300]))
 print("done", flush=True)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The upload command of the real program against a fake database server on loopback that lists
 # 20,000 users and 20,000 projects and answers the upload with 10,000 lines: the database dialog
-# opens, its lists drop down, typing narrows the user list to the right names, the chosen user and
-# project reach the upload, and the reply box shows the reply's head and fits the screen.
+# opens, its lists drop down, typing narrows the user list to the right names, two users picked in
+# turn each list their own projects, the second user and the project picked from its list reach
+# the upload, and the reply box shows the reply's head and fits the screen.
 #   voxtra_database_lists.sh <voxtra> <make_md3_fixture> <fake_database_server>
 # The program trusts the server's own certificate through a mount namespace of its own, in which
 # that certificate stands in for the system's list; without user namespaces the test is skipped.
@@ -46,13 +47,18 @@ put("users", "<?xml version=\"1.0\"?><users>" + "".join(
 put("projects", "<projects>" + "".join(
     "<project><project_id>%d</project_id><project_name>Project %d</project_name></project>" % (i, i)
     for i in range(1, 20001)) + "</projects>")
+# The projects of the users picked later: fewer, each user's own, their ids not their places.
+for user, count in ((1999, 40), (2000, 12)):
+    put("projects-%d" % user, "<projects>" + "".join(
+        "<project><project_id>%d</project_id><project_name>Site %d-%02d</project_name></project>"
+        % (user * 100 + k, user, k) for k in range(1, count + 1)) + "</projects>")
 put("status", "ok")
 # Each line turned around by a direction override, which the box must not show.
 put("reply", "".join("<p>Registered row %05d: model stored under project 7 \u202eevil\u202c</p>\r\n" % i
                      for i in range(1, 10001)))
 PY
-"$fake_server" "$server" "$data/signin" "$data/users" "$data/projects" "$data/projects" "$data/status" \
-  "$data/reply" >"$work/server.txt" 2>&1 &
+"$fake_server" "$server" "$data/signin" "$data/users" "$data/projects" "$data/projects-1999" \
+  "$data/projects-2000" "$data/status" "$data/reply" >"$work/server.txt" 2>&1 &
 at_exit "stop_job $!"
 wait_for 10 test -s "$server/port" || fail "the fake server did not start: $(cat "$work/server.txt")"
 port=$(cat "$server/port")
@@ -88,30 +94,22 @@ unshare -c -m --keep-caps sh -c 'mount --bind "$1" "$2" && exec "$3" "$4"' sh "$
 pid=$!
 box=$(wait_window '^Strovik3D$' 20) || fail "no message after reading the model"
 press "$box" Return
+wait_gone '^Strovik3D$' "$box" || fail "the model's message stayed"
 wait_window '^model\.md3 - Strovik3D$' 20 >/dev/null || fail "the main window did not show the model file"
 
 # One step of the accessibility script, a fresh process each.
 drive() {
-  timeout 120 /usr/bin/python3 -u "$here/voxtra_database_lists.py" "$pid" "$server" "$@" ||
+  timeout 150 /usr/bin/python3 -u "$here/voxtra_database_lists.py" "$pid" "$server" "$@" ||
     fail "the step '$*' did not hold"
 }
-# The upload row is enabled once the window has taken in the model: run again until the sign-in
-# comes.
-for try in 1 2 3 4 5 6; do
-  drive row >/dev/null
-  sign_in=$(wait_window '^Username and password$' 10) && break
-done
-[ -n "${sign_in:-}" ] || fail "no sign-in dialog"
+drive row >/dev/null
+wait_window '^Username and password$' 60 >/dev/null || fail "no sign-in dialog"
 started=$(date +%s.%N)
 drive sign-in >/dev/null
 dialog=$(wait_window '^Database information$' 120) || fail "no database dialog after the sign-in"
 echo "the database dialog opened $(echo "$(date +%s.%N) - $started" | bc) s after the sign-in"
 
-drive lists
-xdotool windowfocus --sync "$dialog" 2>/dev/null || true
-xdotool key --clearmodifiers ctrl+a
-xdotool type --delay 20 "project 1234"
-xdotool key --clearmodifiers Return
+drive lists "$dialog"
 drive chosen >/dev/null
 
 for name in "Investigation information" "Acquisition and analysis"; do
@@ -122,13 +120,10 @@ done
 question=$(wait_window '^Strovik3D$' 30) || fail "no question before the upload"
 started=$(date +%s.%N)
 drive yes >/dev/null
-# The reply's box, once the accessibility script finds the reply in it.
-for ((i = 0; i < 120; i++)); do
-  timeout 60 /usr/bin/python3 "$here/voxtra_database_lists.py" "$pid" "$server" reply >"$work/reply.txt" 2>&1 &&
-    break
-  sleep 1
-done
-grep -qx done "$work/reply.txt" || fail "no box with the server's reply: $(cat "$work/reply.txt")"
+# The reply comes in a box of the question's title: the question has gone first.
+wait_gone '^Strovik3D$' "$question" || fail "the question stayed after Yes"
+timeout 150 /usr/bin/python3 "$here/voxtra_database_lists.py" "$pid" "$server" reply >"$work/reply.txt" 2>&1 ||
+  fail "no box with the server's reply: $(cat "$work/reply.txt")"
 echo "the reply box showed $(echo "$(date +%s.%N) - $started" | bc) s after the upload began"
 reply=$(wait_window '^Strovik3D$' 10) || fail "no reply box window"
 screen=$(xdpyinfo | awk '/dimensions:/ { split($2, s, "x"); print s[2] }')
@@ -138,7 +133,12 @@ echo "the reply box is $height px tall on a screen of $screen px"
 if [ -n "${VOXTRA_SCREENSHOT_DIR:-}" ]; then
   xwd -silent -id "$reply" -out "$VOXTRA_SCREENSHOT_DIR/voxtra-upload-reply.xwd"
 fi
-grep -q '^POST /GeophysicalDatabase/registration_md3.php?.*&user_id=1999&project_id=1234&' \
-  "$server/request-lines" || fail "the upload went out as: $(tail -n 1 "$server/request-lines")"
+# The server notes a request a moment after it has answered it.
+uploaded() {
+  grep -q '^POST /GeophysicalDatabase/registration_md3.php?.*&user_id=2000&project_id=200012&' \
+    "$server/request-lines" 2>/dev/null
+}
+wait_for 10 uploaded || fail "the upload went out as: $(tail -n 1 "$server/request-lines")"
 press "$reply" Return
-echo "the database dialog took 20,000 users and projects, narrowed to a typed name, and the reply box fits"
+wait_gone '^Strovik3D$' "$reply" || fail "the reply box stayed after Return"
+echo "the database dialog took 20,000 users and projects, listed each user's own projects, and the reply box fits"

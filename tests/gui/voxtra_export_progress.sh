@@ -18,24 +18,23 @@ model="$work/model.md3"
 pid=$!
 box=$(wait_window '^Strovik3D$' 20) || fail "no message after reading the model: $(cat "$work/out.txt")"
 press "$box" Return
+wait_gone '^Strovik3D$' "$box" || fail "the model's message stayed"
 main=$(wait_window '^model\.md3 - Strovik3D$' 20) || fail "the main window did not show the model file"
 
-timeout 20 /usr/bin/python3 "$here/voxtra_export_progress.py" "$pid" run \
+timeout 60 /usr/bin/python3 "$here/voxtra_export_progress.py" "$pid" run \
   "Save current slice to text (for surfer) format file" || fail "the menu row did not run"
 
 # The file dialog has the name field in focus: a path of the test's own.
-sleep 1
 out="$work/slice.txt"
-xdotool key --clearmodifiers ctrl+a
-xdotool type --delay 5 "$out"
-xdotool key --clearmodifiers Return
+timeout 60 /usr/bin/python3 "$here/voxtra_export_progress.py" "$pid" save-as "$out" ||
+  fail "the file dialog did not take the name"
 ascii=$(wait_window '^Export ASCII data$' 20) || fail "no export dialog after the file dialog"
 press "$ascii" Return
 
 progress=$(wait_window '^Now calculating !$' 20) || fail "no progress window while the slice was written"
 # Its text names the file, and it is on the screen while the work goes on.
 xwininfo -id "$progress" | grep -q 'Map State: IsViewable' || fail "the progress window is not shown"
-text=$(timeout 10 /usr/bin/python3 "$here/voxtra_export_progress.py" "$pid" progress-text) ||
+text=$(timeout 30 /usr/bin/python3 "$here/voxtra_export_progress.py" "$pid" progress-text) ||
   fail "the progress window is not on the accessibility bus"
 [ "$text" = "Saving $out" ] || fail "the progress window says '$text'"
 [ ! -s "$out" ] || [ "$(wc -l <"$out")" -lt 1440000 ] || fail "the progress window came after the work"

@@ -98,9 +98,7 @@ for _ in $(seq 1 20); do
 done
 
 # File > Exit, then OK.
-press "$main" alt+f
-sleep 0.3
-xdotool key x
+menu_key "$main" alt+f x
 question=$(wait_window '^Strovik3D$') || fail "no close question"
 press "$question" Return
 for _ in $(seq 1 300); do

@@ -28,8 +28,8 @@ gi.require_version("PangoCairo", "1.0")
 from gi.repository import Atspi, Pango, PangoCairo  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from atspi_support import (application, below, check, children, failures, has, program,  # noqa: E402
-                           screenshot, wait_for)
+from atspi_support import (application, below, check, children, close_menus, failures, has,  # noqa: E402
+                           main_window, screenshot, wait_for)
 
 def extents(node, kind=Atspi.CoordType.WINDOW):
     e = node.get_component_iface().get_extents(kind)
@@ -78,8 +78,7 @@ if sys.argv[1] == "--act":
 pid, window, work = int(sys.argv[1]), sys.argv[2], sys.argv[3]
 
 
-root = program(pid)
-frame = [f for f in children(root) if f.get_role() == Atspi.Role.FRAME][0]
+root, frame = main_window(pid)
 menubar = below(frame, Atspi.Role.MENU_BAR)[0]
 toolbar = below(frame, Atspi.Role.TOOL_BAR)[0]
 
@@ -96,11 +95,11 @@ def run_row(title, path):
         matches = wait_for(5, lambda: [c for c in children(node) if c.get_name().strip() == part and
                                        (c.get_role() == Atspi.Role.MENU) != last])
         if not check(matches, f"no menu row {title} > {path}"):
-            subprocess.run(["xdotool", "key", "Escape", "Escape"], check=False)
+            close_menus(menubar)
             return False
         node = matches[0]
     enabled = wait_for(5, lambda: has(node, Atspi.StateType.SENSITIVE))
-    subprocess.run(["xdotool", "key", "Escape", "Escape", "Escape"], check=False)
+    check(close_menus(menubar), f"the menus stayed open over {title} > {path}")
     if not check(enabled, f"{title} > {path} is disabled"):
         return False
     act_detached("menu", title, path)
@@ -262,7 +261,7 @@ y_plane = [b for b in below(toolbar, Atspi.Role.TOGGLE_BUTTON) + below(toolbar, 
            if b.get_name() == "Y plane"]
 if check(y_plane, "no Y plane button"):
     act(y_plane[0])
-    wait_for(5, lambda: has(y_plane[0], Atspi.StateType.CHECKED))
+    check(wait_for(10, lambda: has(y_plane[0], Atspi.StateType.CHECKED)), "the Y plane button did not go down")
 if run_row("View", "Show current slice by Strovik"):
     told = False
     chooser = None

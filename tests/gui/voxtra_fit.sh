@@ -21,13 +21,8 @@ cd "$work"
 "$voxtra" "$model" >"$work/out.txt" 2>&1 &
 pid=$!
 # The model's message, and the angle of its georeference, each in a box of its own.
-main=
-for _ in 1 2 3; do
-  box=$(wait_window '^Strovik3D$') || fail "no message after reading the model: $(cat "$work/out.txt")"
-  press "$box" Return
-  main=$(wait_window '^model\.md3 - Strovik3D$' 3) && break
-done
-[ -n "$main" ] || fail "the main window did not show the model file"
+answer_until_main '^model\.md3 - Strovik3D$' ||
+  fail "the main window did not show the model file: $(cat "$work/out.txt")"
 
 timeout 200 /usr/bin/python3 "$here/voxtra_fit.py" "$pid" "$main" "$work" ||
   fail "what must fit (above)$(kill -0 "$pid" 2>/dev/null || echo "; the program has ended")"

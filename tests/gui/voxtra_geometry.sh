@@ -51,6 +51,7 @@ run() {
   local box main info
   box=$(wait_window '^Strovik3D$') || fail "no message after reading the model: $(cat "$work/out.txt")"
   press "$box" Return
+  wait_gone '^Strovik3D$' "$box" || fail "the model's message stayed"
   main=$(wait_window '^model\.md3 - Strovik3D$') || fail "the main window did not show the model file"
   # Without one of its own the toolkit sets none: the window manager shows its generic picture.
   icon=$(xprop -id "$main" _NET_WM_ICON)
@@ -58,23 +59,19 @@ run() {
     [[ "$icon" == *"Icon ($size x $size)"* ]] || fail "the window has no $size-pixel icon: $(head -c 300 <<<"$icon")"
   done
   # The window manager and the program settle the frame within moments, the longer under load:
-  # the window is read once it has the stored size (1000 x 700 here), or after 10 s as it is.
-  local i
-  for ((i = 0; i < 50; i++)); do
+  # the window is read once it has the stored size (1000 x 700 here) and has kept its place and
+  # size over three readings in a row (so a later change would be seen), or after 10 s as it is.
+  local i same=0 last=
+  for ((i = 0; i < 40; i++)); do
     info=$(xwininfo -id "$main")
     shown="$(awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} /Width:/ {w=$2}
       /Height:/ {h=$2} END {print x, y, w, h}' <<<"$info")"
-    [[ "$shown" == *" 1000 700" ]] && break
-    sleep 0.2
+    if [ "$shown" = "$last" ]; then same=$((same + 1)); else same=0; fi
+    last=$shown
+    [[ "$shown" == *" 1000 700" && $same -ge 2 ]] && break
+    sleep 0.25
   done
-  # A little longer, so that a later change of place or size would be seen.
-  sleep 0.5
-  info=$(xwininfo -id "$main")
-  shown="$(awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} /Width:/ {w=$2}
-    /Height:/ {h=$2} END {print x, y, w, h}' <<<"$info")"
-  press "$main" alt+f
-  sleep 0.3
-  xdotool key x
+  menu_key "$main" alt+f x
   local question
   question=$(wait_window '^Strovik3D$') || fail "no close question"
   press "$question" Return

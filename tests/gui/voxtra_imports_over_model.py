@@ -29,11 +29,11 @@ warnings.simplefilter("ignore", DeprecationWarning)
 
 import atspi_support  # noqa: E402
 from atspi_support import (Atspi, application, below, check, children, edits, end_detached,  # noqa: E402
-                           failures, find_all, gone, has, labels, program, screenshot, wait_for)
+                           failures, find_all, gone, has, labels, main_window, screenshot, steady,
+                           wait_for)
 
 pid, window, work = int(sys.argv[1]), sys.argv[2], sys.argv[3]
-root = program(pid)
-frame = [f for f in children(root) if f.get_role() == Atspi.Role.FRAME][0]
+root, frame = main_window(pid)
 main_title = frame.get_name()
 menubar = below(frame, Atspi.Role.MENU_BAR)[0]
 panes = below(frame, Atspi.Role.SCROLL_PANE)
@@ -117,11 +117,18 @@ def pick_file(name):
     chooser = next_window(is_chooser)
     if not check(chooser is not None, f"no file dialog for {name}; windows: {[w.get_name() for w in windows()]}"):
         return False
-    cell = wait_for(10, lambda: (find_all(chooser, lambda n: n.get_name() == name, []) + [None])[0])
-    if not check(cell is not None, f"the file dialog does not list {name}"):
+    def place():
+        """Where the file's row shows, once the dialog has listed the folder and laid itself out."""
+        cell = next((n for n in find_all(chooser, lambda n: n.get_name() == name, [])
+                     if has(n, Atspi.StateType.SHOWING)), None)
+        if cell is None:
+            return None
+        e = cell.get_component_iface().get_extents(Atspi.CoordType.SCREEN)
+        return (e.x, e.y, e.width, e.height) if e.width > 0 and e.height > 0 else None
+    r = steady(20, place)
+    if not check(r is not None, f"the file dialog does not show {name}"):
         return False
-    r = cell.get_component_iface().get_extents(Atspi.CoordType.SCREEN)
-    subprocess.run(["xdotool", "mousemove", str(r.x + r.width // 2), str(r.y + r.height // 2),
+    subprocess.run(["xdotool", "mousemove", str(r[0] + r[2] // 2), str(r[1] + r[3] // 2),
                     "click", "--repeat", "2", "--delay", "80", "1"], check=False)
     return check(wait_for(20, lambda: gone(chooser)), f"the file dialog stayed after {name}")
 

@@ -54,13 +54,8 @@ cd "$work"
 "$voxtra" "$model" >"$work/out.txt" 2>&1 &
 pid=$!
 # The model's messages (its cells, its borehole, the angle of its georeference), a box each.
-main=
-for _ in 1 2 3 4; do
-  box=$(wait_window '^Strovik3D$' 60) || fail "no message after reading the model: $(cat "$work/out.txt")"
-  press "$box" Return
-  main=$(wait_window '^model\.md3 - Strovik3D$' 3) && break
-done
-[ -n "$main" ] || fail "the main window did not show the model file"
+answer_until_main '^model\.md3 - Strovik3D$' 120 ||
+  fail "the main window did not show the model file: $(cat "$work/out.txt")"
 
 status=0
 timeout 220 /usr/bin/python3 "$here/voxtra_imports_over_model.py" "$pid" "$main" "$work" || status=$?

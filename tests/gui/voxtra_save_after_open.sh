@@ -24,27 +24,19 @@ shot() {
 pid=$!
 box=$(wait_window '^Strovik3D$' 20) || fail "no message after reading a.md3: $(cat "$work/out.txt")"
 press "$box" Return
+wait_gone '^Strovik3D$' "$box" || fail "the message after reading a.md3 stayed"
 main=$(wait_window '^a\.md3 - Strovik3D$' 20) || fail "the main window did not show a.md3"
 shot 1-a-open
 
-timeout 20 /usr/bin/python3 "$here/voxtra_save_after_open.py" "$pid" run "Open 3D grid model (.md3)" ||
+timeout 60 /usr/bin/python3 "$here/voxtra_save_after_open.py" "$pid" run "Open 3D grid model (.md3)" ||
   fail "the menu row did not run"
 dialog=$(wait_window '^Open 3D grid model \(\.md3\)$' 20) || fail "no open dialog"
-sleep 1
-press "$dialog" ctrl+l
-xdotool type --delay 5 "$work/b.md3"
-# The location field completes as it is typed: Return is taken once that has settled.
-open_dialog_gone() {
-  ! xdotool search --onlyvisible --name '^Open 3D grid model \(\.md3\)$' 2>/dev/null | grep -qx "$dialog"
-}
-for _ in 1 2 3; do
-  sleep 1
-  xdotool key --clearmodifiers Return
-  wait_for 2 open_dialog_gone && break
-done
+timeout 120 /usr/bin/python3 "$here/voxtra_save_after_open.py" "$pid" open "$work/b.md3" ||
+  fail "the open dialog did not take b.md3"
 box=$(wait_window '^Strovik3D$' 20) || fail "no message after reading b.md3"
 shot 2-b-read
 press "$box" Return
+wait_gone '^Strovik3D$' "$box" || fail "the message after reading b.md3 stayed"
 main=$(wait_window '^b\.md3 - Strovik3D$' 20) ||
   fail "the title does not name b.md3: $(timeout 10 /usr/bin/python3 "$here/voxtra_save_after_open.py" "$pid" windows)"
 shot 3-b-title

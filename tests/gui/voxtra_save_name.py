@@ -2,9 +2,9 @@
    voxtra_save_name.py <pid> tool <button>       runs a toolbar button
    voxtra_save_name.py <pid> row <text>          runs the menu row whose name ends with the text
    voxtra_save_name.py <pid> push <button>       runs a push button of any window but the frame
-   voxtra_save_name.py <pid> focus <title>       the role of what has the focus in that window
-   voxtra_save_name.py <pid> focused-text <title>  the text of the focused field of that window
-   voxtra_save_name.py <pid> focused-text-is <title> <text>  waits until the focused field holds it
+   voxtra_save_name.py <pid> focused-text <title>  the text of the focused field of that window,
+                                                 given the focus
+   voxtra_save_name.py <pid> open <title> <path>  opens the path in the file dialog of that title
    voxtra_save_name.py <pid> labels <title>      the labels of that window ("message": the message
                                                  box), one a line
    voxtra_save_name.py <pid> recent              the recent-file rows of the File menu, one a line
@@ -12,7 +12,8 @@ Each waits, with a bound, for what it needs and fails when it does not come."""
 import sys
 import warnings
 
-from atspi_support import Atspi, application, below, children, find_all, has, program, wait_for
+from atspi_support import (Atspi, application, below, children, focused_widget, has, open_by_location, program,
+                           wait_for, x_window)
 
 warnings.simplefilter("ignore", DeprecationWarning)
 
@@ -44,10 +45,6 @@ def window(title):
                 return w
         return None
     return wait_for(15, found)
-
-
-def below_all(node):
-    return find_all(node, lambda n: True, [])
 
 
 def menu_items():
@@ -82,26 +79,17 @@ elif mode == "focused-text":
     w = window(arg)
     if w is None:
         fail(f"no window {arg!r}")
-    field = wait_for(10, lambda: [t for t in below(w, Atspi.Role.TEXT) if has(t, Atspi.StateType.FOCUSED)])
-    if not field:
+    # Without a window manager a new window has no focus until it is given it.
+    field = focused_widget(w, x_window(arg) or fail(f"no window {arg!r} on the screen"))
+    if field is None or field.get_role() != Atspi.Role.TEXT:
         fail(f"no focused field in {arg!r}")
-    print(field[0].get_text_iface().get_text(0, -1))
-elif mode == "focus":
+    print(field.get_text_iface().get_text(0, -1))
+elif mode == "open":
     w = window(arg)
     if w is None:
         fail(f"no window {arg!r}")
-    node = wait_for(10, lambda: [n for n in below_all(w) if has(n, Atspi.StateType.FOCUSED)])
-    if not node:
-        fail(f"nothing focused in {arg!r}")
-    print(node[0].get_role_name())
-elif mode == "focused-text-is":
-    w = window(arg)
-    if w is None:
-        fail(f"no window {arg!r}")
-    want = sys.argv[4]
-    if not wait_for(10, lambda: [t for t in below(w, Atspi.Role.TEXT) if has(t, Atspi.StateType.FOCUSED)
-                                 and t.get_text_iface().get_text(0, -1) == want]):
-        fail(f"no focused field in {arg!r} holds {want!r}")
+    if not open_by_location(w, x_window(arg) or fail(f"no window {arg!r} on the screen"), sys.argv[4]):
+        fail(f"the file dialog {arg!r} did not open {sys.argv[4]!r}")
 elif mode == "labels":
     w = window(arg)
     if w is None:

@@ -63,8 +63,6 @@ main=$(wait_window '^Untitled - Strovik3D$' 20) || fail "toolbar New did not tit
 
 press "$main" ctrl+s
 save=$(wait_window '^Save 3D grid model \(\.md3\)$' 20) || fail "Save asked for no name"
-# Without a window manager a new window has no focus until it is given it.
-xdotool windowfocus --sync "$save"
 proposed=$(step focused-text 'Save 3D grid model (.md3)') || fail "the proposed name could not be read"
 shot save-proposal
 [ "$proposed" = "c.md3" ] || fail "Save proposed \"$proposed\", not \"c.md3\""
@@ -87,21 +85,9 @@ rows=$(step recent) || fail "the recent rows could not be read"
 
 press "$main" ctrl+o
 title='Open Strovik file (.geo) or 3D grid model (.md3)...'
-open=$(wait_window '^Open Strovik file \(\.geo\) or 3D grid model \(\.md3\)\.\.\.$' 20) ||
+wait_window '^Open Strovik file \(\.geo\) or 3D grid model \(\.md3\)\.\.\.$' 20 >/dev/null ||
   fail "File Open asked for no file"
-xdotool windowfocus --sync "$open"
-step focus "$title" >/dev/null || fail "nothing in the open dialog took the focus"
-press "$open" ctrl+l
-xdotool type --delay 5 "$work/plain"
-step focused-text-is "$title" "$work/plain" >/dev/null || fail "the location field did not take the name"
-# The location field completes as it is typed, and a Return may go to its completion first.
-open_dialog_gone() {
-  ! xdotool search --onlyvisible --name '^Open Strovik file' 2>/dev/null | grep -qx "$open"
-}
-for _ in 1 2 3; do
-  xdotool key --clearmodifiers Return
-  wait_for 3 open_dialog_gone && break
-done
+step open "$title" "$work/plain" || fail "the open dialog did not take $work/plain"
 said_no_model "File > Open"
 wait_window '^c\.md3 - Strovik3D$' 20 >/dev/null || fail "a refused open changed the title"
 echo "plain was told to be no model file on each road, and Save after New wrote c.md3 as proposed"

@@ -24,12 +24,8 @@ pid=$!
 # Reading the model tells its cell count before the window shows.
 box=$(wait_window '^Strovik3D$') || fail "no message after reading the model: $(cat "$work/out.txt")"
 press "$box" Return
+wait_gone '^Strovik3D$' "$box" || fail "the model's message stayed"
 main=$(wait_window '^model\.md3 - Strovik3D$') || fail "the main window did not show the model file"
-
-geometry=$(xwininfo -id "$main")
-width=$(awk '/Width:/ {print $2}' <<<"$geometry")
-height=$(awk '/Height:/ {print $2}' <<<"$geometry")
-[ "$width" -ge 768 ] && [ "$height" -ge 537 ] || fail "window $width x $height"
 
 # Distinct pixel values of an X window dump (32 bits a pixel) in the rows between a quarter and
 # three quarters of its height: the drawing area alone, below the toolbar and above the status bar.
@@ -56,6 +52,11 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 [ "$drawn" -eq 1 ] || fail "the drawing area stayed a single colour with the model open"
+# The size the window has once it has been drawn.
+geometry=$(xwininfo -id "$main")
+width=$(awk '/Width:/ {print $2}' <<<"$geometry")
+height=$(awk '/Height:/ {print $2}' <<<"$geometry")
+[ "$width" -ge 768 ] && [ "$height" -ge 537 ] || fail "window $width x $height"
 # Every picture of the window is drawn by the program: loading the desktop's icon theme, or the
 # SVG renderer for one of its pictures, costs every start some ten milliseconds.
 loaded=$(grep -oE '[^ ]*(icon-theme\.cache|librsvg[^ ]*)$' "/proc/$pid/maps" | sort -u | tr '\n' ' ' || true)
@@ -65,9 +66,7 @@ if [ -n "${VOXTRA_SCREENSHOT_DIR:-}" ]; then
 fi
 
 # File > Exit, then Cancel: the program goes on.
-press "$main" alt+f
-sleep 0.3
-xdotool key x
+menu_key "$main" alt+f x
 question=$(wait_window '^Strovik3D$') || fail "no close question"
 press "$question" Escape
 wait_gone '^Strovik3D$' || fail "the question stayed after Cancel"
@@ -75,9 +74,7 @@ kill -0 "$pid" || fail "the program ended after Cancel"
 xdotool search --onlyvisible --name '^model\.md3 - Strovik3D$' >/dev/null || fail "the window went after Cancel"
 
 # File > Exit, then OK.
-press "$main" alt+f
-sleep 0.3
-xdotool key x
+menu_key "$main" alt+f x
 question=$(wait_window '^Strovik3D$') || fail "no close question the second time"
 press "$question" Return
 for _ in $(seq 1 300); do
@@ -114,8 +111,8 @@ if chattr +i "$store" 2>/dev/null; then
   "$voxtra" >"$work/out2.txt" 2>&1 &
   pid=$!
   box=$(wait_window '^Strovik3D$') || fail "no message on a read-only store: $(cat "$work/out2.txt")"
-  grep -q "cannot be written; settings are read from it, but changes will not be kept" "$work/out2.txt" ||
-    fail "the read-only store was not named: $(cat "$work/out2.txt")"
+  told() { grep -q "cannot be written; settings are read from it, but changes will not be kept" "$work/out2.txt"; }
+  wait_for 10 told || fail "the read-only store was not named: $(cat "$work/out2.txt")"
   press "$box" Return
   wait_window '^Untitled - Strovik3D$' >/dev/null || fail "no main window after the read-only message"
   stop_job "$pid"

@@ -1,12 +1,12 @@
-"""Through the accessibility bus, one step of the upload command of voxtra_upload_reply.sh; the
-shell waits for each window before the step that works in it.
+"""Through the accessibility bus, one step of the upload command of voxtra_upload_reply.sh; each
+waits, with a limit, for the window and the widgets it works in.
    voxtra_upload_reply.py <pid> <server folder> row | sign-in | ok <window> | yes | reply
 "reply" waits for the box with the server's reply and checks the head it shows."""
 import os
 import sys
 
-from atspi_support import Atspi, below, children, find_all, program, wait_for
-from gi.repository import GLib
+from atspi_support import (Atspi, act, below, button_named, children, click_row, find_all, program, wait_for,
+                           window_named)
 
 pid = int(sys.argv[1])
 server = sys.argv[2]
@@ -15,15 +15,6 @@ stage = sys.argv[3]
 
 def fail(why):
     sys.exit("FAIL: " + why)
-
-
-def act(node):
-    """Runs the node's first action; one that opens a modal dialog may answer only when that
-    dialog ends, so a late answer is no failure: what the action did is checked after."""
-    try:
-        node.do_action(0)
-    except GLib.GError:
-        pass
 
 
 def requests():
@@ -35,7 +26,7 @@ def requests():
 
 
 def window(name):
-    return next((w for w in children(app) if w.get_name() == name), None)
+    return window_named(app, name) or fail("no window '%s'" % name)
 
 
 def dialogs():
@@ -43,38 +34,41 @@ def dialogs():
     return [w for w in children(app) if not (w.get_name() or "").endswith(" - Strovik3D")]
 
 
-def button(node, name):
-    found = below(node, Atspi.Role.PUSH_BUTTON, name)
-    return found[0] if found else fail("no button '%s'" % name)
+def button(windows, name):
+    return button_named(windows, name) or fail("no button '%s'" % name)
 
 
 app = program(pid, 30)
 
 if stage == "row":
-    rows = below(app, Atspi.Role.MENU_ITEM, "Upload a current 3D model to database")
-    if not rows:
-        fail("no upload row in the menus")
-    act(rows[0])
+    # Clicked, not run through its action: a key pressed into a dialog that such an action opened
+    # could hang the program's bridge to the bus. The row is enabled once the window has taken in
+    # the model, and a menu is brought up to date as it opens: it is opened again until then.
+    bar = wait_for(30, lambda: (below(app, Atspi.Role.MENU_BAR) + [None])[0]) or fail("no menu bar")
+    if not any(click_row(bar, "File", "Upload a current 3D model to database", 5) for _ in range(6)):
+        fail("the upload row is not enabled")
 
 elif stage == "sign-in":
-    sign_in = window("Username and password") or fail("no sign-in dialog")
-    fields = find_all(sign_in, lambda n: n.get_role() in (Atspi.Role.TEXT, Atspi.Role.PASSWORD_TEXT), [])
-    if len(fields) < 2:
-        fail("the sign-in dialog has %d text fields" % len(fields))
+    sign_in = window("Username and password")
+    fields = wait_for(30, lambda: (lambda f: f if len(f) >= 2 else None)(
+        find_all(sign_in, lambda n: n.get_role() in (Atspi.Role.TEXT, Atspi.Role.PASSWORD_TEXT), [])))
+    if not fields:
+        fail("the sign-in dialog has no user and password fields")
     Atspi.EditableText.set_text_contents(fields[0], "ann")
     Atspi.EditableText.set_text_contents(fields[1], "pw")
-    act(button(sign_in, "OK"))
+    if not wait_for(20, lambda: Atspi.Text.get_text(fields[0], 0, -1) == "ann"):
+        fail("the user name did not go into its field")
+    act(button([sign_in], "OK"))
 
 elif stage == "ok":
-    dialog = window(sys.argv[4]) or fail("no dialog '%s'" % sys.argv[4])
+    dialog = window(sys.argv[4])
     # The database dialog asks for its first user's projects as it opens.
     if sys.argv[4] == "Database information" and not wait_for(60, lambda: requests() == 3):
         fail("%d requests before the database dialog's OK, 3 expected" % requests())
-    act(button(dialog, "OK"))
+    act(button([dialog], "OK"))
 
 elif stage == "yes":
-    asked = [b for w in dialogs() for b in below(w, Atspi.Role.PUSH_BUTTON, "Yes")]
-    act(asked[0] if asked else fail("no question before the upload"))
+    act(button(dialogs, "Yes"))
 
 elif stage == "reply":
     def shown():

@@ -40,6 +40,7 @@ start_database_server "$fake_server" "$data/signin" "$data/users" "$data/project
 start_voxtra_trusting_database "$voxtra" "$model"
 box=$(wait_window '^Strovik3D$' 20) || fail "no message after reading the model"
 press "$box" Return
+wait_gone '^Strovik3D$' "$box" || fail "the model's message stayed"
 wait_window '^model\.md3 - Strovik3D$' 20 >/dev/null || fail "the main window did not show the model file"
 
 # One step of the accessibility script, a fresh process each.
@@ -47,16 +48,12 @@ drive() {
   timeout 120 /usr/bin/python3 -u "$here/voxtra_upload_reply.py" "$pid" "$database_server" "$@" ||
     fail "the step '$*' did not hold"
 }
-# The upload row is enabled once the window has taken in the model: run again until the sign-in
-# comes.
-for try in 1 2 3 4 5 6; do
-  drive row
-  sign_in=$(wait_window '^Username and password$' 10) && break
-done
-[ -n "${sign_in:-}" ] || fail "no sign-in dialog"
+drive row
+wait_window '^Username and password$' 60 >/dev/null || fail "no sign-in dialog"
 drive sign-in
-wait_window '^Database information$' 60 >/dev/null || fail "no database dialog after the sign-in"
+dialog=$(wait_window '^Database information$' 60) || fail "no database dialog after the sign-in"
 drive ok "Database information"
+wait_gone '^Database information$' "$dialog" || fail "the database dialog stayed"
 for name in "Investigation information" "Acquisition and analysis"; do
   w=$(wait_window "^$name\$" 30) || fail "no dialog '$name'"
   drive ok "$name"
@@ -81,8 +78,12 @@ fi
 [ "$width" -le "$screen_width" ] && [ "$height" -le "$screen_height" ] ||
   fail "the reply box is $width x $height px on a screen of $screen_width x $screen_height px"
 [ "$head" = held ] || fail "the reply box did not show the reply's head (above)"
-grep -q '^POST /GeophysicalDatabase/registration_md3.php?.*&user_id=3&project_id=8&' \
-  "$database_server/request-lines" || fail "the upload went out as: $(tail -n 1 "$database_server/request-lines")"
+# The server notes a request a moment after it has answered it.
+uploaded() {
+  grep -q '^POST /GeophysicalDatabase/registration_md3.php?.*&user_id=3&project_id=8&' \
+    "$database_server/request-lines" 2>/dev/null
+}
+wait_for 10 uploaded || fail "the upload went out as: $(tail -n 1 "$database_server/request-lines")"
 press "$reply" Return
 wait_gone '^Strovik3D$' "$reply" || fail "the reply box stayed"
 echo "the reply of one 4 MiB line showed as its head in a box that fits the screen"

@@ -11,7 +11,6 @@ The last screenshot is left in the work folder as shot.xwd. Exits 1 with FAIL li
 """
 
 import os
-import subprocess
 import sys
 import time
 import warnings
@@ -20,15 +19,15 @@ from collections import Counter
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 warnings.simplefilter("ignore", DeprecationWarning)
 
-from atspi_support import Atspi, check, failures, find_all, program, screenshot, wait_for  # noqa: E402
+from atspi_support import (Atspi, check, close_menus, failures, find_all, has, main_window, screenshot,  # noqa: E402
+                           wait_for)
 
 pid, window, work = int(sys.argv[1]), sys.argv[2], sys.argv[3]
 def children(node):
     return [node.get_child_at_index(i) for i in range(node.get_child_count())]
 
 
-root = program(pid)
-frame = find_all(root, lambda n: n.get_role() == Atspi.Role.FRAME, [])[0]
+root, frame = main_window(pid)
 menubar = find_all(frame, lambda n: n.get_role() == Atspi.Role.MENU_BAR, [])[0]
 toolbar = find_all(frame, lambda n: n.get_role() == Atspi.Role.TOOL_BAR, [])[0]
 panes = find_all(frame, lambda n: n.get_role() == Atspi.Role.SCROLL_PANE, [])
@@ -73,12 +72,13 @@ def tool(name):
 def run_menu(title, row):
     top = [m for m in children(menubar) if m.get_name() == title][0]
     act(top, f"menu {title}")
-    wait_for(5, lambda: children(top))
-    time.sleep(0.5)  # the rows are brought up to date as the menu opens
-    act(([c for c in children(top) if c.get_name() == row] + [None])[0], f"{title} > {row}")
-    time.sleep(0.5)
-    if top.get_state_set().contains(Atspi.StateType.SELECTED):
-        subprocess.run(["xdotool", "key", "Escape"], check=False)
+    # The rows are brought up to date as the menu opens: the row is run once it shows, enabled.
+    node = wait_for(10, lambda: ([c for c in children(top) if c.get_name() == row and has(c, Atspi.StateType.SHOWING)
+                                  and has(c, Atspi.StateType.SENSITIVE)] + [None])[0])
+    act(node, f"{title} > {row}")
+    # A row that runs closes its menus.
+    wait_for(5, lambda: not has(top, Atspi.StateType.SELECTED))
+    check(close_menus(menubar), f"the menus stayed open over {title} > {row}")
 
 
 def coloured(rgb):

@@ -4,9 +4,9 @@
 
 The program has make_md3_fixture's 30 x 30 x 10 model of 5 m cells open (no georeference), in the
 plan at 1:10,000: the plan is 150 units high, so the legend's 36 bands are 4 units each. Checks:
-- "Save current slice to an UCD file (.inp)" stands enabled without a georeference;
 - the legend labels three bands, the bottom one, band 16 and the top one below the last band
   (band 8 and band 24 would overlap their neighbours), read from a screenshot;
+- "Save current slice to an UCD file (.inp)" stands enabled without a georeference;
 - after "Surface-wave method standard contour", "Setup contour" proposes the preset's levels:
   minimum 40, maximum 760, interval 720 / 27.
 The last screenshot is left in the work folder as shot.xwd. Exits 1 with FAIL lines.
@@ -15,7 +15,6 @@ The last screenshot is left in the work folder as shot.xwd. Exits 1 with FAIL li
 import os
 import subprocess
 import sys
-import time
 import warnings
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -23,8 +22,8 @@ warnings.simplefilter("ignore", DeprecationWarning)
 
 import gi  # noqa: E402
 
-from atspi_support import (Atspi, application, below, check, children, failures, has,  # noqa: E402
-                           program, screenshot, wait_for)
+from atspi_support import (Atspi, application, below, check, children, close_menus, failures,  # noqa: E402
+                           has, main_window, screenshot, steady, wait_for)
 
 def act(node):
     node.get_action_iface().do_action(0)
@@ -67,24 +66,27 @@ if sys.argv[1] == "--act":
     sys.exit(0)
 
 pid, window, work = int(sys.argv[1]), sys.argv[2], sys.argv[3]
-root = program(pid)
-frame = [f for f in children(root) if f.get_role() == Atspi.Role.FRAME][0]
+root, frame = main_window(pid)
 main_title = frame.get_name()
 
 
-def escape():
-    subprocess.run(["xdotool", "key", "Escape", "Escape", "Escape"], check=False)
-    time.sleep(0.3)
+menubar = below(frame, Atspi.Role.MENU_BAR)[0]
+
+
+def closed():
+    """Waits for the menus to close after a row has run, and closes those that stay."""
+    wait_for(5, lambda: not any(has(m, Atspi.StateType.SELECTED) for m in children(menubar)))
+    check(close_menus(menubar), "the menus stayed open")
 
 
 def row_enabled(title, path):
     row = menu_row(root, title, path)
     if not check(row is not None, f"no menu row {title} > {path}"):
-        escape()
+        check(close_menus(menubar), "the menus stayed open")
         return None
-    time.sleep(0.5)  # the rows are brought up to date as the menu opens
-    enabled = has(row, Atspi.StateType.SENSITIVE)
-    escape()
+    # The rows are brought up to date as the menu opens.
+    enabled = bool(wait_for(5, lambda: has(row, Atspi.StateType.SHOWING) and has(row, Atspi.StateType.SENSITIVE)))
+    check(close_menus(menubar), "the menus stayed open")
     return enabled
 
 
@@ -95,8 +97,7 @@ def run_row(title, path, modal=False):
         row = menu_row(root, title, path)
         if check(row is not None, f"no menu row {title} > {path}"):
             act(row)
-        time.sleep(0.5)
-        escape()
+        closed()
 
 
 def gone(node):
@@ -132,12 +133,9 @@ def dark(p):
     return max((p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff) < 110
 
 
-# ---- The slice's UCD row without a georeference. ----
-check(row_enabled("File", "Save current slice to an UCD file (.inp)") is True,
-      "Save current slice to an UCD file (.inp) is disabled on a model without a georeference")
-
 # ---- The legend's labels. ----
-pixels = wait_for(20, lambda: (lambda a: a if a == shot() else None)(shot()))
+# Read before any menu has opened over the window, which leaves its picture there until a repaint.
+pixels = steady(20, shot) or shot()
 height, width = len(pixels), len(pixels[0])
 # The bar is the rightmost column run of strong colours; the plan's cells stand left of it.
 columns = [x for x in range(width) if sum(saturated(pixels[y][x]) for y in range(height)) > 20]
@@ -174,6 +172,10 @@ if check(columns, "no colours in the window"):
         # the others stand 16 and 34 bands higher (bands of 4 units, labels of 35).
         for found, wanted in zip(sorted(b - min(bands) for b in bands), (0, 16, 34)):
             check(abs(found - wanted) <= 2, f"a label stands near band {found}, wanted band {wanted}")
+
+# ---- The slice's UCD row without a georeference. ----
+check(row_enabled("File", "Save current slice to an UCD file (.inp)") is True,
+      "Save current slice to an UCD file (.inp) is disabled on a model without a georeference")
 
 # ---- Setup contour after the standard contour. ----
 run_row("View", "Contour > Surface-wave method standard contour")

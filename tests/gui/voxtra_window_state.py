@@ -11,12 +11,12 @@ not hold and exits 1 when there was one.
 import struct
 import subprocess
 import sys
-import time
 import warnings
 
 warnings.simplefilter("ignore", DeprecationWarning)
 
-from atspi_support import Atspi, check, failures, program, screenshot  # noqa: E402
+from atspi_support import (Atspi, check, close_menus, failures, main_window, screenshot, steady,  # noqa: E402
+                           wait_for)
 
 pid, window, work = int(sys.argv[1]), sys.argv[2], sys.argv[3]
 def children(node):
@@ -64,27 +64,23 @@ def act(node):
 
 
 def key(*keys):
-    subprocess.run(["xdotool", "key", *keys], check=False)
+    """Presses keys for the main window once it is seen to have the focus."""
+    def focused():
+        if has(frame, Atspi.StateType.ACTIVE):
+            return True
+        subprocess.run(["xdotool", "windowfocus", window], check=False)
+        return False
+    if check(wait_for(20, focused), f"the main window did not take the focus for {keys}"):
+        subprocess.run(["xdotool", "key", *keys], check=False)
 
 
-root = program(pid)
-frame = find_all(root, Atspi.Role.FRAME)[0]
+root, frame = main_window(pid)
 menubar = find_all(frame, Atspi.Role.MENU_BAR)[0]
 toolbar = find_all(frame, Atspi.Role.TOOL_BAR)[0]
 
 
 def menu(title):
     return [m for m in children(menubar) if m.get_name() == title][0]
-
-
-def wait_for(seconds, condition):
-    end = time.time() + seconds
-    while time.time() < end:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.2)
-    return None
 
 
 def read_menu(title, rows):
@@ -114,8 +110,7 @@ def read_menu(title, rows):
     if result is None:
         result = resolve()
         print("rows of", title, [c.get_name() for c in children(top)], flush=True)
-    key("Escape")
-    wait_for(3, lambda: not has(top, Atspi.StateType.SELECTED))
+    check(close_menus(menubar), f"the menu {title} stayed open")
     return result
 
 
@@ -139,7 +134,9 @@ def tool(name):
 
 
 def expect_tools(expected, when):
-    time.sleep(0.6)  # the toolbar follows the rules at idle time
+    # The toolbar follows the rules at idle time: read until it does, then judge.
+    wait_for(10, lambda: all((state(b) if (b := tool(name)) is not None else None) == wanted
+                             for name, wanted in expected.items()))
     for name, wanted in expected.items():
         button = tool(name)
         got = state(button) if button is not None else None
@@ -195,18 +192,22 @@ expect_tools({
 hidden = [b for b in buttons if not has(b, Atspi.StateType.SHOWING)]
 if hidden:
     tx, ty, tw, th = extents(toolbar)
-    subprocess.run(["xdotool", "mousemove", "--window", window, str(tx + tw - 21), str(ty + th // 2), "click", "1"],
-                   check=False)
-    time.sleep(0.8)
-    popups = [m for w in children(root) if w.get_role() == Atspi.Role.WINDOW
-              for m in find_all(w, Atspi.Role.MENU) if has(m, Atspi.StateType.SHOWING)]
-    entries = [(e.get_name(), has(e, Atspi.StateType.CHECKED)) for m in popups for e in children(m)]
+    arrow = ["xdotool", "mousemove", "--window", window, str(tx + tw - 21), str(ty + th // 2), "click", "1"]
+    subprocess.run(arrow, check=False)
+
+    def popups():
+        return [m for w in children(root) if w.get_role() == Atspi.Role.WINDOW
+                for m in find_all(w, Atspi.Role.MENU) if has(m, Atspi.StateType.SHOWING)]
+
+    def entries():
+        return [(e.get_name(), has(e, Atspi.StateType.CHECKED)) for m in popups() for e in children(m)]
     wanted = [(b.get_name(), has(b, Atspi.StateType.CHECKED)) for b in hidden]
-    check(entries == wanted, f"overflow menu {entries}, wanted {wanted}")
+    wait_for(10, lambda: entries() == wanted)
+    check(entries() == wanted, f"overflow menu {entries()}, wanted {wanted}")
     # The tick is drawn too: a ticked radio row's indicator holds its dot, an unticked one's only
     # its ring (the program's own rule for the toolbar's hidden indicators must not reach here).
     # The rows are the colour modes' radio group, Flat cell colours ticked at start.
-    rows = {e.get_name(): e for m in popups for e in children(m)}
+    rows = {e.get_name(): e for m in popups() for e in children(m)}
     ticked = [rows[n] for n in ["Flat cell colours"] if n in rows and has(rows[n], Atspi.StateType.CHECKED)]
     unticked = [rows[n] for n in ["Colour bands"] if n in rows and not has(rows[n], Atspi.StateType.CHECKED)]
     if ticked and unticked:
@@ -227,17 +228,13 @@ if hidden:
                 counts.append(sum(p != background for p in square))
             return counts
         # A loaded machine draws the menu late: the last screenshot of a few seconds is judged.
-        counts = inks()
-        for _ in range(25):
-            if counts[0] >= counts[1] + 20:
-                break
-            time.sleep(0.2)
-            counts = inks()
+        counts = wait_for(5, lambda: (lambda c: c if c[0] >= c[1] + 20 else None)(inks())) or inks()
         check(counts[0] >= counts[1] + 20,
               f"the ticked overflow row {ticked[0].get_name()!r} shows no tick "
               f"({counts[0]} pixels of ink against {counts[1]})")
-    key("Escape")
-    time.sleep(0.3)
+    # Closed by a click beside it, which the open menu takes.
+    subprocess.run(arrow, check=False)
+    check(wait_for(10, lambda: not popups()), "the overflow menu stayed open")
 
 # ---- The ticks follow the commands. ----
 act(tool("Colour bands"))
@@ -254,13 +251,12 @@ expect_rows("View", {"3D > 3D": (C, True, True), "3D > Cube": (R, True, False),
                      "3D > Cross sections": (R, False, True)}, "in 3D")
 top = menu("View")
 act(top)
-time.sleep(0.6)
-sub = [c for c in children(top) if c.get_name() == "3D" and c.get_role() == Atspi.Role.MENU][0]
-act(([c for c in children(sub) if c.get_name() == "Cross sections"] + [None])[0])
-time.sleep(0.6)
-if has(top, Atspi.StateType.SELECTED) or has(sub, Atspi.StateType.SHOWING):
-    key("Escape")
-    time.sleep(0.3)
+sub = wait_for(5, lambda: ([c for c in children(top) if c.get_name() == "3D" and c.get_role() == Atspi.Role.MENU] +
+                           [None])[0])
+act(wait_for(5, lambda: ([c for c in children(sub) if c.get_name() == "Cross sections"] + [None])[0]) if sub else None)
+# The row's run closes its menus.
+wait_for(5, lambda: not has(top, Atspi.StateType.SELECTED))
+check(close_menus(menubar), "the menus stayed open over View > 3D > Cross sections")
 expect_rows("View", {"3D > Cube": (R, False, True), "3D > Cross sections": (R, True, False)},
             "after Cross sections")
 act(tool("3D"))
@@ -295,8 +291,8 @@ def run_row(title, path):
     else:
         act(node)
     # A row that runs closes its menus; one that does not leaves them open.
-    if not wait_for(3, lambda: not has(top, Atspi.StateType.SELECTED)):
-        key("Escape", "Escape", "Escape")
+    wait_for(3, lambda: not has(top, Atspi.StateType.SELECTED))
+    check(close_menus(menubar), f"the menus stayed open over {title} > {path}")
 
 
 def drawing():
@@ -366,11 +362,11 @@ if pane and len(bars) == 2:
     for v in values:
         check(v.get_maximum_value() > v.get_minimum_value(), "a scroll bar without a range")
         v.set_current_value(v.get_maximum_value())
-    time.sleep(0.8)
+    wait_for(10, lambda: all(abs(v.get_current_value() - v.get_maximum_value()) < 1e-6 for v in values))
     for v in values:
         check(abs(v.get_current_value() - v.get_maximum_value()) < 1e-6,
               f"scrolled to {v.get_current_value()} of {v.get_maximum_value()}")
-    far = region(shot(), *inner)
+    far = steady(15, lambda: region(shot(), *inner), unlike=before) or region(shot(), *inner)
     # The model's plan lies at the area's top-left corner: the far corner is empty paper.
     colours = {p & 0xffffff for row in far for p in row}
     check(colours == {0xffffff}, f"the far corner shows {len(colours)} colours, wanted white paper")
@@ -382,14 +378,12 @@ if pane and len(bars) == 2:
         check(2786 <= edge <= 2786 + 2 * 28, f"the scroll ends at pixel {edge}, wanted the area's 2786")
     for v in values:
         v.set_current_value(v.get_minimum_value())
-    time.sleep(0.8)
-    check(region(shot(), *inner) == before, "back at the start the picture is not the first one")
+    check(wait_for(15, lambda: region(shot(), *inner) == before), "back at the start the picture is not the first one")
 
 # ---- The key-state panes of the status bar. ----
 # The pointer stays off the drawing area, which would take panes 1 and 2 for the mouse position.
 subprocess.run(["xdotool", "mousemove", "1270", "1010"], check=False)
-time.sleep(0.3)
-full = shot()
+full = steady(10, shot) or shot()
 width, height = len(full[0]), len(full)
 strip = 18  # the status bar's text rows, above the window's bottom edge
 
@@ -403,11 +397,9 @@ def changed_columns(a, b):
 spans = []
 for lock, pane_index in (("Caps_Lock", 1), ("Num_Lock", 2)):
     key(lock)
-    time.sleep(0.8)
-    lit = shot()
+    lit = steady(10, shot, unlike=full) or shot()
     key(lock)
-    time.sleep(0.8)
-    dark = shot()
+    dark = wait_for(10, lambda: (lambda d: d if changed_columns(full, d) is None else None)(shot())) or shot()
     span = changed_columns(full, lit)
     spans.append(span)
     # Panes 1 to 4 stand at the right end, each at least 100 pixels wide; the last is wider by the
@@ -440,41 +432,35 @@ def box(pixels, test, area):
 
 
 if pane and len(bars) == 2:
+    unzoomed = shot()
     for _ in range(3):
         act(tool("Zoom in"))
-        time.sleep(0.3)
     # One line right and two down: the plan moves up and left by 28 and 56 pixels.
     values[0].set_current_value(1)
     values[1].set_current_value(2)
-    time.sleep(0.8)
-    cells = box(shot(), is_cell, inner)
+    wait_for(10, lambda: (values[0].get_current_value(), values[1].get_current_value()) == (1, 2))
+    cells = box(steady(15, shot, unlike=unzoomed) or shot(), is_cell, inner)
     check(cells is not None, "no model cells in the scrolled drawing area")
     if cells is not None:
-        top = menu("View")
-        act(top)
-        time.sleep(0.6)
-        sub = [c for c in children(top) if c.get_name() == "Extract a 2D section along waypoints"][0]
-        act([c for c in children(sub) if c.get_name() == "Set waypoints"][0])
-        time.sleep(0.6)
-        if has(top, Atspi.StateType.SELECTED) or has(sub, Atspi.StateType.SHOWING):
-            key("Escape")
-            time.sleep(0.3)
+        run_row("View", "Extract a 2D section along waypoints > Set waypoints")
         cx, cy = (cells[0] + cells[2]) // 2, (cells[1] + cells[3]) // 2
-        unpicked = shot()
+        unpicked = steady(10, shot) or shot()
         subprocess.run(["xdotool", "mousemove", "--window", window, str(cx), str(cy), "click", "1"], check=False)
-        time.sleep(0.8)
-        picked = shot()
-        # The dot: what turned waypoint yellow with the click (the colour scale has yellows too).
-        dot = None
-        points = [(x, y) for y in range(inner[1], inner[1] + inner[3]) for x in range(inner[0], inner[0] + inner[2])
-                  if picked[y][x] != unpicked[y][x] and is_waypoint(picked[y][x])]
-        if points:
-            dot = (min(p[0] for p in points), min(p[1] for p in points), max(p[0] for p in points),
-                   max(p[1] for p in points))
-        check(dot is not None, f"no waypoint drawn after a click at {cx}, {cy}")
-        if dot is not None:
-            dx, dy = (dot[0] + dot[2]) / 2 - cx, (dot[1] + dot[3]) / 2 - cy
+
+        def dot():
+            """What turned waypoint yellow with the click (the colour scale has yellows too)."""
+            picked = shot()
+            points = [(x, y) for y in range(inner[1], inner[1] + inner[3])
+                      for x in range(inner[0], inner[0] + inner[2])
+                      if picked[y][x] != unpicked[y][x] and is_waypoint(picked[y][x])]
+            if not points:
+                return None
+            return (min(p[0] for p in points), min(p[1] for p in points), max(p[0] for p in points),
+                    max(p[1] for p in points))
+        drawn = steady(10, dot)
+        check(drawn is not None, f"no waypoint drawn after a click at {cx}, {cy}")
+        if drawn is not None:
+            dx, dy = (drawn[0] + drawn[2]) / 2 - cx, (drawn[1] + drawn[3]) / 2 - cy
             check(abs(dx) <= 3 and abs(dy) <= 3, f"the waypoint lies {dx}, {dy} pixels off the click")
-        key("Escape")
 
 sys.exit(1 if failures else 0)

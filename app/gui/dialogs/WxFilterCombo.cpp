@@ -33,6 +33,9 @@ void CWxFilterCombo::SetEntries(const std::vector<std::string>& entries)
     }
     m_filled = true;
     m_chosen = -1;
+    // The rows are the old entries' whatever they were shown for, and a pick reads its entry
+    // through them.
+    m_shown.clear();
     m_shownFor.clear();
     ShowMatches({});
 }
