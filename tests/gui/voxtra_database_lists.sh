@@ -13,6 +13,7 @@ make_fixture=$2
 fake_server=$3
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/helpers.sh"
+source "$here/database_server.sh"
 
 for tool in xdotool xwininfo xdpyinfo bc unshare dbus-run-session; do
   command -v "$tool" >/dev/null || { echo "no $tool"; exit 77; }
@@ -57,31 +58,9 @@ put("status", "ok")
 put("reply", "".join("<p>Registered row %05d: model stored under project 7 \u202eevil\u202c</p>\r\n" % i
                      for i in range(1, 10001)))
 PY
-"$fake_server" "$server" "$data/signin" "$data/users" "$data/projects" "$data/projects-1999" \
-  "$data/projects-2000" "$data/status" "$data/reply" >"$work/server.txt" 2>&1 &
-at_exit "stop_job $!"
-wait_for 10 test -s "$server/port" || fail "the fake server did not start: $(cat "$work/server.txt")"
-port=$(cat "$server/port")
-
-# Voxtra's profile names the fake server.
-config="$QUELLION_HOME/config/quellion"
-mkdir -p "$config"
-chmod 700 "$QUELLION_HOME/config"
-/usr/bin/python3 - "$config/settings.db" "$port" <<'PY'
-import sqlite3, sys
-db = sqlite3.connect(sys.argv[1])
-db.executescript(
-    "CREATE TABLE IF NOT EXISTS keys(path TEXT NOT NULL COLLATE NOCASE PRIMARY KEY) WITHOUT ROWID;"
-    "CREATE TABLE IF NOT EXISTS vals(key TEXT NOT NULL COLLATE NOCASE, name TEXT NOT NULL COLLATE NOCASE,"
-    " type INTEGER NOT NULL, data, PRIMARY KEY(key, name));")
-general = "Software\\Quellion Applications\\Strovik3D\\General"
-for path in ("Software", "Software\\Quellion Applications", "Software\\Quellion Applications\\Strovik3D", general):
-    db.execute("INSERT OR IGNORE INTO keys(path) VALUES(?)", (path,))
-db.execute("INSERT OR REPLACE INTO vals VALUES(?, ?, 1, ?)",
-           (general, "sGeophysicalDatabaseServer", "https://127.0.0.1:" + sys.argv[2]))
-db.commit()
-PY
-chmod 600 "$config/settings.db"
+start_database_server "$fake_server" "$data/signin" "$data/users" "$data/projects" "$data/projects-1999" \
+  "$data/projects-2000" "$data/status" "$data/reply"
+server=$database_server
 
 launcher=$(accessibility_bus_launcher) || fail "no at-spi-bus-launcher"
 start_accessibility_bus "$launcher" || true
