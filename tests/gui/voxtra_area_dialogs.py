@@ -134,12 +134,16 @@ def answer_messages_until(test, what, seconds=30):
         w = next_window(seconds=2)
         if w is None:
             continue
-        if test(w):
-            return w, told
-        if below(w, Atspi.Role.PUSH_BUTTON, "OK") and not edits(w):
-            told.append(labels(w))
-            press(w, "OK")
-            wait_for(10, lambda: gone(w))
+        # A window may leave the bus between being seen and being read: the next one is awaited.
+        try:
+            if test(w):
+                return w, told
+            if below(w, Atspi.Role.PUSH_BUTTON, "OK") and not edits(w):
+                told.append(labels(w))
+                press(w, "OK")
+                wait_for(10, lambda: gone(w))
+        except gi.repository.GLib.GError:
+            continue
     check(False, f"no {what}; messages: {told}")
     return None, told
 

@@ -98,9 +98,14 @@ def answer_messages(what, window_test=None, text_test=None, seconds=30):
         w = next_window(lambda w: True, 2)
         if w is None:
             continue
-        if window_test is not None and window_test(w):
-            return w, told
-        if is_message(w):
+        # A window may leave the bus between being seen and being read: the next one is awaited.
+        try:
+            if window_test is not None and window_test(w):
+                return w, told
+            message = is_message(w)
+        except gi.repository.GLib.GError:
+            continue
+        if message:
             told.append(labels(w).strip())
             keep_window("Strovik3D", f"message-{len(messages)}")  # the message boxes' title
             messages.append(told[-1])
